@@ -7,7 +7,7 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libzip-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev
   protobuf-compiler libprotobuf-dev
   chromium xvfb xauth openbox xdotool x11-utils imagemagick
   minisign openssl webp librsvg2-bin
