@@ -11,9 +11,4 @@ boost::asio::thread_pool& runtime() {
     return *pool;
 }
 
-boost::asio::thread_pool& blocking_pool() {
-    static auto* pool = new boost::asio::thread_pool(512);
-    return *pool;
-}
-
 }  // namespace quillmere

@@ -9,9 +9,6 @@ namespace quillmere {
 /// It runs every asset request, command body, the update task and the Cockatrice sessions.
 boost::asio::thread_pool& runtime();
 
-/// A pool for blocking work (file and process operations), up to 512 threads, created on first use.
-boost::asio::thread_pool& blocking_pool();
-
 inline boost::asio::any_io_executor runtime_executor() { return runtime().get_executor(); }
 
 }  // namespace quillmere
