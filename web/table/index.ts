@@ -1,0 +1,3 @@
+export * from './types';
+export { seededShuffle } from './shuffle';
+export { cardPalette } from './palette';
