@@ -1,0 +1,18 @@
+export const TABLE_CLOSED_TEXT = 'This table is closed. Tables close after 5 minutes without player activity.';
+export const TWO_FACTOR_TEXT = 'Enter the code from your authenticator app.';
+
+/** The lobby, table or draft a request was about no longer exists; views that meet it close. */
+export class TableClosedError extends Error {
+  constructor(message: string = TABLE_CLOSED_TEXT) {
+    super(message);
+    this.name = 'TableClosedError';
+  }
+}
+
+/** The online sign-in wants an authenticator code; the sign-in screen shows the code field. */
+export class TwoFactorRequiredError extends Error {
+  constructor() {
+    super(TWO_FACTOR_TEXT);
+    this.name = 'TwoFactorRequiredError';
+  }
+}
