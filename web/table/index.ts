@@ -1,3 +1,17 @@
 export * from './types';
-export { seededShuffle } from './shuffle';
+export type { TableAction, TableActionType } from './actions';
+export type { AssistedEffect, AssistedEffectStep } from './assistedEffects';
+export type { LibraryCard } from './library';
+export { applyTableAction } from './applyTableAction';
+export { applyAssistedEffects, findAssistedEffect } from './assistedEffects';
 export { cardPalette } from './palette';
+export { controlAnnotation } from './controlAnnotation';
+export { drawCards } from './draw';
+export { buildLibrary } from './library';
+export { appendLog, playerName } from './log';
+export { basicLandColor, seatManaColors } from './manaColors';
+export { payManaCost } from './payment';
+export { humanSeats, pushResolutionItem, resetPriority } from './priority';
+export { createTableState } from './setup';
+export { seededShuffle } from './shuffle';
+export { zoneCards, zoneOrderBound } from './zones';

@@ -105,7 +105,8 @@ export interface TableState {
   playerOrder: string[];
   activePlayerId: string;
   turn: number;
-  phase: Phase;
+  /** A listed phase code; SET_PHASE stores any code it is given, and NEXT_PHASE recovers from it. */
+  phase: Phase | (string & {});
   players: Record<string, TablePlayer>;
   cards: CardMap;
   arrows: TableArrow[];

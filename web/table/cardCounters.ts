@@ -1,0 +1,54 @@
+import { actionCard, numberField, textField, type Fields } from './fields';
+import type { TableState } from './types';
+import { withCard } from './update';
+
+/** +1/+1 counters in any zone, never below 0. */
+export function addCounter(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  const delta = numberField(fields, 'delta');
+  if (!card || delta === undefined) return state;
+  return withCard(state, { ...card, counters: Math.max(0, card.counters + delta) });
+}
+
+export function modifyPowerToughness(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  const power = numberField(fields, 'power');
+  const toughness = numberField(fields, 'toughness');
+  if (!card || power === undefined || toughness === undefined) return state;
+  return withCard(state, {
+    ...card,
+    powerModifier: card.powerModifier + power,
+    toughnessModifier: card.toughnessModifier + toughness,
+  });
+}
+
+export function setPowerToughness(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  const powerModifier = numberField(fields, 'powerModifier');
+  const toughnessModifier = numberField(fields, 'toughnessModifier');
+  if (!card || powerModifier === undefined || toughnessModifier === undefined) return state;
+  return withCard(state, { ...card, powerModifier, toughnessModifier });
+}
+
+export function resetPowerToughness(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  if (!card) return state;
+  return withCard(state, { ...card, powerModifier: 0, toughnessModifier: 0 });
+}
+
+/** A named counter exists only while positive; a value of 0 or less removes the name. */
+export function setNamedCounter(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  const name = textField(fields, 'name')?.trim();
+  const value = numberField(fields, 'value');
+  if (!card || !name || value === undefined) return state;
+  // Built from entries so any name, "__proto__" included, stays an ordinary own key; an updated
+  // name keeps its place.
+  const entries: [string, number][] = Object.entries(card.namedCounters).filter(([key]) => key !== name || value > 0);
+  if (value > 0) {
+    const index = entries.findIndex(([key]) => key === name);
+    if (index >= 0) entries[index] = [name, Math.floor(value)];
+    else entries.push([name, Math.floor(value)]);
+  }
+  return withCard(state, { ...card, namedCounters: Object.fromEntries(entries) });
+}

@@ -1,0 +1,67 @@
+import { controlAnnotation } from './controlAnnotation';
+import { actionCard, actionPlayer, field, textField, type Fields } from './fields';
+import { appendLog, playerName } from './log';
+import type { TableState } from './types';
+import { withCard } from './update';
+
+export function toggleFaceDown(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  if (!card) return state;
+  const next = withCard(state, { ...card, faceDown: !card.faceDown });
+  return appendLog(next, `${card.name} turned ${card.faceDown ? 'face up' : 'face down'}`, card.ownerId);
+}
+
+export function toggleTransform(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  return card ? withCard(state, { ...card, transformed: !card.transformed }) : state;
+}
+
+/** Gives a battlefield card to another seat; the note shows whose card it is while borrowed. */
+export function changeController(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  const player = actionPlayer(state, fields);
+  if (!card || !player || card.zone !== 'battlefield') return state;
+  const annotation = controlAnnotation(card.annotation, playerName(state, card.ownerId), player.id !== card.ownerId);
+  const next = withCard(state, { ...card, controllerId: player.id, annotation });
+  return appendLog(next, `${card.name} is now controlled by ${player.name}`, card.ownerId);
+}
+
+/** Only a secure address is kept; anything else a peer sends clears the image. */
+function secureAddress(value: unknown): string | null {
+  return typeof value === 'string' && value.startsWith('https://') ? value : null;
+}
+
+export function setCardArtwork(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  const artworkUrl = field(fields, 'artworkUrl');
+  const backArtworkUrl = field(fields, 'backArtworkUrl');
+  if (!card) return state;
+  // A value of another kind than text or null is a malformed action, not a request to clear.
+  if (artworkUrl !== undefined && artworkUrl !== null && typeof artworkUrl !== 'string') return state;
+  if (backArtworkUrl !== undefined && backArtworkUrl !== null && typeof backArtworkUrl !== 'string') return state;
+  return withCard(state, { ...card, artworkUrl: secureAddress(artworkUrl), backArtworkUrl: secureAddress(backArtworkUrl) });
+}
+
+/** Edits the free note; a borrowed card keeps its control prefix through the edit. */
+export function setAnnotation(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  const text = textField(fields, 'annotation');
+  if (!card || text === undefined) return state;
+  const ownerName = playerName(state, card.ownerId);
+  const annotation = controlAnnotation(text.trim(), ownerName, card.controllerId !== card.ownerId);
+  return appendLog(withCard(state, { ...card, annotation }), `${card.name} annotation updated`, card.ownerId);
+}
+
+export function revealCard(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  if (!card) return state;
+  const next = withCard(state, { ...card, revealed: true });
+  return appendLog(next, `${playerName(state, card.ownerId)} revealed ${card.name}`, card.ownerId);
+}
+
+export function hideCard(state: TableState, fields: Fields): TableState {
+  const card = actionCard(state, fields);
+  if (!card) return state;
+  const next = withCard(state, { ...card, revealed: false });
+  return appendLog(next, `${playerName(state, card.ownerId)} hid ${card.name}`, card.ownerId);
+}

@@ -1,0 +1,58 @@
+import { newCard } from './card';
+import { actionPlayer, field, INVALID, optionalNumber, optionalText, type Fields } from './fields';
+import { appendLog } from './log';
+import type { TableCard, TableState } from './types';
+import { zoneOrderBound } from './zones';
+
+const MAX_TOKENS = 20;
+
+/** An optional power or toughness: null is a value; undefined means the field is absent. */
+function statField(fields: Fields, key: string): number | null | undefined | typeof INVALID {
+  const value = field(fields, key);
+  return value === null ? null : optionalNumber(fields, key);
+}
+
+/**
+ * Creates up to 20 tokens on the player's battlefield. Ids and positions derive from the action
+ * and the log counter only, so every client creates the same cards in the same places.
+ */
+export function createToken(state: TableState, fields: Fields): TableState {
+  const player = actionPlayer(state, fields);
+  const rawName = optionalText(fields, 'name');
+  const rawCount = optionalNumber(fields, 'count');
+  const rawPower = statField(fields, 'power');
+  const rawToughness = statField(fields, 'toughness');
+  const rawCounters = optionalNumber(fields, 'counters');
+  const idPrefix = optionalText(fields, 'idPrefix');
+  if (!player) return state;
+  if ([rawName, rawCount, rawPower, rawToughness, rawCounters, idPrefix].includes(INVALID)) return state;
+
+  const name = (rawName as string | undefined)?.trim() || 'Soldier';
+  const count = Math.min(MAX_TOKENS, Math.max(1, Math.floor((rawCount as number | undefined) ?? 1)));
+  const defaultStat = name === 'Soldier' ? 1 : null;
+  const power = rawPower === undefined ? defaultStat : (rawPower as number | null);
+  const toughness = rawToughness === undefined ? defaultStat : (rawToughness as number | null);
+  const counters = Math.max(0, (rawCounters as number | undefined) ?? 0);
+  const base = zoneOrderBound(state.cards, player.id, 'battlefield', 'max') + 1;
+  const logId = state.nextLogId;
+
+  const cards = { ...state.cards };
+  for (let i = 0; i < count; i += 1) {
+    const id = idPrefix !== undefined ? `${idPrefix as string}-${i}` : `token-${logId}-${player.id}-${i}`;
+    const token: TableCard = {
+      ...newCard({ id, ownerId: player.id, name, manaCost: '', zone: 'battlefield', order: base + i, revealed: true }),
+      counters,
+      power,
+      toughness,
+      token: true,
+      battlefieldX: 28 + ((logId * 13 + i * 9) % 55),
+      battlefieldY: 52 + (i % 2) * 8,
+      zIndex: logId + i,
+    };
+    // The id always holds a hyphen, so it can never be read as an array index.
+    cards[id] = token;
+  }
+  const stats = typeof power === 'number' && typeof toughness === 'number' ? `${power}/${toughness} ` : '';
+  const message = `${player.name} created ${count} ${stats}${name} token${count === 1 ? '' : 's'}`;
+  return appendLog({ ...state, cards }, message, player.id);
+}

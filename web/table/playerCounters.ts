@@ -1,0 +1,54 @@
+import { field, numberField, textField, type Fields, actionPlayer } from './fields';
+import { isManaColor } from './manaColors';
+import type { ManaColor, TablePlayer, TableState } from './types';
+import { withPlayer } from './update';
+
+/** Life may fall below 0. */
+export function changeLife(state: TableState, player: TablePlayer, delta: number): TableState {
+  return withPlayer(state, { ...player, life: player.life + delta });
+}
+
+/** Adds to a pool entry of a colour the player's pool shows; other colours change nothing. */
+export function changeMana(state: TableState, playerId: string, color: ManaColor, delta: number): TableState {
+  if (!Object.hasOwn(state.players, playerId)) return state;
+  const player = state.players[playerId];
+  if (!player.manaColors.includes(color)) return state;
+  const amount = Math.max(0, player.manaPool[color] + delta);
+  return withPlayer(state, { ...player, manaPool: { ...player.manaPool, [color]: amount } });
+}
+
+type CounterReducer = (state: TableState, player: TablePlayer, delta: number, fields: Fields) => TableState;
+
+/** Reads the player and the delta every counter action shares, then applies the counter's rule. */
+function counterAction(rule: CounterReducer) {
+  return (state: TableState, fields: Fields): TableState => {
+    const player = actionPlayer(state, fields);
+    const delta = numberField(fields, 'delta');
+    if (!player || delta === undefined) return state;
+    return rule(state, player, delta, fields);
+  };
+}
+
+export const changeLifeAction = counterAction(changeLife);
+
+export const changePoisonAction = counterAction((state, player, delta) =>
+  withPlayer(state, { ...player, poison: Math.max(0, player.poison + delta) }),
+);
+
+export const changeCommanderTaxAction = counterAction((state, player, delta) =>
+  withPlayer(state, { ...player, commanderTax: Math.max(0, player.commanderTax + delta) }),
+);
+
+export const changeCommanderDamageAction = counterAction((state, player, delta, fields) => {
+  const source = textField(fields, 'sourcePlayerId');
+  // The source must be a seat: an unknown id would add a key that names nobody.
+  if (source === undefined || !Object.hasOwn(state.players, source)) return state;
+  const current = Object.hasOwn(player.commanderDamage, source) ? player.commanderDamage[source] : 0;
+  const commanderDamage = { ...player.commanderDamage, [source]: Math.max(0, current + delta) };
+  return withPlayer(state, { ...player, commanderDamage });
+});
+
+export const changeManaAction = counterAction((state, player, delta, fields) => {
+  const color = field(fields, 'color');
+  return isManaColor(color) ? changeMana(state, player.id, color, delta) : state;
+});
