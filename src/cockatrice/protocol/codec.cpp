@@ -1,0 +1,868 @@
+#include "codec.hpp"
+
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+
+namespace quillmere::cockatrice {
+
+std::string DecodeError::text() const
+{
+    std::string out = "failed to decode Protobuf message: ";
+    for (auto const& entry : path) {
+        out += entry.message;
+        out += '.';
+        out += entry.field;
+        out += ": ";
+    }
+    out += description;
+    return out;
+}
+
+namespace {
+
+// ---- Schema: one table per message, in field-number order -------------------------------------
+
+enum class Kind { U64, U32, I32, S32, Bool, String, Bytes, Message, RepeatedMessage, RepeatedString, RepeatedS32 };
+
+enum WireType : std::uint32_t { Varint = 0, SixtyFourBit = 1, LengthDelimited = 2, StartGroup = 3, EndGroup = 4, ThirtyTwoBit = 5 };
+
+constexpr std::string_view wire_type_name(std::uint32_t wt) noexcept
+{
+    constexpr std::string_view names[] = {"Varint", "SixtyFourBit", "LengthDelimited", "StartGroup", "EndGroup", "ThirtyTwoBit"};
+    return wt < 6 ? names[wt] : "?";
+}
+
+template <Kind K, class Rec, class M>
+struct Field {
+    static constexpr Kind kind = K;
+    std::uint32_t number;
+    std::string_view name;
+    M Rec::*member;
+};
+
+template <Kind K, class Rec, class M>
+constexpr Field<K, Rec, M> field(std::uint32_t number, std::string_view name, M Rec::*member) noexcept
+{
+    return {number, name, member};
+}
+
+template <class T>
+struct Schema;
+
+#define QM_SCHEMA(Type) \
+    template <>         \
+    struct Schema<Type> \
+    {                   \
+        using R = Type; \
+        static constexpr std::string_view name = #Type;
+
+QM_SCHEMA(Empty)
+static constexpr auto fields = std::tuple<>{};
+};
+
+QM_SCHEMA(ServerInfoUser)
+static constexpr auto fields = std::tuple{
+    field<Kind::String>(1, "name", &R::name),
+    field<Kind::U32>(2, "user_level", &R::user_level),
+    field<Kind::String>(3, "address", &R::address),
+    field<Kind::String>(4, "real_name", &R::real_name),
+    field<Kind::String>(6, "country", &R::country),
+    field<Kind::Bytes>(7, "avatar_bmp", &R::avatar_bmp),
+    field<Kind::S32>(8, "id", &R::id),
+    field<Kind::S32>(9, "server_id", &R::server_id),
+    field<Kind::U64>(10, "session_id", &R::session_id),
+    field<Kind::U64>(11, "accountage_secs", &R::accountage_secs),
+    field<Kind::String>(12, "email", &R::email),
+    field<Kind::String>(13, "client_id", &R::client_id),
+    field<Kind::String>(14, "privilege_level", &R::privilege_level),
+};
+};
+
+QM_SCHEMA(ServerInfoGameType)
+static constexpr auto fields = std::tuple{
+    field<Kind::S32>(1, "game_type_id", &R::game_type_id),
+    field<Kind::String>(2, "description", &R::description),
+};
+};
+
+QM_SCHEMA(ServerInfoGame)
+static constexpr auto fields = std::tuple{
+    field<Kind::S32>(1, "server_id", &R::server_id),
+    field<Kind::S32>(2, "room_id", &R::room_id),
+    field<Kind::S32>(3, "game_id", &R::game_id),
+    field<Kind::String>(4, "description", &R::description),
+    field<Kind::Bool>(5, "with_password", &R::with_password),
+    field<Kind::U32>(6, "max_players", &R::max_players),
+    field<Kind::RepeatedS32>(7, "game_types", &R::game_types),
+    field<Kind::Message>(8, "creator_info", &R::creator_info),
+    field<Kind::Bool>(9, "only_buddies", &R::only_buddies),
+    field<Kind::Bool>(10, "only_registered", &R::only_registered),
+    field<Kind::Bool>(11, "spectators_allowed", &R::spectators_allowed),
+    field<Kind::Bool>(12, "spectators_need_password", &R::spectators_need_password),
+    field<Kind::Bool>(13, "spectators_can_chat", &R::spectators_can_chat),
+    field<Kind::Bool>(14, "spectators_omniscient", &R::spectators_omniscient),
+    field<Kind::Bool>(15, "share_decklists_on_load", &R::share_decklists_on_load),
+    field<Kind::U32>(30, "player_count", &R::player_count),
+    field<Kind::U32>(31, "spectators_count", &R::spectators_count),
+    field<Kind::Bool>(50, "started", &R::started),
+    field<Kind::U32>(51, "start_time", &R::start_time),
+    field<Kind::Bool>(52, "closed", &R::closed),
+};
+};
+
+QM_SCHEMA(ServerInfoRoom)
+static constexpr auto fields = std::tuple{
+    field<Kind::S32>(1, "room_id", &R::room_id),
+    field<Kind::String>(2, "name", &R::name),
+    field<Kind::String>(3, "description", &R::description),
+    field<Kind::U32>(4, "game_count", &R::game_count),
+    field<Kind::U32>(5, "player_count", &R::player_count),
+    field<Kind::Bool>(6, "auto_join", &R::auto_join),
+    field<Kind::RepeatedMessage>(7, "game_list", &R::game_list),
+    field<Kind::RepeatedMessage>(8, "user_list", &R::user_list),
+    field<Kind::RepeatedMessage>(9, "game_type_list", &R::game_type_list),
+    field<Kind::String>(10, "permission_level", &R::permission_level),
+    field<Kind::String>(11, "privilege_level", &R::privilege_level),
+};
+};
+
+QM_SCHEMA(ResponseJoinRoom)
+static constexpr auto fields = std::tuple{field<Kind::Message>(1, "room_info", &R::room_info)};
+};
+
+QM_SCHEMA(ResponseLogin)
+static constexpr auto fields = std::tuple{
+    field<Kind::Message>(1, "user_info", &R::user_info),
+    field<Kind::RepeatedMessage>(2, "buddy_list", &R::buddy_list),
+    field<Kind::RepeatedMessage>(3, "ignore_list", &R::ignore_list),
+    field<Kind::String>(4, "denied_reason_str", &R::denied_reason_str),
+    field<Kind::U64>(5, "denied_end_time", &R::denied_end_time),
+    field<Kind::RepeatedString>(6, "missing_features", &R::missing_features),
+};
+};
+
+QM_SCHEMA(ResponseRegister)
+static constexpr auto fields = std::tuple{
+    field<Kind::String>(1, "denied_reason_str", &R::denied_reason_str),
+    field<Kind::U64>(2, "denied_end_time", &R::denied_end_time),
+};
+};
+
+QM_SCHEMA(ResponsePasswordSalt)
+static constexpr auto fields = std::tuple{field<Kind::String>(1, "password_salt", &R::password_salt)};
+};
+
+QM_SCHEMA(Response)
+static constexpr auto fields = std::tuple{
+    field<Kind::U64>(1, "cmd_id", &R::cmd_id),
+    field<Kind::I32>(2, "response_code", &R::response_code),
+    field<Kind::Message>(1000, "join_room", &R::join_room),
+    field<Kind::Message>(1005, "login", &R::login),
+    field<Kind::Message>(1009, "register", &R::register_),
+    field<Kind::Message>(1017, "password_salt", &R::password_salt),
+};
+};
+
+QM_SCHEMA(EventServerIdentification)
+static constexpr auto fields = std::tuple{
+    field<Kind::String>(1, "server_name", &R::server_name),
+    field<Kind::String>(2, "server_version", &R::server_version),
+    field<Kind::U32>(3, "protocol_version", &R::protocol_version),
+    field<Kind::I32>(4, "server_options", &R::server_options),
+};
+};
+
+QM_SCHEMA(EventListRooms)
+static constexpr auto fields = std::tuple{field<Kind::RepeatedMessage>(1, "room_list", &R::room_list)};
+};
+
+QM_SCHEMA(EventGameJoined)
+static constexpr auto fields = std::tuple{
+    field<Kind::Message>(1, "game_info", &R::game_info),
+    field<Kind::RepeatedMessage>(2, "game_types", &R::game_types),
+    field<Kind::S32>(3, "host_id", &R::host_id),
+    field<Kind::S32>(4, "player_id", &R::player_id),
+    field<Kind::Bool>(5, "spectator", &R::spectator),
+    field<Kind::Bool>(6, "resuming", &R::resuming),
+    field<Kind::Bool>(7, "judge", &R::judge),
+};
+};
+
+QM_SCHEMA(SessionEvent)
+static constexpr auto fields = std::tuple{
+    field<Kind::Message>(500, "server_identification", &R::server_identification),
+    field<Kind::Bytes>(600, "server_complete_list", &R::server_complete_list),
+    field<Kind::Bytes>(1000, "server_message", &R::server_message),
+    field<Kind::Bytes>(1001, "server_shutdown", &R::server_shutdown),
+    field<Kind::Bytes>(1002, "connection_closed", &R::connection_closed),
+    field<Kind::Bytes>(1003, "user_message", &R::user_message),
+    field<Kind::Message>(1004, "list_rooms", &R::list_rooms),
+    field<Kind::Bytes>(1007, "user_joined", &R::user_joined),
+    field<Kind::Bytes>(1008, "user_left", &R::user_left),
+    field<Kind::Message>(1009, "game_joined", &R::game_joined),
+};
+};
+
+QM_SCHEMA(EventLeaveRoom)
+static constexpr auto fields = std::tuple{field<Kind::String>(1, "name", &R::name)};
+};
+
+QM_SCHEMA(EventJoinRoom)
+static constexpr auto fields = std::tuple{field<Kind::Message>(1, "user_info", &R::user_info)};
+};
+
+QM_SCHEMA(EventRoomSay)
+static constexpr auto fields = std::tuple{
+    field<Kind::String>(1, "name", &R::name),
+    field<Kind::String>(2, "message", &R::message),
+    field<Kind::I32>(3, "message_type", &R::message_type),
+    field<Kind::U64>(4, "time_of", &R::time_of),
+};
+};
+
+QM_SCHEMA(EventListGames)
+static constexpr auto fields = std::tuple{field<Kind::RepeatedMessage>(1, "game_list", &R::game_list)};
+};
+
+QM_SCHEMA(RoomEvent)
+static constexpr auto fields = std::tuple{
+    field<Kind::S32>(1, "room_id", &R::room_id),
+    field<Kind::Message>(1000, "leave_room", &R::leave_room),
+    field<Kind::Message>(1001, "join_room", &R::join_room),
+    field<Kind::Message>(1002, "room_say", &R::room_say),
+    field<Kind::Message>(1003, "list_games", &R::list_games),
+};
+};
+
+QM_SCHEMA(ServerMessage)
+static constexpr auto fields = std::tuple{
+    field<Kind::I32>(1, "message_type", &R::message_type),
+    field<Kind::Message>(2, "response", &R::response),
+    field<Kind::Message>(3, "session_event", &R::session_event),
+    field<Kind::Bytes>(4, "game_event_container", &R::game_event_container),
+    field<Kind::Message>(5, "room_event", &R::room_event),
+};
+};
+
+QM_SCHEMA(CommandLogin)
+static constexpr auto fields = std::tuple{
+    field<Kind::String>(1, "user_name", &R::user_name),
+    field<Kind::String>(2, "password", &R::password),
+    field<Kind::String>(3, "client_id", &R::client_id),
+    field<Kind::String>(4, "client_version", &R::client_version),
+    field<Kind::RepeatedString>(5, "client_features", &R::client_features),
+    field<Kind::String>(6, "hashed_password", &R::hashed_password),
+};
+};
+
+QM_SCHEMA(CommandJoinRoom)
+static constexpr auto fields = std::tuple{field<Kind::U32>(1, "room_id", &R::room_id)};
+};
+
+QM_SCHEMA(CommandRegister)
+static constexpr auto fields = std::tuple{
+    field<Kind::String>(1, "user_name", &R::user_name),
+    field<Kind::String>(2, "password", &R::password),
+    field<Kind::String>(3, "email", &R::email),
+    field<Kind::String>(5, "country", &R::country),
+    field<Kind::String>(6, "real_name", &R::real_name),
+    field<Kind::String>(7, "client_id", &R::client_id),
+    field<Kind::String>(8, "hashed_password", &R::hashed_password),
+};
+};
+
+QM_SCHEMA(CommandActivate)
+static constexpr auto fields = std::tuple{
+    field<Kind::String>(1, "user_name", &R::user_name),
+    field<Kind::String>(2, "token", &R::token),
+    field<Kind::String>(3, "client_id", &R::client_id),
+};
+};
+
+QM_SCHEMA(CommandRequestPasswordSalt)
+static constexpr auto fields = std::tuple{field<Kind::String>(1, "user_name", &R::user_name)};
+};
+
+QM_SCHEMA(SessionCommand)
+static constexpr auto fields = std::tuple{
+    field<Kind::Message>(1000, "ping", &R::ping),
+    field<Kind::Message>(1001, "login", &R::login),
+    field<Kind::Message>(1014, "list_rooms", &R::list_rooms),
+    field<Kind::Message>(1015, "join_room", &R::join_room),
+    field<Kind::Message>(1016, "register", &R::register_),
+    field<Kind::Message>(1017, "activate", &R::activate),
+    field<Kind::Message>(1024, "request_password_salt", &R::request_password_salt),
+};
+};
+
+QM_SCHEMA(CommandRoomSay)
+static constexpr auto fields = std::tuple{field<Kind::String>(1, "message", &R::message)};
+};
+
+QM_SCHEMA(CommandJoinGame)
+static constexpr auto fields = std::tuple{
+    field<Kind::S32>(1, "game_id", &R::game_id),
+    field<Kind::String>(2, "password", &R::password),
+    field<Kind::Bool>(3, "spectator", &R::spectator),
+    field<Kind::Bool>(4, "override_restrictions", &R::override_restrictions),
+    field<Kind::Bool>(5, "join_as_judge", &R::join_as_judge),
+};
+};
+
+QM_SCHEMA(RoomCommand)
+static constexpr auto fields = std::tuple{
+    field<Kind::Message>(1000, "leave_room", &R::leave_room),
+    field<Kind::Message>(1001, "room_say", &R::room_say),
+    field<Kind::Message>(1003, "join_game", &R::join_game),
+};
+};
+
+QM_SCHEMA(CommandContainer)
+static constexpr auto fields = std::tuple{
+    field<Kind::U64>(1, "cmd_id", &R::cmd_id),
+    field<Kind::U32>(10, "game_id", &R::game_id),
+    field<Kind::U32>(20, "room_id", &R::room_id),
+    field<Kind::RepeatedMessage>(100, "session_command", &R::session_command),
+    field<Kind::RepeatedMessage>(102, "room_command", &R::room_command),
+};
+};
+
+#undef QM_SCHEMA
+
+template <class F>
+constexpr std::uint32_t wire_type_of() noexcept
+{
+    switch (F::kind) {
+    case Kind::String:
+    case Kind::Bytes:
+    case Kind::Message:
+    case Kind::RepeatedMessage:
+    case Kind::RepeatedString: return LengthDelimited;
+    default: return Varint;
+    }
+}
+
+template <class T>
+using element_of = typename T::value_type;
+
+// ---- Encoding ----------------------------------------------------------------------------------
+
+constexpr std::size_t varint_size(std::uint64_t v) noexcept
+{
+    std::size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+constexpr std::uint32_t zigzag(std::int32_t v) noexcept
+{
+    return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
+}
+
+constexpr std::int32_t unzigzag(std::uint32_t v) noexcept
+{
+    return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1));
+}
+
+// The varint that a scalar field's value is written as.
+template <Kind K, class V>
+constexpr std::uint64_t scalar_varint(V v) noexcept
+{
+    if constexpr (K == Kind::S32)
+        return zigzag(v);
+    else if constexpr (K == Kind::I32)
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));  // negatives take ten bytes
+    else if constexpr (K == Kind::Bool)
+        return v ? 1 : 0;
+    else
+        return static_cast<std::uint64_t>(v);
+}
+
+template <class T>
+std::size_t message_size(const T& rec);
+
+template <class F, class R>
+std::size_t field_size(const F& f, const R& rec)
+{
+    auto const& m = rec.*(f.member);
+    std::size_t const key = varint_size(std::uint64_t{f.number} << 3);
+    if constexpr (F::kind == Kind::String || F::kind == Kind::Bytes) {
+        if (!m.has_value()) return 0;
+        auto const n = (*m).size();
+        return key + varint_size(n) + n;
+    } else if constexpr (F::kind == Kind::Message) {
+        if (!m.has_value()) return 0;
+        auto const n = message_size(*m);
+        return key + varint_size(n) + n;
+    } else if constexpr (F::kind == Kind::RepeatedMessage) {
+        std::size_t total = 0;
+        for (auto const& e : m) {
+            auto const n = message_size(e);
+            total += key + varint_size(n) + n;
+        }
+        return total;
+    } else if constexpr (F::kind == Kind::RepeatedString) {
+        std::size_t total = 0;
+        for (auto const& e : m) total += key + varint_size(e.size()) + e.size();
+        return total;
+    } else if constexpr (F::kind == Kind::RepeatedS32) {
+        std::size_t total = 0;
+        for (auto const e : m) total += key + varint_size(zigzag(e));
+        return total;
+    } else {
+        if (!m.has_value()) return 0;
+        return key + varint_size(scalar_varint<F::kind>(*m));
+    }
+}
+
+template <class T>
+std::size_t message_size(const T& rec)
+{
+    return std::apply([&](auto const&... f) { return (std::size_t{0} + ... + field_size(f, rec)); }, Schema<T>::fields);
+}
+
+struct Writer {
+    std::uint8_t* p;
+
+    void varint(std::uint64_t v) noexcept
+    {
+        while (v >= 0x80) {
+            *p++ = static_cast<std::uint8_t>(v | 0x80);
+            v >>= 7;
+        }
+        *p++ = static_cast<std::uint8_t>(v);
+    }
+    void key(std::uint32_t number, std::uint32_t wt) noexcept { varint((std::uint64_t{number} << 3) | wt); }
+    void bytes(const void* data, std::size_t n) noexcept
+    {
+        if (n != 0) std::memcpy(p, data, n);
+        p += n;
+    }
+};
+
+template <class T>
+void write_message(Writer& w, const T& rec);
+
+template <class F, class R>
+void write_field(Writer& w, const F& f, const R& rec)
+{
+    auto const& m = rec.*(f.member);
+    if constexpr (F::kind == Kind::String || F::kind == Kind::Bytes) {
+        if (!m.has_value()) return;
+        auto const v = *m;
+        w.key(f.number, LengthDelimited);
+        w.varint(v.size());
+        w.bytes(v.data(), v.size());
+    } else if constexpr (F::kind == Kind::Message) {
+        if (!m.has_value()) return;
+        w.key(f.number, LengthDelimited);
+        w.varint(message_size(*m));
+        write_message(w, *m);
+    } else if constexpr (F::kind == Kind::RepeatedMessage) {
+        for (auto const& e : m) {
+            w.key(f.number, LengthDelimited);
+            w.varint(message_size(e));
+            write_message(w, e);
+        }
+    } else if constexpr (F::kind == Kind::RepeatedString) {
+        for (auto const& e : m) {
+            w.key(f.number, LengthDelimited);
+            w.varint(e.size());
+            w.bytes(e.data(), e.size());
+        }
+    } else if constexpr (F::kind == Kind::RepeatedS32) {
+        for (auto const e : m) {  // unpacked: one key per element
+            w.key(f.number, Varint);
+            w.varint(zigzag(e));
+        }
+    } else {
+        if (!m.has_value()) return;
+        w.key(f.number, Varint);
+        w.varint(scalar_varint<F::kind>(*m));
+    }
+}
+
+template <class T>
+void write_message(Writer& w, const T& rec)
+{
+    std::apply([&](auto const&... f) { (write_field(w, f, rec), ...); }, Schema<T>::fields);
+}
+
+template <class T>
+std::vector<std::uint8_t> encode(const T& rec)
+{
+    std::vector<std::uint8_t> out(message_size(rec));
+    Writer w{out.data()};
+    write_message(w, rec);
+    return out;
+}
+
+// ---- Decoding ----------------------------------------------------------------------------------
+
+constexpr int recursion_budget = 100;
+
+// Reads run to the end of the whole input, not of the sub-message being read: a field that
+// overruns its sub-message is caught when the sub-message ends ("delimited length exceeded").
+struct Reader {
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+    DecodeError error;
+
+    [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - p); }
+
+    bool fail(std::string description)
+    {
+        error.description = std::move(description);
+        return false;
+    }
+
+    bool varint(std::uint64_t& out)
+    {
+        if (p < end && *p < 0x80) [[likely]] {
+            out = *p++;
+            return true;
+        }
+        const std::uint8_t* q = p;
+        std::uint64_t v = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (q == end) return fail("invalid varint");
+            std::uint8_t const b = *q++;
+            if (i == 9 && b > 1) return fail("invalid varint");
+            v |= std::uint64_t{static_cast<std::uint8_t>(b & 0x7F)} << (7 * i);
+            if (b < 0x80) {
+                out = v;
+                p = q;
+                return true;
+            }
+        }
+        return fail("invalid varint");
+    }
+
+    bool key(std::uint32_t& number, std::uint32_t& wt)
+    {
+        std::uint64_t k;
+        if (!varint(k)) return false;
+        if (k > 0xFFFF'FFFFull) return fail("invalid key value: " + std::to_string(k));
+        wt = static_cast<std::uint32_t>(k & 7);
+        if (wt > 5) return fail("invalid wire type value: " + std::to_string(wt));
+        number = static_cast<std::uint32_t>(k >> 3);
+        if (number == 0) return fail("invalid tag value: 0");
+        return true;
+    }
+
+    bool expect(std::uint32_t actual, std::uint32_t expected)
+    {
+        if (actual == expected) return true;
+        return fail("invalid wire type: " + std::string(wire_type_name(actual)) + " (expected " +
+                    std::string(wire_type_name(expected)) + ")");
+    }
+
+    // Reads a length and checks it against the bytes left.
+    bool length(std::size_t& out)
+    {
+        std::uint64_t n;
+        if (!varint(n)) return false;
+        if (n > remaining()) return fail("buffer underflow");
+        out = static_cast<std::size_t>(n);
+        return true;
+    }
+
+    bool skip(std::uint32_t wt, std::uint32_t number, int budget)
+    {
+        if (budget == 0) return fail("recursion limit reached");
+        std::uint64_t len = 0;
+        switch (wt) {
+        case Varint: return varint(len);
+        case SixtyFourBit: len = 8; break;
+        case ThirtyTwoBit: len = 4; break;
+        case LengthDelimited:
+            if (!varint(len)) return false;
+            break;
+        case StartGroup:
+            for (;;) {
+                std::uint32_t inner_number, inner_wt;
+                if (!key(inner_number, inner_wt)) return false;
+                if (inner_wt == EndGroup) {
+                    if (inner_number != number) return fail("unexpected end group tag");
+                    break;
+                }
+                if (!skip(inner_wt, inner_number, budget - 1)) return false;
+            }
+            return true;
+        default: return fail("unexpected end group tag");
+        }
+        if (len > remaining()) return fail("buffer underflow");
+        p += len;
+        return true;
+    }
+};
+
+bool valid_utf8(const std::uint8_t* s, std::size_t n) noexcept
+{
+    std::size_t i = 0;
+    while (i < n) {
+        // ASCII runs eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, s + i, 8);
+            if (chunk & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        std::uint8_t const b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t extra;
+        std::uint8_t lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF)
+            extra = 1;
+        else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            if (b == 0xE0) lo = 0xA0;        // no overlong forms
+            else if (b == 0xED) hi = 0x9F;   // no surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            if (b == 0xF0) lo = 0x90;
+            else if (b == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
+        } else
+            return false;
+        if (n - i - 1 < extra) return false;
+        if (s[i + 1] < lo || s[i + 1] > hi) return false;
+        for (std::size_t k = 2; k <= extra; ++k)
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+template <class T>
+bool merge_fields(Reader& r, T& rec, const std::uint8_t* limit, int budget);
+
+// Counts the entries of each repeated field in [p, limit) so the lists are allocated once at their
+// final size: a hostile frame of millions of tiny entries then costs no doubling slack. Only a
+// hint: it stops quietly at anything malformed and lets the real pass report it.
+template <class T>
+void reserve_lists(T& rec, const std::uint8_t* p, const std::uint8_t* limit)
+{
+    constexpr auto& fields = Schema<T>::fields;
+    constexpr bool has_lists = std::apply(
+        [](auto const&... f) {
+            return (false || ... ||
+                    (std::remove_cvref_t<decltype(f)>::kind == Kind::RepeatedMessage ||
+                     std::remove_cvref_t<decltype(f)>::kind == Kind::RepeatedString ||
+                     std::remove_cvref_t<decltype(f)>::kind == Kind::RepeatedS32));
+        },
+        fields);
+    if constexpr (has_lists) {
+        constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+        std::size_t counts[count] = {};
+        Reader r{p, limit, {}};
+        int depth = 0;  // groups being stepped over
+        while (r.p < limit) {
+            std::uint32_t number, wt;
+            if (!r.key(number, wt)) break;
+            if (wt == StartGroup) {
+                if (++depth > recursion_budget) break;
+                continue;
+            }
+            if (wt == EndGroup) {
+                if (--depth < 0) break;
+                continue;
+            }
+            if (depth == 0) {
+                bool stop = false;
+                [&]<std::size_t... I>(std::index_sequence<I...>) {
+                    (
+                        [&] {
+                            auto const& f = std::get<I>(fields);
+                            using F = std::remove_cvref_t<decltype(f)>;
+                            if (f.number != number) return;
+                            if constexpr (F::kind == Kind::RepeatedS32) {
+                                if (wt == LengthDelimited) {
+                                    std::uint64_t n;
+                                    if (!r.varint(n) || n > r.remaining()) {
+                                        stop = true;
+                                        return;
+                                    }
+                                    for (std::size_t k = 0; k < n; ++k) counts[I] += r.p[k] < 0x80;
+                                } else
+                                    ++counts[I];
+                            } else if constexpr (F::kind == Kind::RepeatedMessage || F::kind == Kind::RepeatedString) {
+                                ++counts[I];
+                            }
+                        }(),
+                        ...);
+                }(std::make_index_sequence<count>{});
+                if (stop) break;
+                if (wt == LengthDelimited) {
+                    // A packed run was measured above without moving; step over it like any value.
+                }
+            }
+            // Step over the value.
+            std::uint64_t len = 0;
+            if (wt == Varint) {
+                if (!r.varint(len)) break;
+                continue;
+            }
+            if (wt == SixtyFourBit) len = 8;
+            else if (wt == ThirtyTwoBit) len = 4;
+            else if (!r.varint(len)) break;
+            if (len > r.remaining()) break;
+            r.p += len;
+        }
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (
+                [&] {
+                    auto const& f = std::get<I>(fields);
+                    using F = std::remove_cvref_t<decltype(f)>;
+                    if constexpr (F::kind == Kind::RepeatedMessage || F::kind == Kind::RepeatedString ||
+                                  F::kind == Kind::RepeatedS32) {
+                        auto& list = rec.*(f.member);
+                        if (counts[I] != 0) list.reserve(list.size() + counts[I]);
+                    }
+                }(),
+                ...);
+        }(std::make_index_sequence<count>{});
+    }
+}
+
+// Reads one length-delimited sub-message into `rec` (merging into what it holds).
+template <class T>
+bool merge_submessage(Reader& r, T& rec, int budget)
+{
+    if (budget == 0) return r.fail("recursion limit reached");
+    std::size_t len;
+    if (!r.length(len)) return false;
+    const std::uint8_t* limit = r.p + len;
+    reserve_lists(rec, r.p, limit);
+    if (!merge_fields(r, rec, limit, budget - 1)) return false;
+    if (r.p != limit) return r.fail("delimited length exceeded");
+    return true;
+}
+
+template <class F, class R>
+bool merge_field(Reader& r, const F& f, R& rec, std::uint32_t wt, int budget)
+{
+    auto& m = rec.*(f.member);
+    if constexpr (F::kind == Kind::RepeatedS32) {
+        if (wt == LengthDelimited) {  // a packed run
+            std::size_t len;
+            if (!r.length(len)) return false;
+            const std::uint8_t* limit = r.p + len;
+            while (r.p < limit) {
+                std::uint64_t v;
+                if (!r.varint(v)) return false;
+                m.push_back(unzigzag(static_cast<std::uint32_t>(v)));
+            }
+            if (r.p != limit) return r.fail("delimited length exceeded");
+            return true;
+        }
+        if (!r.expect(wt, Varint)) return false;
+        std::uint64_t v;
+        if (!r.varint(v)) return false;
+        m.push_back(unzigzag(static_cast<std::uint32_t>(v)));
+        return true;
+    } else if constexpr (wire_type_of<F>() == Varint) {
+        if (!r.expect(wt, Varint)) return false;
+        std::uint64_t v;
+        if (!r.varint(v)) return false;
+        if constexpr (F::kind == Kind::S32)
+            m = unzigzag(static_cast<std::uint32_t>(v));
+        else if constexpr (F::kind == Kind::I32)
+            m = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+        else if constexpr (F::kind == Kind::U32)
+            m = static_cast<std::uint32_t>(v);
+        else if constexpr (F::kind == Kind::Bool)
+            m = v != 0;
+        else
+            m = v;
+        return true;
+    } else {
+        if (!r.expect(wt, LengthDelimited)) return false;
+        if constexpr (F::kind == Kind::Message) {
+            return merge_submessage(r, m.get_or_emplace(), budget);
+        } else if constexpr (F::kind == Kind::RepeatedMessage) {
+            return merge_submessage(r, m.emplace_back(), budget);
+        } else {
+            std::size_t len;
+            if (!r.length(len)) return false;
+            const std::uint8_t* data = r.p;
+            r.p += len;
+            if constexpr (F::kind != Kind::Bytes) {
+                if (!valid_utf8(data, len)) return r.fail("invalid string value: data is not UTF-8 encoded");
+            }
+            if constexpr (F::kind == Kind::RepeatedString)
+                m.emplace_back(reinterpret_cast<const char*>(data), len);
+            else if constexpr (F::kind == Kind::String)
+                m = std::string_view(reinterpret_cast<const char*>(data), len);
+            else
+                m = std::span<const std::uint8_t>(data, len);
+            return true;
+        }
+    }
+}
+
+// One field of a message: a known number goes to its field (and adds its name to the path of any
+// error), anything else is skipped.
+template <class T>
+bool merge_one(Reader& r, T& rec, std::uint32_t number, std::uint32_t wt, int budget)
+{
+    bool known = false;
+    bool ok = true;
+    std::apply(
+        [&](auto const&... f) {
+            (void)((f.number == number ? (known = true, ok = merge_field(r, f, rec, wt, budget),
+                                          ok || (r.error.path.push_back({Schema<T>::name, f.name}), false),
+                                          true)
+                                       : false) ||
+                   ...);
+        },
+        Schema<T>::fields);
+    if (!known) return r.skip(wt, number, budget);
+    return ok;
+}
+
+template <class T>
+bool merge_fields(Reader& r, T& rec, const std::uint8_t* limit, int budget)
+{
+    while (r.p < limit) {
+        std::uint32_t number, wt;
+        if (!r.key(number, wt)) return false;
+        if (!merge_one(r, rec, number, wt, budget)) return false;
+    }
+    return true;
+}
+
+template <class T>
+std::expected<T, DecodeError> decode(std::span<const std::uint8_t> bytes)
+{
+    T rec;
+    Reader r{bytes.data(), bytes.data() + bytes.size(), {}};
+    reserve_lists(rec, r.p, r.end);
+    if (!merge_fields(r, rec, r.end, recursion_budget)) return std::unexpected(std::move(r.error));
+    return rec;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_command_container(const CommandContainer& container) { return encode(container); }
+
+std::vector<std::uint8_t> encode_server_message(const ServerMessage& message) { return encode(message); }
+
+std::expected<ServerMessage, DecodeError> decode_server_message(std::span<const std::uint8_t> bytes)
+{
+    return decode<ServerMessage>(bytes);
+}
+
+std::expected<CommandContainer, DecodeError> decode_command_container(std::span<const std::uint8_t> bytes)
+{
+    return decode<CommandContainer>(bytes);
+}
+
+}  // namespace quillmere::cockatrice
