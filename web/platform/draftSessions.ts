@@ -1,0 +1,91 @@
+import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftAction, type DraftSession, type DraftUser, type DraftView } from '../cube';
+import { randomUint32, type PlatformEnvironment } from './environment';
+import { TableClosedError } from './errors';
+import { IDLE_LIMIT_MS } from './platformData';
+import { draftDeckKey, DRAFT_SESSIONS_BACKUP_KEY, DRAFT_SESSIONS_KEY, localTableKey } from './storage';
+
+export type DraftSessions = Record<string, DraftSession>;
+
+/**
+ * The stored local drafts, without those idle for five minutes; with each removed draft go its
+ * players' deck lists and the saved tables of its matches.
+ */
+export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
+  const text = env.storage.getItem(DRAFT_SESSIONS_KEY);
+  if (text === null) return {};
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    parsed = undefined;
+  }
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
+    env.storage.setItem(DRAFT_SESSIONS_BACKUP_KEY, text);
+    saveDraftSessions(env, {});
+    return {};
+  }
+  const sessions = parsed as DraftSessions;
+  const now = env.now();
+  let changed = false;
+  for (const [draftId, session] of Object.entries(sessions)) {
+    if (typeof session.lastActivityAt !== 'number') {
+      session.lastActivityAt = now;
+      changed = true;
+    }
+    if (now - session.lastActivityAt < IDLE_LIMIT_MS) continue;
+    for (const player of session.players ?? []) {
+      env.storage.removeItem(draftDeckKey(player.id, draftId));
+      for (const match of session.matches ?? []) env.storage.removeItem(localTableKey(match.id, player.id));
+    }
+    delete sessions[draftId];
+    changed = true;
+  }
+  if (changed) saveDraftSessions(env, sessions);
+  return sessions;
+}
+
+export function saveDraftSessions(env: PlatformEnvironment, sessions: DraftSessions): void {
+  env.storage.setItem(DRAFT_SESSIONS_KEY, JSON.stringify(sessions));
+}
+
+function storedSession(sessions: DraftSessions, draftId: string): DraftSession {
+  if (!Object.hasOwn(sessions, draftId)) throw new TableClosedError();
+  return sessions[draftId];
+}
+
+export function listDraftSessionsLocal(env: PlatformEnvironment, user: DraftUser) {
+  return Object.values(loadDraftSessions(env))
+    .filter((session) => session.players.some((player) => player.id === user.id))
+    .map(({ id, name, phase }) => ({ id, name, phase }));
+}
+
+/** A new local draft on the built-in list, with a short id that doubles as its join code. */
+export function openNewDraftLocal(env: PlatformEnvironment, user: DraftUser, name: string, size: number): DraftView {
+  const id = env.randomUUID().slice(0, 8).toUpperCase();
+  const session = createDraft(id, user, { name, size }, randomUint32(env), CUBE_LIST.cards);
+  session.lastActivityAt = env.now();
+  const sessions = loadDraftSessions(env);
+  sessions[id] = session;
+  saveDraftSessions(env, sessions);
+  return draftViewFor(session, user.id);
+}
+
+export function fetchDraftLocal(env: PlatformEnvironment, draftId: string, user: DraftUser): DraftView {
+  return draftViewFor(storedSession(loadDraftSessions(env), draftId), user.id);
+}
+
+export function sendDraftActionLocal(env: PlatformEnvironment, draftId: string, user: DraftUser, action: DraftAction): DraftView {
+  const sessions = loadDraftSessions(env);
+  const next = applyDraftAction(storedSession(sessions, draftId), user, action);
+  next.lastActivityAt = env.now();
+  sessions[draftId] = next;
+  saveDraftSessions(env, sessions);
+  return draftViewFor(next, user.id);
+}
+
+/** Keeps a local draft alive; its duel tables call this on every action. */
+export function touchDraftLocal(env: PlatformEnvironment, draftId: string): void {
+  const sessions = loadDraftSessions(env);
+  storedSession(sessions, draftId).lastActivityAt = env.now();
+  saveDraftSessions(env, sessions);
+}

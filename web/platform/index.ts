@@ -1,0 +1,68 @@
+import { browserEnvironment } from './environment';
+import { createPlatform } from './platform';
+
+export { TableClosedError, TwoFactorRequiredError, TABLE_CLOSED_TEXT } from './errors';
+export { parseDeckList, normalizeDeckEntries } from './deckList';
+export { botLibrary } from './lobbyRules';
+export { createPlatform, type Platform } from './platform';
+export { IDLE_LIMIT_MS } from './platformData';
+export type * from './records';
+export type { PlatformEnvironment } from './environment';
+export type { ServiceRequest, ServiceRequestOptions } from './serviceRequest';
+export type { PendingInvite, FriendRequest } from './social';
+export type { ProfileValues } from './accounts';
+
+/** The page's platform: mode from the compiled-in service base, the browser's storage, fetch and crypto. */
+export const platform = createPlatform(browserEnvironment());
+
+export const {
+  serviceRequest,
+  isOnline,
+  registerAccount,
+  signIn,
+  currentUser,
+  refreshUser,
+  signOut,
+  saveProfile,
+  changeEmail,
+  changePassword,
+  setupTwoFactor,
+  enableTwoFactor,
+  disableTwoFactor,
+  requestPasswordReset,
+  confirmPasswordReset,
+  decksOf,
+  createDeck,
+  updateDeck,
+  deleteDeck,
+  listPublicLobbies,
+  getLobby,
+  findLobbyByCode,
+  createLobby,
+  isForgeAvailable,
+  joinLobby,
+  lobbyAction,
+  leaveLobby,
+  touchLobby,
+  listActiveGames,
+  postGameAction,
+  fetchGameActions,
+  awardHonor,
+  completeGame,
+  fetchForgeView,
+  postForgeDecision,
+  fetchLeaderboard,
+  fetchPublicUser,
+  inviteToLobby,
+  pendingInvites,
+  friendsOf,
+  searchPeople,
+  requestFriendship,
+  answerFriendship,
+  listDraftSessions,
+  openNewDraft,
+  fetchDraft,
+  sendDraftAction,
+  touchDraft,
+  startDraftMatch,
+} = platform;

@@ -1,0 +1,104 @@
+import { sessionAccount, withoutSecrets } from './accounts';
+import { lobbyContext, type PlatformEnvironment } from './environment';
+import { TableClosedError } from './errors';
+import { applyLobbyChange, newLobby, type LobbyChange } from './lobbyRules';
+import { loadPlatformData, savePlatformData } from './platformData';
+import type { Lobby, LobbySettings, PlatformData, UserProfile } from './records';
+
+export const NOT_SIGNED_IN_TEXT = 'Sign in to continue.';
+
+/** The signed-in user acts in local lobbies, whoever a caller names. */
+export function actingUser(env: PlatformEnvironment, data?: PlatformData): UserProfile {
+  const account = sessionAccount(env, data);
+  if (!account) throw new Error(NOT_SIGNED_IN_TEXT);
+  return withoutSecrets(account);
+}
+
+/** The common step of every local lobby change: stamp, save and answer a copy. */
+export function updateLobby(env: PlatformEnvironment, lobbyId: string, change: LobbyChange): Lobby {
+  const data = loadPlatformData(env);
+  const lobby = data.lobbies.find((l) => l.id === lobbyId);
+  if (!lobby) throw new TableClosedError();
+  const ctx = lobbyContext(env);
+  applyLobbyChange(lobby, change, ctx);
+  lobby.lastActivityAt = ctx.now;
+  savePlatformData(env, data);
+  return structuredClone(lobby);
+}
+
+export function createLobbyLocal(env: PlatformEnvironment, settings: LobbySettings): Lobby {
+  const data = loadPlatformData(env);
+  const host = actingUser(env, data);
+  const lobby = newLobby(host, settings, lobbyContext(env));
+  data.lobbies.push(lobby);
+  savePlatformData(env, data);
+  return structuredClone(lobby);
+}
+
+/** The host's leave ends the lobby; anybody else's frees their seat. Leaving stamps nothing. */
+export function leaveLobbyLocal(env: PlatformEnvironment, lobbyId: string): void {
+  const data = loadPlatformData(env);
+  const user = actingUser(env, data);
+  const lobby = data.lobbies.find((l) => l.id === lobbyId);
+  if (!lobby) return;
+  if (lobby.hostId === user.id) data.lobbies = data.lobbies.filter((l) => l !== lobby);
+  else lobby.players = lobby.players.filter((seat) => seat.userId !== user.id);
+  savePlatformData(env, data);
+}
+
+export const listPublicLobbiesLocal = (env: PlatformEnvironment): Lobby[] =>
+  structuredClone(loadPlatformData(env).lobbies.filter((l) => l.privacy === 'public' && l.status === 'waiting'));
+
+export function getLobbyLocal(env: PlatformEnvironment, lobbyId: string): Lobby | null {
+  const lobby = loadPlatformData(env).lobbies.find((l) => l.id === lobbyId);
+  return lobby ? structuredClone(lobby) : null;
+}
+
+export function findLobbyByCodeLocal(env: PlatformEnvironment, code: string): Lobby {
+  const wanted = String(code ?? '').trim().toUpperCase();
+  const lobby = loadPlatformData(env).lobbies.find((l) => l.code === wanted);
+  if (!lobby) throw new Error('Lobby code not found.');
+  return structuredClone(lobby);
+}
+
+/** Turns a lobby action of the room into a change made by the signed-in user. */
+export function lobbyActionLocal(
+  env: PlatformEnvironment,
+  lobbyId: string,
+  action: string,
+  fields: Record<string, unknown> = {},
+): Lobby {
+  const known = ['add-bot', 'deck', 'ready', 'message', 'settings', 'kick', 'start'];
+  if (!known.includes(action)) throw new Error('Unknown lobby action.');
+  const user = actingUser(env);
+  const change = ((): LobbyChange => {
+    switch (action) {
+      case 'add-bot':
+        return { type: 'add-bot' };
+      case 'deck': {
+        const deck = (fields.deck ?? {}) as Record<string, unknown>;
+        return {
+          type: 'deck',
+          userId: user.id,
+          deck: {
+            id: String(deck.id ?? ''),
+            name: String(deck.name ?? ''),
+            commander: String(deck.commander ?? ''),
+            cards: Array.isArray(deck.cards) ? deck.cards : [],
+          },
+        };
+      }
+      case 'ready':
+        return { type: 'ready', userId: user.id, ready: fields.ready === true };
+      case 'message':
+        return { type: 'message', author: user.displayName ?? user.username ?? '', text: String(fields.text ?? '') };
+      case 'settings':
+        return { type: 'settings', hostId: user.id, patch: (fields.patch ?? {}) as Partial<LobbySettings> };
+      case 'kick':
+        return { type: 'kick', hostId: user.id, playerId: String(fields.playerId ?? '') };
+      default:
+        return { type: 'start', hostId: user.id };
+    }
+  })();
+  return updateLobby(env, lobbyId, change);
+}

@@ -1,0 +1,94 @@
+import type { Lobby, PlatformData } from './records';
+import { localTableKey, PLATFORM_BACKUP_KEY, PLATFORM_KEY, type KeyValueStorage } from './storage';
+
+/** Local lobbies and drafts end after five minutes without activity. */
+export const IDLE_LIMIT_MS = 300_000;
+
+export interface StoreEnvironment {
+  storage: KeyValueStorage;
+  now(): number;
+}
+
+const LISTS = ['accounts', 'directory', 'friendships', 'decks', 'lobbies', 'invites'] as const;
+
+export const emptyPlatformData = (): PlatformData => ({
+  accounts: [],
+  directory: [],
+  friendships: [],
+  decks: [],
+  lobbies: [],
+  invites: [],
+});
+
+const isDemo = (id: unknown) => typeof id === 'string' && id.startsWith('demo-');
+
+/** Idle time counts from the last change, or from creation for a lobby never changed. */
+export const lobbyIdleFor = (lobby: Lobby, now: number) => now - (lobby.lastActivityAt ?? lobby.createdAt);
+
+/**
+ * Reads the store's document and drops what must not outlive a load: the old demo records and
+ * lobbies idle for five minutes, with their invites and saved tables. The text is written back
+ * only when something was removed.
+ */
+export function loadPlatformData(env: StoreEnvironment): PlatformData {
+  const text = env.storage.getItem(PLATFORM_KEY);
+  if (text === null) return resetDocument(env);
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    parsed = undefined;
+  }
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
+    // Keep what cannot be read, so that a damaged store can still be recovered by hand.
+    env.storage.setItem(PLATFORM_BACKUP_KEY, text);
+    return resetDocument(env);
+  }
+  const record = parsed as Record<string, unknown>;
+  for (const list of LISTS) if (!Array.isArray(record[list])) record[list] = [];
+  const data = record as unknown as PlatformData;
+
+  const now = env.now();
+  const removedLobbies = new Set<string>();
+  const lobbies = data.lobbies.filter((lobby) => {
+    if (lobby.id === 'public-commander' || isDemo(lobby.hostId)) {
+      removedLobbies.add(lobby.id);
+      return false;
+    }
+    if (lobbyIdleFor(lobby, now) >= IDLE_LIMIT_MS) {
+      removedLobbies.add(lobby.id);
+      // A local game's saved table is named after its lobby and seat.
+      for (const seat of lobby.players ?? []) env.storage.removeItem(localTableKey(lobby.id, seat.userId));
+      return false;
+    }
+    return true;
+  });
+  const directory = data.directory.filter((person) => !isDemo(person.id));
+  const friendships = data.friendships.filter((f) => !isDemo(f.fromId) && !isDemo(f.toId));
+  const invites = data.invites.filter(
+    (invite) =>
+      !isDemo(invite.fromId) &&
+      !isDemo(invite.toId) &&
+      invite.lobbyId !== 'public-commander' &&
+      !removedLobbies.has(invite.lobbyId),
+  );
+  const changed =
+    lobbies.length !== data.lobbies.length ||
+    directory.length !== data.directory.length ||
+    friendships.length !== data.friendships.length ||
+    invites.length !== data.invites.length;
+  const cleaned: PlatformData = { ...data, lobbies, directory, friendships, invites };
+  if (changed) savePlatformData(env, cleaned);
+  return cleaned;
+}
+
+function resetDocument(env: StoreEnvironment): PlatformData {
+  const data = emptyPlatformData();
+  savePlatformData(env, data);
+  return data;
+}
+
+/** Writes the whole document. */
+export function savePlatformData(env: StoreEnvironment, data: PlatformData): void {
+  env.storage.setItem(PLATFORM_KEY, JSON.stringify(data));
+}
