@@ -15,8 +15,8 @@ using testing::empty_assets;
 TEST(ApplicationContext, HoldsTheConfigurationIconAuthorityAndAssets) {
     const ApplicationContext& context = built_context();
     EXPECT_EQ(context.settings.app.windows.size(), 1u);
-    EXPECT_EQ(context.permissionAuthority.manifests().size(), 2u);
-    EXPECT_EQ(context.permissionAuthority.allowedGrants().size(), 29u);
+    EXPECT_EQ(context.permissionAuthority.manifests().size(), 11u);
+    EXPECT_EQ(context.permissionAuthority.allowedGrants().size(), 93u);
 
     // The package's version is the configuration's version text, parsed.
     EXPECT_EQ(context.packageDetails.version, parse_semantic_version(context.settings.version).value());

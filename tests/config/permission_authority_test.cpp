@@ -59,6 +59,66 @@ TEST(PermissionAuthority, MainWindowWindowCommands) {
     expect_decisions(built_context().permissionAuthority, cases);
 }
 
+// Command names repeat across plugins; each plugin's key is decided on its own.
+TEST(PermissionAuthority, SameCommandNameInDifferentPlugins) {
+    const Decision cases[] = {
+        {"plugin:resources|close", "main", "main", own, true},
+        {"plugin:window|close", "main", "main", own, false},
+        {"plugin:menu|set_enabled", "main", "main", own, true},
+        {"plugin:window|set_enabled", "main", "main", own, false},
+        {"plugin:menu|set_icon", "main", "main", own, true},
+        {"plugin:tray|set_icon", "main", "main", own, true},
+        {"plugin:window|set_icon", "main", "main", own, false},
+        {"plugin:tray|set_title", "main", "main", own, true},
+        {"plugin:window|set_title", "main", "main", own, false},
+        {"plugin:menu|new", "main", "main", own, true},
+        {"plugin:image|new", "main", "main", own, true},
+        {"plugin:tray|new", "main", "main", own, true},
+        {"plugin:window|create", "main", "main", own, false},
+        {"plugin:webview|webview_position", "main", "main", own, true},
+        {"plugin:webview|set_webview_position", "main", "main", own, false},
+        {"plugin:webview|webview_size", "main", "main", own, true},
+        {"plugin:webview|set_webview_size", "main", "main", own, false},
+        {"plugin:window|is_enabled", "main", "main", own, true},
+        {"plugin:menu|is_enabled", "main", "main", own, true},
+        {"plugin:app|version", "main", "main", own, true},
+        {"plugin:app|tabletop_shell_version", "main", "main", own, true},
+        {"plugin:app|app_hide", "main", "main", own, false},
+        {"plugin:app|set_app_theme", "main", "main", own, false},
+        {"plugin:app|fetch_data_store_identifiers", "main", "main", own, false},
+        {"plugin:app|bundle-type", "main", "main", own, false},
+        {"plugin:path|resolve_directory", "main", "main", own, true},
+        {"plugin:event|emit_to", "main", "main", own, true},
+        {"plugin:menu|set_as_help_menu_for_nsapp", "main", "main", own, true},
+        {"plugin:menu|set-as-help-menu-for-nsapp", "main", "main", own, false},
+        {"plugin:tray|set_show_menu_on_left_click", "main", "main", own, true},
+        {"plugin:webview|print", "main", "main", own, false},
+        {"plugin:webview|clear_all_browsing_data", "main", "main", own, false},
+        {"plugin:updater|check", "main", "main", own, false},
+        {"plugin:updater|download_and_install", "main", "main", own, false},
+        {"plugin:resources|close", "main", "main", remote, false},
+        {"plugin:menu|popup", "other", "other", own, false},
+        {"plugin:tray|new", "main", "main", remote, false},
+    };
+    expect_decisions(built_context().permissionAuthority, cases);
+}
+
+// What the page reads when a command is refused: the whole grant key in the text.
+TEST(PermissionAuthority, RefusalTextsNameTheWholeKey) {
+    const PermissionAuthority& authority = built_context().permissionAuthority;
+    const std::pair<std::string_view, std::string_view> refused[] = {
+        {"plugin:window|close", "Command plugin:window|close not allowed by ACL"},
+        {"plugin:window|set_enabled", "Command plugin:window|set_enabled not allowed by ACL"},
+        {"plugin:webview|set_webview_position", "Command plugin:webview|set_webview_position not allowed by ACL"},
+        {"plugin:updater|check", "Command plugin:updater|check not allowed by ACL"},
+    };
+    for (const auto& [key, text] : refused) {
+        SCOPED_TRACE(key);
+        ASSERT_FALSE(authority.findGrants(key, "main", "main", own).has_value());
+        EXPECT_EQ(acl_refusal_text(key), text);
+    }
+}
+
 TEST(PermissionAuthority, TheApplicationsOwnCommandsNeedNoGrantOnItsOwnOrigin) {
     const PermissionAuthority& authority = built_context().permissionAuthority;
     EXPECT_FALSE(authority.hasApplicationManifest());
