@@ -1,0 +1,21 @@
+// The process entry: runs the start-up on the main thread, named "main". A fatal error that reaches
+// here is one line on standard error and exit code 101; in practice the event loop ends the process.
+
+#include "fatal.hpp"
+#include "run.hpp"
+
+#include <pthread.h>
+
+#include <exception>
+
+int main() {
+    pthread_setname_np(pthread_self(), "main");
+    try {
+        quillmere::run();
+    } catch (const std::exception& e) {
+        quillmere::shell::fatal_exit(e.what());
+    } catch (...) {
+        quillmere::shell::fatal_exit("fatal error in the start-up");
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+#include "run.hpp"
+
+#include "application_context.hpp"
+#include "builder.hpp"
+#include "embedded_asset_table.hpp"
+#include "setup_hook.hpp"
+#include "updater_plugin.hpp"
+
+#include <stdexcept>
+
+namespace quillmere {
+
+void run() {
+    // 1. The shell's builder with its defaults.
+    shell::Builder builder;
+    // 2. The update plugin with its default options; it reads the "updater" settings when the shell
+    //    initialises its plugins.
+    builder.plugin(std::make_unique<shell::UpdaterPlugin>());
+    // 3. The setup hook in place of the default, which does nothing.
+    builder.setup(setup_hook);
+    // 4. The native client's managed connection state, and
+    // 5. its command handler, come here with the command bridge. Until then the shell's default
+    //    handler answers every name that is not a plugin's "Command <name> not found".
+
+    // 6. The context on a thread of its own with an 8 MiB stack; any failure there ends the process
+    //    with one line on standard error and exit code 101.
+    ApplicationContext context = create_application_context(embedded_web_assets());
+
+    // 7. Build the shell and run it; the event loop ends the process.
+    auto app = std::move(builder).build(std::move(context));
+    if (!app) throw std::runtime_error("error while running Quillmere: " + app.error());
+    app->run();
+}
+
+}  // namespace quillmere

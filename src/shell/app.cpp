@@ -1,0 +1,205 @@
+#include "app_core.hpp"
+
+#include "bridge_message.hpp"
+#include "command_route.hpp"
+#include "fatal.hpp"
+#include "main_thread.hpp"
+#include "origin.hpp"
+#ifdef QM_TEST_FAULTS
+#include "test_probe.hpp"
+#endif
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillmere::shell {
+namespace {
+
+// Answers the page on the main thread; js and reply carry the references taken for this message.
+void deliver(JSCContext* js, WebKitScriptMessageReply* reply, CommandOutcome outcome) {
+    if (outcome) {
+        // A result with text that is not valid UTF-8 must not end the program: replace such bytes.
+        const std::string text = outcome->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        JSCValue* value = jsc_value_new_string(js, text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+}
+
+void release(JSCContext* js, WebKitScriptMessageReply* reply) {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+}
+
+}  // namespace
+
+WindowOptions window_options(const WindowSettings& settings) {
+    WindowOptions options;
+    options.label = settings.label;
+    options.title = settings.title;
+    // A path inside the front end is served by the app's own scheme; an address is taken as it is
+    // (and the window refuses to load it unless it is the app's own).
+    if (settings.url.kind == WindowUrl::Kind::AppPath) {
+        const std::string_view path = settings.url.value;
+        options.url = std::string(app_origin) + "/" + std::string(path.starts_with('/') ? path.substr(1) : path);
+    } else {
+        options.url = settings.url.value;
+    }
+    options.width = settings.width;
+    options.height = settings.height;
+    options.min_width = settings.minWidth;
+    options.min_height = settings.minHeight;
+    options.max_width = settings.maxWidth;
+    options.max_height = settings.maxHeight;
+    options.x = settings.x;
+    options.y = settings.y;
+    options.center = settings.center;
+    options.resizable = settings.resizable;
+    options.closable = settings.closable;
+    options.decorations = settings.decorations;
+    options.fullscreen = settings.fullscreen;
+    options.maximized = settings.maximized;
+    options.visible = settings.visible;
+    options.focus = settings.focus;
+    options.focusable = settings.focusable;
+    options.always_on_top = settings.alwaysOnTop;
+    options.always_on_bottom = settings.alwaysOnBottom;
+    options.skip_taskbar = settings.skipTaskbar;
+    options.devtools = settings.devtools.value_or(false);
+    if (settings.backgroundColor) {
+        const Color& c = *settings.backgroundColor;
+        options.background = std::array<std::uint8_t, 4>{c.red, c.green, c.blue, c.alpha};
+    }
+    return options;
+}
+
+Plugin* AppCore::find_plugin(std::string_view name) const noexcept {
+    for (const auto& plugin : plugins)
+        if (plugin->name() == name) return plugin.get();
+    return nullptr;
+}
+
+void AppCore::create_windows(const std::shared_ptr<AppCore>& self) {
+    std::optional<IconImage> icon;
+    if (context.defaultWindowIcon)
+        icon = IconImage{context.defaultWindowIcon->rgba, static_cast<int>(context.defaultWindowIcon->width),
+                         static_cast<int>(context.defaultWindowIcon->height)};
+    for (const WindowSettings& settings : context.settings.app.windows) {
+        if (!settings.create || windows.contains(settings.label)) continue;
+        std::weak_ptr<AppCore> weak = self;
+        WebWindow::Events events;
+        events.on_message = [weak](WebWindow& window, std::string text, JSCContext* js, WebKitScriptMessageReply* reply) {
+            if (auto core = weak.lock())
+                core->on_bridge_message(core, window, std::move(text), js, reply);
+            else
+                release(js, reply);
+        };
+        events.on_destroyed = [weak](WebWindow& window) {
+            // Released after the destroy signal has run its course, never inside it.
+            post_to_main([weak, label = window.label()] {
+                auto core = weak.lock();
+                if (!core) return;
+                core->windows.erase(label);
+                if (core->windows.empty()) gtk_main_quit();
+            });
+        };
+        auto window = std::make_unique<WebWindow>(window_options(settings), icon, *environment,
+                                                  bridge_script(invoke_key, settings.label), std::move(events));
+#ifdef QM_TEST_FAULTS
+        install_test_probe(*window);
+#endif
+        windows.emplace(settings.label, std::move(window));
+    }
+}
+
+void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow& window, std::string text,
+                                JSCContext* js, WebKitScriptMessageReply* reply) {
+    auto request = parse_bridge_message(text, invoke_key);
+    if (!request) {
+        if (request.error().kind == BridgeRefusal::Kind::malformed)
+            deliver(js, reply, std::unexpected(request.error().error));
+        else
+            release(js, reply);  // dropped: nothing runs
+        return;
+    }
+
+    CallerContext caller;
+    caller.window_label = window.label();
+    caller.webview_label = window.label();
+    caller.page_url = window.current_url();  // the web view's address, never the message's word
+    caller.app_origin = is_app_origin(caller.page_url);
+
+    Invocation invocation{std::move(request->name), std::move(request->args), std::move(caller),
+                          Responder([js, reply](CommandOutcome outcome) mutable {
+                              if (on_main_thread())
+                                  deliver(js, reply, std::move(outcome));
+                              else
+                                  post_to_main([js, reply, outcome = std::move(outcome)]() mutable {
+                                      deliver(js, reply, std::move(outcome));
+                                  });
+                          })};
+
+    const CommandRoute route = route_command(invocation.name, invocation.caller, context.permissionAuthority);
+    const AppHandle app(self);
+    switch (route.kind) {
+    case CommandRoute::Kind::refused:
+        invocation.responder.reject(route.error);
+        return;
+    case CommandRoute::Kind::plugin: {
+        Plugin* plugin = find_plugin(route.plugin);
+        if (!plugin || !plugin->handle(route.command, invocation, app))
+            invocation.responder.reject(command_not_found_text(invocation.name));
+        return;
+    }
+    case CommandRoute::Kind::application:
+        if (!handler || !handler(invocation, app)) invocation.responder.reject(command_not_found_text(invocation.name));
+        return;
+    }
+}
+
+const ApplicationContext& AppHandle::context() const noexcept { return core_->context; }
+
+const ManagedState& AppHandle::managed() const noexcept { return core_->managed; }
+
+const std::vector<std::unique_ptr<Plugin>>& AppHandle::plugins() const noexcept { return core_->plugins; }
+
+WebWindow* AppHandle::window(std::string_view label) const noexcept {
+    const auto it = core_->windows.find(label);
+    return it == core_->windows.end() ? nullptr : it->second.get();
+}
+
+void AppHandle::exit(int code) const {
+    post_to_main([core = core_, code] {
+        core->exit_code = code;
+        core->windows.clear();
+        gtk_main_quit();
+    });
+}
+
+void App::run() {
+    // When the loop is ready: the windows first, then the setup hook, both on the main thread.
+    post_to_main([core = core_] {
+        core->create_windows(core);
+        AppHandle handle(core);
+        if (core->setup) {
+            if (auto done = core->setup(handle); !done) fatal_exit("Failed to setup app: " + done.error());
+        }
+        if (core->windows.empty()) gtk_main_quit();
+    });
+    gtk_main();
+    core_->windows.clear();
+    const int code = core_->exit_code.load();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Workers of the runtime may still be running tasks: the process ends here without running
+    // destructors or exit handlers under their feet.
+    std::_Exit(code);
+}
+
+}  // namespace quillmere::shell

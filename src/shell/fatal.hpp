@@ -1,0 +1,21 @@
+#pragma once
+
+#include <exception>
+#include <string_view>
+
+namespace quillmere::shell {
+
+/// The exit code of every fatal error.
+inline constexpr int fatal_exit_code = 101;
+
+/// Writes one line to standard error and ends the process at once with exit code 101. Used where a
+/// fatal error cannot travel back to the process entry (a worker task, the context thread).
+[[noreturn]] void fatal_exit(std::string_view line) noexcept;
+
+/// The one-line text of an exception that escaped a task; line breaks become spaces.
+std::string one_line(std::string_view text);
+
+/// For a task's completion: an escaped exception is fatal, never an abort.
+void fatal_on_exception(std::exception_ptr error, std::string_view where) noexcept;
+
+}  // namespace quillmere::shell

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quillmere::shell {
+
+/// Where a command came from, as the shell saw it: the labels of the calling window and web view
+/// and the web view's current address. Never taken from the message itself.
+struct CallerContext {
+    std::string window_label;
+    std::string webview_label;
+    std::string page_url;
+    bool app_origin = false;
+};
+
+/// What a command answers: a JSON value, or the one error text the page will read.
+using CommandOutcome = std::expected<nlohmann::json, std::string>;
+
+/// Answers one page request exactly once, from any thread. A responder dropped without an answer
+/// answers null, so no page promise is left waiting for a command that forgot to answer.
+class Responder {
+public:
+    using Deliver = std::function<void(CommandOutcome)>;
+    explicit Responder(Deliver deliver);
+
+    void resolve(nlohmann::json value) const { answer(std::move(value)); }
+    void reject(std::string message) const { answer(std::unexpected(std::move(message))); }
+    void answer(CommandOutcome outcome) const;
+    bool answered() const noexcept;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+/// One command from the page.
+struct Invocation {
+    std::string name;
+    nlohmann::json args;  // always an object
+    CallerContext caller;
+    Responder responder;
+};
+
+}  // namespace quillmere::shell

@@ -1,0 +1,50 @@
+#include "main_thread.hpp"
+
+#include "fatal.hpp"
+#include "runtime.hpp"
+
+#include <glib.h>
+
+#include <boost/asio/post.hpp>
+
+#include <atomic>
+#include <thread>
+
+namespace quillmere::shell {
+namespace {
+
+std::atomic<std::thread::id> main_thread_id{};
+
+gboolean run_once(gpointer data) {
+    auto* fn = static_cast<std::move_only_function<void()>*>(data);
+    try {
+        (*fn)();
+    } catch (...) {
+        fatal_on_exception(std::current_exception(), "fatal error on the main thread");
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void free_closure(gpointer data) { delete static_cast<std::move_only_function<void()>*>(data); }
+
+}  // namespace
+
+void post_to_main(std::move_only_function<void()> fn) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new std::move_only_function<void()>(std::move(fn)), free_closure);
+}
+
+void spawn_task(std::move_only_function<void()> fn) {
+    boost::asio::post(quillmere::runtime(), [fn = std::move(fn)]() mutable noexcept {
+        try {
+            fn();
+        } catch (...) {
+            fatal_on_exception(std::current_exception(), "fatal error in a runtime task");
+        }
+    });
+}
+
+void mark_main_thread() noexcept { main_thread_id = std::this_thread::get_id(); }
+
+bool on_main_thread() noexcept { return main_thread_id.load() == std::this_thread::get_id(); }
+
+}  // namespace quillmere::shell

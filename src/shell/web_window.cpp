@@ -1,0 +1,210 @@
+#include "web_window.hpp"
+
+#include "bridge_message.hpp"
+#include "origin.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+namespace quillmere::shell {
+namespace {
+
+// How long set_fullscreen waits for the window manager before answering anyway: without a window
+// manager (or with one that refuses) the state never changes, and the page must not wait forever.
+constexpr guint fullscreen_bound_ms = 2000;
+
+int pixels(double value) { return static_cast<int>(value + 0.5); }
+
+}  // namespace
+
+WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon, WebEnvironment& environment,
+                     const std::string& bridge_script, Events events)
+    : label_(options.label), events_(std::move(events)) {
+    content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    g_signal_connect(content_.get(), (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
+                     G_CALLBACK(&WebWindow::on_message_signal), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), bridge_handler_name,
+                                                                           nullptr);
+    // Top frame only, and only on the app's origin: no other document ever sees the key.
+    const std::string allow = std::string(app_origin) + "/*";
+    const char* allow_list[] = {allow.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content_.get(), script);
+    webkit_user_script_unref(script);
+
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window_, options.title.c_str());
+    gtk_window_set_default_size(window_, pixels(options.width), pixels(options.height));
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (options.min_width || options.min_height) {
+        geometry.min_width = pixels(options.min_width.value_or(0));
+        geometry.min_height = pixels(options.min_height.value_or(0));
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (options.max_width || options.max_height) {
+        geometry.max_width = options.max_width ? pixels(*options.max_width) : G_MAXINT16;
+        geometry.max_height = options.max_height ? pixels(*options.max_height) : G_MAXINT16;
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints) gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    if (options.center)
+        gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    else if (options.x && options.y)
+        gtk_window_move(window_, pixels(*options.x), pixels(*options.y));
+    gtk_window_set_resizable(window_, options.resizable);
+    gtk_window_set_deletable(window_, options.closable);
+    gtk_window_set_decorated(window_, options.decorations);
+    gtk_window_set_keep_above(window_, options.always_on_top);
+    gtk_window_set_keep_below(window_, options.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(window_, options.skip_taskbar);
+    gtk_window_set_focus_on_map(window_, options.focus);
+    gtk_window_set_accept_focus(window_, options.focusable);
+    if (icon && icon->width > 0 && icon->height > 0 &&
+        icon->rgba.size() >= static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height) * 4) {
+        // The pixels are a constant of the program: referred to, not copied.
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon->width,
+                                                     icon->height, icon->width * 4, nullptr, nullptr);
+        gtk_window_set_icon(window_, pixbuf);
+        g_object_unref(pixbuf);
+    }
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context(),
+                                         "user-content-manager", content_.get(), nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_developer_extras(settings, options.devtools);
+    if (options.background) {
+        const auto& [r, g, b, a] = *options.background;
+        const GdkRGBA colour{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
+        webkit_web_view_set_background_color(view_, &colour);
+    }
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(&WebWindow::on_window_state), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
+
+    if (options.maximized) gtk_window_maximize(window_);
+    if (options.fullscreen) gtk_window_fullscreen(window_);
+    navigate(options.url);
+    if (options.visible) gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+WebWindow::~WebWindow() {
+    if (fullscreen_bound_source_) g_source_remove(fullscreen_bound_source_);
+    if (!destroyed_ && window_) {
+        g_signal_handlers_disconnect_by_data(window_, this);
+        g_signal_handlers_disconnect_by_data(view_, this);
+        gtk_widget_destroy(GTK_WIDGET(window_));
+    }
+    if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
+    // Waiting fullscreen calls are answered by their responders as they are released.
+    pending_fullscreen_.clear();
+}
+
+void WebWindow::navigate(const std::string& url) {
+    if (view_ && navigation_allowed(url)) webkit_web_view_load_uri(view_, url.c_str());
+}
+
+std::string WebWindow::current_url() const {
+    const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+    return uri ? uri : "";
+}
+
+bool WebWindow::is_fullscreen() const {
+    if (destroyed_ || !window_) return false;
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+    return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
+void WebWindow::set_fullscreen(bool on, std::move_only_function<void()> done) {
+    if (destroyed_ || is_fullscreen() == on) {
+        done();
+        return;
+    }
+    pending_fullscreen_.push_back({on, std::move(done)});
+    if (on)
+        gtk_window_fullscreen(window_);
+    else
+        gtk_window_unfullscreen(window_);
+    if (fullscreen_bound_source_) g_source_remove(fullscreen_bound_source_);
+    fullscreen_bound_source_ = g_timeout_add(fullscreen_bound_ms, &WebWindow::on_fullscreen_bound, this);
+}
+
+void WebWindow::settle_fullscreen(bool reached_only) {
+    const bool now = is_fullscreen();
+    std::vector<PendingFullscreen> ready;
+    std::erase_if(pending_fullscreen_, [&](PendingFullscreen& pending) {
+        if (reached_only && pending.wanted != now) return false;
+        ready.push_back(std::move(pending));
+        return true;
+    });
+    if (pending_fullscreen_.empty() && fullscreen_bound_source_) {
+        g_source_remove(fullscreen_bound_source_);
+        fullscreen_bound_source_ = 0;
+    }
+    for (auto& pending : ready) pending.done();
+}
+
+gboolean WebWindow::on_fullscreen_bound(gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    window->fullscreen_bound_source_ = 0;
+    window->settle_fullscreen(false);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) static_cast<WebWindow*>(self)->settle_fullscreen(true);
+    return FALSE;
+}
+
+gboolean WebWindow::on_message_signal(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                      gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    std::string text;
+    if (jsc_value_is_string(value)) {
+        char* raw = jsc_value_to_string(value);
+        text = raw ? raw : "";
+        g_free(raw);
+    }
+    if (window->events_.on_message) {
+        JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+        window->events_.on_message(*window, std::move(text), js, webkit_script_message_reply_ref(reply));
+    }
+    return TRUE;
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri && navigation_allowed(uri)) return FALSE;  // the default: go ahead
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // The app opens no second window.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void WebWindow::on_destroy(GtkWidget*, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    window->destroyed_ = true;
+    window->window_ = nullptr;
+    window->view_ = nullptr;
+    if (window->fullscreen_bound_source_) {
+        g_source_remove(window->fullscreen_bound_source_);
+        window->fullscreen_bound_source_ = 0;
+    }
+    if (window->events_.on_destroyed) window->events_.on_destroyed(*window);
+}
+
+}  // namespace quillmere::shell
