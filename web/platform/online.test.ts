@@ -1,0 +1,163 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { TwoFactorRequiredError } from './errors';
+import { createPlatform, type Platform } from './platform';
+import { loadPlatformData } from './platformData';
+import { REMOTE_TOKEN_KEY, SESSION_KEY } from './storage';
+import { fakeEnvironment } from './testing/fakeEnvironment';
+import { startFakeServices, type FakeServices } from './testing/fakeServices';
+
+let services: FakeServices;
+let device: ReturnType<typeof fakeEnvironment>;
+let platform: Platform;
+
+beforeEach(async () => {
+  services = await startFakeServices();
+  device = fakeEnvironment({ base: services.base, fetch: (url, init) => globalThis.fetch(url, init) });
+  platform = createPlatform(device.env);
+});
+afterEach(async () => services.close());
+
+const register = () => platform.registerAccount(' Ann@Example.com', 'Ann', 'Ann Lee', 'password1');
+const last = () => services.requests[services.requests.length - 1];
+
+describe('online sign-in', () => {
+  it('registers with the values as typed and mirrors the user with its token', async () => {
+    const user = await register();
+    expect(services.requests[0]).toMatchObject({
+      method: 'POST',
+      path: '/register',
+      body: { email: ' Ann@Example.com', username: 'Ann', displayName: 'Ann Lee', password: 'password1' },
+    });
+    expect(device.storage.getItem(SESSION_KEY)).toBe(user.id);
+    expect(device.storage.getItem(REMOTE_TOKEN_KEY)).toMatch(/^token-/);
+    expect(loadPlatformData(device.env).accounts[0]).toMatchObject({ id: user.id, passwordHash: 'remote' });
+    expect(platform.currentUser()).toEqual(user);
+    await platform.refreshUser();
+    expect(last().headers.authorization).toBe(`Bearer ${device.storage.getItem(REMOTE_TOKEN_KEY)}`);
+  });
+
+  it('asks for the authenticator code, then signs in with it', async () => {
+    await register();
+    await platform.enableTwoFactor('password1', 'JBSWY3DPEHPK3PXP', services.twoFactorCode);
+    expect(platform.currentUser()?.twoFactorEnabled).toBe(true);
+    platform.signOut();
+    const error = await platform.signIn('Ann', 'password1').catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(TwoFactorRequiredError);
+    expect((error as Error).message).toBe('Enter the code from your authenticator app.');
+    expect(last().body).toEqual({ identity: 'Ann', password: 'password1', code: '' });
+    expect((await platform.signIn('Ann', 'password1', services.twoFactorCode)).username).toBe('Ann');
+  });
+
+  it.each([
+    { name: 'no token', body: { user: { id: 'user-x' } } },
+    { name: 'no user', body: { token: 't' } },
+    { name: 'an empty object', body: {} },
+    { name: 'a body that is not an object', body: 'nonsense' },
+  ])('fails with "Login failed." on an answer with $name', async ({ body }) => {
+    services.script('POST /login', 200, body);
+    await expect(platform.signIn('ann', 'password1')).rejects.toThrow('Login failed.');
+    expect(device.storage.getItem(SESSION_KEY)).toBeNull();
+  });
+
+  it('passes the services\' refusal on', async () => {
+    await expect(platform.signIn('nobody', 'password1')).rejects.toThrow('Email/username or password is incorrect.');
+  });
+
+  it('signs out without a request', async () => {
+    await register();
+    const sent = services.requests.length;
+    platform.signOut();
+    expect(device.storage.getItem(SESSION_KEY)).toBeNull();
+    expect(device.storage.getItem(REMOTE_TOKEN_KEY)).toBeNull();
+    expect(services.requests).toHaveLength(sent);
+  });
+});
+
+describe('online account changes', () => {
+  it('awaits the profile save and stores it only when the services accept it', async () => {
+    const user = await register();
+    services.script('POST /profile', 500, { error: 'Profile rejected.' });
+    await expect(platform.saveProfile(user.id, { displayName: 'New name' })).rejects.toThrow('Profile rejected.');
+    expect(platform.currentUser()?.displayName).toBe('Ann Lee');
+    const saved = await platform.saveProfile(user.id, { displayName: ' New name ', accentColor: 'bad', bio: ' hi ', theme: 'light' });
+    expect(last().body).toEqual({ displayName: 'New name', accentColor: '#62e6bb', bio: 'hi', theme: 'light' });
+    expect(saved).toMatchObject({ displayName: 'New name', avatar: 'NE', theme: 'light' });
+    expect(platform.currentUser()?.displayName).toBe('New name');
+  });
+
+  it('checks a profile locally before sending it', async () => {
+    const user = await register();
+    const sent = services.requests.length;
+    await expect(platform.saveProfile(user.id, { displayName: '  ' })).rejects.toThrow('Display name is required.');
+    await expect(platform.saveProfile('user-none', { displayName: 'x' })).rejects.toThrow('Account not found.');
+    expect(services.requests).toHaveLength(sent);
+  });
+
+  it('mirrors an email change and refuses a short password before sending', async () => {
+    const user = await register();
+    expect((await platform.changeEmail(user.id, 'new@x.io', 'password1')).email).toBe('new@x.io');
+    expect(platform.currentUser()?.email).toBe('new@x.io');
+    await expect(platform.changeEmail(user.id, 'n@x.io', 'wrong')).rejects.toThrow('Current password is incorrect.');
+    const sent = services.requests.length;
+    await expect(platform.changePassword(user.id, 'password1', 'short')).rejects.toThrow(
+      'The new password must contain at least 8 characters.',
+    );
+    expect(services.requests).toHaveLength(sent);
+    await expect(platform.changePassword(user.id, 'password1', 'password2')).resolves.toEqual({ ok: true });
+  });
+
+  it('reads Forge availability from the health answer', async () => {
+    expect(await platform.isForgeAvailable()).toBe(true);
+    services.setForge(false);
+    expect(await platform.isForgeAvailable()).toBe(false);
+    services.script('GET /health', 200, { forge: 'true' });
+    expect(await platform.isForgeAvailable()).toBe(false);
+  });
+
+  it('refreshes the user from /me and mirrors it', async () => {
+    const user = await register();
+    services.accounts[0].user.displayName = 'Renamed elsewhere';
+    expect((await platform.refreshUser())?.displayName).toBe('Renamed elsewhere');
+    expect(platform.currentUser()?.displayName).toBe('Renamed elsewhere');
+    services.script('GET /me', 200, {});
+    expect(await platform.refreshUser()).toBeNull();
+    expect(platform.currentUser()?.id).toBe(user.id);
+  });
+});
+
+describe('online lobbies and games', () => {
+  it('sends the lobby settings and keeps an invite that only the services know about', async () => {
+    const user = await register();
+    const lobby = await platform.createLobby(user, {
+      name: 'T', format: 'Commander', privacy: 'public', maxPlayers: 4, spectatorsAllowed: false,
+      startingLife: 40, password: '', description: '', bracket: 3, engine: 'forge',
+    });
+    expect(Object.keys(last().body as object)).toEqual([
+      'name', 'format', 'privacy', 'maxPlayers', 'spectatorsAllowed', 'startingLife', 'password', 'description', 'bracket', 'engine',
+    ]);
+    await platform.inviteToLobby(lobby.id, user.id, 'user-friend');
+    expect(loadPlatformData(device.env).invites).toHaveLength(1);
+    expect(await platform.pendingInvites('user-friend')).toEqual([]);
+  });
+
+  it('posts and reads a game history and sends the end-of-game calls', async () => {
+    const user = await register();
+    await platform.postGameAction('game/1', { action: { type: 'PASS' }, clientActionId: 'c1', expectedSequence: 0 });
+    await platform.postGameAction('game/1', { action: { type: 'DRAW' }, clientActionId: 'c2' });
+    expect(last().path).toBe('/games/game%2F1/actions');
+    expect((await platform.fetchGameActions('game/1', 1)).map((e) => e.clientActionId)).toEqual(['c2']);
+    expect(last().path).toBe('/games/game%2F1/actions?after=1');
+    expect(await platform.completeGame('game/1', user.id)).toEqual({ status: 'confirmed', confirmations: 1 });
+    await platform.awardHonor('game/1', 'user-2');
+    expect(last().body).toEqual({ targetUserId: 'user-2' });
+    expect((await platform.fetchLeaderboard()).map((u) => u.id)).toEqual([user.id]);
+    expect((await platform.fetchPublicUser('Ann'))?.id).toBe(user.id);
+    expect(await platform.fetchPublicUser('nobody')).toBeNull();
+  });
+
+  it('reports a code the services do not know', async () => {
+    await register();
+    await expect(platform.findLobbyByCode(' abc123 ')).rejects.toThrow('Lobby code not found.');
+    expect(last().path).toBe('/lobbies/code/ABC123');
+  });
+});
