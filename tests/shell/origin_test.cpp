@@ -1,0 +1,45 @@
+#include "origin.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quillmere::shell {
+namespace {
+
+TEST(AppOrigin, OnlyTheAppSchemeOnLocalhostIsTheApp) {
+    struct Case {
+        const char* url;
+        bool app;
+    };
+    const Case cases[] = {
+        {"quillmere://localhost/index.html", true},
+        {"quillmere://localhost/", true},
+        {"quillmere://localhost/assets/index.js?v=1#top", true},
+        {"QUILLMERE://LOCALHOST/index.html", true},
+        {"http://127.0.0.1:1420/", false},  // the development address is never the app
+        {"http://localhost/index.html", false},
+        {"https://localhost/index.html", false},
+        {"quillmere://localhost.evil.example/index.html", false},
+        {"quillmere://evil.example/index.html", false},
+        {"quillmere://localhost:8080/index.html", false},
+        {"quillmere://user@localhost/index.html", false},
+        {"quillmere:index.html", false},
+        {"about:blank", false},
+        {"data:text/html,<p>hi</p>", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+        {"not a url", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(is_app_origin(c.url), c.app);
+        EXPECT_EQ(navigation_allowed(c.url), c.app);
+    }
+}
+
+TEST(AppOrigin, TheStartPageIsOnTheAppOrigin) {
+    EXPECT_TRUE(is_app_origin(app_start_url));
+    EXPECT_TRUE(std::string_view(app_start_url).starts_with(app_origin));
+}
+
+}  // namespace
+}  // namespace quillmere::shell
