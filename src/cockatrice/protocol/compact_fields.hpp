@@ -82,7 +82,12 @@ public:
         return a.present_ == b.present_ && (!a.present_ || *a == *b);
     }
     friend bool operator==(const PackedOptional& a, std::nullopt_t) noexcept { return !a.present_; }
-    friend bool operator==(const PackedOptional& a, const T& b) noexcept { return a.present_ && *a == b; }
+    template <class U>
+        requires(std::is_arithmetic_v<U> || std::is_same_v<U, T>)
+    friend bool operator==(const PackedOptional& a, const U& b) noexcept
+    {
+        return a.present_ && *a == static_cast<T>(b);
+    }
 
 private:
     unsigned char bytes_[sizeof(T)]{};
@@ -236,6 +241,14 @@ public:
     friend bool operator==(const OptionalString& a, std::string_view b) noexcept
     {
         return a.has_value() && *a == b;
+    }
+    friend bool operator==(const OptionalString& a, const char* b) noexcept
+    {
+        return a.has_value() && *a == std::string_view(b);
+    }
+    friend bool operator==(const OptionalString& a, const std::string& b) noexcept
+    {
+        return a.has_value() && *a == std::string_view(b);
     }
 
 private:
