@@ -7,12 +7,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <type_traits>
 
 namespace quillmere {
@@ -154,11 +155,17 @@ TEST(ApplicationSettings, UpdaterSettingsHoldOneEndpointOneKeyAndThePassiveMode)
 ::testing::AssertionResult is_minisign_public_key(std::string_view pubkey) {
     if (pubkey.size() != 152) return ::testing::AssertionFailure() << "length " << pubkey.size();
     const std::string file = base64_decode(pubkey);
-    std::smatch m;
-    if (!std::regex_match(file, m, std::regex("untrusted comment: minisign public key ([0-9A-F]{16})\n"
-                                              "([A-Za-z0-9+/]{56})\n")))
+    constexpr std::string_view comment = "untrusted comment: minisign public key ";
+    const auto first_end = file.find('\n');
+    const std::string id_text = first_end == std::string::npos ? "" : file.substr(comment.size(), first_end - comment.size());
+    const std::string key_line = first_end == std::string::npos ? "" : file.substr(first_end + 1);
+    const auto is_upper_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    const auto is_base64 = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/'; };
+    if (!file.starts_with(comment) || id_text.size() != 16 || !std::ranges::all_of(id_text, is_upper_hex) ||
+        key_line.size() != 57 || key_line.back() != '\n' ||
+        !std::all_of(key_line.begin(), key_line.end() - 1, is_base64))
         return ::testing::AssertionFailure() << "not a public-key file: " << file;
-    const std::string key = base64_decode(m[2].str());
+    const std::string key = base64_decode(std::string_view(key_line).substr(0, 56));
     if (key.size() != 42 || key.substr(0, 2) != "Ed")  // algorithm, key id, Ed25519 public key
         return ::testing::AssertionFailure() << "key line of " << key.size() << " bytes";
     // The comment writes the stored little-endian key id as a hexadecimal number.
@@ -168,7 +175,7 @@ TEST(ApplicationSettings, UpdaterSettingsHoldOneEndpointOneKeyAndThePassiveMode)
         std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(key[i]));
         id_hex += byte;
     }
-    if (id_hex != m[1].str()) return ::testing::AssertionFailure() << "key id " << id_hex << " vs " << m[1];
+    if (id_hex != id_text) return ::testing::AssertionFailure() << "key id " << id_hex << " vs " << id_text;
     return ::testing::AssertionSuccess();
 }
 
