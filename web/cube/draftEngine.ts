@@ -10,9 +10,9 @@ const BOT_BASIC_COUNT = 17;
 export const BASIC_LANDS: readonly string[] = ['Plains', 'Island', 'Swamp', 'Mountain', 'Forest', 'Wastes'];
 
 // Maps keyed by user ids are written as own properties, so an id such as "__proto__" stays a key.
-const setOwn = (map: Record<string, string>, key: string, value: string) =>
+const setOwn = <T>(map: Record<string, T>, key: string, value: T) =>
   Object.defineProperty(map, key, { value, enumerable: true, writable: true, configurable: true });
-const hasOwn = (map: Record<string, string>, key: string) => Object.hasOwn(map, key);
+const hasOwn = (map: Record<string, unknown>, key: string) => Object.hasOwn(map, key);
 
 function newPlayer(user: DraftUser): DraftPlayer {
   return {
@@ -240,7 +240,7 @@ export function draftViewFor(session: DraftSession, userId: string): DraftView {
       const decks: Record<string, string[]> = {};
       for (const id of match.players) {
         if (id === null) continue;
-        setOwn(decks as Record<string, never>, id, [...(session.players.find((p) => p.id === id)?.deck ?? [])] as never);
+        setOwn(decks, id, [...(session.players.find((p) => p.id === id)?.deck ?? [])]);
       }
       return { ...match, decks };
     }),

@@ -14,7 +14,10 @@ export function actingUser(env: PlatformEnvironment, data?: PlatformData): UserP
   return withoutSecrets(account);
 }
 
-/** The common step of every local lobby change: stamp, save and answer a copy. */
+/**
+ * The common step of every local lobby change: stamp, save and answer the lobby. Each load parses
+ * the stored text afresh, so the answer is already a copy that nothing else holds.
+ */
 export function updateLobby(env: PlatformEnvironment, lobbyId: string, change: LobbyChange): Lobby {
   const data = loadPlatformData(env);
   const lobby = data.lobbies.find((l) => l.id === lobbyId);
@@ -23,7 +26,7 @@ export function updateLobby(env: PlatformEnvironment, lobbyId: string, change: L
   applyLobbyChange(lobby, change, ctx);
   lobby.lastActivityAt = ctx.now;
   savePlatformData(env, data);
-  return structuredClone(lobby);
+  return lobby;
 }
 
 export function createLobbyLocal(env: PlatformEnvironment, settings: LobbySettings): Lobby {
@@ -32,7 +35,7 @@ export function createLobbyLocal(env: PlatformEnvironment, settings: LobbySettin
   const lobby = newLobby(host, settings, lobbyContext(env));
   data.lobbies.push(lobby);
   savePlatformData(env, data);
-  return structuredClone(lobby);
+  return lobby;
 }
 
 /** The host's leave ends the lobby; anybody else's frees their seat. Leaving stamps nothing. */
@@ -47,18 +50,17 @@ export function leaveLobbyLocal(env: PlatformEnvironment, lobbyId: string): void
 }
 
 export const listPublicLobbiesLocal = (env: PlatformEnvironment): Lobby[] =>
-  structuredClone(loadPlatformData(env).lobbies.filter((l) => l.privacy === 'public' && l.status === 'waiting'));
+  loadPlatformData(env).lobbies.filter((l) => l.privacy === 'public' && l.status === 'waiting');
 
 export function getLobbyLocal(env: PlatformEnvironment, lobbyId: string): Lobby | null {
-  const lobby = loadPlatformData(env).lobbies.find((l) => l.id === lobbyId);
-  return lobby ? structuredClone(lobby) : null;
+  return loadPlatformData(env).lobbies.find((l) => l.id === lobbyId) ?? null;
 }
 
 export function findLobbyByCodeLocal(env: PlatformEnvironment, code: string): Lobby {
   const wanted = String(code ?? '').trim().toUpperCase();
   const lobby = loadPlatformData(env).lobbies.find((l) => l.code === wanted);
   if (!lobby) throw new Error('Lobby code not found.');
-  return structuredClone(lobby);
+  return lobby;
 }
 
 /** Turns a lobby action of the room into a change made by the signed-in user. */
