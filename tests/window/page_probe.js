@@ -1,0 +1,78 @@
+// Loaded by the test build into the app's page (QM_TEST_PAGE_SCRIPT). It reports on the "qmTestLog"
+// channel and runs the steps the window test writes to the program's standard input.
+(() => {
+  const log = (record) => window.webkit.messageHandlers.qmTestLog.postMessage(JSON.stringify(record));
+  const shell = window.__QUILLMERE__;
+
+  const call = async (cmd, args) => {
+    try {
+      return { ok: await shell.invoke(cmd, args) };
+    } catch (error) {
+      return { error: error instanceof Error ? error.message : String(error) };
+    }
+  };
+
+  const frames = (n) => new Promise((resolve) => {
+    const next = () => (n-- <= 0 ? resolve() : requestAnimationFrame(next));
+    next();
+  });
+
+  // Resolves once the viewport has the wanted size: the window manager applies a state change
+  // after the command has answered, and the page learns of it through resize events.
+  const viewportOf = (width, height) => new Promise((resolve) => {
+    const check = () => {
+      if (innerWidth !== width || innerHeight !== height) return;
+      removeEventListener('resize', check);
+      resolve();
+    };
+    addEventListener('resize', check);
+    check();
+  });
+
+  const steps = {
+    invoke: ({ cmd, args }) => call(cmd, args),
+    // Posts straight to the message handler with a key of the right shape but the wrong value. A
+    // dropped request is settled by the web view with undefined; one that ran would carry its answer.
+    wrongKey: async ({ cmd, args }) => {
+      const key = '0'.repeat(64);
+      const reply = await window.webkit.messageHandlers.quillmere.postMessage(JSON.stringify({ cmd, args, key }));
+      return { answered: reply !== undefined };
+    },
+    fullscreen: async ({ value, width, height }) => {
+      const resized = viewportOf(width, height);
+      const set = await call('plugin:window|set_fullscreen', { label: shell.windowLabel, value });
+      await resized;
+      await frames(2);
+      const query = await call('plugin:window|is_fullscreen', { label: shell.windowLabel });
+      return { set, query, innerWidth, innerHeight };
+    },
+    fetch: async ({ path }) => {
+      const response = await fetch(path);
+      const body = await response.text();
+      return {
+        status: response.status,
+        contentType: response.headers.get('content-type'),
+        allowOrigin: response.headers.get('access-control-allow-origin'),
+        csp: response.headers.get('content-security-policy'),
+        length: body.length,
+      };
+    },
+  };
+
+  window.__qmTestStep = async (line) => {
+    const { id, step, ...input } = JSON.parse(line);
+    try {
+      log({ id, ...(await steps[step](input)) });
+    } catch (error) {
+      log({ id, failed: String(error) });
+    }
+  };
+
+  log({ event: 'loaded', bridge: Boolean(shell), url: location.href, innerWidth, innerHeight });
+  const painted = async () => {
+    await frames(3);
+    log({ event: 'painted', appRoot: Boolean(document.querySelector('[data-testid="app-root"]')) });
+  };
+  if (document.readyState === 'complete') painted();
+  else addEventListener('load', painted, { once: true });
+})();

@@ -1,0 +1,196 @@
+// The real executable in a real window: run under Xvfb (see CMakeLists.txt), with openbox as the
+// window manager, which fullscreen needs. The page probe (a test-build switch) lets the test drive
+// the page and read the bridge's answers.
+
+#include "app_process.hpp"
+#include "x11_display.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <memory>
+
+extern char** environ;
+
+namespace quillmere::window_test {
+namespace {
+
+const std::string executable = QM_EXECUTABLE;
+const std::string probe = QM_PAGE_PROBE;
+
+class WindowManager : public testing::Environment {
+public:
+    void SetUp() override {
+        char name[] = "openbox";
+        char* argv[] = {name, nullptr};
+        ASSERT_EQ(posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ), 0) << "openbox is needed";
+        X11Display display;
+        ASSERT_TRUE(display.connected()) << "no X server: run this test under xvfb-run";
+        ASSERT_TRUE(display.wait_for_window_manager());
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class Window : public testing::Test {
+protected:
+    /// Starts the program with the page probe and waits until its page has painted.
+    void start() {
+        app_ = std::make_unique<AppProcess>(executable, std::map<std::string, std::string>{{"QM_TEST_PAGE_SCRIPT", probe}});
+        loaded_ = app_->wait_event("loaded").value_or(nullptr);
+        ASSERT_TRUE(loaded_.is_object()) << app_->standard_error();
+        painted_ = app_->wait_event("painted").value_or(nullptr);
+        ASSERT_TRUE(painted_.is_object()) << app_->standard_error();
+        ASSERT_TRUE(x_.connected());
+        auto found = x_.find_window("Quillmere");
+        ASSERT_TRUE(found) << "no window titled Quillmere";
+        window_ = *found;
+    }
+
+    nlohmann::json invoke(const std::string& cmd, nlohmann::json args) {
+        return app_->step({{"step", "invoke"}, {"cmd", cmd}, {"args", std::move(args)}}).value_or(nullptr);
+    }
+
+    void close_and_expect_exit_zero() {
+        x_.request_close(window_);
+        EXPECT_EQ(app_->wait_exit(), 0) << app_->standard_error();
+    }
+
+    X11Display x_;
+    std::unique_ptr<AppProcess> app_;
+    nlohmann::json loaded_, painted_;
+    XWindow window_ = 0;
+};
+
+TEST_F(Window, OpensAsConfiguredShowsTheEmbeddedPageAndExitsWithZeroWhenClosed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(x_.title(window_), "Quillmere");
+    const Geometry size = x_.size(window_);
+    EXPECT_EQ(size.width, 1600);
+    EXPECT_EQ(size.height, 1000);
+    const auto minimum = x_.minimum_size(window_);
+    ASSERT_TRUE(minimum);
+    EXPECT_EQ(minimum->width, 1280);
+    EXPECT_EQ(minimum->height, 800);
+
+    // The page came from the app's scheme and its script module ran (React rendered the root).
+    EXPECT_EQ(loaded_["url"], "quillmere://localhost/index.html");
+    EXPECT_EQ(loaded_["bridge"], true);
+    EXPECT_EQ(painted_["appRoot"], true);
+    EXPECT_GT(x_.distinct_colours(window_), 16) << "the window looks blank";
+
+    // Answers of the scheme: the entry page for "/", with the origin header and no policy header.
+    const auto entry = app_->step({{"step", "fetch"}, {"path", "/"}});
+    ASSERT_TRUE(entry);
+    EXPECT_EQ((*entry)["status"], 200);
+    EXPECT_EQ((*entry)["contentType"], "text/html");
+    EXPECT_EQ((*entry)["allowOrigin"], "quillmere://localhost");
+    EXPECT_TRUE((*entry)["csp"].is_null());
+    const auto logo = app_->step({{"step", "fetch"}, {"path", "/quillmere%2Dlogo.svg"}});
+    ASSERT_TRUE(logo);
+    EXPECT_EQ((*logo)["contentType"], "image/svg+xml");
+
+    close_and_expect_exit_zero();
+}
+
+TEST_F(Window, TheBridgeAnswersGrantedCommandsAndRefusesTheRest) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(invoke("plugin:window|is_fullscreen", {{"label", "main"}})["ok"], false);
+
+    struct Case {
+        const char* name;
+        const char* error;
+    };
+    const Case refusals[] = {
+        {"plugin:window|close", "Command plugin:window|close not allowed by ACL"},
+        {"plugin:window|set_size", "Command plugin:window|set_size not allowed by ACL"},
+        {"plugin:updater|check", "Command plugin:updater|check not allowed by ACL"},
+        {"plugin:window|title", "Command title not found"},  // granted, not offered here
+        {"no_such_command", "Command no_such_command not found"},
+        {"connect_cockatrice", "Command connect_cockatrice not found"},  // until the native client arrives
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(invoke(c.name, {{"label", "main"}})["error"], c.error);
+    }
+    EXPECT_EQ(invoke("plugin:window|set_fullscreen", {{"label", "main"}, {"value", "yes"}})["error"],
+              "set_fullscreen needs a boolean value");
+    close_and_expect_exit_zero();
+}
+
+TEST_F(Window, ARequestWithAWrongKeyRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Each of these would be answered if it ran: with a flag, with null once fullscreen, or with an
+    // error text. Dropped, they are settled empty and the window stays as it is.
+    for (const char* cmd : {"plugin:window|is_fullscreen", "plugin:window|set_fullscreen", "no_such_command"}) {
+        SCOPED_TRACE(cmd);
+        const auto reply = app_->step({{"step", "wrongKey"}, {"cmd", cmd}, {"args", {{"label", "main"}, {"value", true}}}});
+        ASSERT_TRUE(reply);
+        EXPECT_EQ((*reply)["answered"], false);
+    }
+    EXPECT_EQ(invoke("plugin:window|is_fullscreen", {{"label", "main"}})["ok"], false);
+    const Geometry size = x_.size(window_);
+    EXPECT_EQ(size.width, 1600);
+    EXPECT_EQ(size.height, 1000);
+    close_and_expect_exit_zero();
+}
+
+TEST_F(Window, FullscreenGoesOnAndOffThroughTheWindowCommands) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Geometry screen = x_.screen_size();
+
+    const auto on = app_->step({{"step", "fullscreen"}, {"value", true}, {"width", screen.width}, {"height", screen.height}});
+    ASSERT_TRUE(on);
+    EXPECT_TRUE((*on)["set"].contains("ok")) << on->dump();
+    EXPECT_EQ((*on)["query"]["ok"], true);
+    Geometry size = x_.size(window_);
+    EXPECT_EQ(size.width, screen.width);
+    EXPECT_EQ(size.height, screen.height);
+
+    const auto off = app_->step({{"step", "fullscreen"}, {"value", false}, {"width", 1600}, {"height", 1000}});
+    ASSERT_TRUE(off);
+    EXPECT_EQ((*off)["query"]["ok"], false);
+    size = x_.size(window_);
+    EXPECT_EQ(size.width, 1600);
+    EXPECT_EQ(size.height, 1000);
+    close_and_expect_exit_zero();
+}
+
+TEST(FatalPaths, AFailingContextEndsWith101AndOneLineWithoutAWindow) {
+    for (const char* fault : {"context", "context-exception"}) {
+        SCOPED_TRACE(fault);
+        AppProcess app(executable, {{"QM_TEST_FAULT", fault}});
+        EXPECT_EQ(app.wait_exit(), 101);
+        EXPECT_EQ(app.standard_error(), "the application context failed while it was being created\n");
+        X11Display x;
+        EXPECT_FALSE(x.find_window("Quillmere"));
+    }
+}
+
+TEST(FatalPaths, AShellThatCannotBeBuiltEndsWith101) {
+    AppProcess app(executable, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(app.wait_exit(), 101);
+    const std::string& text = app.standard_error();
+    ASSERT_FALSE(text.empty());
+    const auto last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(last, "error while running Quillmere: cannot open the display\n");
+}
+
+}  // namespace
+}  // namespace quillmere::window_test
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new quillmere::window_test::WindowManager);
+    return RUN_ALL_TESTS();
+}

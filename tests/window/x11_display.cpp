@@ -1,0 +1,125 @@
+#include "x11_display.hpp"
+
+#include <X11/Xlib.h>
+
+#include "app_process.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <set>
+
+namespace quillmere::window_test {
+
+X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {}
+
+X11Display::~X11Display() {
+    if (display_) XCloseDisplay(display_);
+}
+
+bool X11Display::wait_for_window_manager() {
+    const Window root = DefaultRootWindow(display_);
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    XSelectInput(display_, root, PropertyChangeMask);
+    const auto deadline = Clock::now() + step_limit;
+    for (;;) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+        if (data) XFree(data);
+        if (count == 1) return true;
+        // Sleeps until the root window's properties change, not for a set time.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        XFlush(display_);
+        if (XPending(display_) == 0 && ::poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+    }
+}
+
+std::string X11Display::title(XWindow window) {
+    const Atom net_name = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+std::optional<XWindow> X11Display::search(XWindow under, const std::string& title_text) {
+    Window root_return = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, under, &root_return, &parent, &children, &count)) return std::nullopt;
+    std::optional<XWindow> found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        if (title(children[i]) == title_text)
+            found = children[i];
+        else
+            found = search(children[i], title_text);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+std::optional<XWindow> X11Display::find_window(const std::string& title_text) {
+    return search(DefaultRootWindow(display_), title_text);
+}
+
+Geometry X11Display::size(XWindow window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    return {attributes.width, attributes.height};
+}
+
+Geometry X11Display::screen_size() {
+    return {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
+}
+
+std::optional<Geometry> X11Display::minimum_size(XWindow window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display_, window, &hints, &supplied) || !(hints.flags & PMinSize)) return std::nullopt;
+    return Geometry{hints.min_width, hints.min_height};
+}
+
+int X11Display::distinct_colours(XWindow window) {
+    const Geometry area = size(window);
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(area.width),
+                              static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    std::set<unsigned long> colours;
+    for (int y = 0; y < area.height; y += 4)
+        for (int x = 0; x < area.width; x += 4) colours.insert(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return static_cast<int>(colours.size());
+}
+
+void X11Display::request_close(XWindow window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+}
+
+}  // namespace quillmere::window_test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct _XDisplay;
+
+namespace quillmere::window_test {
+
+/// An X window id (Xlib's headers stay out of the tests, whose names they would clash with).
+using XWindow = unsigned long;
+
+struct Geometry {
+    int width = 0;
+    int height = 0;
+};
+
+/// A connection to the test's X server with the few questions the window test asks of it.
+class X11Display {
+public:
+    X11Display();
+    ~X11Display();
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    bool connected() const noexcept { return display_ != nullptr; }
+    /// Waits until a window manager has announced itself on the root window.
+    bool wait_for_window_manager();
+    /// The managed client window whose title is exactly `title`, if one exists now.
+    std::optional<XWindow> find_window(const std::string& title);
+    std::string title(XWindow window);
+    Geometry size(XWindow window);
+    Geometry screen_size();
+    /// The minimum size the window asks the window manager to keep, if it sets one.
+    std::optional<Geometry> minimum_size(XWindow window);
+    /// How many different colours the window's content shows (0 when it cannot be read); a blank
+    /// window shows one.
+    int distinct_colours(XWindow window);
+    /// Asks the window to close, as the window manager's close button does.
+    void request_close(XWindow window);
+
+private:
+    std::optional<XWindow> search(XWindow under, const std::string& title);
+    _XDisplay* display_ = nullptr;
+};
+
+}  // namespace quillmere::window_test
