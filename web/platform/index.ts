@@ -17,6 +17,7 @@ export const platform = createPlatform(browserEnvironment());
 
 export const {
   serviceRequest,
+  servicePost,
   isOnline,
   registerAccount,
   signIn,

@@ -80,7 +80,7 @@ describe('online account changes', () => {
     await expect(platform.saveProfile(user.id, { displayName: 'New name' })).rejects.toThrow('Profile rejected.');
     expect(platform.currentUser()?.displayName).toBe('Ann Lee');
     const saved = await platform.saveProfile(user.id, { displayName: ' New name ', accentColor: 'bad', bio: ' hi ', theme: 'light' });
-    expect(last().body).toEqual({ displayName: 'New name', accentColor: '#62e6bb', bio: 'hi', theme: 'light' });
+    expect(last().body).toEqual({ displayName: 'New name', avatarImage: null, accentColor: '#62e6bb', bio: 'hi', theme: 'light' });
     expect(saved).toMatchObject({ displayName: 'New name', avatar: 'NE', theme: 'light' });
     expect(platform.currentUser()?.displayName).toBe('New name');
   });

@@ -34,7 +34,7 @@ import {
 } from './localLobbies';
 import { loadPlatformData } from './platformData';
 import type { Deck, DeckEntry, HistoryEntry, Lobby, LobbySettings, UserProfile } from './records';
-import { createServiceRequest } from './serviceRequest';
+import { createServiceRequest, postJson } from './serviceRequest';
 import { servicePaths, type DraftListRow, type GameActionPost, type MatchStart, type SignInAnswer } from './servicePaths';
 import * as social from './social';
 import { REMOTE_TOKEN_KEY, SESSION_KEY } from './storage';
@@ -68,6 +68,8 @@ export function createPlatform(env: PlatformEnvironment) {
 
   return {
     serviceRequest,
+    /** The POST form of the request function: the value is sent as JSON. */
+    servicePost: (path: string, value: unknown, signal?: AbortSignal) => postJson(serviceRequest, path, value, signal),
     isOnline: online,
 
     async registerAccount(email: string, username: string, displayName: string, password: string): Promise<UserProfile> {
@@ -101,7 +103,8 @@ export function createPlatform(env: PlatformEnvironment) {
         const stored = profileChange(loadPlatformData(env), accountId, values);
         await api.saveProfile({
           displayName: stored.displayName,
-          avatarImage: stored.avatarImage,
+          // null, not a missing key, tells the services that the picture was removed.
+          avatarImage: stored.avatarImage ?? null,
           accentColor: stored.accentColor,
           bio: stored.bio,
           theme: stored.theme,

@@ -40,7 +40,7 @@ export function servicePaths(request: ServiceRequest) {
       post('/register', body) as Promise<SignInAnswer>,
     login: (body: { identity: string; password: string; code: string }) => post('/login', body) as Promise<SignInAnswer>,
     me: () => request('/me') as Promise<UserAnswer>,
-    saveProfile: (body: { displayName: string; avatarImage?: string; accentColor: string; bio: string; theme: string }) =>
+    saveProfile: (body: { displayName: string; avatarImage: string | null; accentColor: string; bio: string; theme: string }) =>
       post('/profile', body),
     changeEmail: (body: { email: string; password: string }) => post('/account/email', body) as Promise<UserAnswer>,
     changePassword: (body: { currentPassword: string; newPassword: string }) => post('/account/password', body),
