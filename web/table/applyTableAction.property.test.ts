@@ -2,6 +2,7 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import type { TableAction, TableActionType } from './actions';
 import { applyTableAction } from './applyTableAction';
+import { cardList } from './cardIndex';
 import { deepFreeze, seat } from './fixtures';
 import { createTableState } from './setup';
 import { PHASES, ZONES } from './types';
@@ -110,6 +111,10 @@ describe('applyTableAction over random histories', () => {
           const kept = new Set(newKeys);
           expect(newKeys.slice(0, oldKeys.filter((id) => kept.has(id)).length)).toEqual(oldKeys.filter((id) => kept.has(id)));
           expect(Object.keys(JSON.parse(JSON.stringify(next)).cards)).toEqual(newKeys);
+          // The cached card list of every map agrees with the map itself, object for object.
+          const values = Object.values(next.cards);
+          const list = cardList(next.cards);
+          expect(list.length === values.length && list.every((card, i) => card === values[i])).toBe(true);
           state = deepFreeze(next);
         }
       }),

@@ -1,3 +1,4 @@
+import { replaceCards } from './cardIndex';
 import { actionCard, INVALID, isUsableId, optionalText, type Fields } from './fields';
 import { appendLog, playerName } from './log';
 import type { TableCard, TableState } from './types';
@@ -31,6 +32,6 @@ export function cloneCard(state: TableState, fields: Fields): TableState {
     zIndex: card.zIndex + 1,
   };
   // An existing card under the copy's id is replaced in its place; a new id goes to the end.
-  const next = { ...state, cards: { ...state.cards, [id]: copy } };
+  const next = { ...state, cards: replaceCards(state.cards, [copy]) };
   return appendLog(next, `${playerName(state, card.ownerId)} copied ${card.name}`, card.ownerId);
 }

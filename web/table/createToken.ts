@@ -1,4 +1,5 @@
 import { newCard } from './card';
+import { replaceCards } from './cardIndex';
 import { actionPlayer, field, INVALID, optionalNumber, optionalText, type Fields } from './fields';
 import { appendLog } from './log';
 import type { TableCard, TableState } from './types';
@@ -36,7 +37,7 @@ export function createToken(state: TableState, fields: Fields): TableState {
   const base = zoneOrderBound(state.cards, player.id, 'battlefield', 'max') + 1;
   const logId = state.nextLogId;
 
-  const cards = { ...state.cards };
+  const created: TableCard[] = [];
   for (let i = 0; i < count; i += 1) {
     const id = idPrefix !== undefined ? `${idPrefix as string}-${i}` : `token-${logId}-${player.id}-${i}`;
     const token: TableCard = {
@@ -50,9 +51,9 @@ export function createToken(state: TableState, fields: Fields): TableState {
       zIndex: logId + i,
     };
     // The id always holds a hyphen, so it can never be read as an array index.
-    cards[id] = token;
+    created.push(token);
   }
   const stats = typeof power === 'number' && typeof toughness === 'number' ? `${power}/${toughness} ` : '';
   const message = `${player.name} created ${count} ${stats}${name} token${count === 1 ? '' : 's'}`;
-  return appendLog({ ...state, cards }, message, player.id);
+  return appendLog({ ...state, cards: replaceCards(state.cards, created) }, message, player.id);
 }

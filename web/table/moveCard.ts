@@ -1,4 +1,5 @@
 import { findAssistedEffect } from './assistedEffects';
+import { cardList, replaceCards } from './cardIndex';
 import { controlAnnotation } from './controlAnnotation';
 import { actionCard, field, INVALID, optionalNumber, optionalText, type Fields } from './fields';
 import { appendLog, playerName } from './log';
@@ -19,13 +20,8 @@ export interface MoveOptions {
 
 /** Detaches every card attached to `cardId`; untouched cards keep their objects. */
 export function detachFrom(cards: CardMap, cardId: string): CardMap {
-  let next = cards;
-  for (const id of Object.keys(cards)) {
-    if (cards[id].attachedTo !== cardId) continue;
-    if (next === cards) next = { ...cards };
-    next[id] = { ...cards[id], attachedTo: null };
-  }
-  return next;
+  const attached = cardList(cards).filter((card) => card.attachedTo === cardId);
+  return replaceCards(cards, attached.map((card) => ({ ...card, attachedTo: null })));
 }
 
 /** A token that leaves the battlefield leaves the game, and so do the arrows that point at it. */
@@ -81,7 +77,7 @@ export function moveCard(state: TableState, card: TableCard, target: Zone, optio
   if (card.token && target !== 'battlefield') return removeToken(state, cards, card.id);
 
   const moved = landedCard(state, card, target, order, cost, options);
-  let next: TableState = { ...state, cards: { ...cards, [card.id]: moved }, selectedCardId: null };
+  let next: TableState = { ...state, cards: replaceCards(cards, [moved]), selectedCardId: null };
   if (pays) next = payManaCost(next, card.ownerId, cost);
   next = stackSteps(next, card, moved);
   if (target !== 'battlefield' && target !== from) {

@@ -1,8 +1,9 @@
+import { removeCards, replaceCards } from './cardIndex';
 import { controlAnnotation } from './controlAnnotation';
 import { actionPlayer, field, INVALID, optionalText, type Fields } from './fields';
 import { appendLog, playerName } from './log';
 import { isZone } from './zoneCodes';
-import type { CardMap, TableCard, TableState } from './types';
+import type { TableCard, TableState } from './types';
 import { zoneCards, zoneOrderBound } from './zones';
 
 /**
@@ -46,11 +47,7 @@ export function moveZoneCards(state: TableState, fields: Fields): TableState {
     });
   });
 
-  // Rebuilt key by key so the map keeps its insertion order without the tokens that left.
-  const cards: CardMap = {};
-  for (const id of Object.keys(state.cards)) {
-    if (!leaving.has(id)) cards[id] = changed.get(id) ?? state.cards[id];
-  }
+  const cards = removeCards(replaceCards(state.cards, [...changed.values()]), leaving);
   const arrows = state.arrows.filter((arrow) => [arrow.from, arrow.to].every((end) => end.kind !== 'card' || Object.hasOwn(cards, end.id)));
   const next: TableState = {
     ...state,

@@ -1,3 +1,4 @@
+import { cardList, replaceCards } from './cardIndex';
 import type { CardMap } from './types';
 
 const LCG_MULTIPLIER = 1664525;
@@ -51,16 +52,8 @@ function shuffleList<T>(items: readonly T[], seed: number): T[] {
  * becomes its new index, 0 on top. Cards outside that library keep their objects and places.
  */
 export function seededShuffleLibrary(cards: CardMap, ownerId: string, seed: number): CardMap {
-  const libraryIds: string[] = [];
-  for (const id of Object.keys(cards)) {
-    const card = cards[id];
-    if (card.ownerId === ownerId && card.zone === 'library') libraryIds.push(id);
-  }
-  if (libraryIds.length === 0) return cards;
-  const shuffled = shuffleList(libraryIds, seed);
-  const next: CardMap = { ...cards };
-  shuffled.forEach((id, index) => {
-    if (next[id].order !== index) next[id] = { ...next[id], order: index };
-  });
-  return next;
+  const library = cardList(cards).filter((card) => card.ownerId === ownerId && card.zone === 'library');
+  if (library.length === 0) return cards;
+  const renumbered = shuffleList(library, seed).map((card, index) => (card.order === index ? card : { ...card, order: index }));
+  return replaceCards(cards, renumbered);
 }

@@ -1,3 +1,4 @@
+import { cardList } from './cardIndex';
 import { actionCard, actionPlayer, type Fields } from './fields';
 import { basicLandColor } from './manaColors';
 import { changeMana } from './playerCounters';
@@ -24,7 +25,7 @@ export function untapCard(state: TableState, fields: Fields): TableState {
 export function untapAll(state: TableState, fields: Fields): TableState {
   const player = actionPlayer(state, fields);
   if (!player) return state;
-  const changed = Object.values(state.cards)
+  const changed = cardList(state.cards)
     .filter((card) => card.zone === 'battlefield' && card.controllerId === player.id && !isUntapped(card))
     .map(untapped);
   return withCards(state, changed);

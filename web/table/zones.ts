@@ -1,3 +1,4 @@
+import { cardList } from './cardIndex';
 import type { CardMap, TableCard, TableState, Zone } from './types';
 
 /**
@@ -6,8 +7,7 @@ import type { CardMap, TableCard, TableState, Zone } from './types';
  */
 export function zoneOrderBound(cards: CardMap, playerId: string, zone: Zone, bound: 'min' | 'max'): number {
   let result: number | undefined;
-  for (const id of Object.keys(cards)) {
-    const card = cards[id];
+  for (const card of cardList(cards)) {
     if (card.zone !== zone || (zone !== 'stack' && card.ownerId !== playerId)) continue;
     if (result === undefined || (bound === 'min' ? card.order < result : card.order > result)) result = card.order;
   }
@@ -20,8 +20,7 @@ export function zoneOrderBound(cards: CardMap, playerId: string, zone: Zone, bou
  */
 export function zoneCards(state: TableState, playerId: string, zone: Zone): TableCard[] {
   const result: TableCard[] = [];
-  for (const id of Object.keys(state.cards)) {
-    const card = state.cards[id];
+  for (const card of cardList(state.cards)) {
     if (card.zone !== zone) continue;
     const holder = zone === 'battlefield' ? card.controllerId : card.ownerId;
     if (holder === playerId) result.push(card);
