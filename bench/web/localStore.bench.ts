@@ -1,13 +1,13 @@
 import { bench, describe } from 'vitest';
-import { createPlatform } from './platform';
-import { emptyPlatformData } from './platformData';
-import type { Lobby, PlatformData } from './records';
-import { PLATFORM_KEY } from './storage';
-import { fakeEnvironment } from './testing/fakeEnvironment';
+import { createPlatform } from '../../web/platform/platform';
+import { emptyPlatformData } from '../../web/platform/platformData';
+import type { Lobby, PlatformData } from '../../web/platform/records';
+import { PLATFORM_KEY } from '../../web/platform/storage';
+import { fakeEnvironment } from '../../web/platform/testing/fakeEnvironment';
 
 /**
  * Store operations against the floor of one JSON.parse plus one JSON.stringify of the same
- * document. Run: npx vitest bench --run platform. Target: each operation within 2x of the floor.
+ * document. Run: cd web && npx vitest bench --run --config vitest.bench.config.ts. Target: each operation within 2x of the floor.
  */
 
 function lobby(i: number, now: number): Lobby {
