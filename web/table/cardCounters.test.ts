@@ -18,10 +18,13 @@ describe('counters and power/toughness', () => {
     { name: 'a named counter stores the value rounded down, keeping its place', action: { type: 'SET_NAMED_COUNTER', cardId: 'p1-card-0', name: ' charge ', value: 2.7 }, expected: { namedCounters: { charge: 2, loyalty: 3 } } },
     { name: 'a new named counter goes last', action: { type: 'SET_NAMED_COUNTER', cardId: 'p1-card-0', name: 'age', value: 1 }, expected: { namedCounters: { charge: 2, loyalty: 3, age: 1 } } },
     { name: 'a value of 0 removes the name', action: { type: 'SET_NAMED_COUNTER', cardId: 'p1-card-0', name: 'charge', value: 0 }, expected: { namedCounters: { loyalty: 3 } } },
+    { name: 'a fraction below 1 removes the name instead of storing 0', action: { type: 'SET_NAMED_COUNTER', cardId: 'p1-card-0', name: 'charge', value: 0.5 }, expected: { namedCounters: { loyalty: 3 } } },
     { name: 'a negative value removes the name', action: { type: 'SET_NAMED_COUNTER', cardId: 'p1-card-0', name: 'loyalty', value: -1 }, expected: { namedCounters: { charge: 2 } } },
   ])('$name', ({ action, expected }) => {
     const next = applyTableAction(start, action);
-    expect(next.cards['p1-card-0']).toMatchObject(expected);
+    const card = next.cards['p1-card-0'];
+    // Field by field with toEqual: a nested partial match would let a left-over counter pass.
+    for (const [key, value] of Object.entries(expected)) expect(card[key as keyof TableCard]).toEqual(value);
     expect(next.log).toBe(start.log);
   });
 

@@ -36,19 +36,23 @@ export function resetPowerToughness(state: TableState, fields: Fields): TableSta
   return withCard(state, { ...card, powerModifier: 0, toughnessModifier: 0 });
 }
 
-/** A named counter exists only while positive; a value of 0 or less removes the name. */
+/**
+ * A named counter exists only while positive. The value is rounded down first, so a fraction
+ * below 1 removes the name rather than storing a 0.
+ */
 export function setNamedCounter(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   const name = textField(fields, 'name')?.trim();
   const value = numberField(fields, 'value');
   if (!card || !name || value === undefined) return state;
+  const stored = Math.floor(value);
   // Built from entries so any name, "__proto__" included, stays an ordinary own key; an updated
   // name keeps its place.
-  const entries: [string, number][] = Object.entries(card.namedCounters).filter(([key]) => key !== name || value > 0);
-  if (value > 0) {
+  const entries: [string, number][] = Object.entries(card.namedCounters).filter(([key]) => key !== name || stored > 0);
+  if (stored > 0) {
     const index = entries.findIndex(([key]) => key === name);
-    if (index >= 0) entries[index] = [name, Math.floor(value)];
-    else entries.push([name, Math.floor(value)]);
+    if (index >= 0) entries[index] = [name, stored];
+    else entries.push([name, stored]);
   }
   return withCard(state, { ...card, namedCounters: Object.fromEntries(entries) });
 }
