@@ -24,12 +24,14 @@ export function addArrow(state: TableState, fields: Fields): TableState {
   return { ...state, arrows: [...state.arrows.filter((existing) => existing.id !== id), added] };
 }
 
+/** Removes the arrow with the given id; an unknown id changes nothing. */
 export function removeArrow(state: TableState, fields: Fields): TableState {
   const arrowId = textField(fields, 'arrowId');
   const arrows = state.arrows.filter((arrow) => arrow.id !== arrowId);
   return arrowId === undefined || arrows.length === state.arrows.length ? state : { ...state, arrows };
 }
 
+/** Removes every arrow. */
 export function clearArrows(state: TableState): TableState {
   return state.arrows.length === 0 ? state : { ...state, arrows: [] };
 }

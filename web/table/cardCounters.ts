@@ -10,6 +10,7 @@ export function addCounter(state: TableState, fields: Fields): TableState {
   return withCard(state, { ...card, counters: Math.max(0, card.counters + delta) });
 }
 
+/** Adds to both temporary modifiers, without bounds. */
 export function modifyPowerToughness(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   const power = numberField(fields, 'power');
@@ -22,6 +23,7 @@ export function modifyPowerToughness(state: TableState, fields: Fields): TableSt
   });
 }
 
+/** Sets both temporary modifiers to the given values. */
 export function setPowerToughness(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   const powerModifier = numberField(fields, 'powerModifier');
@@ -30,6 +32,7 @@ export function setPowerToughness(state: TableState, fields: Fields): TableState
   return withCard(state, { ...card, powerModifier, toughnessModifier });
 }
 
+/** Clears both temporary modifiers. */
 export function resetPowerToughness(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   if (!card) return state;

@@ -4,6 +4,7 @@ import { appendLog, playerName } from './log';
 import type { TableState } from './types';
 import { withCard } from './update';
 
+/** Turns a card over; the log names the card either way. */
 export function toggleFaceDown(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   if (!card) return state;
@@ -11,6 +12,7 @@ export function toggleFaceDown(state: TableState, fields: Fields): TableState {
   return appendLog(next, `${card.name} turned ${card.faceDown ? 'face up' : 'face down'}`, card.ownerId);
 }
 
+/** Shows a card's other face, without a log line. */
 export function toggleTransform(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   return card ? withCard(state, { ...card, transformed: !card.transformed }) : state;
@@ -31,6 +33,7 @@ function secureAddress(value: unknown): string | null {
   return typeof value === 'string' && value.startsWith('https://') ? value : null;
 }
 
+/** Sets the chosen printing's images; an absent, null or insecure address clears an image. */
 export function setCardArtwork(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   const artworkUrl = field(fields, 'artworkUrl');
@@ -52,6 +55,7 @@ export function setAnnotation(state: TableState, fields: Fields): TableState {
   return appendLog(withCard(state, { ...card, annotation }), `${card.name} annotation updated`, card.ownerId);
 }
 
+/** Shows a card to every player. */
 export function revealCard(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   if (!card) return state;
@@ -59,6 +63,7 @@ export function revealCard(state: TableState, fields: Fields): TableState {
   return appendLog(next, `${playerName(state, card.ownerId)} revealed ${card.name}`, card.ownerId);
 }
 
+/** Hides a card again from the other players. */
 export function hideCard(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   if (!card) return state;

@@ -19,16 +19,19 @@ export function field(fields: Fields, key: string): unknown {
   return Object.hasOwn(fields, key) ? fields[key] : undefined;
 }
 
+/** A required text field, or undefined when absent or of another type. */
 export function textField(fields: Fields, key: string): string | undefined {
   const value = field(fields, key);
   return typeof value === 'string' ? value : undefined;
 }
 
+/** A required finite number, or undefined when absent, of another type, NaN or infinite. */
 export function numberField(fields: Fields, key: string): number | undefined {
   const value = field(fields, key);
   return typeof value === 'number' && Number.isFinite(value) ? value : undefined;
 }
 
+/** A required boolean, or undefined when absent or of another type. */
 export function booleanField(fields: Fields, key: string): boolean | undefined {
   const value = field(fields, key);
   return typeof value === 'boolean' ? value : undefined;
@@ -41,6 +44,7 @@ export function optionalText(fields: Fields, key: string): string | undefined | 
   return typeof value === 'string' ? value : INVALID;
 }
 
+/** An optional finite number: undefined when absent, INVALID when present but unusable. */
 export function optionalNumber(fields: Fields, key: string): number | undefined | Invalid {
   const value = field(fields, key);
   if (value === undefined) return undefined;
@@ -55,10 +59,12 @@ export function isUsableId(id: unknown): id is string {
   return typeof id === 'string' && id !== '' && id !== '__proto__' && !/^(0|[1-9]\d*)$/.test(id);
 }
 
+/** The card under an id, if the id is usable and an own key of the map. */
 export function ownCard(cards: CardMap, id: unknown): TableCard | undefined {
   return isUsableId(id) && Object.hasOwn(cards, id) ? cards[id] : undefined;
 }
 
+/** The player under an id, if the id is an own key of the players map. */
 export function ownPlayer(state: TableState, id: unknown): TablePlayer | undefined {
   return typeof id === 'string' && Object.hasOwn(state.players, id) ? state.players[id] : undefined;
 }

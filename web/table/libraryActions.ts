@@ -6,6 +6,7 @@ import type { TableCard, TableState } from './types';
 import { withCards } from './update';
 import { zoneCards, zoneOrderBound } from './zones';
 
+/** Draws `count` cards, one when the field is absent. */
 export function drawCard(state: TableState, fields: Fields): TableState {
   const player = actionPlayer(state, fields);
   const count = optionalNumber(fields, 'count');

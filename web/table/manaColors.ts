@@ -20,6 +20,7 @@ export function basicLandColor(name: string): ManaColor | undefined {
   return Object.hasOwn(BASIC_LAND_COLORS, key) ? BASIC_LAND_COLORS[key] : undefined;
 }
 
+/** One of the six mana colour letters. */
 export function isManaColor(value: unknown): value is ManaColor {
   return typeof value === 'string' && (MANA_COLORS as readonly string[]).includes(value);
 }

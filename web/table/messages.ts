@@ -13,6 +13,7 @@ export function rollDie(state: TableState, fields: Fields): TableState {
   return appendLog(state, `${player.name} rolled ${result} on a d${sides}`, player.id);
 }
 
+/** Records a coin flipped by the acting client: "heads" or "tails". */
 export function flipCoin(state: TableState, fields: Fields): TableState {
   const player = actionPlayer(state, fields);
   const result = field(fields, 'result');
@@ -20,6 +21,7 @@ export function flipCoin(state: TableState, fields: Fields): TableState {
   return appendLog(state, `${player.name} flipped ${result}`, player.id);
 }
 
+/** Logs a chat line, trimmed and cut to 500 UTF-16 units; an empty text changes nothing. */
 export function chatMessage(state: TableState, fields: Fields): TableState {
   const player = actionPlayer(state, fields);
   const text = textField(fields, 'text')?.trim().slice(0, CHAT_LIMIT);

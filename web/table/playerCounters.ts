@@ -29,16 +29,20 @@ function counterAction(rule: CounterReducer) {
   };
 }
 
+/** CHANGE_LIFE: life without a lower bound. */
 export const changeLifeAction = counterAction(changeLife);
 
+/** CHANGE_POISON: poison counters, never below 0. */
 export const changePoisonAction = counterAction((state, player, delta) =>
   withPlayer(state, { ...player, poison: Math.max(0, player.poison + delta) }),
 );
 
+/** CHANGE_COMMANDER_TAX: never below 0. */
 export const changeCommanderTaxAction = counterAction((state, player, delta) =>
   withPlayer(state, { ...player, commanderTax: Math.max(0, player.commanderTax + delta) }),
 );
 
+/** CHANGE_COMMANDER_DAMAGE: damage taken from one seat's commander, never below 0. */
 export const changeCommanderDamageAction = counterAction((state, player, delta, fields) => {
   const source = textField(fields, 'sourcePlayerId');
   // The source must be a seat: an unknown id would add a key that names nobody.
@@ -48,6 +52,7 @@ export const changeCommanderDamageAction = counterAction((state, player, delta, 
   return withPlayer(state, { ...player, commanderDamage });
 });
 
+/** CHANGE_MANA: one pool entry of a colour the player's pool shows. */
 export const changeManaAction = counterAction((state, player, delta, fields) => {
   const color = field(fields, 'color');
   return isManaColor(color) ? changeMana(state, player.id, color, delta) : state;

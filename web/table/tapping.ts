@@ -15,6 +15,7 @@ export function tapCard(state: TableState, fields: Fields): TableState {
   return color ? changeMana(next, card.controllerId, color, 1) : next;
 }
 
+/** Untaps a battlefield card. */
 export function untapCard(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   if (!card || card.zone !== 'battlefield') return state;

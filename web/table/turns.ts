@@ -6,12 +6,14 @@ import type { TableState } from './types';
 // While anything waits on the resolution stack the turn cannot move on; the controls are disabled
 // then, and a late action from another player is ignored.
 
+/** Sets any phase code, unchecked; NEXT_PHASE recovers from a code outside the list. */
 export function setPhase(state: TableState, fields: Fields): TableState {
   const phase = textField(fields, 'phase');
   if (phase === undefined || state.resolutionStack.length > 0) return state;
   return { ...state, phase };
 }
 
+/** Moves to the next phase; after the last one the next turn starts. */
 export function nextPhase(state: TableState): TableState {
   if (state.resolutionStack.length > 0) return state;
   const phase = phaseAfter(state.phase);

@@ -1,5 +1,6 @@
 import { PHASES, ZONES, type Phase, type Zone } from './types';
 
+/** One of the seven zone codes. */
 export function isZone(value: unknown): value is Zone {
   return typeof value === 'string' && (ZONES as readonly string[]).includes(value);
 }
