@@ -131,3 +131,26 @@ describe('applyTableAction with malformed actions', () => {
     expect(applyTableAction(calm, action as TableAction)).toBe(calm);
   });
 });
+
+describe('sums that overflow', () => {
+  // Two finite deltas can still reach Infinity, which JSON would store as null.
+  it.each<[TableAction, TableAction]>([
+    [{ type: 'CHANGE_LIFE', playerId: 'p1', delta: 1e308 }, { type: 'CHANGE_LIFE', playerId: 'p1', delta: 1e308 }],
+    [{ type: 'CHANGE_POISON', playerId: 'p1', delta: 1e308 }, { type: 'CHANGE_POISON', playerId: 'p1', delta: 1e308 }],
+    [{ type: 'CHANGE_COMMANDER_TAX', playerId: 'p1', delta: 1e308 }, { type: 'CHANGE_COMMANDER_TAX', playerId: 'p1', delta: 1e308 }],
+    [
+      { type: 'CHANGE_COMMANDER_DAMAGE', playerId: 'p1', sourcePlayerId: 'p2', delta: 1e308 },
+      { type: 'CHANGE_COMMANDER_DAMAGE', playerId: 'p1', sourcePlayerId: 'p2', delta: 1e308 },
+    ],
+    [{ type: 'CHANGE_MANA', playerId: 'p1', color: 'G', delta: 1e308 }, { type: 'CHANGE_MANA', playerId: 'p1', color: 'G', delta: 1e308 }],
+    [{ type: 'ADD_COUNTER', cardId: 'p1-card-2', delta: 1e308 }, { type: 'ADD_COUNTER', cardId: 'p1-card-2', delta: 1e308 }],
+    [
+      { type: 'MODIFY_POWER_TOUGHNESS', cardId: 'p1-card-2', power: 1e308, toughness: 0 },
+      { type: 'MODIFY_POWER_TOUGHNESS', cardId: 'p1-card-2', power: 1e308, toughness: 0 },
+    ],
+  ])('refuses %o when it would reach Infinity', (first, second) => {
+    const high = applyTableAction(calm, first);
+    expect(high).not.toBe(calm);
+    expect(applyTableAction(high, second)).toBe(high);
+  });
+});

@@ -1,4 +1,4 @@
-import { actionCard, numberField, textField, type Fields } from './fields';
+import { actionCard, finiteSum, numberField, textField, type Fields } from './fields';
 import type { TableState } from './types';
 import { withCard } from './update';
 
@@ -6,8 +6,9 @@ import { withCard } from './update';
 export function addCounter(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   const delta = numberField(fields, 'delta');
-  if (!card || delta === undefined) return state;
-  return withCard(state, { ...card, counters: Math.max(0, card.counters + delta) });
+  const counters = card && delta !== undefined ? finiteSum(card.counters, delta) : undefined;
+  if (!card || counters === undefined) return state;
+  return withCard(state, { ...card, counters: Math.max(0, counters) });
 }
 
 /** Adds to both temporary modifiers, without bounds. */
@@ -16,11 +17,10 @@ export function modifyPowerToughness(state: TableState, fields: Fields): TableSt
   const power = numberField(fields, 'power');
   const toughness = numberField(fields, 'toughness');
   if (!card || power === undefined || toughness === undefined) return state;
-  return withCard(state, {
-    ...card,
-    powerModifier: card.powerModifier + power,
-    toughnessModifier: card.toughnessModifier + toughness,
-  });
+  const powerModifier = finiteSum(card.powerModifier, power);
+  const toughnessModifier = finiteSum(card.toughnessModifier, toughness);
+  if (powerModifier === undefined || toughnessModifier === undefined) return state;
+  return withCard(state, { ...card, powerModifier, toughnessModifier });
 }
 
 /** Sets both temporary modifiers to the given values. */

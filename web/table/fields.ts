@@ -52,6 +52,15 @@ export function optionalNumber(fields: Fields, key: string): number | undefined 
 }
 
 /**
+ * a + b when the sum is finite. Two finite numbers from peers can still overflow to Infinity,
+ * which JSON would write as null; such an action is refused like a non-finite field.
+ */
+export function finiteSum(a: number, b: number): number | undefined {
+  const sum = a + b;
+  return Number.isFinite(sum) ? sum : undefined;
+}
+
+/**
  * Ids that are canonical integers would be ordered before every other key of a plain object,
  * which would break the insertion order of the cards map; "__proto__" cannot be a plain key.
  */
