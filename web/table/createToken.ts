@@ -25,21 +25,30 @@ export function createToken(state: TableState, fields: Fields): TableState {
   const rawToughness = statField(fields, 'toughness');
   const rawCounters = optionalNumber(fields, 'counters');
   const idPrefix = optionalText(fields, 'idPrefix');
-  if (!player) return state;
-  if ([rawName, rawCount, rawPower, rawToughness, rawCounters, idPrefix].includes(INVALID)) return state;
+  if (
+    !player ||
+    rawName === INVALID ||
+    rawCount === INVALID ||
+    rawPower === INVALID ||
+    rawToughness === INVALID ||
+    rawCounters === INVALID ||
+    idPrefix === INVALID
+  ) {
+    return state;
+  }
 
-  const name = (rawName as string | undefined)?.trim() || 'Soldier';
-  const count = Math.min(MAX_TOKENS, Math.max(1, Math.floor((rawCount as number | undefined) ?? 1)));
+  const name = rawName?.trim() || 'Soldier';
+  const count = Math.min(MAX_TOKENS, Math.max(1, Math.floor(rawCount ?? 1)));
   const defaultStat = name === 'Soldier' ? 1 : null;
-  const power = rawPower === undefined ? defaultStat : (rawPower as number | null);
-  const toughness = rawToughness === undefined ? defaultStat : (rawToughness as number | null);
-  const counters = Math.max(0, (rawCounters as number | undefined) ?? 0);
+  const power = rawPower === undefined ? defaultStat : rawPower;
+  const toughness = rawToughness === undefined ? defaultStat : rawToughness;
+  const counters = Math.max(0, rawCounters ?? 0);
   const base = zoneOrderBound(state.cards, player.id, 'battlefield', 'max') + 1;
   const logId = state.nextLogId;
 
   const created: TableCard[] = [];
   for (let i = 0; i < count; i += 1) {
-    const id = idPrefix !== undefined ? `${idPrefix as string}-${i}` : `token-${logId}-${player.id}-${i}`;
+    const id = idPrefix !== undefined ? `${idPrefix}-${i}` : `token-${logId}-${player.id}-${i}`;
     const token: TableCard = {
       ...newCard({ id, ownerId: player.id, name, manaCost: '', zone: 'battlefield', order: base + i, revealed: true }),
       counters,

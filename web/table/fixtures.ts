@@ -1,10 +1,10 @@
 // Small tables built in code for the tests and the benchmark.
 import { createTableState } from './setup';
-import type { DeckEntry, TableCard, TablePlayerSetup, TableState, Zone } from './types';
+import type { TableDeckEntry, TableCard, TablePlayerSetup, TableState, Zone } from './types';
 
 /** A seat named after its id in capitals, one deck entry per name. */
 export function seat(id: string, names: readonly string[] = [], extra: Partial<TablePlayerSetup> = {}): TablePlayerSetup {
-  const cards: DeckEntry[] = names.map((name) => ({ name, quantity: 1 }));
+  const cards: TableDeckEntry[] = names.map((name) => ({ name, quantity: 1 }));
   return { id, name: id.toUpperCase(), avatar: id.slice(0, 2), commander: '', cards, local: false, ...extra };
 }
 

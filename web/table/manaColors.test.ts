@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { seat } from './fixtures';
 import { seatManaColors } from './manaColors';
-import type { DeckEntry, ManaColor } from './types';
+import type { TableDeckEntry, ManaColor } from './types';
 
 describe('seatManaColors', () => {
-  it.each<{ name: string; cards: DeckEntry[]; own?: ManaColor[]; expected: ManaColor[] }>([
+  it.each<{ name: string; cards: TableDeckEntry[]; own?: ManaColor[]; expected: ManaColor[] }>([
     { name: 'an empty deck has C only', cards: [], expected: ['C'] },
     { name: 'basic lands in any case add their colour', cards: [{ name: 'FOREST', quantity: 1 }, { name: 'Snow-Covered Island', quantity: 1 }], expected: ['U', 'G', 'C'] },
     { name: 'wastes add C', cards: [{ name: 'Wastes', quantity: 1 }], expected: ['C'] },

@@ -25,7 +25,7 @@ export function detachFrom(cards: CardMap, cardId: string): CardMap {
 }
 
 /** A token that leaves the battlefield leaves the game, and so do the arrows that point at it. */
-export function removeToken(state: TableState, cards: CardMap, tokenId: string): TableState {
+function removeToken(state: TableState, cards: CardMap, tokenId: string): TableState {
   const arrows = state.arrows.filter((arrow) => !isCardEnd(arrow.from, tokenId) && !isCardEnd(arrow.to, tokenId));
   return {
     ...state,

@@ -120,7 +120,7 @@ export interface TableState {
   nextLogId: number;
 }
 
-export interface DeckEntry {
+export interface TableDeckEntry {
   name: string;
   quantity: number;
   manaCost?: string;
@@ -135,6 +135,6 @@ export interface TablePlayerSetup {
   commander: string;
   commanderManaCost?: string;
   manaColors?: ManaColor[];
-  cards: DeckEntry[];
+  cards: TableDeckEntry[];
   local: boolean;
 }
