@@ -218,6 +218,7 @@ describe('draft action rules', () => {
     { name: 'a deck that is no list', session: building, user: HOST, action: { type: 'deck', cards: 'Island' as never }, text: 'Submit a deck of 40–100 cards.' },
     { name: 'a deck while drafting', session: drafting, user: HOST, action: { type: 'deck', cards: Array(40).fill('Island') }, text: 'Submit a deck of 40–100 cards.' },
     { name: 'a deck with a number', session: building, user: HOST, action: { type: 'deck', cards: [...Array(39).fill('Island'), 7] }, text: 'Invalid card name.' },
+    { name: 'a deck with an undrafted card before a number', session: building, user: HOST, action: { type: 'deck', cards: [...Array(38).fill('Island'), poolOf(building, 'u2')[0], 7] }, text: 'Invalid card name.' },
     { name: 'a deck with a card not drafted', session: building, user: HOST, action: { type: 'deck', cards: [...Array(39).fill('Island'), poolOf(building, 'u2')[0]] }, text: `You did not draft ${poolOf(building, 'u2')[0]}.` },
     { name: 'a deck naming a pooled card twice', session: building, user: HOST, action: { type: 'deck', cards: [...Array(38).fill('Island'), pooled[0], pooled[0]] }, text: `You did not draft ${pooled[0]}.` },
     { name: 'an unknown action', session: full, user: HOST, action: { type: 'dance' } as never, text: 'Unknown cube action.' },

@@ -209,9 +209,10 @@ function submitDeck(session: DraftSession, player: DraftPlayer, cards: unknown):
   if (session.phase !== 'building' || !Array.isArray(cards) || cards.length < 40 || cards.length > 100) {
     throw new Error('Submit a deck of 40–100 cards.');
   }
+  // Every entry is checked for being a name before any is checked against the pool.
+  for (const card of cards) if (typeof card !== 'string') throw new Error('Invalid card name.');
   const unused = [...player.pool];
-  for (const card of cards) {
-    if (typeof card !== 'string') throw new Error('Invalid card name.');
+  for (const card of cards as string[]) {
     if (BASIC_LANDS.includes(card)) continue;
     const at = unused.indexOf(card);
     if (at < 0) throw new Error(`You did not draft ${card}.`);
