@@ -132,6 +132,19 @@ describe('a draft replayed from seed 42 with three seats', () => {
     expect(s.packs).toEqual([before[1].slice(1), before[2].slice(1), before[0].slice(1)]);
   });
 
+  it('passes left again in the third pack', () => {
+    let s = started;
+    while (s.round < 2) {
+      for (const person of [HOST, GUEST]) s = act(s, person, { type: 'pick', card: draftViewFor(s, person.id).pack[0], round: s.round, pick: s.pick });
+    }
+    expect([s.round, s.pick]).toEqual([2, 0]);
+    expect(s.packs).toEqual([stock.slice(90, 105), stock.slice(105, 120), stock.slice(120, 135)]);
+    const before = s.packs.map((p) => [...p]);
+    s = act(s, HOST, { type: 'pick', card: before[0][0], round: 2, pick: 0 });
+    s = act(s, GUEST, { type: 'pick', card: before[1][0], round: 2, pick: 0 });
+    expect(s.packs).toEqual([before[2].slice(1), before[0].slice(1), before[1].slice(1)]);
+  });
+
   const built = draftToEnd(started, [HOST, GUEST]);
 
   it('moves to deck building after three packs with the bot ready', () => {

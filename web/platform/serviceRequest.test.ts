@@ -131,6 +131,21 @@ describe('time-outs', () => {
     expect((failure as DOMException).name).toBe('TimeoutError');
   });
 
+  it.each([
+    { action: 'start', limit: 100_000 },
+    { action: 'ready', limit: 15_000 },
+    { action: 'join', limit: 15_000 },
+  ])('gives the lobby action "$action" $limit ms', async ({ action, limit }) => {
+    vi.useFakeTimers();
+    const paths = servicePaths(client(hanging));
+    let failure: unknown;
+    paths.lobbyAction('l1', action).catch((e) => (failure = e));
+    await vi.advanceTimersByTimeAsync(limit - 1);
+    expect(failure).toBeUndefined();
+    await vi.advanceTimersByTimeAsync(1);
+    expect((failure as DOMException).name).toBe('TimeoutError');
+  });
+
   it('uses the caller signal in place of the time-out', async () => {
     vi.useFakeTimers();
     const controller = new AbortController();
