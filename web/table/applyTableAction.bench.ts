@@ -83,10 +83,13 @@ const perType: [TableAction, TableState][] = [
 
 /** A deterministic stream of plausible play, chosen from what the current state offers. */
 function realisticHistory(start: TableState, length: number): TableAction[] {
+  // mulberry32: the low bits of a plain power-of-two LCG repeat too soon for small ranges.
   let x = 12345;
   const next = (n: number) => {
-    x = (Math.imul(x, 1664525) + 1013904223) >>> 0;
-    return x % n;
+    x = (x + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(x ^ (x >>> 15), 1 | x);
+    t ^= t + Math.imul(t ^ (t >>> 7), 61 | t);
+    return ((t ^ (t >>> 14)) >>> 0) % n;
   };
   const actions: TableAction[] = [];
   let state = start;
@@ -99,16 +102,22 @@ function realisticHistory(start: TableState, length: number): TableAction[] {
     if (top && state.priorityPlayerId) {
       action = { type: 'PASS_PRIORITY', playerId: state.priorityPlayerId, itemId: top.id };
     } else {
-      const roll = next(12);
-      if (roll === 0 && handCards.length) action = { type: 'MOVE_CARD', cardId: handCards[0].id, zone: 'stack' };
-      else if (roll <= 2 && handCards.length) action = { type: 'MOVE_CARD', cardId: handCards[0].id, zone: 'battlefield', x: next(90), y: next(90) };
-      else if (roll <= 4 && battlefield.length) action = { type: (next(2) ? 'TAP_CARD' : 'UNTAP_CARD'), cardId: battlefield[next(battlefield.length)].id };
-      else if (roll === 5) action = { type: 'DRAW_CARD', playerId: player };
-      else if (roll === 6) action = { type: 'CHANGE_LIFE', playerId: player, delta: next(7) - 4 };
-      else if (roll === 7 && battlefield.length) action = { type: 'MOVE_CARD', cardId: battlefield[next(battlefield.length)].id, zone: 'battlefield', x: next(90), y: next(90) };
-      else if (roll === 8 && battlefield.length) action = { type: 'MOVE_CARD', cardId: battlefield[0].id, zone: 'graveyard' };
-      else if (roll === 9) action = { type: 'CHAT_MESSAGE', playerId: player, text: 'nice' };
-      else if (roll === 10) action = { type: 'CREATE_TOKEN', playerId: player, idPrefix: `token-${actions.length}` };
+      // Weights out of 40, roughly what a game's history holds; tokens are rare.
+      const roll = next(40);
+      const some = (list: readonly { id: string }[]) => list[next(list.length)].id;
+      if (roll < 2 && handCards.length) action = { type: 'MOVE_CARD', cardId: some(handCards), zone: 'stack' };
+      else if (roll < 6 && handCards.length) action = { type: 'MOVE_CARD', cardId: some(handCards), zone: 'battlefield', x: next(90), y: next(90) };
+      else if (roll < 14 && battlefield.length) {
+        const card = battlefield[next(battlefield.length)];
+        action = { type: card.tapped ? 'UNTAP_CARD' : 'TAP_CARD', cardId: card.id };
+      } else if (roll < 17) action = { type: 'DRAW_CARD', playerId: player };
+      else if (roll < 20) action = { type: 'CHANGE_LIFE', playerId: player, delta: next(7) - 4 };
+      else if (roll < 26 && battlefield.length) action = { type: 'MOVE_CARD', cardId: some(battlefield), zone: 'battlefield', x: next(90), y: next(90) };
+      else if (roll < 28 && battlefield.length) action = { type: 'MOVE_CARD', cardId: some(battlefield), zone: 'graveyard' };
+      else if (roll < 31) action = { type: 'CHAT_MESSAGE', playerId: player, text: 'nice' };
+      else if (roll < 32) action = { type: 'CREATE_TOKEN', playerId: player, idPrefix: `token-${actions.length}` };
+      else if (roll < 34 && battlefield.length) action = { type: 'ADD_COUNTER', cardId: some(battlefield), delta: 1 };
+      else if (roll < 36) action = { type: 'UNTAP_ALL', playerId: player };
       else action = { type: 'NEXT_PHASE' };
     }
     actions.push(action);
