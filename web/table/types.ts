@@ -1,5 +1,5 @@
 // The tabletop's records. Field order matters: the records are written as JSON and compared
-// between clients, so every constructor below lists fields in the order declared here.
+// between clients, so the code that builds them lists fields in the order declared here.
 
 export const PHASES = [
   'untap',
