@@ -1,14 +1,14 @@
 // Benchmarks of the reducer on a four-seat table with 100-card libraries.
-// Run: cd web && npx vitest bench --run table
+// Run: cd web && cd web && npx vitest bench --run --config vitest.bench.config.ts
 // Goals on a machine of this kind: a median action under 50 µs, 5,000 realistic actions folded
 // in under 250 ms, and at most 2 card objects replaced by one MOVE_CARD.
 import { bench, describe } from 'vitest';
-import type { TableAction } from './actions';
-import { applyTableAction } from './applyTableAction';
-import { seat } from './fixtures';
-import { createTableState } from './setup';
-import type { TableState } from './types';
-import { zoneCards } from './zones';
+import type { TableAction } from '../../web/table/actions';
+import { applyTableAction } from '../../web/table/applyTableAction';
+import { seat } from '../../web/table/fixtures';
+import { createTableState } from '../../web/table/setup';
+import type { TableState } from '../../web/table/types';
+import { zoneCards } from '../../web/table/zones';
 
 const deckNames = [
   'Forest', 'Swamp', 'Island', 'Plains', 'Mountain', 'Dark Ritual', 'Wall of Omens', 'Night\'s Whisper',
