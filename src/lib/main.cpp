@@ -10,6 +10,9 @@
 
 int main() {
     pthread_setname_np(pthread_self(), "main");
+    // An exception that escapes any thread (a runtime worker, the context thread) ends the process
+    // on the fatal path, never with an abort.
+    quillmere::shell::install_fatal_terminate_handler();
     try {
         quillmere::run();
     } catch (const std::exception& e) {

@@ -8,6 +8,15 @@
 
 #include <stdexcept>
 
+#ifdef QM_TEST_FAULTS
+#include "runtime.hpp"
+
+#include <boost/asio/post.hpp>
+
+#include <cstdlib>
+#include <string_view>
+#endif
+
 namespace quillmere {
 
 void run() {
@@ -25,6 +34,13 @@ void run() {
     // 6. The context on a thread of its own with an 8 MiB stack; any failure there ends the process
     //    with one line on standard error and exit code 101.
     ApplicationContext context = create_application_context(embedded_web_assets());
+
+#ifdef QM_TEST_FAULTS
+    // Test builds only: a task that throws straight onto a runtime worker, past every guard of the
+    // program, shows that even then the process takes the fatal path rather than aborting.
+    if (const char* fault = std::getenv("QM_TEST_FAULT"); fault && std::string_view(fault) == "unguarded-task")
+        boost::asio::post(runtime(), [] { throw std::runtime_error("test fault in an unguarded task"); });
+#endif
 
     // 7. Build the shell and run it; the event loop ends the process.
     auto app = std::move(builder).build(std::move(context));

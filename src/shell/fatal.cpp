@@ -49,4 +49,16 @@ void fatal_on_exception(std::exception_ptr error, std::string_view where) noexce
     fatal_exit(line);
 }
 
+namespace {
+
+[[noreturn]] void on_terminate() noexcept {
+    if (std::exception_ptr error = std::current_exception())
+        fatal_on_exception(error, "fatal error: uncaught exception");
+    fatal_exit("fatal error: terminate called");
+}
+
+}  // namespace
+
+void install_fatal_terminate_handler() noexcept { std::set_terminate(on_terminate); }
+
 }  // namespace quillmere::shell

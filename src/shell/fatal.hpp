@@ -15,6 +15,10 @@ inline constexpr int fatal_exit_code = 101;
 /// The one-line text of an exception that escaped a task; line breaks become spaces.
 std::string one_line(std::string_view text);
 
+/// Makes std::terminate (an exception that escaped any thread, a noexcept boundary crossed) take the
+/// fatal path instead of aborting: one line on standard error, exit code 101.
+void install_fatal_terminate_handler() noexcept;
+
 /// For a task's completion: an escaped exception is fatal, never an abort.
 void fatal_on_exception(std::exception_ptr error, std::string_view where) noexcept;
 

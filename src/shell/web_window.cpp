@@ -5,6 +5,12 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#ifdef QM_TEST_FAULTS
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#endif
+
 namespace quillmere::shell {
 namespace {
 
@@ -184,6 +190,13 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (uri && navigation_allowed(uri)) return FALSE;  // the default: go ahead
         webkit_policy_decision_ignore(decision);
+#ifdef QM_TEST_FAULTS
+        // Test builds only: the window test learns of the refusal without waiting for a load that
+        // never comes.
+        std::printf("QMTEST %s\n",
+                    nlohmann::json{{"event", "navigation-refused"}, {"url", uri ? uri : ""}}.dump().c_str());
+        std::fflush(stdout);
+#endif
         return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:

@@ -25,10 +25,15 @@ void close_fd(int& fd) {
 
 }  // namespace
 
-AppProcess::AppProcess(const std::string& executable, std::map<std::string, std::string> environment) {
-    std::string home_template = (std::filesystem::temp_directory_path() / "qm-window-XXXXXX").string();
-    if (!mkdtemp(home_template.data())) throw std::runtime_error("mkdtemp failed");
-    home_ = home_template;
+AppProcess::AppProcess(const std::string& executable, std::map<std::string, std::string> environment,
+                       std::string home)
+    : home_(std::move(home)) {
+    if (home_.empty()) {
+        std::string home_template = (std::filesystem::temp_directory_path() / "qm-window-XXXXXX").string();
+        if (!mkdtemp(home_template.data())) throw std::runtime_error("mkdtemp failed");
+        home_ = home_template;
+        own_home_ = true;
+    }
     environment.try_emplace("XDG_DATA_HOME", home_ + "/data");
     environment.try_emplace("XDG_CACHE_HOME", home_ + "/cache");
 
@@ -74,8 +79,10 @@ AppProcess::~AppProcess() {
     close_fd(stdout_);
     close_fd(stderr_fd_);
     close_fd(pidfd_);
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+    if (own_home_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
 }
 
 bool AppProcess::pump(Clock::time_point deadline) {

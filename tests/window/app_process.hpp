@@ -20,8 +20,10 @@ inline constexpr auto step_limit = std::chrono::seconds(60);
 class AppProcess {
 public:
     /// Starts `executable` with the given variables added to (or, when empty, removed from) the
-    /// environment, and XDG data and cache homes in a fresh temporary folder.
-    AppProcess(const std::string& executable, std::map<std::string, std::string> environment);
+    /// environment, and XDG data and cache homes under `home`: a fresh temporary folder, removed
+    /// afterwards, when none is given.
+    AppProcess(const std::string& executable, std::map<std::string, std::string> environment,
+               std::string home = {});
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
@@ -53,6 +55,7 @@ private:
     std::string stdout_buffer_;
     std::string stderr_;
     std::string home_;
+    bool own_home_ = false;
     int next_id_ = 1;
     std::optional<int> status_;
 };

@@ -46,6 +46,32 @@
       const query = await call('plugin:window|is_fullscreen', { label: shell.windowLabel });
       return { set, query, innerWidth, innerHeight };
     },
+    // Starts a navigation of the top-level document; the shell reports a refusal on its own.
+    navigate: async ({ url }) => {
+      location.href = url;
+      return { started: true };
+    },
+    // A frame of the app's own origin inside the page: it must not receive the shell's interface.
+    frame: ({ src }) => new Promise((resolve) => {
+      const frame = document.createElement('iframe');
+      frame.addEventListener('load', () => {
+        let hasInterface = null;
+        try {
+          hasInterface = Boolean(frame.contentWindow.__QUILLMERE__);
+        } catch (error) {
+          hasInterface = String(error);
+        }
+        resolve({ loaded: true, hasInterface, href: frame.contentWindow.location.href });
+        frame.remove();
+      }, { once: true });
+      frame.src = src;
+      document.body.append(frame);
+    }),
+    storage: ({ key, value }) => {
+      if (value !== undefined) localStorage.setItem(key, value);
+      return { value: localStorage.getItem(key) };
+    },
+    where: () => ({ href: location.href, bridge: Boolean(window.__QUILLMERE__) }),
     fetch: async ({ path }) => {
       const response = await fetch(path);
       const body = await response.text();

@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <memory>
 
 extern char** environ;
@@ -45,8 +46,9 @@ private:
 class Window : public testing::Test {
 protected:
     /// Starts the program with the page probe and waits until its page has painted.
-    void start() {
-        app_ = std::make_unique<AppProcess>(executable, std::map<std::string, std::string>{{"QM_TEST_PAGE_SCRIPT", probe}});
+    void start(std::string home = {}) {
+        app_ = std::make_unique<AppProcess>(
+            executable, std::map<std::string, std::string>{{"QM_TEST_PAGE_SCRIPT", probe}}, std::move(home));
         loaded_ = app_->wait_event("loaded").value_or(nullptr);
         ASSERT_TRUE(loaded_.is_object()) << app_->standard_error();
         painted_ = app_->wait_event("painted").value_or(nullptr);
@@ -164,6 +166,79 @@ TEST_F(Window, FullscreenGoesOnAndOffThroughTheWindowCommands) {
     EXPECT_EQ(size.width, 1600);
     EXPECT_EQ(size.height, 1000);
     close_and_expect_exit_zero();
+}
+
+TEST_F(Window, NavigationStaysOnTheAppsOrigin) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char* url : {"http://127.0.0.1:1420/", "https://example.com/", "about:blank"}) {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(app_->step({{"step", "navigate"}, {"url", url}}));
+        const auto refused = app_->wait_event("navigation-refused");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ((*refused)["url"], url);
+        const auto where = app_->step({{"step", "where"}});
+        ASSERT_TRUE(where);
+        EXPECT_EQ((*where)["href"], "quillmere://localhost/index.html");
+    }
+    // Within the app's origin the page may move, and the new document gets the interface again.
+    ASSERT_TRUE(app_->step({{"step", "navigate"}, {"url", "quillmere://localhost/index.html?again"}}));
+    const auto again = app_->wait_event("loaded");
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["url"], "quillmere://localhost/index.html?again");
+    EXPECT_EQ((*again)["bridge"], true);
+    close_and_expect_exit_zero();
+}
+
+TEST_F(Window, OnlyTheTopLevelDocumentGetsTheInterface) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // Even a frame of the app's own origin, the entry page itself, is given no key.
+    for (const char* src : {"/index.html", "/quillmere-logo.svg"}) {
+        SCOPED_TRACE(src);
+        const auto frame = app_->step({{"step", "frame"}, {"src", src}});
+        ASSERT_TRUE(frame);
+        EXPECT_EQ((*frame)["loaded"], true);
+        EXPECT_EQ((*frame)["hasInterface"], false);
+    }
+    close_and_expect_exit_zero();
+}
+
+TEST_F(Window, StoredDataSurvivesARestartInTheProfileFolder) {
+    const std::string home = (std::filesystem::temp_directory_path() / "qm-window-profile").string();
+    std::filesystem::remove_all(home);
+    ASSERT_NO_FATAL_FAILURE(start(home));
+    auto stored = app_->step({{"step", "storage"}, {"key", "qm-window-test"}, {"value", "kept"}});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["value"], "kept");
+    close_and_expect_exit_zero();
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/data/app.quillmere.client"));
+
+    ASSERT_NO_FATAL_FAILURE(start(home));
+    stored = app_->step({{"step", "storage"}, {"key", "qm-window-test"}});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["value"], "kept");
+    close_and_expect_exit_zero();
+    std::filesystem::remove_all(home);
+}
+
+TEST(FatalPaths, AFaultInARuntimeTaskEndsWith101InsteadOfAnAbort) {
+    struct Case {
+        const char* fault;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"update-task", "fatal error in the update task: test fault in the update task"},
+        {"unguarded-task", "fatal error: uncaught exception: test fault in an unguarded task"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        AppProcess app(executable, {{"QM_TEST_FAULT", c.fault}});
+        EXPECT_EQ(app.wait_exit(), 101);
+        // The web engine's helper processes share standard error and may add warnings of their own;
+        // the program itself writes exactly one line.
+        const std::string& text = app.standard_error();
+        EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("fatal error"), text.rfind("fatal error")) << text;
+    }
 }
 
 TEST(FatalPaths, AFailingContextEndsWith101AndOneLineWithoutAWindow) {
