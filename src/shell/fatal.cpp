@@ -35,8 +35,7 @@ void fatal_exit(std::string_view line) noexcept {
     std::_Exit(fatal_exit_code);
 }
 
-void fatal_on_exception(std::exception_ptr error, std::string_view where) noexcept {
-    if (!error) return;
+void fatal_exception(std::exception_ptr error, std::string_view where) noexcept {
     std::string line;
     try {
         line = std::string(where) + ": ";
@@ -52,8 +51,7 @@ void fatal_on_exception(std::exception_ptr error, std::string_view where) noexce
 namespace {
 
 [[noreturn]] void on_terminate() noexcept {
-    if (std::exception_ptr error = std::current_exception())
-        fatal_on_exception(error, "fatal error: uncaught exception");
+    if (std::exception_ptr error = std::current_exception()) fatal_exception(error, "fatal error: uncaught exception");
     fatal_exit("fatal error: terminate called");
 }
 

@@ -19,7 +19,23 @@ std::string one_line(std::string_view text);
 /// fatal path instead of aborting: one line on standard error, exit code 101.
 void install_fatal_terminate_handler() noexcept;
 
-/// For a task's completion: an escaped exception is fatal, never an abort.
-void fatal_on_exception(std::exception_ptr error, std::string_view where) noexcept;
+/// The fatal path for an exception: "<where>: <what>" on standard error, exit code 101.
+[[noreturn]] void fatal_exception(std::exception_ptr error, std::string_view where) noexcept;
+
+/// For a task's completion: an escaped exception is fatal, never an abort; no exception, nothing.
+inline void fatal_on_exception(std::exception_ptr error, std::string_view where) noexcept {
+    if (error) fatal_exception(error, where);
+}
+
+/// Runs fn where C code has called in (a GTK or WebKit signal, an idle source): no exception may
+/// cross back into it, so one that escapes fn is fatal.
+template <class Fn>
+decltype(auto) at_c_boundary(Fn&& fn) noexcept {
+    try {
+        return fn();
+    } catch (...) {
+        fatal_exception(std::current_exception(), "fatal error on the main thread");
+    }
+}
 
 }  // namespace quillmere::shell

@@ -17,11 +17,7 @@ std::atomic<std::thread::id> main_thread_id{};
 
 gboolean run_once(gpointer data) {
     auto* fn = static_cast<std::move_only_function<void()>*>(data);
-    try {
-        (*fn)();
-    } catch (...) {
-        fatal_on_exception(std::current_exception(), "fatal error on the main thread");
-    }
+    at_c_boundary([&] { (*fn)(); });
     return G_SOURCE_REMOVE;
 }
 
@@ -38,7 +34,7 @@ void spawn_task(std::move_only_function<void()> fn) {
         try {
             fn();
         } catch (...) {
-            fatal_on_exception(std::current_exception(), "fatal error in a runtime task");
+            fatal_exception(std::current_exception(), "fatal error in a runtime task");
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "web_environment.hpp"
 
 #include "asset_request.hpp"
+#include "fatal.hpp"
 #include "main_thread.hpp"
 #include "origin.hpp"
 
@@ -72,7 +73,7 @@ WebEnvironment::WebEnvironment(const WebProfile& profile, const EmbeddedAssetTab
 }
 
 void WebEnvironment::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
-    static_cast<WebEnvironment*>(self)->answer(request);
+    at_c_boundary([&] { static_cast<WebEnvironment*>(self)->answer(request); });
 }
 
 void WebEnvironment::answer(WebKitURISchemeRequest* request) {

@@ -1,6 +1,7 @@
 #include "web_window.hpp"
 
 #include "bridge_message.hpp"
+#include "fatal.hpp"
 #include "origin.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -156,28 +157,31 @@ void WebWindow::settle_fullscreen(bool reached_only) {
 gboolean WebWindow::on_fullscreen_bound(gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     window->fullscreen_bound_source_ = 0;
-    window->settle_fullscreen(false);
+    at_c_boundary([&] { window->settle_fullscreen(false); });
     return G_SOURCE_REMOVE;
 }
 
 gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-    if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) static_cast<WebWindow*>(self)->settle_fullscreen(true);
+    if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
+        at_c_boundary([&] { static_cast<WebWindow*>(self)->settle_fullscreen(true); });
     return FALSE;
 }
 
 gboolean WebWindow::on_message_signal(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                       gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
-    std::string text;
-    if (jsc_value_is_string(value)) {
-        char* raw = jsc_value_to_string(value);
-        text = raw ? raw : "";
-        g_free(raw);
-    }
-    if (window->events_.on_message) {
-        JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-        window->events_.on_message(*window, std::move(text), js, webkit_script_message_reply_ref(reply));
-    }
+    at_c_boundary([&] {
+        std::string text;
+        if (jsc_value_is_string(value)) {
+            char* raw = jsc_value_to_string(value);
+            text = raw ? raw : "";
+            g_free(raw);
+        }
+        if (window->events_.on_message) {
+            JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+            window->events_.on_message(*window, std::move(text), js, webkit_script_message_reply_ref(reply));
+        }
+    });
     return TRUE;
 }
 
@@ -188,7 +192,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (uri && navigation_allowed(uri)) return FALSE;  // the default: go ahead
+        if (uri && at_c_boundary([&] { return navigation_allowed(uri); })) return FALSE;  // the default: go ahead
         webkit_policy_decision_ignore(decision);
 #ifdef QM_TEST_FAULTS
         // Test builds only: the window test learns of the refusal without waiting for a load that
@@ -217,7 +221,7 @@ void WebWindow::on_destroy(GtkWidget*, gpointer self) {
         g_source_remove(window->fullscreen_bound_source_);
         window->fullscreen_bound_source_ = 0;
     }
-    if (window->events_.on_destroyed) window->events_.on_destroyed(*window);
+    if (window->events_.on_destroyed) at_c_boundary([&] { window->events_.on_destroyed(*window); });
 }
 
 }  // namespace quillmere::shell
