@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+
+#include "async_primitives.hpp"
+#include "cockatrice_error.hpp"
+#include "server_summary.hpp"
+#include "session_records.hpp"
+#include "session_request.hpp"
+
+namespace quillmere::cockatrice::connection {
+
+/// The eight phases of the published status.
+namespace phase {
+inline constexpr std::string_view offline = "offline";
+inline constexpr std::string_view connecting = "connecting";
+inline constexpr std::string_view connected = "connected";
+inline constexpr std::string_view incompatible = "incompatible";
+inline constexpr std::string_view probing = "probing";
+inline constexpr std::string_view reachable = "reachable";
+inline constexpr std::string_view authenticated = "authenticated";
+inline constexpr std::string_view error = "error";
+}  // namespace phase
+
+/// What the status command returns.
+struct ConnectionStatus {
+    std::string phase{phase::offline};
+    std::optional<std::string> lastError;
+    std::optional<ServerSummary> lastServer;
+    std::optional<AuthenticatedUser> authenticatedUser;
+    friend bool operator==(const ConnectionStatus&, const ConnectionStatus&) = default;
+};
+
+/// The status under its reader-writer lock. The lock is held only while the record is copied or
+/// replaced, never across a wait, so a short blocking lock serves readers without delaying them.
+struct StatusCell {
+    mutable std::shared_mutex lock;
+    ConnectionStatus value;
+};
+
+/// The live session's handle under an asynchronous mutex: a disconnect holds it while it waits
+/// for the old session task to end.
+struct SessionSlot {
+    AsyncMutex lock;
+    std::optional<SessionHandle> handle;
+};
+
+/// The joined room and its chat under a reader-writer lock held only for a copy or one change.
+struct LiveRoomCell {
+    mutable std::shared_mutex lock;
+    LiveRoomSnapshot value;
+};
+
+std::shared_ptr<StatusCell> new_status();
+std::shared_ptr<SessionSlot> new_session_slot();
+std::shared_ptr<LiveRoomCell> new_live_state();
+
+/// The one shared connection state: its three parts are shared with every session task it starts.
+struct CockatriceConnectionState {
+    std::shared_ptr<StatusCell> status = new_status();
+    std::shared_ptr<SessionSlot> session = new_session_slot();
+    std::shared_ptr<LiveRoomCell> live_room = new_live_state();
+};
+
+/// Replaces the whole status record.
+void publish_status(StatusCell& status, std::string_view phase, std::optional<std::string> last_error,
+                    std::optional<ServerSummary> last_server, std::optional<AuthenticatedUser> user);
+/// Phase "error" with the text, keeping the last known server and dropping the user.
+void publish_error(StatusCell& status, std::string text);
+/// The current lastServer, copied under the read lock.
+std::optional<ServerSummary> current_last_server(const StatusCell& status);
+/// Sets or clears the joined room; the chat starts empty either way.
+void set_live_room(LiveRoomCell& live_room, std::optional<RoomSession> room);
+
+inline void publish_status(const CockatriceConnectionState& state, std::string_view phase,
+                           std::optional<std::string> last_error, std::optional<ServerSummary> last_server,
+                           std::optional<AuthenticatedUser> user) {
+    publish_status(*state.status, phase, std::move(last_error), std::move(last_server), std::move(user));
+}
+inline void publish_error(const CockatriceConnectionState& state, std::string text) {
+    publish_error(*state.status, std::move(text));
+}
+inline void set_live_room(const CockatriceConnectionState& state, std::optional<RoomSession> room) {
+    set_live_room(*state.live_room, std::move(room));
+}
+
+/// A copy of the status, taken under the read lock.
+ConnectionStatus read_connection_status(const CockatriceConnectionState& state);
+/// A copy of the joined room and chat, taken under the read lock.
+LiveRoomSnapshot read_live_room(const CockatriceConnectionState& state);
+
+/// A copy of the live session's request sender, or NoSession when no session is stored.
+net::awaitable<std::expected<RequestSender, CockatriceError>> session_sender(const CockatriceConnectionState& state);
+
+}  // namespace quillmere::cockatrice::connection

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "messages.hpp"
+#include "session_records.hpp"
+
+namespace quillmere::cockatrice::connection {
+
+RoomSummary room_summary_from_info(const ServerInfoRoom& info);
+GameSummary game_summary_from_info(const ServerInfoGame& info);
+UserSummary user_summary_from_info(const ServerInfoUser& info);
+/// The game join's result, or "The server accepted the game join without game details."
+std::expected<GameJoinResult, std::string> game_join_result_from_event(const EventGameJoined& event);
+
+/// Removes every user whose name equals `name` byte for byte.
+void remove_user_by_name(std::vector<UserSummary>& users, std::string_view name);
+/// Stable sort by name with ASCII letters compared without case.
+void sort_users_by_name(std::vector<UserSummary>& users);
+
+}  // namespace quillmere::cockatrice::connection

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include <boost/asio/awaitable.hpp>
+
+namespace quillmere::cockatrice::connection {
+
+namespace net = boost::asio;
+
+/// The session's source of time. Production uses the monotonic clock; tests drive a manual one
+/// so that deadlines and keep-alive are checked without waiting.
+class SessionClock {
+public:
+    using time_point = std::chrono::steady_clock::time_point;
+    virtual ~SessionClock() = default;
+    [[nodiscard]] virtual time_point now() const = 0;
+    /// Completes once now() has reached `at`; cancellable through the coroutine's cancellation slot.
+    virtual net::awaitable<void> wait_until(time_point at) = 0;
+};
+
+/// The session's source of randomness (the branch each pass starts at, client ids, salts).
+class SessionRandom {
+public:
+    virtual ~SessionRandom() = default;
+    virtual void fill(std::span<std::uint8_t> out) = 0;
+};
+
+std::shared_ptr<SessionClock> system_session_clock();
+std::shared_ptr<SessionRandom> system_session_random();
+
+/// What a session task is given besides its transport and state.
+struct SessionEnvironment {
+    std::shared_ptr<SessionClock> clock = system_session_clock();
+    std::shared_ptr<SessionRandom> random = system_session_random();
+    /// How long one send may take before the peer counts as no longer reading.
+    std::chrono::milliseconds send_time_limit{10'000};
+};
+
+}  // namespace quillmere::cockatrice::connection

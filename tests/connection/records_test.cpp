@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "identity.hpp"
+#include "password_hash.hpp"
+#include "record_builders.hpp"
+#include "response_codes.hpp"
+#include "rooms.hpp"
+
+namespace quillmere::cockatrice::connection {
+namespace {
+
+// An independent computation of the salted hash: Python's hashlib, run at test time.
+std::optional<std::string> python_hash(const std::string& password, const std::string& salt) {
+    const std::string command =
+        "python3 -c \"import hashlib,base64;d=hashlib.sha512(b'" + salt + password +
+        "').digest()\n"
+        "for _ in range(999): d=hashlib.sha512(d).digest()\n"
+        "print('" + salt + "'+base64.b64encode(d).decode(),end='')\" 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[256];
+    while (auto n = fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+TEST(HashPassword, KnownAnswerMatchesPythonHashlib) {
+    const auto hash = hash_password("lumbered", "mintmintmintmint");
+    EXPECT_EQ(hash.size(), 16u + 88u);
+    EXPECT_TRUE(hash.view().starts_with("mintmintmintmint"));
+    const auto expected = python_hash("lumbered", "mintmintmintmint");
+    if (!expected) GTEST_SKIP() << "python3 is not available";
+    EXPECT_EQ(hash.view(), *expected);
+    // Blanks around a password are part of it.
+    EXPECT_EQ(hash_password(" pw ", "salt").view(), *python_hash(" pw ", "salt"));
+}
+
+TEST(HashPassword, RegistrationSaltAndClientIdComeFromAVersionFourUuid) {
+    UuidBytes random{};
+    random.fill(0xAB);
+    const auto uuid = make_uuid_v4(random);
+    EXPECT_EQ(uuid_text(uuid), "abababab-abab-4bab-abab-abababababab");
+    EXPECT_EQ(registration_salt_from_uuid(uuid), "abababababab4bab");
+    EXPECT_EQ(client_id_from_uuid(uuid), "quillmere-abababab-abab-4bab-abab-abababababab");
+}
+
+TEST(SecretString, WipeZeroesTheWholeStorage) {
+    std::string text(40, 'x');
+    text.resize(10);
+    const auto capacity = text.capacity();
+    const char* data = text.data();
+    wipe_string(text);
+    EXPECT_TRUE(text.empty());
+    for (std::size_t i = 0; i < capacity; ++i) ASSERT_EQ(data[i], '\0') << i;
+
+    std::string short_text = "short";
+    SecretString secret(std::move(short_text));  // the inline buffer of the source is wiped too
+    for (char c : std::string_view(short_text.data(), short_text.capacity())) ASSERT_EQ(c, '\0');
+    EXPECT_EQ(secret.view(), "short");
+}
+
+TEST(ResponseCodeText, CoversMinusOneToThirtySevenAndFallsBackOutside) {
+    struct Case {
+        std::int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-2, "the server rejected the request"},     {-1, "the session is no longer connected"},
+        {0, "the server rejected the request"},      {1, "the server rejected the request"},
+        {2, "the session is not in that room"},      {12, "the password is incorrect"},
+        {16, "the server rejected the request"},     {17, "another active session would be replaced; retry after closing it"},
+        {18, "the server rejected the request"},     {24, "that user name already exists"},
+        {35, "the client is missing features required by the server"},
+        {37, "the email provider is not allowed by this server"},
+        {38, "the server rejected the request"},     {1000, "the server rejected the request"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(response_code_text(c.code), c.text);
+    }
+}
+
+Response with_code(std::optional<std::int32_t> code) {
+    Response response;
+    response.cmd_id = 1;
+    if (code) response.response_code = *code;
+    return response;
+}
+
+TEST(Identity, ResponseTexts) {
+    auto features = with_code(35);
+    auto& login = features.login.emplace();
+    login.denied_reason_str = "   ";
+    login.missing_features = {"websocket", "feature_set"};
+    auto reason = with_code(19);
+    reason.login.emplace().denied_reason_str = " spam ";
+    auto register_reason = with_code(24);
+    register_reason.register_.emplace().denied_reason_str = "taken";
+
+    struct Case {
+        const char* name;
+        std::string actual;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"wrong password", login_failure_text(with_code(12)),
+         "Login failed (response 12): the password is incorrect."},
+        {"absent code", login_failure_text(with_code(std::nullopt)),
+         "Login failed (response 0): the server rejected the request."},
+        {"blank reason and features", login_failure_text(features),
+         "Login failed (response 35): the client is missing features required by the server. Missing features: "
+         "websocket, feature_set."},
+        {"reason kept as received", login_failure_text(reason),
+         "Login failed (response 19): this user or address is banned. Server reason:  spam ."},
+        {"negative code", login_failure_text(with_code(-1)),
+         "Login failed (response -1): the session is no longer connected."},
+        {"registration refused", interpret_registration_response(register_reason, "bob").error(),
+         "Account creation failed (response 24): that user name already exists. Server reason: taken."},
+        {"registration needs activation", interpret_registration_response(with_code(33), "bob")->message,
+         "Account created. Check your email for the activation instructions."},
+        {"registration ready", interpret_registration_response(with_code(23), "bob")->message,
+         "Account created and ready to use."},
+        {"activation refused", interpret_activation_response(with_code(32), "bob").error(),
+         "Account activation failed (response 32): the activation code is invalid or expired."},
+        {"activation accepted", interpret_activation_response(with_code(31), "bob")->message,
+         "Account activated. You can now log in."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST(Identity, LoginResultTakesTheServersNameAndLevel) {
+    auto response = with_code(1);
+    response.login.emplace().user_info = ServerInfoUser{};
+    response.login->user_info->name = "ALICE";
+    response.login->user_info->user_level = 3;
+    const auto user = interpret_login_response(response, "alice", "Server");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(*user, (AuthenticatedUser{"ALICE", 3, true, "Server", {}}));
+
+    const auto bare = interpret_login_response(with_code(1), "alice", "Server");
+    EXPECT_EQ(*bare, (AuthenticatedUser{"alice", 0, false, "Server", {}}));
+}
+
+TEST(Records, DefaultsForAbsentFields) {
+    ServerInfoRoom room;
+    room.room_id = 5;
+    room.game_type_list.resize(3);
+    room.game_type_list[0].description = "Standard";
+    room.game_type_list[2].description = "Commander";
+    EXPECT_EQ(room_summary_from_info(room),
+              (RoomSummary{5, "Unnamed room", "", 0, 0, false, {"Standard", "Commander"}, ""}));
+    EXPECT_EQ(room_summary_from_info(ServerInfoRoom{}).roomId, -1);
+
+    ServerInfoGame game;
+    EXPECT_EQ(game_summary_from_info(game).description, "Untitled game");
+    EXPECT_EQ(game_summary_from_info(game).creatorName, "Unknown host");
+    game.creator_info = ServerInfoUser{};
+    game.description = "";
+    EXPECT_EQ(game_summary_from_info(game).creatorName, "Unknown host");
+    EXPECT_EQ(game_summary_from_info(game).description, "");
+
+    for (auto [level, registered] : {std::pair{2u, true}, {1u, false}, {4u, false}, {3u, true}}) {
+        ServerInfoUser user;
+        user.user_level = level;
+        EXPECT_EQ(user_summary_from_info(user).registered, registered) << level;
+        EXPECT_EQ(user_summary_from_info(user).name, "Unknown user");
+    }
+
+    EventGameJoined joined;
+    EXPECT_EQ(game_join_result_from_event(joined).error(), "The server accepted the game join without game details.");
+    joined.game_info = ServerInfoGame{};
+    EXPECT_EQ(game_join_result_from_event(joined)->hostId, -1);
+    EXPECT_EQ(game_join_result_from_event(joined)->playerId, -1);
+}
+
+LiveRoomSnapshot joined_room(std::vector<std::string> users) {
+    LiveRoomSnapshot live;
+    live.session.emplace();
+    live.session->room.roomId = 7;
+    for (auto& name : users) live.session->users.push_back(UserSummary{name, 0, false, ""});
+    return live;
+}
+
+std::vector<std::string> names(const LiveRoomSnapshot& live) {
+    std::vector<std::string> out;
+    for (const auto& user : live.session->users) out.push_back(user.name);
+    return out;
+}
+
+RoomEvent event_for(std::int32_t room) {
+    RoomEvent event;
+    event.room_id = room;
+    return event;
+}
+
+TEST(RoomEvents, UsersAreSortedWithoutAsciiCaseAfterAJoinAndRemovedByExactName) {
+    auto live = joined_room({"carol", "Alice"});  // the join's order is kept until someone joins
+    auto join = event_for(7);
+    join.join_room.emplace().user_info = ServerInfoUser{};
+    join.join_room->user_info->name = "bob";
+    EXPECT_TRUE(apply_room_event(live, join));
+    EXPECT_EQ(names(live), (std::vector<std::string>{"Alice", "bob", "carol"}));
+
+    EXPECT_TRUE(apply_room_event(live, join));  // joining twice lists the user once
+    join.join_room->user_info->name = "Bob";
+    apply_room_event(live, join);
+    EXPECT_EQ(names(live), (std::vector<std::string>{"Alice", "bob", "Bob", "carol"}));
+
+    auto leave = event_for(7);
+    leave.leave_room.emplace().name = "bob";
+    apply_room_event(live, leave);
+    EXPECT_EQ(names(live), (std::vector<std::string>{"Alice", "Bob", "carol"}));
+
+    const auto before = live;
+    EXPECT_FALSE(apply_room_event(live, [&] {
+        auto other = event_for(8);
+        other.leave_room.emplace().name = "Alice";
+        return other;
+    }()));
+    EXPECT_EQ(live, before);
+    LiveRoomSnapshot nothing_joined;
+    EXPECT_FALSE(apply_room_event(nothing_joined, leave));
+}
+
+TEST(RoomEvents, ChatKeepsTheNewestTwoHundredLines) {
+    auto live = joined_room({});
+    for (int i = 1; i <= 201; ++i) {
+        auto say = event_for(7);
+        say.room_say.emplace().message = "line " + std::to_string(i);
+        say.room_say->message_type = i == 1 ? 2 : 7;
+        apply_room_event(live, say);
+    }
+    ASSERT_EQ(live.messages.size(), 200u);
+    EXPECT_EQ(live.messages.front().message, "line 2");
+    EXPECT_EQ(live.messages.back().message, "line 201");
+    EXPECT_EQ(live.messages.back().author, "Server");
+    EXPECT_EQ(live.messages.back().kind, "user");
+
+    auto empty = event_for(7);
+    empty.room_say.emplace().message = "";
+    apply_room_event(live, empty);
+    EXPECT_EQ(live.messages.size(), 200u);
+}
+
+TEST(RoomEvents, JoinResponseKeepsTheServersOrder) {
+    auto response = with_code(1);
+    auto& info = response.join_room.emplace().room_info.emplace();
+    info.room_id = 3;
+    info.user_list.push_back(ServerInfoUser{});
+    info.user_list[0].name = "zed";
+    info.user_list.push_back(ServerInfoUser{});
+    info.user_list[1].name = "amy";
+    auto session = interpret_join_room_response(response, 3);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->users[0].name, "zed");
+    EXPECT_EQ(interpret_join_room_response(with_code(1), 3).error(),
+              "The server accepted the room join without returning room data.");
+    EXPECT_EQ(interpret_join_room_response(with_code(6), 3).error(),
+              "Could not join room 3 (response 6): the requested room or user was not found.");
+}
+
+}  // namespace
+}  // namespace quillmere::cockatrice::connection

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include "command_tracker.hpp"
+#include "harness.hpp"
+
+namespace quillmere::cockatrice::connection::test {
+namespace {
+
+// Starts one request of each kind and reports the id of the command it sent.
+struct RequestCase {
+    const char* name;
+    std::chrono::seconds deadline;
+    const char* timeout_text;
+    const char* cancelled_text;
+    const char* stopped_text;
+    std::function<std::function<std::string()>(SessionHarness&)> start;  // returns a reader of the answer's text
+};
+
+template <typename T>
+std::function<std::string()> reader(std::shared_ptr<Outcome<T>> out) {
+    return [out] { return out->done() ? out->error_text() : std::string("<pending>"); };
+}
+
+const std::vector<RequestCase>& request_cases() {
+    static const std::vector<RequestCase> cases{
+        {"login", 15s, "Login timed out after 15 seconds without a response.", "Login cancelled: session disconnected.",
+         "Login failed because the server stopped responding.",
+         [](SessionHarness& h) { return reader(h.login("alice")); }},
+        {"room list", 10s, "Room loading timed out after 10 seconds.", "Room loading cancelled: session disconnected.",
+         "Room loading failed because the server stopped responding.",
+         [](SessionHarness& h) { return reader(h.list_rooms()); }},
+        {"registration", 15s, "Registration timed out after 15 seconds.",
+         "Registration cancelled: session disconnected.", "Registration failed because the server stopped responding.",
+         [](SessionHarness& h) { return reader(h.register_account("alice", "secret")); }},
+        {"activation", 15s, "Activation timed out after 15 seconds.", "Activation cancelled: session disconnected.",
+         "Activation failed because the server stopped responding.",
+         [](SessionHarness& h) { return reader(h.activate("alice", "code")); }},
+        {"room join", 10s, "Joining the room timed out after 10 seconds.", "Joining the room was cancelled.",
+         "Joining the room failed because the server stopped responding.",
+         [](SessionHarness& h) { return reader(h.join_room(3)); }},
+        {"room leave", 10s, "Leaving the room timed out after 10 seconds.", "Leaving the room was cancelled.",
+         "Leaving the room failed because the server stopped responding.",
+         [](SessionHarness& h) { return reader(h.leave_room(3)); }},
+        {"room message", 10s, "Sending the room message timed out after 10 seconds.",
+         "Sending the room message was cancelled.",
+         "Sending the room message failed because the server stopped responding.",
+         [](SessionHarness& h) { return reader(h.say(3, "hello")); }},
+        {"game join", 10s, "Joining the game timed out after 10 seconds.", "Joining the game was cancelled.",
+         "Joining the game failed because the server stopped responding.",
+         [](SessionHarness& h) { return reader(h.join_game(3, 7)); }},
+    };
+    return cases;
+}
+
+TEST(SessionTask, EveryRequestTimesOutAtExactlyItsDeadlineAndTheSessionGoesOn) {
+    for (const auto& c : request_cases()) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h;
+        h.advance(1s);  // the deadline counts from the send, not from the session's start
+        auto answer = c.start(h);
+        ASSERT_EQ(h.sent().size(), 1u);
+        h.advance(c.deadline - 1ns);
+        EXPECT_EQ(answer(), "<pending>");
+        h.advance(1ns);
+        EXPECT_EQ(answer(), c.timeout_text);
+        EXPECT_FALSE(h.control->ended());
+        EXPECT_EQ(h.status().phase, "connected");
+    }
+}
+
+TEST(SessionTask, DisconnectAnswersWaitingRequestsWithCancellationTextsInSlotOrder) {
+    SessionHarness h;
+    // Started in reverse slot order; the answers still come login, room list, room join.
+    auto join = h.join_room(3);
+    auto list = h.list_rooms();
+    auto login = h.login("alice");
+    ASSERT_EQ(h.sent().size(), 3u);
+
+    h.disconnect();
+
+    EXPECT_EQ(login->error_text(), "Login cancelled: session disconnected.");
+    EXPECT_EQ(list->error_text(), "Room loading cancelled: session disconnected.");
+    EXPECT_EQ(join->error_text(), "Joining the room was cancelled.");
+    EXPECT_LT(login->order, list->order);
+    EXPECT_LT(list->order, join->order);
+    EXPECT_TRUE(h.control->ended());
+    EXPECT_EQ(h.peer->close_calls(), 1);
+    EXPECT_EQ(h.status().phase, "offline");
+    ASSERT_TRUE(h.status().lastServer);
+    EXPECT_EQ(h.status().lastServer->serverName, "Test server");
+}
+
+TEST(SessionTask, EveryRequestGetsItsCancellationAndStoppedRespondingText) {
+    for (const auto& c : request_cases()) {
+        SCOPED_TRACE(c.name);
+        {
+            SessionHarness h;
+            auto answer = c.start(h);
+            h.disconnect();
+            EXPECT_EQ(answer(), c.cancelled_text);
+        }
+        {
+            SessionHarness h;
+            h.advance(44s);  // a silent server: the 45-second tick ends the session
+            auto answer = c.start(h);
+            h.advance(1s);
+            EXPECT_EQ(answer(), c.stopped_text);
+        }
+    }
+}
+
+TEST(SessionTask, SilenceEndsTheSessionAtTheFortyFiveSecondTick) {
+    SessionHarness h;
+    auto login = h.login("alice");
+    h.server_says(response_message(99, 1));  // traffic at 0 s that answers nothing
+    h.advance(15s);
+    h.advance(15s);
+    ASSERT_EQ(h.sent().size(), 3u);  // the login and two pings
+    EXPECT_TRUE(h.sent()[1].session_command[0].ping);
+    EXPECT_TRUE(h.sent()[2].session_command[0].ping);
+    EXPECT_EQ(login->error_text(), "Login timed out after 15 seconds without a response.");
+
+    h.advance(15s - 1ns);
+    EXPECT_FALSE(h.control->ended());
+    h.advance(1ns);
+    EXPECT_TRUE(h.control->ended());
+    EXPECT_EQ(h.sent().size(), 3u);  // no ping at the last tick
+    EXPECT_EQ(h.status().phase, "error");
+    EXPECT_EQ(h.status().lastError, "server timed out after 45 seconds without traffic");
+    EXPECT_EQ(h.peer->close_calls(), 1);
+}
+
+TEST(SessionTask, TrafficWithinFortyFourSecondsKeepsTheSessionAlive) {
+    SessionHarness h;
+    h.advance(44s);
+    h.server_says(response_message(1, 1));  // the first ping's answer counts as traffic
+    h.advance(1s);  // the 45-second tick: 1 s since the last traffic
+    h.advance(43s);
+    EXPECT_FALSE(h.control->ended());
+    EXPECT_EQ(h.sent().size(), 5u);  // pings at 15, 30, 45, 60 and 75 s
+}
+
+TEST(SessionTask, OneRequestPerGroupWaitsAtATime) {
+    struct Case {
+        const char* name;
+        std::function<void(SessionHarness&)> first;
+        std::function<std::function<std::string()>(SessionHarness&)> second;
+        const char* expected;  // nullptr: the second request is sent
+    };
+    const Case cases[] = {
+        {"login while a registration waits", [](auto& h) { h.register_account("a", "pw"); },
+         [](auto& h) { return reader(h.login("b")); }, "Another identity request is already in progress."},
+        {"activation while a login waits", [](auto& h) { h.login("a"); },
+         [](auto& h) { return reader(h.activate("a", "c")); }, "Another identity request is already in progress."},
+        {"room list while a room list waits", [](auto& h) { h.list_rooms(); },
+         [](auto& h) { return reader(h.list_rooms()); }, "A room-list request is already in progress."},
+        {"empty room message while a room join waits", [](auto& h) { h.join_room(1); },
+         [](auto& h) { return reader(h.say(1, "   ")); }, "Another room action is already in progress."},
+        {"game join while a room leave waits", [](auto& h) { h.leave_room(1); },
+         [](auto& h) { return reader(h.join_game(1, 2)); }, "Another room action is already in progress."},
+        {"room join while a room list waits", [](auto& h) { h.list_rooms(); },
+         [](auto& h) { return reader(h.join_room(1)); }, nullptr},
+        {"login while a room action waits", [](auto& h) { h.say(1, "hi"); },
+         [](auto& h) { return reader(h.login("a")); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h;
+        c.first(h);
+        ASSERT_EQ(h.sent().size(), 1u);
+        auto answer = c.second(h);
+        if (c.expected) {
+            EXPECT_EQ(answer(), c.expected);
+            EXPECT_EQ(h.sent().size(), 1u);
+        } else {
+            EXPECT_EQ(answer(), "<pending>");
+            EXPECT_EQ(h.sent().size(), 2u);
+        }
+    }
+}
+
+TEST(SessionTask, CommandIdsCountFromOneIncludingPings) {
+    SessionHarness h;
+    h.login("alice");
+    h.advance(15s);
+    h.list_rooms();
+    ASSERT_EQ(h.sent().size(), 3u);
+    for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(h.sent()[i].cmd_id, i + 1);
+}
+
+TEST(CommandTracker, IdsWrapFromTheLargestToOneAndNeverGiveZero) {
+    CommandTracker tracker(std::numeric_limits<std::uint64_t>::max() - 1);
+    EXPECT_EQ(tracker.issue(PendingCommandKind::Ping), std::numeric_limits<std::uint64_t>::max() - 1);
+    EXPECT_EQ(tracker.issue(PendingCommandKind::Login), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(tracker.issue(PendingCommandKind::ListRooms), 1u);
+    EXPECT_EQ(tracker.resolve(std::numeric_limits<std::uint64_t>::max()), PendingCommandKind::Login);
+    EXPECT_EQ(tracker.resolve(std::numeric_limits<std::uint64_t>::max()), std::nullopt);  // answered once
+    EXPECT_EQ(tracker.pending_count(), 2u);
+}
+
+TEST(SessionTask, ALateResponseToATimedOutRequestNeverAnswersTheRequestThatWaitsNow) {
+    SessionHarness h;
+    auto first = h.login("alice");
+    const auto first_id = h.last_id();
+    h.advance(15s);
+    EXPECT_EQ(first->error_text(), "Login timed out after 15 seconds without a response.");
+
+    auto second = h.login("bob");
+    const auto second_id = h.last_id();
+    auto late = response_message(first_id, 1);
+    late.response->login.emplace().user_info = user_info("alice", 2);
+    h.server_says(late);
+    EXPECT_FALSE(second->done());
+    EXPECT_EQ(h.status().phase, "connected");
+
+    auto own = response_message(second_id, 1);
+    own.response->login.emplace().user_info = user_info("Bob", 3);
+    h.server_says(own);
+    ASSERT_TRUE(second->done() && *second->value);
+    EXPECT_EQ((*second->value)->userName, "Bob");
+    EXPECT_EQ(h.status().phase, "authenticated");
+}
+
+TEST(SessionTask, ReadFailureAnswersEveryWaitingRequestWithTheErrorAndLeavesTheTransportUnclosed) {
+    SessionHarness h;
+    auto login = h.login("alice");
+    auto list = h.list_rooms();
+    h.peer->fail_reads(CockatriceError::ClosedBeforeIdentification{});
+    h.settle();
+    const std::string text = "the server closed the connection before identifying itself";
+    EXPECT_EQ(login->error_text(), text);
+    EXPECT_EQ(list->error_text(), text);
+    EXPECT_EQ(h.status().phase, "error");
+    EXPECT_EQ(h.status().lastError, text);
+    EXPECT_EQ(h.peer->close_calls(), 0);
+    EXPECT_TRUE(h.peer->released());
+
+    // The stale handle still hands out a sender, but the request cannot be delivered.
+    auto later = h.list_rooms();
+    EXPECT_EQ(later->error_text(), "the server session closed before the request completed");
+}
+
+TEST(SessionTask, SendFailureAnswersThatRequestEndsTheSessionAndClosesTheTransport) {
+    SessionHarness h;
+    auto list = h.list_rooms();
+    h.peer->fail_sends(CockatriceError::Io{"Broken pipe"});
+    auto join = h.join_room(4);
+    EXPECT_EQ(join->error_text(), "network I/O failed: Broken pipe");
+    EXPECT_EQ(list->error_text(), "the server session closed before the request completed");
+    EXPECT_EQ(h.status().lastError, "network I/O failed: Broken pipe");
+    EXPECT_EQ(h.peer->close_calls(), 1);
+    EXPECT_TRUE(h.control->ended());
+}
+
+TEST(SessionTask, PingSendFailureEndsTheSessionWithoutAnswersOrClose) {
+    SessionHarness h;
+    auto list = h.list_rooms();
+    h.peer->fail_sends(CockatriceError::Io{"Broken pipe"});
+    h.advance(15s);
+    EXPECT_TRUE(h.control->ended());
+    EXPECT_EQ(list->error_text(), "the server session closed before the request completed");
+    EXPECT_EQ(h.status().lastError, "network I/O failed: Broken pipe");
+    EXPECT_EQ(h.peer->close_calls(), 0);
+}
+
+TEST(SessionTask, APeerThatStopsReadingEndsTheSessionAtTheSendTimeLimit) {
+    SessionHarness h;
+    h.peer->stop_reading();
+    auto login = h.login("alice");
+    EXPECT_FALSE(login->done());
+    h.advance(10s - 1ns);
+    EXPECT_FALSE(login->done());
+    h.advance(1ns);
+    EXPECT_EQ(login->error_text(), "network I/O failed: Connection timed out");
+    EXPECT_EQ(h.status().phase, "error");
+    EXPECT_TRUE(h.control->ended());
+}
+
+TEST(SessionTask, ASupersededSessionPublishesNothing) {
+    SessionHarness h;
+    auto join = h.join_room(2);
+    publish_status(h.state, phase::connected, std::nullopt, std::nullopt, std::nullopt);
+    const auto before = h.status();
+    h.control->mark_superseded();
+    h.state.session->handle->sender.close();
+    h.settle();
+    EXPECT_TRUE(h.control->ended());
+    EXPECT_EQ(join->error_text(), "Joining the room was cancelled.");
+    EXPECT_EQ(h.status(), before);
+}
+
+}  // namespace
+}  // namespace quillmere::cockatrice::connection::test
