@@ -94,7 +94,7 @@
     }
   };
 
-  log({ event: 'loaded', bridge: Boolean(shell), url: location.href, innerWidth, innerHeight });
+  log({ event: 'loaded', bridge: Boolean(shell), url: location.href, secure: isSecureContext, innerWidth, innerHeight });
   const painted = async () => {
     await frames(3);
     log({ event: 'painted', appRoot: Boolean(document.querySelector('[data-testid="app-root"]')) });

@@ -88,6 +88,7 @@ TEST_F(Window, OpensAsConfiguredShowsTheEmbeddedPageAndExitsWithZeroWhenClosed) 
     // The page came from the app's scheme and its script module ran (React rendered the root).
     EXPECT_EQ(loaded_["url"], "quillmere://localhost/index.html");
     EXPECT_EQ(loaded_["bridge"], true);
+    EXPECT_EQ(loaded_["secure"], true);  // the app's storage, crypto and UUIDs need a secure context
     EXPECT_EQ(painted_["appRoot"], true);
     EXPECT_GT(x_.distinct_colours(window_), 16) << "the window looks blank";
 
