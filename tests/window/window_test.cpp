@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -120,7 +121,6 @@ TEST_F(Window, TheBridgeAnswersGrantedCommandsAndRefusesTheRest) {
         {"plugin:updater|check", "Command plugin:updater|check not allowed by ACL"},
         {"plugin:window|title", "Command title not found"},  // granted, not offered here
         {"no_such_command", "Command no_such_command not found"},
-        {"connect_cockatrice", "Command connect_cockatrice not found"},  // until the native client arrives
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.name);
@@ -204,8 +204,8 @@ TEST_F(Window, OnlyTheTopLevelDocumentGetsTheInterface) {
 }
 
 TEST_F(Window, StoredDataSurvivesARestartInTheProfileFolder) {
-    const std::string home = (std::filesystem::temp_directory_path() / "qm-window-profile").string();
-    std::filesystem::remove_all(home);
+    std::string home = (std::filesystem::temp_directory_path() / "qm-window-profile-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(home.data()));
     ASSERT_NO_FATAL_FAILURE(start(home));
     auto stored = app_->step({{"step", "storage"}, {"key", "qm-window-test"}, {"value", "kept"}});
     ASSERT_TRUE(stored);
