@@ -19,6 +19,9 @@
 //   (destroying the object) drops the connection without a closing handshake.
 // - Tests of a session inject their own transport by deriving from CockatriceTransport (the
 //   free functions below only forward to its virtual members).
+// - With g++ 12, never pass a temporary to a coroutine inside a co_await expression (the compiler
+//   destroys it twice): `auto profile = ...; auto op = connect_and_identify(profile);` then
+//   `co_await std::move(op)`, rather than `co_await connect_and_identify({host, port})`.
 
 #include "cockatrice_error.hpp"
 #include "messages.hpp"
