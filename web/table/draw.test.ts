@@ -4,7 +4,9 @@ import { lastLog, tableWith } from './fixtures';
 import { zoneCards } from './zones';
 
 describe('drawCards', () => {
-  const table = tableWith({ p1: { library: ['L0', 'L1', 'L2'], hand: ['H0'] }, p2: {} });
+  const built = tableWith({ p1: { library: ['L0', 'L1', 'L2'], hand: ['H0'] }, p2: {} });
+  // The top card has been revealed to everyone; drawn, it is hidden again.
+  const table = { ...built, cards: { ...built.cards, 'p1-card-0': { ...built.cards['p1-card-0'], revealed: true } } };
   it.each([
     { count: 1, drawn: ['L0'], log: 'P1 drew 1 card' },
     { count: 2, drawn: ['L0', 'L1'], log: 'P1 drew 2 cards' },

@@ -76,6 +76,64 @@ describe('priority', () => {
   });
 });
 
+describe('priority restarts at the active player', () => {
+  // p1 is active and has passed on the top of two triggers, so p2 holds priority with one pass.
+  // Relic sits in the stack zone without an item of its own.
+  const table = tableWith({ p1: { hand: ['Bear'], stack: ['Relic'] }, p2: {} });
+  const waiting = fold(table, [
+    { type: 'QUEUE_MANUAL_TRIGGER', cardId: 'p1-card-0', label: 'first' },
+    { type: 'QUEUE_MANUAL_TRIGGER', cardId: 'p1-card-0', label: 'second' },
+    { type: 'PASS_PRIORITY', playerId: 'p1', itemId: 2 },
+  ]);
+
+  it.each<{ name: string; action: TableAction; items: number[] }>([
+    { name: 'a push', action: { type: 'QUEUE_MANUAL_TRIGGER', cardId: 'p1-card-0', label: 'third' }, items: [1, 2, 3] },
+    { name: 'a counter below the top', action: { type: 'COUNTER_STACK_ITEM', playerId: 'p2', itemId: 1 }, items: [2] },
+    { name: 'a resolution with an item left below', action: { type: 'PASS_PRIORITY', playerId: 'p2', itemId: 2 }, items: [1] },
+    { name: 'a card leaving the stack zone without a spell item', action: { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'graveyard' }, items: [1, 2] },
+  ])('after $name', ({ action, items }) => {
+    expect(waiting).toMatchObject({ priorityPlayerId: 'p2', priorityPasses: 1 });
+    const next = applyTableAction(waiting, action);
+    expect(next.resolutionStack.map((item) => item.id)).toEqual(items);
+    expect(next).toMatchObject({ priorityPlayerId: 'p1', priorityPasses: 0 });
+  });
+});
+
+describe('the reviewed cards, cast from the hand and passed through', () => {
+  const drew = (n: number) => `P1 drew ${n} card${n === 1 ? '' : 's'}`;
+  /** A spell: its effects, then its move to the graveyard, then its resolution. */
+  const spell = (name: string, ...effects: string[]) => [`${name} moved to stack`, ...effects, `${name} moved to graveyard`, `${name} — resolved`];
+  /** A permanent: its spell only enters; the entering trigger draws. */
+  const permanent = (name: string) => [`${name} moved to stack`, `${name} — resolved`, drew(1), `${name} · enters — resolved`];
+
+  it.each<{ name: string; drawn: number; life: number; black: number; zone: string; log: string[] }>([
+    { name: 'Baleful Strix', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Baleful Strix') },
+    { name: "Night's Whisper", drawn: 2, life: -2, black: 0, zone: 'graveyard', log: spell("Night's Whisper", drew(2)) },
+    { name: 'Treasure Cruise', drawn: 3, life: 0, black: 0, zone: 'graveyard', log: spell('Treasure Cruise', drew(3)) },
+    { name: 'Dark Ritual', drawn: 0, life: 0, black: 3, zone: 'graveyard', log: spell('Dark Ritual') },
+    { name: 'Divination', drawn: 2, life: 0, black: 0, zone: 'graveyard', log: spell('Divination', drew(2)) },
+    { name: 'Counsel of the Soratami', drawn: 2, life: 0, black: 0, zone: 'graveyard', log: spell('Counsel of the Soratami', drew(2)) },
+    { name: 'Harmonize', drawn: 3, life: 0, black: 0, zone: 'graveyard', log: spell('Harmonize', drew(3)) },
+    { name: 'Concentrate', drawn: 3, life: 0, black: 0, zone: 'graveyard', log: spell('Concentrate', drew(3)) },
+    { name: 'Revitalize', drawn: 1, life: 3, black: 0, zone: 'graveyard', log: spell('Revitalize', drew(1)) },
+    { name: 'Elvish Visionary', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Elvish Visionary') },
+    { name: 'Wall of Omens', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Wall of Omens') },
+    { name: 'Wall of Blossoms', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Wall of Blossoms') },
+    { name: 'Spirited Companion', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Spirited Companion') },
+    { name: 'Inspiring Overseer', drawn: 1, life: 1, black: 0, zone: 'battlefield', log: permanent('Inspiring Overseer') },
+  ])('$name', ({ name, drawn, life, black, zone, log }) => {
+    const start = tableWith({ p1: { hand: [name], library: ['L0', 'L1', 'L2', 'L3', 'L4'] }, p2: {} });
+    let state = cast(start, 'p1-card-0');
+    for (let round = 0; round < 3 && state.resolutionStack.length > 0; round += 1) state = passAround(state);
+    expect(state.resolutionStack).toEqual([]);
+    expect(logTexts(state).slice(1)).toEqual(log);
+    expect(state.cards['p1-card-0'].zone).toBe(zone);
+    expect(Object.values(state.cards).filter((card) => card.zone === 'hand')).toHaveLength(drawn);
+    expect(state.players.p1.life - start.players.p1.life).toBe(life);
+    expect(state.players.p1.manaPool.B).toBe(black);
+  });
+});
+
 describe('reviewed cards', () => {
   it('Dark Ritual adds B B B, appending B to the colours, then goes to the graveyard', () => {
     const noBlack = { ...duel, players: { ...duel.players, p1: { ...duel.players.p1, manaColors: ['G' as const, 'C' as const] } } };
