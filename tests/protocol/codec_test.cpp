@@ -81,7 +81,7 @@ TEST(Codec, UnknownFieldsAndGroupsAreSkipped)
     // A user with field 5 (not modelled), a nested group, fixed-width and unknown varint fields.
     Bytes const user = cat({ld(1, text("ann")), ld(5, text("skipped")), key(20, 3), key(21, 3), key(1, 0), varint(7),
                             key(21, 4), key(20, 4), key(22, 1), Bytes(8, 0xAA), key(23, 5), Bytes(4, 0xBB),
-                            key(24, 0), varint(1u << 40), key(2, 0), varint(3)});
+                            key(24, 0), varint(1ull << 40), key(2, 0), varint(3)});
     Bytes const bytes = cat({key(99, 0), varint(5), ld(3, ld(1004, ld(1, ld(8, user)))), ld(77, text("tail"))});
     auto decoded = decode_server_message(bytes);
     ASSERT_TRUE(decoded.has_value()) << decoded.error().text();

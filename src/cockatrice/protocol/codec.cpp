@@ -55,7 +55,7 @@ struct Schema;
     struct Schema<Type> \
     {                   \
         using R = Type; \
-        static constexpr std::string_view name = #Type;
+        [[maybe_unused]] static constexpr std::string_view name = #Type;
 
 QM_SCHEMA(Empty)
 static constexpr auto fields = std::tuple<>{};
@@ -700,11 +700,8 @@ void reserve_lists(T& rec, const std::uint8_t* p, const std::uint8_t* limit)
                         ...);
                 }(std::make_index_sequence<count>{});
                 if (stop) break;
-                if (wt == LengthDelimited) {
-                    // A packed run was measured above without moving; step over it like any value.
-                }
             }
-            // Step over the value.
+            // Step over the value (a packed run was only measured above).
             std::uint64_t len = 0;
             if (wt == Varint) {
                 if (!r.varint(len)) break;
@@ -808,24 +805,29 @@ bool merge_field(Reader& r, const F& f, R& rec, std::uint32_t wt, int budget)
     }
 }
 
-// One field of a message: a known number goes to its field (and adds its name to the path of any
-// error), anything else is skipped.
+// Merges the field when it is the one numbered `number`; an error gets the field's name on its path.
+template <class T, class F>
+bool try_field(Reader& r, const F& f, T& rec, std::uint32_t number, std::uint32_t wt, int budget, int& outcome)
+{
+    if (f.number != number) return false;
+    if (merge_field(r, f, rec, wt, budget)) {
+        outcome = 1;
+    } else {
+        r.error.path.push_back({Schema<T>::name, f.name});
+        outcome = 0;
+    }
+    return true;
+}
+
+// One field of a message: a known number goes to its field, anything else is skipped.
 template <class T>
 bool merge_one(Reader& r, T& rec, std::uint32_t number, std::uint32_t wt, int budget)
 {
-    bool known = false;
-    bool ok = true;
-    std::apply(
-        [&](auto const&... f) {
-            (void)((f.number == number ? (known = true, ok = merge_field(r, f, rec, wt, budget),
-                                          ok || (r.error.path.push_back({Schema<T>::name, f.name}), false),
-                                          true)
-                                       : false) ||
-                   ...);
-        },
-        Schema<T>::fields);
-    if (!known) return r.skip(wt, number, budget);
-    return ok;
+    int outcome = -1;  // -1: not a known field; 0: failed; 1: merged
+    std::apply([&](auto const&... f) { (void)(try_field(r, f, rec, number, wt, budget, outcome) || ...); },
+               Schema<T>::fields);
+    if (outcome < 0) return r.skip(wt, number, budget);
+    return outcome == 1;
 }
 
 template <class T>
