@@ -9,7 +9,6 @@ export function withCard(state: TableState, card: TableCard): TableState {
   return { ...state, cards: replaceCards(state.cards, [card]) };
 }
 
-/** The state with one card replaced or added. */
 /** The state with several cards replaced or added; the same state when there are none. */
 export function withCards(state: TableState, changed: readonly TableCard[]): TableState {
   return changed.length === 0 ? state : { ...state, cards: replaceCards(state.cards, changed) };
