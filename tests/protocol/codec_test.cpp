@@ -250,3 +250,32 @@ TEST(Codec, UnknownFieldAtExhaustedBudgetFails)
 
 }  // namespace
 }  // namespace quillmere::cockatrice
+
+namespace quillmere::cockatrice {
+namespace {
+
+TEST(CompactFields, TextsOfEveryLengthAroundTheInlineLimitSurviveCopyAndMove)
+{
+    for (std::size_t n = 0; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        std::string const text(n, static_cast<char>('a' + n));
+        OptionalString s = text;
+        OptionalString copy = s;
+        OptionalString moved = std::move(copy);
+        EXPECT_TRUE(moved.has_value());
+        EXPECT_EQ(*moved, text);
+        EXPECT_EQ(s, moved);
+        copy = moved;  // assign into a moved-from holder
+        EXPECT_EQ(*copy, text);
+        moved = std::nullopt;
+        EXPECT_FALSE(moved.has_value());
+        EXPECT_NE(moved, s);
+    }
+    OptionalString absent, empty = "";
+    EXPECT_NE(absent, empty);
+    EXPECT_EQ(empty.value_or("x"), "");
+    EXPECT_EQ(absent.value_or("x"), "x");
+}
+
+}  // namespace
+}  // namespace quillmere::cockatrice

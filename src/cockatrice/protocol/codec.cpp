@@ -737,7 +737,8 @@ bool merge_submessage(Reader& r, T& rec, int budget)
     std::size_t len;
     if (!r.length(len)) return false;
     const std::uint8_t* limit = r.p + len;
-    reserve_lists(rec, r.p, limit);
+    // Small sub-messages cannot hold lists whose growth slack matters; skip the counting pass.
+    if (len >= 256) reserve_lists(rec, r.p, limit);
     if (!merge_fields(r, rec, limit, budget - 1)) return false;
     if (r.p != limit) return r.fail("delimited length exceeded");
     return true;

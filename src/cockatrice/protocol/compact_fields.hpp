@@ -6,6 +6,7 @@
 // many million times. Scalars keep their presence flag in one extra byte, texts and byte strings
 // are one owned pointer, sub-messages are boxed so an absent one costs a pointer.
 
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -96,9 +97,14 @@ private:
 
 namespace detail {
 
-/// One owned heap block holding a length and bytes, or nothing. 8 bytes: 0 means absent, 1 means
-/// present and empty (no allocation), anything else points at [uint32 length][bytes].
+/// An optional byte string in 8 bytes: 0 means absent; an odd word holds up to 7 bytes inline (its
+/// low byte is the length times two plus one, the bytes follow it); any other word points at an
+/// owned heap block [uint32 length][bytes]. Short texts (country codes, levels, small names) thus
+/// cost no allocation, and a list element pays 8 bytes for each text it could hold.
 class Blob {
+    static_assert(std::endian::native == std::endian::little, "the inline form keeps its length in the low byte");
+    static constexpr std::size_t inline_capacity = sizeof(std::uintptr_t) - 1;
+
 public:
     Blob() noexcept = default;
     Blob(std::nullopt_t) noexcept {}
@@ -126,23 +132,29 @@ public:
     [[nodiscard]] bool present() const noexcept { return bits_ != 0; }
     [[nodiscard]] std::size_t size() const noexcept
     {
-        if (bits_ <= 1) return 0;
+        if (bits_ == 0) return 0;
+        if (bits_ & 1) return (bits_ & 0xFF) >> 1;
         std::uint32_t n;
         std::memcpy(&n, block(), sizeof n);
         return n;
     }
     [[nodiscard]] const unsigned char* data() const noexcept
     {
-        return bits_ <= 1 ? nullptr : block() + sizeof(std::uint32_t);
+        if (bits_ == 0) return nullptr;
+        if (bits_ & 1) return reinterpret_cast<const unsigned char*>(&bits_) + 1;
+        return block() + sizeof(std::uint32_t);
     }
 
-    /// Replaces the content with a copy of the bytes (texts and byte strings above 4 GiB cannot
-    /// arrive in a 16 MiB frame; longer input is cut by the caller's frame limit long before).
+    /// Replaces the content with a copy of the bytes (a 16 MiB frame limits them far below 4 GiB).
     void assign(const void* data, std::size_t size)
     {
         Blob next;
-        if (size == 0) {
-            next.bits_ = 1;
+        if (size <= inline_capacity) {
+            std::uintptr_t word = (size << 1) | 1;
+            unsigned char bytes[sizeof word];
+            std::memcpy(bytes, &word, sizeof word);
+            if (size) std::memcpy(bytes + 1, data, size);
+            std::memcpy(&next.bits_, bytes, sizeof word);
         } else {
             auto* raw = static_cast<unsigned char*>(::operator new(sizeof(std::uint32_t) + size));
             auto const n = static_cast<std::uint32_t>(size);
@@ -166,14 +178,14 @@ private:
     const unsigned char* block() const noexcept { return reinterpret_cast<const unsigned char*>(bits_); }
     void copy_from(const Blob& other)
     {
-        if (other.bits_ <= 1)
+        if (other.bits_ == 0 || (other.bits_ & 1))
             bits_ = other.bits_;
         else
             assign(other.data(), other.size());
     }
     void release() noexcept
     {
-        if (bits_ > 1) ::operator delete(reinterpret_cast<void*>(bits_));
+        if (bits_ != 0 && !(bits_ & 1)) ::operator delete(reinterpret_cast<void*>(bits_));
         bits_ = 0;
     }
 
