@@ -232,6 +232,65 @@ TEST(TcpTransport, SendToAPeerThatStopsReadingEndsAtTheDeadline)
     EXPECT_EQ(send_error, "network I/O failed: Connection timed out");
 }
 
+struct ReadFailureCase {
+    const char* name;
+    std::vector<std::uint8_t> after_identification;  // raw bytes the server sends, then it closes
+    std::string error;
+};
+
+TEST(TcpTransport, ReadFailuresAfterTheIdentification)
+{
+    ReadFailureCase const cases[] = {
+        {"frame announced beyond the maximum", {0x01, 0x00, 0x00, 0x01},
+         "invalid Cockatrice frame: incoming frame is 16777217 bytes; the configured maximum is 16777216"},
+        {"payload that is not a message", {0x00, 0x00, 0x00, 0x01, 0x80},
+         "invalid Cockatrice protobuf message: failed to decode Protobuf message: invalid varint"},
+        {"end of stream", {}, "the server closed the connection before identifying itself"},
+        {"end of stream inside a frame", {0x00, 0x00, 0x00, 0x09, 0x08},
+         "the server closed the connection before identifying itself"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::io_context ioc;
+        auto acceptor = loopback_listener(ioc);
+        std::string error;
+        auto server = [](tcp::acceptor& a, const std::vector<std::uint8_t>& tail) -> net::awaitable<void> {
+            auto socket = co_await a.async_accept(net::use_awaitable);
+            co_await read_frame(socket);
+            auto id = identification();
+            co_await write_frame(socket, id);
+            // The tail goes out only once the client has identified us and says so: arriving in
+            // the same read as the identification, a bad frame would fail the connect instead.
+            co_await read_frame(socket);
+            co_await write_raw(socket, tail);
+            socket.shutdown(tcp::socket::shutdown_send);
+            co_await read_to_end(socket);
+        };
+        auto client = [](std::uint16_t port, std::string& e) -> net::awaitable<void> {
+            ServerProfile const profile{"127.0.0.1", port, TransportPreference::Tcp};
+            auto const options = quick_options();
+            auto connected = co_await connect_and_identify(profile, options);
+            if (!connected) {
+                e = "connect: " + connected.error().text();
+                co_return;
+            }
+            auto t = std::move(connected->transport);
+            co_await net::co_spawn(t->get_executor(), [](CockatriceTransport& tr, std::string& out) -> net::awaitable<void> {
+                CommandContainer ping;
+                ping.session_command.emplace_back().ping.emplace();
+                co_await send_command_container(tr, ping, Clock::now() + 2s);
+                auto m = co_await read_server_message(tr);
+                out = m ? "(message)" : m.error().text();
+                // The same failure again rather than a wait: the reader has stopped.
+                auto again = co_await read_server_message(tr);
+                if (again || again.error().text() != out) out += " / second read differs";
+            }(*t, e), net::use_awaitable);
+        };
+        run_all(ioc, server(acceptor, c.after_identification), client(port_of(acceptor), error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 // ---- WebSocket ---------------------------------------------------------------------------------
 
 struct WsServerLog {
@@ -364,6 +423,48 @@ TEST(WebSocketTransport, ConnectFailures)
     EXPECT_TRUE(declined.starts_with("WebSocket transport failed: ")) << declined;
     EXPECT_TRUE(refused.starts_with("could not connect to 127.0.0.1:" + std::to_string(closed_port) + ". ")) << refused;
     EXPECT_TRUE(refused.ends_with("System error: Connection refused")) << refused;
+}
+
+TEST(WebSocketTransport, SendAndCloseHaveTimeLimitsWhenThePeerStopsReading)
+{
+    net::io_context ioc;
+    auto acceptor = loopback_listener(ioc);
+    net::steady_timer client_done(ioc, Clock::time_point::max());
+    std::string send_error;
+    bool closed_in_time = false;
+    auto server = [](tcp::acceptor& a, net::steady_timer& done) -> net::awaitable<void> {
+        auto socket = co_await a.async_accept(net::use_awaitable);
+        websocket::stream<beast::tcp_stream> ws(std::move(socket));
+        co_await ws.async_accept(net::use_awaitable);
+        ws.binary(true);
+        auto id = encode_server_message(identification());
+        co_await ws.async_write(net::buffer(id), net::use_awaitable);
+        co_await done.async_wait(token);  // never reads: no pong, no close answer, no data
+    };
+    auto client = [](std::uint16_t port, std::string& error, bool& closed, net::steady_timer& done) -> net::awaitable<void> {
+        ServerProfile const profile{"127.0.0.1", port, TransportPreference::Ws};
+        auto const options = quick_options();
+        auto connected = co_await connect_and_identify(profile, options);
+        if (!connected) {
+            error = connected.error().text();
+            done.cancel();
+            co_return;
+        }
+        auto t = std::move(connected->transport);
+        co_await net::co_spawn(t->get_executor(), [](CockatriceTransport& tr, std::string& e, bool& c) -> net::awaitable<void> {
+            CommandContainer big;
+            big.session_command.emplace_back().login.emplace().user_name = std::string(15 << 20, 'x');
+            auto sent = co_await send_command_container(tr, big, Clock::now() + 200ms);
+            e = sent ? "(sent)" : sent.error().text();
+            // The peer never answers the close message: the close limit, not the peer, ends it.
+            co_await close_transport(tr);
+            c = true;
+        }(*t, error, closed), net::use_awaitable);
+        done.cancel();
+    };
+    run_all(ioc, server(acceptor, client_done), client(port_of(acceptor), send_error, closed_in_time, client_done));
+    EXPECT_EQ(send_error, "WebSocket transport failed: Connection timed out");
+    EXPECT_TRUE(closed_in_time);
 }
 
 // ---- Secure WebSocket --------------------------------------------------------------------------
