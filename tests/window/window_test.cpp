@@ -91,7 +91,7 @@ TEST_F(Window, OpensAsConfiguredShowsTheEmbeddedPageAndExitsWithZeroWhenClosed) 
     EXPECT_EQ(loaded_["bridge"], true);
     EXPECT_EQ(loaded_["secure"], true);  // the app's storage, crypto and UUIDs need a secure context
     EXPECT_EQ(painted_["appRoot"], true);
-    EXPECT_GT(x_.distinct_colours(window_), 16) << "the window looks blank";
+    EXPECT_GT(x_.wait_for_colours(window_, 16), 16) << "the window looks blank";
 
     // Answers of the scheme: the entry page for "/", with the origin header and no policy header.
     const auto entry = app_->step({{"step", "fetch"}, {"path", "/"}});

@@ -110,6 +110,18 @@ int X11Display::distinct_colours(XWindow window) {
     return static_cast<int>(colours.size());
 }
 
+int X11Display::wait_for_colours(XWindow window, int minimum) {
+    const auto deadline = Clock::now() + step_limit;
+    int colours = distinct_colours(window);
+    // There is no event for "the frame reached the screen"; look again on each round trip to the
+    // server (which also lets the program's drawing requests through) until it shows or time is up.
+    while (colours <= minimum && Clock::now() < deadline) {
+        XSync(display_, False);
+        colours = distinct_colours(window);
+    }
+    return colours;
+}
+
 void X11Display::request_close(XWindow window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -36,6 +36,9 @@ public:
     /// How many different colours the window's content shows (0 when it cannot be read); a blank
     /// window shows one.
     int distinct_colours(XWindow window);
+    /// Waits until the window shows more than `minimum` colours: the page reports a painted frame
+    /// before the window has necessarily put it on the screen. The last count seen.
+    int wait_for_colours(XWindow window, int minimum);
     /// Asks the window to close, as the window manager's close button does.
     void request_close(XWindow window);
 
