@@ -94,7 +94,8 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self) {
         if (!settings.create || windows.contains(settings.label)) continue;
         std::weak_ptr<AppCore> weak = self;
         WebWindow::Events events;
-        events.on_message = [weak](WebWindow& window, std::string text, JSCContext* js, WebKitScriptMessageReply* reply) {
+        events.on_message = [weak](WebWindow& window, std::string text, JSCContext* js,
+                                   WebKitScriptMessageReply* reply) {
             if (auto core = weak.lock())
                 core->on_bridge_message(core, window, std::move(text), js, reply);
             else

@@ -12,7 +12,8 @@ std::expected<BridgeRequest, BridgeRefusal> parse_bridge_message(std::string_vie
 
     const auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
-        return std::unexpected(BridgeRefusal{BridgeRefusal::Kind::malformed, "invalid command message: no command name"});
+        return std::unexpected(
+            BridgeRefusal{BridgeRefusal::Kind::malformed, "invalid command message: no command name"});
     BridgeRequest request{cmd->get<std::string>(), nlohmann::json::object()};
     if (const auto args = message.find("args"); args != message.end() && !args->is_null()) {
         if (!args->is_object())

@@ -27,8 +27,8 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
                      const std::string& bridge_script, Events events)
     : label_(options.label), events_(std::move(events)) {
     content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    g_signal_connect(content_.get(), (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
-                     G_CALLBACK(&WebWindow::on_message_signal), this);
+    const std::string signal = std::string("script-message-with-reply-received::") + bridge_handler_name;
+    g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(&WebWindow::on_message_signal), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), bridge_handler_name,
                                                                            nullptr);
     // Top frame only, and only on the app's origin: no other document ever sees the key.
@@ -192,7 +192,8 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (uri && at_c_boundary([&] { return navigation_allowed(uri); })) return FALSE;  // the default: go ahead
+        if (uri && at_c_boundary([&] { return navigation_allowed(uri); }))
+            return FALSE;  // the default: go ahead
         webkit_policy_decision_ignore(decision);
 #ifdef QM_TEST_FAULTS
         // Test builds only: the window test learns of the refusal without waiting for a load that

@@ -53,9 +53,10 @@ TEST(BridgeMessage, WithTheKeyABrokenRequestIsAnsweredWithAnError) {
 }
 
 TEST(BridgeMessage, AcceptsARequestWithTheKey) {
-    auto parsed = parse_bridge_message(
-        message({{"cmd", "plugin:window|set_fullscreen"}, {"args", {{"label", "main"}, {"value", true}}}, {"key", key_text}}),
-        key);
+    auto parsed = parse_bridge_message(message({{"cmd", "plugin:window|set_fullscreen"},
+                                                {"args", {{"label", "main"}, {"value", true}}},
+                                                {"key", key_text}}),
+                                       key);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->name, "plugin:window|set_fullscreen");
     EXPECT_EQ(parsed->args, (nlohmann::json{{"label", "main"}, {"value", true}}));

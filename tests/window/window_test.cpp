@@ -137,7 +137,8 @@ TEST_F(Window, ARequestWithAWrongKeyRunsNothing) {
     // error text. Dropped, they are settled empty and the window stays as it is.
     for (const char* cmd : {"plugin:window|is_fullscreen", "plugin:window|set_fullscreen", "no_such_command"}) {
         SCOPED_TRACE(cmd);
-        const auto reply = app_->step({{"step", "wrongKey"}, {"cmd", cmd}, {"args", {{"label", "main"}, {"value", true}}}});
+        const auto reply =
+            app_->step({{"step", "wrongKey"}, {"cmd", cmd}, {"args", {{"label", "main"}, {"value", true}}}});
         ASSERT_TRUE(reply);
         EXPECT_EQ((*reply)["answered"], false);
     }
@@ -152,7 +153,8 @@ TEST_F(Window, FullscreenGoesOnAndOffThroughTheWindowCommands) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Geometry screen = x_.screen_size();
 
-    const auto on = app_->step({{"step", "fullscreen"}, {"value", true}, {"width", screen.width}, {"height", screen.height}});
+    const auto on =
+        app_->step({{"step", "fullscreen"}, {"value", true}, {"width", screen.width}, {"height", screen.height}});
     ASSERT_TRUE(on);
     EXPECT_TRUE((*on)["set"].contains("ok")) << on->dump();
     EXPECT_EQ((*on)["query"]["ok"], true);
