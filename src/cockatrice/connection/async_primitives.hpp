@@ -7,6 +7,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
@@ -25,17 +26,25 @@ namespace net = boost::asio;
 
 /// A sticky wake-up for one waiter: a notify that comes before the wait is kept, so a waiter that
 /// checks its condition, then waits, never misses a change. Spurious wake-ups are allowed.
+/// A notify from any thread is carried out on the waiter's executor, so the wait completes there
+/// (a wait raced against other operations must not complete on a foreign thread).
 class Signal {
+    using Channel = net::experimental::concurrent_channel<void(boost::system::error_code)>;
+
 public:
-    explicit Signal(const net::any_io_executor& executor) : channel_(executor, 1) {}
-    void notify() { channel_.try_send(boost::system::error_code{}); }
+    explicit Signal(const net::any_io_executor& executor)
+        : executor_(executor), channel_(std::make_shared<Channel>(executor, 1)) {}
+    void notify() {
+        net::post(executor_, [channel = channel_] { channel->try_send(boost::system::error_code{}); });
+    }
     /// Completes when notified (or at once when a notify is pending); cancellable.
     template <typename Token>
-    auto async_wait(Token&& token) { return channel_.async_receive(std::forward<Token>(token)); }
-    net::awaitable<void> wait() { co_await channel_.async_receive(net::as_tuple(net::use_awaitable)); }
+    auto async_wait(Token&& token) { return channel_->async_receive(std::forward<Token>(token)); }
+    net::awaitable<void> wait() { co_await channel_->async_receive(net::as_tuple(net::use_awaitable)); }
 
 private:
-    net::experimental::concurrent_channel<void(boost::system::error_code)> channel_;
+    net::any_io_executor executor_;
+    std::shared_ptr<Channel> channel_;
 };
 
 /// Wakes every registered waiter; each rechecks its own condition.

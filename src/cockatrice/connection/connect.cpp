@@ -58,7 +58,9 @@ net::awaitable<std::expected<ServerSummary, CockatriceError>> probe_body(const C
     }
     // Transport operations start on the transport's own strand.
     auto& transport = *connected->transport;
-    co_await net::co_spawn(transport.get_executor(), close_transport(transport), net::use_awaitable);
+    auto strand = transport.get_executor();
+    auto closing = close_transport(transport);
+    co_await net::co_spawn(strand, std::move(closing), net::use_awaitable);
     connected->transport.reset();
     const auto& summary = connected->summary;
     publish_status(state, summary.compatible ? phase::reachable : phase::incompatible, std::nullopt, summary,
@@ -68,8 +70,6 @@ net::awaitable<std::expected<ServerSummary, CockatriceError>> probe_body(const C
 
 }  // namespace
 
-// The public calls hand named values on to the coroutines: GCC 12 does not move a temporary
-// argument into a coroutine's frame correctly, so callers may pass temporaries here safely.
 net::awaitable<std::expected<ServerSummary, CockatriceError>> connect_session(const CockatriceConnectionState& state,
                                                                               ServerProfile profile,
                                                                               ConnectSettings settings) {

@@ -30,9 +30,6 @@ net::awaitable<std::expected<T, CockatriceError>> ask(const CockatriceConnection
 
 }  // namespace
 
-// The public calls are plain functions that hand named values on to the coroutine: GCC 12 does
-// not move a temporary argument into a coroutine's frame correctly, so no coroutine here takes one.
-
 net::awaitable<std::expected<AuthenticatedUser, CockatriceError>> request_login(const CockatriceConnectionState& state,
                                                                                 LoginCredentials credentials) {
     request::Login request{std::move(credentials), {}};

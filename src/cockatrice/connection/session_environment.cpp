@@ -8,12 +8,40 @@
 
 #include <random>
 
+#include "async_primitives.hpp"
+
 namespace quillmere::cockatrice::connection {
 
 namespace {
 
+// A plain timer callback, not a coroutine: re-arming cancels the previous wait, whose handler then
+// does nothing; the handler holds only the signal, so it may outlive the alarm.
+class TimerAlarm final : public SessionAlarm {
+public:
+    TimerAlarm(net::any_io_executor executor, std::shared_ptr<Signal> wake)
+        : timer_(std::move(executor)), wake_(std::move(wake)) {}
+    void set(time_point at) override {
+        if (armed_ && at == at_) return;
+        armed_ = true;
+        at_ = at;
+        timer_.expires_at(at);
+        timer_.async_wait([wake = wake_](const boost::system::error_code& ec) {
+            if (!ec) wake->notify();
+        });
+    }
+
+private:
+    net::steady_timer timer_;
+    std::shared_ptr<Signal> wake_;
+    time_point at_{};
+    bool armed_ = false;
+};
+
 class SystemClock final : public SessionClock {
 public:
+    std::unique_ptr<SessionAlarm> make_alarm(net::any_io_executor executor, std::shared_ptr<Signal> wake) override {
+        return std::make_unique<TimerAlarm>(std::move(executor), std::move(wake));
+    }
     [[nodiscard]] time_point now() const override { return std::chrono::steady_clock::now(); }
     net::awaitable<void> wait_until(time_point at) override {
         net::steady_timer timer(co_await net::this_coro::executor);

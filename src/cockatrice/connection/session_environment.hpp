@@ -5,11 +5,23 @@
 #include <memory>
 #include <span>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
 namespace quillmere::cockatrice::connection {
 
 namespace net = boost::asio;
+
+class Signal;
+
+/// Calls back once its time has come; setting a new time replaces the old one. Destroying it
+/// drops whatever was set.
+class SessionAlarm {
+public:
+    using time_point = std::chrono::steady_clock::time_point;
+    virtual ~SessionAlarm() = default;
+    virtual void set(time_point at) = 0;
+};
 
 /// The session's source of time. Production uses the monotonic clock; tests drive a manual one
 /// so that deadlines and keep-alive are checked without waiting.
@@ -20,6 +32,8 @@ public:
     [[nodiscard]] virtual time_point now() const = 0;
     /// Completes once now() has reached `at`; cancellable through the coroutine's cancellation slot.
     virtual net::awaitable<void> wait_until(time_point at) = 0;
+    /// An alarm that notifies `wake` (on `executor`) when the time it is set to has come.
+    virtual std::unique_ptr<SessionAlarm> make_alarm(net::any_io_executor executor, std::shared_ptr<Signal> wake) = 0;
 };
 
 /// The session's source of randomness (the branch each pass starts at, client ids, salts).

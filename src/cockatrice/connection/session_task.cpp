@@ -2,8 +2,6 @@
 
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
 
 #include "password_hash.hpp"
 #include "session_commands.hpp"
@@ -83,6 +81,7 @@ SessionTask::SessionTask(std::unique_ptr<CockatriceTransport> transport, ServerS
       control_(std::move(control)),
       environment_(std::move(environment)),
       wake_(std::make_shared<Signal>(transport_->get_executor())),
+      alarm_(environment_.clock->make_alarm(transport_->get_executor(), wake_)),
       inbox_room_(std::make_shared<Signal>(transport_->get_executor())),
       pump_done_(std::make_shared<Signal>(transport_->get_executor())) {}
 
@@ -114,6 +113,7 @@ net::awaitable<void> SessionTask::run() {
         co_await stop_pump();
         release_slots();
         requests_.close();
+        alarm_.reset();
         transport_.reset();
     }
 }
@@ -188,26 +188,23 @@ std::string SessionTask::new_client_id() {
 }
 
 net::awaitable<Ending> SessionTask::serve() {
-    const auto executor = co_await net::this_coro::executor;
     for (;;) {
         const time_point current = now();
         if (auto branch = choose_branch(ready_branches(current), random_branch())) {
             if (auto ending = co_await take_branch(*branch, current)) co_return std::move(*ending);
             continue;
         }
-        // Nothing is ready: sleep until the next tick or deadline, or until a request or a
-        // message arrives. Either wake-up only starts the next pass, which looks at everything.
+        // Nothing is ready: sleep until the alarm (next tick or deadline), a request or a message
+        // wakes the loop. A wake-up only starts the next pass, which looks at everything; one
+        // signal serves all three, so no wait is ever raced against another and abandoned.
         time_point wake_at = next_tick_;
         if (auto deadline = earliest_deadline(); deadline && *deadline < wake_at) wake_at = *deadline;
-        co_await net::experimental::make_parallel_group(
-            wake_->async_wait(net::deferred),
-            net::co_spawn(executor, environment_.clock->wait_until(wake_at), net::deferred))
-            .async_wait(net::experimental::wait_for_one(), net::use_awaitable);
+        alarm_->set(wake_at);
+        co_await wake_->wait();
     }
 }
 
 net::awaitable<SessionTask::Handled> SessionTask::take_branch(int branch, time_point current) {
-    // Plain ifs, not a switch: GCC 12 misplaces coroutine locals declared inside case blocks.
     if (branch == RequestBranch) {
         std::optional<SessionRequest> request = requests_.try_receive();
         // Every sender gone counts as a disconnect request.
@@ -237,7 +234,6 @@ net::awaitable<SessionTask::Handled> SessionTask::on_request(SessionRequest requ
         return std::nullopt;
     };
     if (std::holds_alternative<request::Disconnect>(request)) co_return Ending{Ending::Kind::Disconnect, {}};
-    // GCC 12 mishandles co_await inside a conditional expression, hence the plain ifs.
     if (auto* item = std::get_if<request::Login>(&request)) {
         if (any_identity()) co_return refuse(*item, identity_busy);
         co_return co_await on_login(std::move(*item));
@@ -428,6 +424,7 @@ net::awaitable<void> SessionTask::finish(Ending ending) {
     }
     release_slots();
     requests_.close();
+    alarm_.reset();
     transport_.reset();
 }
 

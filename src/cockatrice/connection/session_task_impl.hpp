@@ -168,6 +168,7 @@ private:
     std::shared_ptr<SessionControl> control_;
     SessionEnvironment environment_;
     std::shared_ptr<Signal> wake_;
+    std::unique_ptr<SessionAlarm> alarm_;  // wakes the loop at the next tick or deadline
 
     time_point next_tick_{};
     time_point last_traffic_{};

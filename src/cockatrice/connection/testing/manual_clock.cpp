@@ -16,11 +16,44 @@ net::awaitable<void> ManualClock::wait_until(time_point at) {
         {
             std::lock_guard lock(mutex_);
             if (now_ >= at) co_return;
-            waiters_.push_back({at, signal});
+            waiters_.push_back({at, signal, nullptr});
         }
         co_await signal->wait();
         if ((co_await net::this_coro::cancellation_state).cancelled() != net::cancellation_type::none) co_return;
     }
+}
+
+class ManualAlarm final : public SessionAlarm {
+public:
+    ManualAlarm(ManualClock& clock, std::shared_ptr<Signal> wake) : clock_(clock), wake_(std::move(wake)) {}
+    ~ManualAlarm() override { clock_.drop_alarm(this); }
+    void set(time_point at) override { clock_.set_alarm(this, at, wake_); }
+
+private:
+    ManualClock& clock_;
+    std::shared_ptr<Signal> wake_;
+};
+
+std::unique_ptr<SessionAlarm> ManualClock::make_alarm(net::any_io_executor, std::shared_ptr<Signal> wake) {
+    return std::make_unique<ManualAlarm>(*this, std::move(wake));
+}
+
+void ManualClock::set_alarm(const void* owner, time_point at, std::shared_ptr<Signal> signal) {
+    bool due = false;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(waiters_, [owner](const Waiter& waiter) { return waiter.owner == owner; });
+        if (now_ >= at)
+            due = true;
+        else
+            waiters_.push_back({at, signal, owner});
+    }
+    if (due) signal->notify();
+}
+
+void ManualClock::drop_alarm(const void* owner) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(waiters_, [owner](const Waiter& waiter) { return waiter.owner == owner; });
 }
 
 void ManualClock::advance(std::chrono::nanoseconds by) {

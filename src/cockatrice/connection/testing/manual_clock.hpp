@@ -14,15 +14,20 @@ class ManualClock final : public SessionClock {
 public:
     [[nodiscard]] time_point now() const override;
     net::awaitable<void> wait_until(time_point at) override;
+    std::unique_ptr<SessionAlarm> make_alarm(net::any_io_executor executor, std::shared_ptr<Signal> wake) override;
     void advance(std::chrono::nanoseconds by);
     /// How many waits are registered (woken or not yet cleaned up); for tests of the clock itself.
     [[nodiscard]] std::size_t waiter_count() const;
 
 private:
+    friend class ManualAlarm;
     struct Waiter {
         time_point at;
         std::shared_ptr<Signal> signal;
+        const void* owner = nullptr;  // the alarm that set it, if any
     };
+    void set_alarm(const void* owner, time_point at, std::shared_ptr<Signal> signal);
+    void drop_alarm(const void* owner);
     mutable std::mutex mutex_;
     time_point now_{std::chrono::hours(1000)};
     std::vector<Waiter> waiters_;
