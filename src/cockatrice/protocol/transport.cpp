@@ -163,8 +163,7 @@ net::awaitable<void> tcp_reader(std::shared_ptr<TcpState> s)
 
 class TcpTransport final : public CockatriceTransport {
 public:
-    TcpTransport(Strand strand, std::shared_ptr<TcpState> state, std::chrono::milliseconds close_timeout)
-        : strand_(std::move(strand)), state_(std::move(state)), close_timeout_(close_timeout)
+    TcpTransport(Strand strand, std::shared_ptr<TcpState> state) : strand_(std::move(strand)), state_(std::move(state))
     {
         net::co_spawn(strand_, tcp_reader(state_), net::detached);
     }
@@ -189,6 +188,7 @@ public:
         co_return co_await take_from(state->inbox);
     }
 
+    /// Shuts down the sending direction; it does not wait, so it needs no time limit.
     net::awaitable<void> close() override
     {
         error_code ignored;
@@ -215,7 +215,6 @@ public:
 private:
     Strand strand_;
     std::shared_ptr<TcpState> state_;
-    std::chrono::milliseconds close_timeout_;
 };
 
 // ---- WebSocket ---------------------------------------------------------------------------------
@@ -402,7 +401,7 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_tcp(Strand strand, c
     state->socket.set_option(tcp::no_delay(true), ec);
     if (ec) co_return std::unexpected(CockatriceError::Io{ec.message()});
 
-    auto transport = std::make_unique<TcpTransport>(strand, state, options.close_timeout);
+    auto transport = std::make_unique<TcpTransport>(strand, state);
     // The opening frame: an empty container, framed. Bounded by the identification deadline.
     auto opening = encode_frame(encode_command_container(CommandContainer{}));
     auto written = co_await transport->write(std::move(*opening), identify_by);
