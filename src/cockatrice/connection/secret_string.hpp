@@ -14,6 +14,7 @@ class SecretString {
 public:
     SecretString() = default;
     explicit SecretString(std::string_view text);
+    explicit SecretString(const char* text) : SecretString(std::string_view(text)) {}
     /// Takes the text over and wipes whatever the source string kept.
     explicit SecretString(std::string&& text) noexcept;
     SecretString(const SecretString& other);
