@@ -85,6 +85,20 @@ void remove_user_by_name(std::vector<UserSummary>& users, std::string_view name)
     std::erase_if(users, [name](const UserSummary& user) { return user.name == name; });
 }
 
+namespace {
+bool user_less(const UserSummary& a, const UserSummary& b) { return name_key_less(a.name, b.name); }
+}  // namespace
+
+void add_user_sorted(std::vector<UserSummary>& users, UserSummary user) {
+    if (std::is_sorted(users.begin(), users.end(), user_less)) {
+        auto at = std::upper_bound(users.begin(), users.end(), user, user_less);
+        users.insert(at, std::move(user));
+        return;
+    }
+    users.push_back(std::move(user));
+    if (users.size() >= 2) sort_users_by_name(users);
+}
+
 void sort_users_by_name(std::vector<UserSummary>& users) {
     std::stable_sort(users.begin(), users.end(),
                      [](const UserSummary& a, const UserSummary& b) { return name_key_less(a.name, b.name); });

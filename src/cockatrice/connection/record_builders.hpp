@@ -20,5 +20,8 @@ std::expected<GameJoinResult, std::string> game_join_result_from_event(const Eve
 void remove_user_by_name(std::vector<UserSummary>& users, std::string_view name);
 /// Stable sort by name with ASCII letters compared without case.
 void sort_users_by_name(std::vector<UserSummary>& users);
+/// Appends the user and sorts as sort_users_by_name does; when the list is already in that order
+/// the user is inserted after its equals instead, with the same result and without a full sort.
+void add_user_sorted(std::vector<UserSummary>& users, UserSummary user);
 
 }  // namespace quillmere::cockatrice::connection

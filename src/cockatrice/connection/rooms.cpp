@@ -47,8 +47,7 @@ bool apply_room_event(LiveRoomSnapshot& live, const RoomEvent& event) {
     if (event.join_room && event.join_room->user_info) {
         auto user = user_summary_from_info(*event.join_room->user_info);
         remove_user_by_name(room.users, user.name);
-        room.users.push_back(std::move(user));
-        if (room.users.size() >= 2) sort_users_by_name(room.users);
+        add_user_sorted(room.users, std::move(user));
     }
     if (event.leave_room && event.leave_room->name) remove_user_by_name(room.users, *event.leave_room->name);
     if (event.list_games) {

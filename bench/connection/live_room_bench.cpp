@@ -1,0 +1,152 @@
+// Status and live-room reads while a session applies a burst of room events to a room of 10,000
+// users. Goal: status reads stay below 50 microseconds at p99; a live-room read copies the room but
+// never waits for the whole burst, only for the one event being applied.
+
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "in_memory_transport.hpp"
+#include "manual_clock.hpp"
+#include "session_api.hpp"
+#include "session_task.hpp"
+
+namespace {
+
+using namespace quillmere::cockatrice;
+using namespace quillmere::cockatrice::connection;
+namespace net = boost::asio;
+using Clock = std::chrono::steady_clock;
+
+constexpr int room_users = 10'000;
+constexpr int burst_joins = 500;
+constexpr int burst_lines = 2'000;
+
+double percentile(std::vector<double>& samples, double p) {
+    if (samples.empty()) return 0;
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1));
+    std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(index), samples.end());
+    return samples[index];
+}
+
+ServerInfoUser user(int i) {
+    ServerInfoUser info;
+    info.name = "user" + std::to_string(i);
+    info.user_level = 1;
+    return info;
+}
+
+void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
+    for (auto _ : bench) {
+        net::io_context io;
+        auto work = net::make_work_guard(io);
+        auto clock = std::make_shared<testing::ManualClock>();
+        auto peer = std::make_shared<testing::InMemoryPeer>(io.get_executor());
+        CockatriceConnectionState state;
+        ServerSummary server;
+        server.serverName = "Bench";
+        server.transport = "tcp";
+        server.compatible = true;
+        auto [sender, receiver] = RequestQueue::make(request_queue_capacity);
+        auto transport = std::make_unique<testing::InMemoryTransport>(io.get_executor(), peer, clock);
+        auto control = start_session_task(std::move(transport), server, parts_of(state), std::move(receiver),
+                                          SessionEnvironment{clock, std::make_shared<testing::TestRandom>()});
+        state.session->handle = SessionHandle{std::move(sender), control};
+        std::thread session_thread([&io] { io.run(); });
+
+        // Join a room of 10,000 users.
+        auto joined = net::co_spawn(io, request_join_room(state, 1), net::use_future);
+        // Answer once the join command has gone out (checked on the session's thread).
+        std::function<void()> answer_join = [&] {
+            if (peer->sent().empty()) return net::post(io, answer_join);
+            ServerMessage answer;
+            auto& response = answer.response.emplace();
+            response.cmd_id = 1;
+            response.response_code = 1;
+            auto& room = response.join_room.emplace().room_info.emplace();
+            room.room_id = 1;
+            for (int i = 0; i < room_users; ++i) room.user_list.push_back(user(i));
+            peer->push(std::move(answer));
+        };
+        net::post(io, answer_join);
+        joined.get();
+
+        // A realistic status record to copy: a server summary and a logged-in user.
+        server.host = "cockatrice.example.org";
+        server.serverVersion = "2.9.0";
+        publish_status(state, phase::authenticated, std::nullopt, server,
+                       AuthenticatedUser{"bench-user", 3, true, "Bench", {"websocket"}});
+
+        std::atomic<bool> done{false};
+        std::vector<double> status_us, live_us;
+        std::thread status_reader([&] {
+            while (!done.load()) {
+                const auto start = Clock::now();
+                benchmark::DoNotOptimize(read_connection_status(state));
+                status_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            }
+        });
+        std::thread live_reader([&] {
+            while (!done.load()) {
+                const auto start = Clock::now();
+                benchmark::DoNotOptimize(read_live_room(state));
+                live_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            }
+        });
+
+        // The burst: users joining (each re-sorts the 10,000 names) and chat lines.
+        const auto burst_start = Clock::now();
+        net::post(io, [&] {
+            for (int i = 0; i < burst_joins + burst_lines; ++i) {
+                ServerMessage event;
+                event.room_event.emplace().room_id = 1;
+                if (i < burst_joins) {
+                    event.room_event->join_room.emplace().user_info = user(room_users + i);
+                } else {
+                    auto& say = event.room_event->room_say.emplace();
+                    say.name = "user1";
+                    say.message = "line " + std::to_string(i);
+                }
+                peer->push(std::move(event));
+            }
+        });
+        while (read_live_room(state).messages.size() < 200) std::this_thread::yield();
+        const double burst_ms = std::chrono::duration<double, std::milli>(Clock::now() - burst_start).count();
+        done = true;
+        status_reader.join();
+        live_reader.join();
+
+        net::post(io, [&] { state.session->handle.reset(); });
+        work.reset();
+        session_thread.join();
+
+        bench.counters["status_p50_us"] = percentile(status_us, 0.50);
+        bench.counters["status_p99_us"] = percentile(status_us, 0.99);
+        bench.counters["live_p50_us"] = percentile(live_us, 0.50);
+        bench.counters["live_p99_us"] = percentile(live_us, 0.99);
+        bench.counters["burst_ms"] = burst_ms;
+        std::printf("status reads: %zu, p50 %.2f us, p99 %.2f us (goal < 50 us)\n", status_us.size(),
+                    percentile(status_us, 0.50), percentile(status_us, 0.99));
+        std::printf("live-room reads: %zu, p50 %.1f us, p99 %.1f us, max %.1f us; burst of %d events took %.1f ms\n",
+                    live_us.size(), percentile(live_us, 0.50), percentile(live_us, 0.99),
+                    live_us.empty() ? 0.0 : *std::max_element(live_us.begin(), live_us.end()),
+                    burst_joins + burst_lines, burst_ms);
+    }
+}
+BENCHMARK(StatusAndLiveRoomReadsDuringRoomBurst)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
