@@ -467,6 +467,71 @@ TEST(WebSocketTransport, SendAndCloseHaveTimeLimitsWhenThePeerStopsReading)
     EXPECT_TRUE(closed_in_time);
 }
 
+TEST(WebSocketTransport, ReadFailuresAfterTheIdentification)
+{
+    enum class Ending { BadMessage, CloseMessage, Drop };
+    struct Case {
+        const char* name;
+        Ending ending;
+        std::string error;
+    };
+    Case const cases[] = {
+        {"binary message that is not a ServerMessage", Ending::BadMessage,
+         "invalid Cockatrice protobuf message: failed to decode Protobuf message: ServerMessage.message_type: "
+         "invalid varint"},
+        {"close message", Ending::CloseMessage, "the server closed the connection before identifying itself"},
+        {"connection dropped without a close message", Ending::Drop,
+         "the server closed the connection before identifying itself"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::io_context ioc;
+        auto acceptor = loopback_listener(ioc);
+        std::string error;
+        auto server = [](tcp::acceptor& a, Ending ending) -> net::awaitable<void> {
+            auto socket = co_await a.async_accept(net::use_awaitable);
+            websocket::stream<beast::tcp_stream> ws(std::move(socket));
+            co_await ws.async_accept(net::use_awaitable);
+            ws.binary(true);
+            auto id = encode_server_message(identification());
+            co_await ws.async_write(net::buffer(id), net::use_awaitable);
+            beast::flat_buffer ignored;
+            co_await ws.async_read(ignored, net::use_awaitable);  // the client's go-ahead
+            if (ending == Ending::BadMessage) {
+                std::vector<std::uint8_t> const bad = {0x08, 0x80};
+                co_await ws.async_write(net::buffer(bad), net::use_awaitable);
+            } else if (ending == Ending::CloseMessage) {
+                co_await ws.async_close(websocket::close_code::normal, net::use_awaitable);
+                co_return;
+            } else {
+                beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both);
+                co_return;
+            }
+            beast::flat_buffer rest;
+            co_await ws.async_read(rest, token);
+        };
+        auto client = [](std::uint16_t port, std::string& e) -> net::awaitable<void> {
+            ServerProfile const profile{"127.0.0.1", port, TransportPreference::Ws};
+            auto const options = quick_options();
+            auto connected = co_await connect_and_identify(profile, options);
+            if (!connected) {
+                e = "connect: " + connected.error().text();
+                co_return;
+            }
+            auto t = std::move(connected->transport);
+            co_await net::co_spawn(t->get_executor(), [](CockatriceTransport& tr, std::string& out) -> net::awaitable<void> {
+                CommandContainer ping;
+                ping.session_command.emplace_back().ping.emplace();
+                co_await send_command_container(tr, ping, Clock::now() + 2s);
+                auto m = co_await read_server_message(tr);
+                out = m ? "(message)" : m.error().text();
+            }(*t, e), net::use_awaitable);
+        };
+        run_all(ioc, server(acceptor, c.ending), client(port_of(acceptor), error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 // ---- Secure WebSocket --------------------------------------------------------------------------
 
 /// A certificate authority and a server certificate for "localhost", made with the openssl tool for
