@@ -324,6 +324,58 @@ TEST_F(Loopback, ProbeDuringASessionPublishesItsOutcomeAndLeavesTheSessionUsable
     EXPECT_EQ((*rooms)[0].roomId, 1);
 }
 
+TEST_F(Loopback, ConnectFailuresAndDisconnectWithoutASession) {
+    auto failed = run(pool, connect_session(state, ServerProfile{"   ", 4747, TransportPreference::Tcp}));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().text(), "server host cannot be empty");
+    auto status = read_connection_status(state);
+    EXPECT_EQ(status.phase, "error");
+    EXPECT_EQ(status.lastError, "server host cannot be empty");
+    EXPECT_FALSE(status.lastServer);
+
+    ServerSummary known;
+    known.serverName = "Known";
+    publish_status(state, phase::reachable, std::nullopt, known, std::nullopt);
+    run(pool, disconnect_session(state));
+    status = read_connection_status(state);
+    EXPECT_EQ(status.phase, "offline");
+    EXPECT_EQ(status.lastServer, known);
+    EXPECT_FALSE(status.lastError);
+    EXPECT_EQ(read_live_room(state), LiveRoomSnapshot{});
+}
+
+TEST_F(Loopback, ANewConnectStopsTheSessionItReplacesWhichThenPublishesNothing) {
+    auto& first = make_server(identity(14, true, "First"), [](const CommandContainer& c) {
+        std::vector<ServerMessage> out;
+        if (c.session_command.at(0).join_room) {
+            auto answer = reply(c, 1);
+            answer.response->join_room.emplace().room_info.emplace().room_id = 2;
+            out.push_back(answer);
+        } else {
+            out.push_back(reply(c, 1));
+        }
+        return out;
+    });
+    auto& second = make_server(identity(14, true, "Second"), [](const CommandContainer& c) {
+        return std::vector<ServerMessage>{reply(c, 1)};
+    });
+    connect(first);
+    ASSERT_TRUE(run(pool, request_login(state, LoginCredentials{"guest", SecretString()})));
+    ASSERT_TRUE(run(pool, request_join_room(state, 2)));
+
+    connect(second);
+    first.wait_ended();  // the old session closed its connection
+    const auto status = read_connection_status(state);
+    EXPECT_EQ(status.phase, "connected");
+    EXPECT_EQ(status.lastServer->serverName, "Second");
+    EXPECT_FALSE(status.authenticatedUser);
+    EXPECT_EQ(read_live_room(state), LiveRoomSnapshot{});
+    auto user = run(pool, request_login(state, LoginCredentials{"guest", SecretString()}));
+    ASSERT_TRUE(user) << user.error().text();
+    EXPECT_EQ(user->serverName, "Second");
+    EXPECT_EQ(second.received().size(), 1u);
+}
+
 // A WebSocket server that announces another protocol version and reports how its connection ended.
 net::awaitable<std::string> incompatible_websocket_server(tcp::acceptor listener) {
     namespace websocket = boost::beast::websocket;

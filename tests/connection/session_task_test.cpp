@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "command_tracker.hpp"
+#include "password_hash.hpp"
 #include "harness.hpp"
 
 namespace quillmere::cockatrice::connection::test {
@@ -287,6 +288,154 @@ TEST(SessionTask, ASupersededSessionPublishesNothing) {
     EXPECT_TRUE(h.control->ended());
     EXPECT_EQ(join->error_text(), "Joining the room was cancelled.");
     EXPECT_EQ(h.status(), before);
+}
+
+}  // namespace
+}  // namespace quillmere::cockatrice::connection::test
+
+namespace quillmere::cockatrice::connection::test {
+namespace {
+
+ServerMessage salt_reply(std::uint64_t id, std::int32_t code, std::optional<std::string_view> salt) {
+    auto message = response_message(id, code);
+    if (salt) message.response->password_salt.emplace().password_salt = *salt;
+    return message;
+}
+
+TEST(HashedLogin, TheSecondStepGetsAFreshDeadlineAndCarriesOnlyTheHash) {
+    SessionHarness h;
+    auto login = h.login("  alice  ", " pw ");
+    ASSERT_EQ(h.sent().size(), 1u);
+    EXPECT_EQ(h.sent()[0].session_command[0].request_password_salt->user_name, "alice");
+    h.advance(10s);
+    h.server_says(salt_reply(1, 1, "saltsaltsaltsalt"));
+    ASSERT_EQ(h.sent().size(), 2u);
+    const auto& command = *h.sent()[1].session_command[0].login;
+    EXPECT_FALSE(command.password);
+    EXPECT_EQ(command.hashed_password, hash_password(" pw ", "saltsaltsaltsalt").view());
+    h.advance(15s - 1ns);  // 25 s after the start: the first step's deadline is long gone
+    EXPECT_FALSE(login->done());
+    h.advance(1ns);
+    EXPECT_EQ(login->error_text(), "Login timed out after 15 seconds without a response.");
+}
+
+TEST(HashedLogin, SaltAnswers) {
+    struct Case {
+        const char* name;
+        std::int32_t code;
+        std::optional<std::string_view> salt;
+        const char* answer;      // the login's answer, or nullptr when a login command follows
+        bool sends_hash = false;
+    };
+    const Case cases[] = {
+        {"refused salt", 12, "s", "Login failed (response 12): the password is incorrect."},
+        {"refused without a code", 0, std::nullopt, "Login failed (response 0): the server rejected the request."},
+        {"empty salt: login without password or hash", 1, "", nullptr, false},
+        {"no salt at all", 1, std::nullopt, nullptr, false},
+        {"a salt", 1, "abc", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h;
+        auto login = h.login("alice", "pw");
+        h.server_says(salt_reply(1, c.code, c.salt));
+        if (c.answer) {
+            EXPECT_EQ(login->error_text(), c.answer);
+            EXPECT_EQ(h.sent().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(h.sent().size(), 2u);
+        const auto& command = *h.sent()[1].session_command[0].login;
+        EXPECT_FALSE(command.password);
+        EXPECT_EQ(command.hashed_password.has_value(), c.sends_hash);
+    }
+}
+
+TEST(HashedLogin, PasswordRulesByServerAndTransport) {
+    struct Case {
+        const char* name;
+        bool hashing;
+        const char* transport;
+        TransportKind kind;
+        const char* refusal;  // nullptr: a command is sent
+        bool plain = false;
+    };
+    const Case cases[] = {
+        {"ws without hashing", false, "ws", TransportKind::Ws,
+         "Account login refused: Test server does not support password hashing and WS is not encrypted. Use WSS or "
+         "leave the password empty for guest access."},
+        {"wss without hashing sends the password", false, "wss", TransportKind::Wss, nullptr, true},
+        {"tcp with hashing asks for a salt", true, "tcp", TransportKind::Tcp, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h(server_summary(c.hashing, c.transport), c.kind);
+        auto login = h.login("alice", " secret ");
+        if (c.refusal) {
+            EXPECT_EQ(login->error_text(), c.refusal);
+            EXPECT_TRUE(h.sent().empty());
+            continue;
+        }
+        ASSERT_EQ(h.sent().size(), 1u);
+        const auto& command = h.sent()[0].session_command[0];
+        EXPECT_EQ(command.login.has_value(), c.plain);
+        if (c.plain) {
+            EXPECT_EQ(command.login->password, " secret ");
+        }
+    }
+}
+
+TEST(SessionTask, EachIdentityCommandCarriesANewClientId) {
+    SessionHarness h;
+    h.login("a");
+    h.server_says(response_message(1, 1));
+    h.activate("a", "code");
+    h.server_says(response_message(2, 31));
+    h.register_account("a", "pw");
+    ASSERT_EQ(h.sent().size(), 3u);
+    const auto first = *h.sent()[0].session_command[0].login->client_id;
+    const auto second = *h.sent()[1].session_command[0].activate->client_id;
+    const auto third = *h.sent()[2].session_command[0].register_->client_id;
+    EXPECT_TRUE(first.starts_with("quillmere-"));
+    EXPECT_EQ(first.size(), 10u + 36u);
+    EXPECT_NE(first, second);
+    EXPECT_NE(second, third);
+}
+
+TEST(SessionTask, RoomListIsAnsweredByTheListEventNotByTheResponse) {
+    SessionHarness h;
+    auto list = h.list_rooms();
+    h.server_says(response_message(1, 1));
+    EXPECT_FALSE(list->done());
+    ServerMessage rooms;
+    auto& event = rooms.session_event.emplace().list_rooms.emplace();
+    event.room_list.resize(2);
+    event.room_list[0].room_id = 7;
+    event.room_list[1].room_id = 3;
+    h.server_says(rooms);
+    ASSERT_TRUE(list->done() && *list->value);
+    EXPECT_EQ((*list->value)->at(0).roomId, 7);
+    EXPECT_EQ((*list->value)->at(1).roomId, 3);
+
+    auto refused = h.list_rooms();
+    h.server_says(response_message(h.last_id(), 8));
+    EXPECT_EQ(refused->error_text(), "Room loading failed (response 8): this operation is not allowed.");
+}
+
+TEST(SessionTask, LeavingTheRoomEmptiesTheLiveRoomBeforeAnswering) {
+    SessionHarness h;
+    auto join = h.join_room(5);
+    auto answer = response_message(1, 1);
+    answer.response->join_room.emplace().room_info.emplace().room_id = 5;
+    h.server_says(answer);
+    ASSERT_TRUE(read_live_room(h.state).session);
+    h.server_says(room_say_message(5, "hi"));
+    EXPECT_EQ(read_live_room(h.state).messages.size(), 1u);
+
+    auto leave = h.leave_room(9);  // another room id still empties the live room
+    h.server_says(response_message(h.last_id(), 1));
+    ASSERT_TRUE(leave->done() && *leave->value);
+    EXPECT_EQ(read_live_room(h.state), LiveRoomSnapshot{});
 }
 
 }  // namespace
