@@ -20,8 +20,8 @@
 // - Tests of a session inject their own transport by deriving from CockatriceTransport (the
 //   free functions below only forward to its virtual members).
 // - With g++ 12, never pass a temporary to a coroutine inside a co_await expression (the compiler
-//   destroys it twice): `auto profile = ...; auto op = connect_and_identify(profile);` then
-//   `co_await std::move(op)`, rather than `co_await connect_and_identify({host, port})`.
+//   destroys it twice): `co_await connect_and_identify(profile, options)` with named objects is
+//   fine, `co_await connect_and_identify({host, port})` frees the host text twice.
 
 #include "cockatrice_error.hpp"
 #include "messages.hpp"
