@@ -126,7 +126,10 @@ net::awaitable<void> SessionTask::pump_messages() {
         inbox_ = std::move(message);
         wake_->notify();
         if (failed) co_return;
-        while (inbox_) co_await inbox_room_->wait();
+        while (inbox_) {
+            co_await inbox_room_->wait();
+            if ((co_await net::this_coro::cancellation_state).cancelled() != net::cancellation_type::none) co_return;
+        }
     }
 }
 
