@@ -9,7 +9,7 @@ while IFS= read -r target; do
   corpus="$(mktemp -d)"
   seeds="$(dirname "$0")/../tests/fuzz/corpus/$name"
   echo "fuzzing $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) \
+  if ! "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) \
        > "$corpus.log" 2>&1; then
     tail -n 40 "$corpus.log"
     status=1

@@ -15,8 +15,10 @@ scripts/setup-system.sh
 step "Web application"
 scripts/build-web.sh
 
+# Tests need no debug information and little optimisation; both cost far more compile time than
+# they save in the Asio-heavy units.
 step "Native build"
-cmake -S . -B build -G Ninja -DQM_TEST_FAULTS=ON >/dev/null
+cmake -S . -B build -G Ninja -DQM_TEST_FAULTS=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 >/dev/null
 cmake --build build -j "$jobs"
 
 step "Web unit tests"
@@ -29,16 +31,21 @@ step "Browser tests"
 (cd web && QM_ASSET_SERVER="$top/build/tools/asset_server" npx vitest run --config vitest.e2e.config.ts) \
   || failed+=("browser tests")
 
+# clang compiles the sanitized coroutine code several times faster than g++ does.
 step "Native tests under the sanitizers"
-cmake -S . -B build-sanitize -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_APP=OFF >/dev/null
+CC=clang-16 CXX=clang++-16 cmake -S . -B build-sanitize -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_APP=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize -j "$jobs" --output-on-failure || failed+=("sanitizer tests")
 
 if [ -f tests/fuzz/CMakeLists.txt ] && ls tests/fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
   step "Fuzz targets (short runs)"
   CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DQM_BUILD_FUZZ=ON -DQM_BUILD_APP=OFF \
-    -DQM_EMBED_WEB=OFF -DQM_BUILD_TESTS=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+    -DQM_EMBED_WEB=OFF -DQM_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" \
+    >/dev/null
+  # Only the fuzz targets and what they link; the rest of the tree was built above.
+  mapfile -t fuzzers < <(cmake --build build-fuzz --target help | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\):.*/\1/p')
+  cmake --build build-fuzz -j "$jobs" --target "${fuzzers[@]}"
   scripts/run-fuzzers.sh build-fuzz "${QM_FUZZ_SECONDS:-20}" || failed+=("fuzz targets")
 fi
 
