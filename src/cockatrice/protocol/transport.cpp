@@ -18,6 +18,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <openssl/crypto.h>
 
 #include <array>
 #include <deque>
@@ -29,6 +30,13 @@ namespace quillmere::cockatrice {
 // co_await expression, so every such argument below is a named object.
 
 namespace {
+
+// Sent commands can carry a password or its hash: the encoded bytes are wiped before they are freed.
+struct WipeOnExit {
+    std::vector<std::uint8_t>& bytes;
+    ~WipeOnExit() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
 
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
@@ -177,7 +185,9 @@ public:
 
     net::awaitable<SendResult> send(const CommandContainer& container, Clock::time_point deadline) override
     {
-        auto frame = encode_frame(encode_command_container(container));
+        auto payload = encode_command_container(container);
+        auto frame = encode_frame(payload);
+        OPENSSL_cleanse(payload.data(), payload.size());
         if (!frame) co_return std::unexpected(CockatriceError::Frame{frame.error()});
         co_return co_await write(std::move(*frame), deadline);
     }
@@ -201,6 +211,7 @@ public:
     {
         auto state = state_;
         auto op = [](std::shared_ptr<TcpState> s, std::vector<std::uint8_t> b) -> net::awaitable<std::tuple<error_code, std::size_t>> {
+            WipeOnExit wipe{b};
             co_return co_await net::async_write(s->socket, net::buffer(b), token);
         };
         auto writing = op(state, std::move(bytes));
@@ -294,6 +305,7 @@ public:
     {
         auto state = state_;
         auto op = [](std::shared_ptr<WsState<Stream>> s, std::vector<std::uint8_t> b) -> net::awaitable<std::tuple<error_code, std::size_t>> {
+            WipeOnExit wipe{b};
             co_return co_await s->ws.async_write(net::buffer(b), token);
         };
         auto writing = op(state, encode_command_container(container));
