@@ -2,7 +2,7 @@ import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftActio
 import { randomUint32, type PlatformEnvironment } from './environment';
 import { TableClosedError } from './errors';
 import { IDLE_LIMIT_MS } from './platformData';
-import { draftDeckKey, DRAFT_SESSIONS_BACKUP_KEY, DRAFT_SESSIONS_KEY, localTableKey } from './storage';
+import { draftDeckKey, DRAFT_SESSIONS_BACKUP_KEY, DRAFT_SESSIONS_KEY, localTableKey, readStoredObject } from './storage';
 
 export type DraftSessions = Record<string, DraftSession>;
 
@@ -11,20 +11,13 @@ export type DraftSessions = Record<string, DraftSession>;
  * players' deck lists and the saved tables of its matches.
  */
 export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
-  const text = env.storage.getItem(DRAFT_SESSIONS_KEY);
-  if (text === null) return {};
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    parsed = undefined;
-  }
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
-    env.storage.setItem(DRAFT_SESSIONS_BACKUP_KEY, text);
+  const stored = readStoredObject(env.storage, DRAFT_SESSIONS_KEY, DRAFT_SESSIONS_BACKUP_KEY);
+  if (stored.kind === 'absent') return {};
+  if (stored.kind === 'unreadable') {
     saveDraftSessions(env, {});
     return {};
   }
-  const sessions = parsed as DraftSessions;
+  const sessions = stored.value as DraftSessions;
   const now = env.now();
   let changed = false;
   for (const [draftId, session] of Object.entries(sessions)) {

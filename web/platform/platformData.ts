@@ -1,5 +1,5 @@
 import type { Lobby, PlatformData } from './records';
-import { localTableKey, PLATFORM_BACKUP_KEY, PLATFORM_KEY, type KeyValueStorage } from './storage';
+import { localTableKey, PLATFORM_BACKUP_KEY, PLATFORM_KEY, readStoredObject, type KeyValueStorage } from './storage';
 
 /** Local lobbies and drafts end after five minutes without activity. */
 export const IDLE_LIMIT_MS = 300_000;
@@ -31,20 +31,9 @@ export const lobbyIdleFor = (lobby: Lobby, now: number) => now - (lobby.lastActi
  * only when something was removed.
  */
 export function loadPlatformData(env: StoreEnvironment): PlatformData {
-  const text = env.storage.getItem(PLATFORM_KEY);
-  if (text === null) return resetDocument(env);
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    parsed = undefined;
-  }
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
-    // Keep what cannot be read, so that a damaged store can still be recovered by hand.
-    env.storage.setItem(PLATFORM_BACKUP_KEY, text);
-    return resetDocument(env);
-  }
-  const record = parsed as Record<string, unknown>;
+  const stored = readStoredObject(env.storage, PLATFORM_KEY, PLATFORM_BACKUP_KEY);
+  if (stored.kind !== 'object') return resetDocument(env);
+  const record = stored.value;
   for (const list of LISTS) if (!Array.isArray(record[list])) record[list] = [];
   const data = record as unknown as PlatformData;
 
