@@ -7,7 +7,11 @@
 namespace quillmere::shell {
 
 bool is_app_origin(std::string_view url) {
-    const std::string text(url);
+    // The origin is the scheme and the authority. The rest is not parsed: a "%" there that is no
+    // escape, or escapes that are not UTF-8, must not make the app's own page foreign.
+    const auto authority = url.find("://");
+    const auto rest = authority == std::string_view::npos ? authority : url.find_first_of("/?#", authority + 3);
+    const std::string text(url.substr(0, rest));
     GError* error = nullptr;
     GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &error);
     if (!uri) {

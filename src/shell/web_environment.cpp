@@ -12,9 +12,10 @@ namespace quillmere::shell {
 namespace {
 
 // The request's path and query exactly as written (still percent-encoded): the resolution decodes.
+// Relaxed, so that a "%" that is no escape reaches the resolution, which answers with the entry page.
 std::optional<std::string> encoded_path_of(const char* uri_text) {
     GError* error = nullptr;
-    GUri* uri = g_uri_parse(uri_text, G_URI_FLAGS_ENCODED, &error);
+    GUri* uri = g_uri_parse(uri_text, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), &error);
     if (!uri) {
         g_clear_error(&error);
         return std::nullopt;

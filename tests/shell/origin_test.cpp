@@ -15,6 +15,14 @@ TEST(AppOrigin, OnlyTheAppSchemeOnLocalhostIsTheApp) {
         {"quillmere://localhost/", true},
         {"quillmere://localhost/assets/index.js?v=1#top", true},
         {"QUILLMERE://LOCALHOST/index.html", true},
+        // Only the scheme and the authority decide; what follows may hold anything.
+        {"quillmere://localhost/100%", true},
+        {"quillmere://localhost/index.html?q=%ZZ", true},
+        {"quillmere://localhost/%E2%82", true},
+        {"quillmere://localhost", true},
+        {"quillmere://localhost#top", true},
+        {"quillmere://localhost%2Fevil.example/", false},
+        {"quillmere://evil.example%ZZ/index.html", false},
         {"http://127.0.0.1:1420/", false},  // the development address is never the app
         {"http://localhost/index.html", false},
         {"https://localhost/index.html", false},

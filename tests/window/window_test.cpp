@@ -100,9 +100,25 @@ TEST_F(Window, OpensAsConfiguredShowsTheEmbeddedPageAndExitsWithZeroWhenClosed) 
     EXPECT_EQ((*entry)["contentType"], "text/html");
     EXPECT_EQ((*entry)["allowOrigin"], "quillmere://localhost");
     EXPECT_TRUE((*entry)["csp"].is_null());
-    const auto logo = app_->step({{"step", "fetch"}, {"path", "/quillmere%2Dlogo.svg"}});
-    ASSERT_TRUE(logo);
-    EXPECT_EQ((*logo)["contentType"], "image/svg+xml");
+    struct Case {
+        const char* path;
+        const char* content_type;
+    };
+    const Case answers[] = {
+        {"/quillmere%2Dlogo.svg", "image/svg+xml"},
+        // Paths that name no file get the entry page, even with a "%" that is no escape or an escape
+        // that is not UTF-8, in the path or the query.
+        {"/100%", "text/html"},
+        {"/index.html?q=%ZZ", "text/html"},
+        {"/%E2%82", "text/html"},
+    };
+    for (const Case& c : answers) {
+        SCOPED_TRACE(c.path);
+        const auto answer = app_->step({{"step", "fetch"}, {"path", c.path}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value("status", 0), 200) << answer->dump();
+        EXPECT_EQ(answer->value("contentType", ""), c.content_type);
+    }
 
     close_and_expect_exit_zero();
 }
