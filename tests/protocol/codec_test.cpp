@@ -106,6 +106,17 @@ TEST(Codec, GameTypesDecodeTheSamePackedOrNotAndEncodeUnpacked)
     }
 }
 
+TEST(Codec, ListsAreAllocatedAtTheirFinalSize)
+{
+    // A packed run followed by unpacked entries: every entry is counted before the list is filled.
+    Bytes const game = cat({ld(7, repeat(varint(2), 200)), repeat(cat({key(7, 0), varint(4)}), 30)});
+    auto decoded = decode_server_message(ld(5, ld(1003, ld(1, game))));
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().text();
+    auto const& types = decoded->room_event->list_games->game_list.at(0).game_types;
+    EXPECT_EQ(types.size(), 230u);
+    EXPECT_EQ(types.capacity(), types.size());
+}
+
 TEST(Codec, RawEventsAreHeldWithoutParsing)
 {
     Bytes const garbage = {0xFF, 0xFF, 0x0F, 0x07};  // not a valid message

@@ -51,10 +51,11 @@ void run_all(net::io_context& ioc, Tasks... tasks)
     if (failure) std::rethrow_exception(failure);
 }
 
-inline tcp::acceptor loopback_listener(net::io_context& ioc, int backlog = net::socket_base::max_listen_connections)
+inline tcp::acceptor loopback_listener(net::io_context& ioc, int backlog = net::socket_base::max_listen_connections,
+                                       const char* address = "127.0.0.1")
 {
     tcp::acceptor acceptor(ioc);
-    tcp::endpoint const endpoint(net::ip::make_address("127.0.0.1"), 0);
+    tcp::endpoint const endpoint(net::ip::make_address(address), 0);
     acceptor.open(endpoint.protocol());
     acceptor.bind(endpoint);
     acceptor.listen(backlog);

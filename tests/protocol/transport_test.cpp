@@ -295,6 +295,7 @@ TEST(TcpTransport, ReadFailuresAfterTheIdentification)
 
 struct WsServerLog {
     std::string target;
+    std::string host;  // the Host header of the opening handshake
     bool user_agent = true;
     bool subprotocol = true;
     std::vector<std::string> pongs;
@@ -309,6 +310,7 @@ net::awaitable<void> ws_script(WsStream& ws, WsServerLog& log)
     http::request<http::string_body> request;
     co_await http::async_read(ws.next_layer(), buffer, request, net::use_awaitable);
     log.target = std::string(request.target());
+    log.host = std::string(request[http::field::host]);
     log.user_agent = request.count(http::field::user_agent) != 0;
     log.subprotocol = request.count(http::field::sec_websocket_protocol) != 0;
     co_await ws.async_accept(request, net::use_awaitable);
@@ -387,6 +389,28 @@ TEST(WebSocketTransport, IdentifiesAnswersPingsIgnoresTextAndCloses)
     run_all(ioc, ws_server(acceptor, server),
                   ws_client({"127.0.0.1", port_of(acceptor), TransportPreference::Ws}, quick_options(), client));
     expect_ws_conversation(server, client, "ws");
+}
+
+TEST(WebSocketTransport, Ipv6AddressWithOrWithoutBrackets)
+{
+    for (const char* host : {"::1", "[::1]"}) {
+        SCOPED_TRACE(host);
+        net::io_context ioc;
+        tcp::acceptor acceptor(ioc);
+        try {
+            acceptor = loopback_listener(ioc, net::socket_base::max_listen_connections, "::1");
+        } catch (const boost::system::system_error&) {
+            GTEST_SKIP() << "no IPv6 loopback here";
+        }
+        WsServerLog server;
+        WsClientLog client;
+        run_all(ioc, ws_server(acceptor, server),
+                      ws_client({host, port_of(acceptor), TransportPreference::Ws}, quick_options(), client));
+        expect_ws_conversation(server, client, "ws");
+        EXPECT_EQ(server.host, "[::1]:" + std::to_string(port_of(acceptor)));
+        ASSERT_TRUE(client.summary.has_value());
+        EXPECT_EQ(client.summary->host, host);
+    }
 }
 
 TEST(WebSocketTransport, ConnectFailures)

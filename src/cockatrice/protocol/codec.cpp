@@ -677,6 +677,7 @@ void reserve_lists(T& rec, const std::uint8_t* p, const std::uint8_t* limit)
             }
             if (depth == 0) {
                 bool stop = false;
+                bool stepped = false;  // a packed run, measured and stepped over
                 [&]<std::size_t... I>(std::index_sequence<I...>) {
                     (
                         [&] {
@@ -691,6 +692,8 @@ void reserve_lists(T& rec, const std::uint8_t* p, const std::uint8_t* limit)
                                         return;
                                     }
                                     for (std::size_t k = 0; k < n; ++k) counts[I] += r.p[k] < 0x80;
+                                    r.p += n;
+                                    stepped = true;
                                 } else
                                     ++counts[I];
                             } else if constexpr (F::kind == Kind::RepeatedMessage || F::kind == Kind::RepeatedString) {
@@ -700,8 +703,9 @@ void reserve_lists(T& rec, const std::uint8_t* p, const std::uint8_t* limit)
                         ...);
                 }(std::make_index_sequence<count>{});
                 if (stop) break;
+                if (stepped) continue;
             }
-            // Step over the value (a packed run was only measured above).
+            // Step over the value.
             std::uint64_t len = 0;
             if (wt == Varint) {
                 if (!r.varint(len)) break;

@@ -442,7 +442,11 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, st
                                                                std::uint16_t port, const ConnectOptions& options)
 {
     auto const deadline = Clock::now() + options.connect_timeout;
-    auto resolved = co_await resolve_before(strand, host, port, deadline);
+    // The connection goes to the URL's host: an address typed between square brackets is the
+    // address inside them (the brackets belong to the URL, not to the name).
+    std::string const address =
+        host.size() >= 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+    auto resolved = co_await resolve_before(strand, address, port, deadline);
     if (!resolved) co_return std::unexpected(CockatriceError::ConnectTimeout{host, port});
     if (!*resolved) co_return std::unexpected(CockatriceError::ConnectFailed{host, port, resolved->error().message()});
 
@@ -458,13 +462,13 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, st
         // lead to a trusted root and the certificate must name the host.
         auto& tls = state->ws.next_layer();
         error_code ec;
-        net::ip::make_address(host, ec);
+        net::ip::make_address(address, ec);
         if (ec) {  // a name, not an address literal: send it as the server name (SNI)
-            if (!SSL_set_tlsext_host_name(tls.native_handle(), host.c_str()))
+            if (!SSL_set_tlsext_host_name(tls.native_handle(), address.c_str()))
                 co_return std::unexpected(CockatriceError::WebSocket{"could not set the TLS server name"});
         }
         tls.set_verify_mode(ssl::verify_peer);
-        tls.set_verify_callback(ssl::host_name_verification(host));
+        tls.set_verify_callback(ssl::host_name_verification(address));
         auto op = [](std::shared_ptr<WsState<Stream>> s) -> net::awaitable<std::tuple<error_code>> {
             co_return co_await s->ws.next_layer().async_handshake(ssl::stream_base::client, token);
         };
