@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "command_tracker.hpp"
 #include "password_hash.hpp"
 #include "harness.hpp"
@@ -107,6 +110,132 @@ TEST(SessionTask, EveryRequestGetsItsCancellationAndStoppedRespondingText) {
             h.advance(1s);
             EXPECT_EQ(answer(), c.stopped_text);
         }
+    }
+}
+
+// One answer of a table row: its text and when it came, whatever the request's result type.
+struct Answer {
+    std::function<std::string()> text;
+    std::function<int()> order;
+};
+
+template <typename T>
+Answer answer_of(std::shared_ptr<Outcome<T>> out) {
+    return {[out] { return out->done() ? out->error_text() : std::string("<pending>"); }, [out] { return out->order; }};
+}
+
+TEST(SessionTask, EndingsAnswerOneRequestOfEachGroupInSlotOrder) {
+    struct Case {
+        const char* name;
+        bool silence;  // false: a disconnect request ends the session
+        std::function<Answer(SessionHarness&)> identity;
+        std::function<Answer(SessionHarness&)> room_action;
+        std::vector<std::string> expected;  // in the order the answers must come
+    };
+    const Case cases[] = {
+        {"disconnect: login, room list, game join", false, [](auto& h) { return answer_of(h.login("a")); },
+         [](auto& h) { return answer_of(h.join_game(1, 2)); },
+         {"Login cancelled: session disconnected.", "Room loading cancelled: session disconnected.",
+          "Joining the game was cancelled."}},
+        {"disconnect: room list, registration, room join", false,
+         [](auto& h) { return answer_of(h.register_account("a", "pw")); },
+         [](auto& h) { return answer_of(h.join_room(1)); },
+         {"Room loading cancelled: session disconnected.", "Registration cancelled: session disconnected.",
+          "Joining the room was cancelled."}},
+        {"silence: room list, activation, room message", true, [](auto& h) { return answer_of(h.activate("a", "c")); },
+         [](auto& h) { return answer_of(h.say(1, "hi")); },
+         {"Room loading failed because the server stopped responding.",
+          "Activation failed because the server stopped responding.",
+          "Sending the room message failed because the server stopped responding."}},
+        {"silence: login, room list, room leave", true, [](auto& h) { return answer_of(h.login("a")); },
+         [](auto& h) { return answer_of(h.leave_room(1)); },
+         {"Login failed because the server stopped responding.",
+          "Room loading failed because the server stopped responding.",
+          "Leaving the room failed because the server stopped responding."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h;
+        if (c.silence) h.advance(44s);
+        // Started against slot order: the answers follow the slots, not the arrival.
+        std::vector<Answer> answers{c.room_action(h), c.identity(h), answer_of(h.list_rooms())};
+        ASSERT_EQ(h.sent().size(), c.silence ? 5u : 3u);  // with two pings before the silence
+        if (c.silence)
+            h.advance(1s);
+        else
+            h.disconnect();
+        std::sort(answers.begin(), answers.end(), [](const Answer& a, const Answer& b) { return a.order() < b.order(); });
+        std::vector<std::string> texts;
+        for (const auto& answer : answers) texts.push_back(answer.text());
+        EXPECT_EQ(texts, c.expected);
+        EXPECT_TRUE(h.control->ended());
+        EXPECT_EQ(h.status().phase, c.silence ? "error" : "offline");
+    }
+}
+
+TEST(SessionTask, RequestsRefusedBeforeAnythingIsSentLeaveTheSessionGoingOn) {
+    struct Case {
+        const char* name;
+        ServerSummary server;
+        std::function<std::function<std::string()>(SessionHarness&)> start;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"login with a name of white space", server_summary(),
+         [](auto& h) { return reader(h.login(" \t\xE3\x80\x80 ", "pw")); },
+         "A user name is required, including for guest login."},
+        {"registration without a name or a password", server_summary(),
+         [](auto& h) { return reader(h.register_account("  ", "")); }, "A user name is required."},
+        {"registration without a password", server_summary(),
+         [](auto& h) { return reader(h.register_account("bob", "")); },
+         "A password is required to create an account."},
+        {"registration over tcp to a server without hashing", server_summary(false, "tcp"),
+         [](auto& h) { return reader(h.register_account("bob", "pw")); },
+         "Account creation refused: Test server does not support password hashing and TCP is not encrypted. Use "
+         "WSS."},
+        {"activation with a code of spaces", server_summary(),
+         [](auto& h) { return reader(h.activate("bob", "   ")); },
+         "Both the user name and email activation code are required."},
+        {"room message of white space", server_summary(), [](auto& h) { return reader(h.say(1, " \n ")); },
+         "The room message cannot be empty."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h(c.server);
+        auto answer = c.start(h);
+        EXPECT_EQ(answer(), c.expected);
+        EXPECT_TRUE(h.sent().empty());
+        EXPECT_FALSE(h.control->ended());
+        EXPECT_EQ(h.status().phase, "connected");
+    }
+}
+
+TEST(SessionTask, RoomRequestsRefusedByTheServerNameTheCodeAndLeaveTheLiveRoomAlone) {
+    struct Case {
+        const char* name;
+        std::function<std::function<std::string()>(SessionHarness&)> start;
+        std::int32_t code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"room join", [](auto& h) { return reader(h.join_room(7)); }, 15,
+         "Could not join room 7 (response 15): your account does not have permission to enter."},
+        {"room leave", [](auto& h) { return reader(h.leave_room(7)); }, 2,
+         "Could not leave room (response 2): the session is not in that room."},
+        {"room message", [](auto& h) { return reader(h.say(7, "hi")); }, 20,
+         "Could not send room message (response 20): access was denied."},
+        {"game join", [](auto& h) { return reader(h.join_game(7, 5)); }, 10,
+         "Could not join game (response 10): the game is full."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h;
+        set_live_room(h.state, RoomSession{});
+        const auto before = read_live_room(h.state);
+        auto answer = c.start(h);
+        h.server_says(response_message(h.last_id(), c.code));
+        EXPECT_EQ(answer(), c.expected);
+        EXPECT_EQ(read_live_room(h.state), before);
     }
 }
 
