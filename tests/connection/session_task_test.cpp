@@ -384,9 +384,10 @@ TEST(SessionTask, SendFailureAnswersThatRequestEndsTheSessionAndClosesTheTranspo
 
 TEST(SessionTask, PingSendFailureEndsTheSessionWithoutAnswersOrClose) {
     SessionHarness h;
+    h.advance(6s);  // the list's deadline (16 s) comes after the first tick (15 s)
     auto list = h.list_rooms();
     h.peer->fail_sends(CockatriceError::Io{"Broken pipe"});
-    h.advance(15s);
+    h.advance(9s);
     EXPECT_TRUE(h.control->ended());
     EXPECT_EQ(list->error_text(), "the server session closed before the request completed");
     EXPECT_EQ(h.status().lastError, "network I/O failed: Broken pipe");
