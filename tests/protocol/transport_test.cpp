@@ -301,6 +301,8 @@ struct WsServerLog {
     std::vector<std::string> pongs;
     std::optional<CommandContainer> received;
     std::string end;  // how the client's side ended
+    int close_code = -1;  // the status code of the client's close message (none: 0)
+    std::string close_reason;
 };
 
 template <class WsStream>
@@ -329,6 +331,8 @@ net::awaitable<void> ws_script(WsStream& ws, WsServerLog& log)
     beast::flat_buffer rest;
     auto [ec, n] = co_await ws.async_read(rest, token);
     log.end = ec == websocket::error::closed ? "close message" : ec.message();
+    log.close_code = static_cast<int>(ws.reason().code);
+    log.close_reason.assign(ws.reason().reason.data(), ws.reason().reason.size());
 }
 
 net::awaitable<void> ws_server(tcp::acceptor& acceptor, WsServerLog& log)
@@ -378,6 +382,8 @@ void expect_ws_conversation(const WsServerLog& server, const WsClientLog& client
     ASSERT_TRUE(server.received.has_value());
     EXPECT_TRUE(server.received->session_command.at(0).list_rooms.has_value());
     EXPECT_EQ(server.end, "close message");
+    EXPECT_EQ(server.close_code, static_cast<int>(websocket::close_code::none));
+    EXPECT_EQ(server.close_reason, "");
 }
 
 TEST(WebSocketTransport, IdentifiesAnswersPingsIgnoresTextAndCloses)
