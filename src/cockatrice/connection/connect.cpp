@@ -38,13 +38,14 @@ net::awaitable<std::expected<ServerSummary, CockatriceError>> connect_body(const
         auto guard = co_await state.session->lock.lock();
         // Another connect stored its session since our opening disconnect: that session is
         // replaced; it is told to stop and publishes nothing more.
-        if (state.session->handle) replaced = std::move(state.session->handle);
+        if (state.session->handle) {
+            replaced = std::move(state.session->handle);
+            // Marked while the slot is still held, so it cannot publish once it is out of the slot.
+            replaced->task->mark_superseded();
+        }
         state.session->handle = SessionHandle{std::move(sender), std::move(control)};
     }
-    if (replaced) {
-        replaced->task->mark_superseded();
-        replaced->sender.close();
-    }
+    if (replaced) replaced->sender.close();
     co_return summary;
 }
 
