@@ -96,13 +96,14 @@ net::awaitable<void> capture(std::shared_ptr<Outcome<T>> out, std::shared_ptr<An
 
 class SessionHarness {
 public:
-    explicit SessionHarness(ServerSummary server = server_summary(), TransportKind kind = TransportKind::Tcp)
+    explicit SessionHarness(ServerSummary server = server_summary(), TransportKind kind = TransportKind::Tcp,
+                            std::uint64_t first_command_id = 1)
         : peer(std::make_shared<testing::InMemoryPeer>(io.get_executor())), server_(std::move(server)) {
         publish_status(state, phase::connected, std::nullopt, server_, std::nullopt);
         auto [sender, receiver] = RequestQueue::make(request_queue_capacity);
         auto transport = std::make_unique<testing::InMemoryTransport>(io.get_executor(), peer, clock, kind);
         control = start_session_task(std::move(transport), server_, parts_of(state), std::move(receiver),
-                                     SessionEnvironment{clock, random, 10s});
+                                     SessionEnvironment{clock, random, 10s, first_command_id});
         state.session->handle = SessionHandle{std::move(sender), control};
         settle();
     }

@@ -328,6 +328,26 @@ TEST(CommandTracker, IdsWrapFromTheLargestToOneAndNeverGiveZero) {
     EXPECT_EQ(tracker.pending_count(), 2u);
 }
 
+TEST(SessionTask, CommandIdsWrapFromTheLargestToOneAndResponsesFollowTheirIds) {
+    constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
+    SessionHarness h(server_summary(), TransportKind::Tcp, largest - 1);
+    auto login = h.login("alice");
+    auto answer = response_message(largest - 1, 1);
+    answer.response->login.emplace().user_info = user_info("alice", 2);
+    h.server_says(answer);
+    ASSERT_TRUE(login->done() && *login->value);
+    EXPECT_EQ(h.status().phase, "authenticated");
+
+    auto rooms = h.list_rooms();
+    auto join = h.join_room(1);
+    ASSERT_EQ(h.sent().size(), 3u);
+    EXPECT_EQ(h.sent()[0].cmd_id, largest - 1);
+    EXPECT_EQ(h.sent()[1].cmd_id, largest);
+    EXPECT_EQ(h.sent()[2].cmd_id, 1u);  // never 0
+    EXPECT_FALSE(rooms->done());
+    EXPECT_FALSE(join->done());
+}
+
 TEST(SessionTask, ALateResponseToATimedOutRequestNeverAnswersTheRequestThatWaitsNow) {
     SessionHarness h;
     auto first = h.login("alice");

@@ -52,6 +52,8 @@ struct SessionEnvironment {
     std::shared_ptr<SessionRandom> random = system_session_random();
     /// How long one send may take before the peer counts as no longer reading.
     std::chrono::milliseconds send_time_limit{10'000};
+    /// The id of the session's first command; ids then count up and wrap to 1.
+    std::uint64_t first_command_id = 1;
 };
 
 }  // namespace quillmere::cockatrice::connection

@@ -83,7 +83,9 @@ SessionTask::SessionTask(std::unique_ptr<CockatriceTransport> transport, ServerS
       wake_(std::make_shared<Signal>(transport_->get_executor())),
       alarm_(environment_.clock->make_alarm(transport_->get_executor(), wake_)),
       inbox_room_(std::make_shared<Signal>(transport_->get_executor())),
-      pump_done_(std::make_shared<Signal>(transport_->get_executor())) {}
+      pump_done_(std::make_shared<Signal>(transport_->get_executor())) {
+    tracker_ = CommandTracker(environment_.first_command_id);
+}
 
 net::awaitable<void> SessionTask::run() {
     // The keep-alive's first tick is due at once and taken here, so the first ping goes out one
