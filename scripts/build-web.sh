@@ -2,6 +2,11 @@
 # Installs the web project's locked packages (when they changed) and builds the app into dist/.
 set -euo pipefail
 cd "$(dirname "$0")/../web"
+# The web toolchain (Vite 8, Vitest 4) needs Node.js 20.19 or newer.
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "build-web: Node.js 20.19 or newer is needed; this machine has $(node --version 2>/dev/null || echo none)." >&2
+  exit 1
+fi
 if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null; then
   npm ci --no-audit --no-fund
 fi
