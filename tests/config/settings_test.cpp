@@ -150,10 +150,10 @@ TEST(ApplicationSettings, UpdaterSettingsHoldOneEndpointOneKeyAndThePassiveMode)
     EXPECT_EQ(endpoint->path, "/updates/latest.json");
 }
 
-// The form the "pubkey" setting must have: base64 of a two-line minisign public-key file whose
-// comment names the key id that the key line carries.
+// The form of the "pubkey" setting: base64 of a two-line minisign public-key file whose comment
+// names the key id that the key line carries. minisign writes the id without leading zeros, so
+// one key in sixteen has a shorter comment (and a text shorter than the setting's 152 characters).
 ::testing::AssertionResult is_minisign_public_key(std::string_view pubkey) {
-    if (pubkey.size() != 152) return ::testing::AssertionFailure() << "length " << pubkey.size();
     const std::string file = base64_decode(pubkey);
     constexpr std::string_view comment = "untrusted comment: minisign public key ";
     const auto first_end = file.find('\n');
@@ -161,7 +161,7 @@ TEST(ApplicationSettings, UpdaterSettingsHoldOneEndpointOneKeyAndThePassiveMode)
     const std::string key_line = first_end == std::string::npos ? "" : file.substr(first_end + 1);
     const auto is_upper_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     const auto is_base64 = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/'; };
-    if (!file.starts_with(comment) || id_text.size() != 16 || !std::ranges::all_of(id_text, is_upper_hex) ||
+    if (!file.starts_with(comment) || id_text.empty() || id_text.size() > 16 || !std::ranges::all_of(id_text, is_upper_hex) ||
         key_line.size() != 57 || key_line.back() != '\n' ||
         !std::all_of(key_line.begin(), key_line.end() - 1, is_base64))
         return ::testing::AssertionFailure() << "not a public-key file: " << file;
@@ -175,11 +175,13 @@ TEST(ApplicationSettings, UpdaterSettingsHoldOneEndpointOneKeyAndThePassiveMode)
         std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(key[i]));
         id_hex += byte;
     }
+    id_hex.erase(0, std::min(id_hex.find_first_not_of('0'), id_hex.size() - 1));
     if (id_hex != id_text) return ::testing::AssertionFailure() << "key id " << id_hex << " vs " << id_text;
     return ::testing::AssertionSuccess();
 }
 
 TEST(ApplicationSettings, UpdaterKeyIsAMinisignPublicKeyFile) {
+    EXPECT_EQ(updater_build_settings().pubkey.size(), 152u);
     EXPECT_TRUE(is_minisign_public_key(updater_build_settings().pubkey));
 }
 
