@@ -1,7 +1,7 @@
-#include "application_context.hpp"
+#include "config/application_context.hpp"
 
-#include "main_capability.hpp"
-#include "permission_tables.hpp"
+#include "config/main_capability.hpp"
+#include "config/permission_tables.hpp"
 
 #include <pthread.h>
 

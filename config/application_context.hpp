@@ -1,10 +1,10 @@
 #pragma once
 
-#include "application_settings.hpp"
-#include "embedded_asset_table.hpp"
-#include "package_details.hpp"
-#include "permission_authority.hpp"
-#include "window_icon.hpp"
+#include "config/application_settings.hpp"
+#include "assets/embedded_asset_table.hpp"
+#include "config/package_details.hpp"
+#include "config/permission_authority.hpp"
+#include "config/window_icon.hpp"
 
 #include <cstddef>
 #include <expected>

@@ -1,4 +1,4 @@
-#include "application_settings.hpp"
+#include "config/application_settings.hpp"
 
 #ifndef QM_UPDATER_ENDPOINT
 #error "QM_UPDATER_ENDPOINT is set by the build (config/CMakeLists.txt)"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "url.hpp"
-#include "window_settings.hpp"
+#include "config/url.hpp"
+#include "config/window_settings.hpp"
 
 #include <nlohmann/json.hpp>
 

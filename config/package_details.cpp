@@ -1,4 +1,4 @@
-#include "package_details.hpp"
+#include "config/package_details.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "permission_authority.hpp"
+#include "config/permission_authority.hpp"
 
 #include <algorithm>
 

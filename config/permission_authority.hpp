@@ -1,6 +1,6 @@
 #pragma once
 
-#include "permission_model.hpp"
+#include "config/permission_model.hpp"
 
 #include <expected>
 #include <optional>

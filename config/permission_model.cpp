@@ -1,4 +1,4 @@
-#include "permission_model.hpp"
+#include "config/permission_model.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "glob_pattern.hpp"
+#include "config/glob_pattern.hpp"
 
 #include <nlohmann/json.hpp>
 

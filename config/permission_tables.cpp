@@ -1,6 +1,6 @@
-#include "permission_tables.hpp"
+#include "config/permission_tables.hpp"
 
-#include "main_capability.hpp"
+#include "config/main_capability.hpp"
 #include "manifests/all.hpp"
 
 #include <algorithm>

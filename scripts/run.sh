@@ -8,7 +8,7 @@ scripts/build-web.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF >/dev/null
 if cmake --build build-release --target help 2>/dev/null | grep -q '^quillmere:'; then
   cmake --build build-release --target quillmere
-  exec build-release/src/lib/quillmere
+  exec build-release/src/app/quillmere
 fi
 # Without the desktop window, serve the embedded application to a browser instead.
 cmake --build build-release --target asset_server

@@ -3,8 +3,8 @@
 //
 //   asset_server PORT        (0 picks a free port; the chosen address is printed on standard output)
 
-#include "asset_request.hpp"
-#include "embedded_asset_table.hpp"
+#include "assets/asset_request.hpp"
+#include "assets/embedded_asset_table.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 // get(key) for every embedded file beside a bare brotli decode of the same compressed bytes.
 // The lookup and the exact-size allocation should cost next to nothing over the decode itself.
-#include "embedded_asset_table.hpp"
+#include "assets/embedded_asset_table.hpp"
 
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>

@@ -5,8 +5,8 @@
 // both decoders are measured the same way; it is reported per run as peak_bytes and as a multiple
 // of the input (peak_x_frame).
 
-#include "codec.hpp"
-#include "frame.hpp"
+#include "cockatrice/protocol/codec.hpp"
+#include "cockatrice/protocol/frame.hpp"
 
 #include "server_message.pb.h"
 

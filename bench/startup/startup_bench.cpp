@@ -8,8 +8,8 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1200x24" bench/startup/startup_bench
 
-#include "application_context.hpp"
-#include "embedded_asset_table.hpp"
+#include "config/application_context.hpp"
+#include "assets/embedded_asset_table.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "app.hpp"
-#include "core.hpp"
-#include "event.hpp"
-#include "image.hpp"
-#include "manifest_source.hpp"
-#include "menu.hpp"
-#include "path.hpp"
-#include "resources.hpp"
-#include "tray.hpp"
-#include "updater.hpp"
-#include "webview.hpp"
-#include "window.hpp"
+#include "config/manifests/app.hpp"
+#include "config/manifests/core.hpp"
+#include "config/manifests/event.hpp"
+#include "config/manifests/image.hpp"
+#include "config/manifests/manifest_source.hpp"
+#include "config/manifests/menu.hpp"
+#include "config/manifests/path.hpp"
+#include "config/manifests/resources.hpp"
+#include "config/manifests/tray.hpp"
+#include "config/manifests/updater.hpp"
+#include "config/manifests/webview.hpp"
+#include "config/manifests/window.hpp"
 
 namespace quillmere::manifests {
 

@@ -4,7 +4,7 @@
 // "tabletop_shell_version" is the query of the version of the desktop shell layer, which is named
 // after that layer, the tabletop shell.
 
-#include "manifest_source.hpp"
+#include "config/manifests/manifest_source.hpp"
 
 namespace quillmere::manifests {
 

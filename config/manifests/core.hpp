@@ -3,7 +3,7 @@
 // The aggregate manifest: no permissions of its own; its default set takes in every core
 // plugin's default set.
 
-#include "manifest_source.hpp"
+#include "config/manifests/manifest_source.hpp"
 
 namespace quillmere::manifests {
 

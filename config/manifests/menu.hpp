@@ -3,7 +3,7 @@
 // The menu plugin's manifest: an allow- and a deny-permission for each of its 22 commands, on
 // every platform.
 
-#include "manifest_source.hpp"
+#include "config/manifests/manifest_source.hpp"
 
 namespace quillmere::manifests {
 

@@ -2,7 +2,7 @@
 
 // The path plugin's manifest: an allow- and a deny-permission for each of its 8 commands.
 
-#include "manifest_source.hpp"
+#include "config/manifests/manifest_source.hpp"
 
 namespace quillmere::manifests {
 

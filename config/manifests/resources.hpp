@@ -2,7 +2,7 @@
 
 // The resources plugin's manifest: an allow- and a deny-permission for its one command.
 
-#include "manifest_source.hpp"
+#include "config/manifests/manifest_source.hpp"
 
 namespace quillmere::manifests {
 

@@ -3,7 +3,7 @@
 // The tray plugin's manifest: an allow- and a deny-permission for each of its 12 commands. No
 // tray icon is configured; the manifest is there because the core default set takes it in.
 
-#include "manifest_source.hpp"
+#include "config/manifests/manifest_source.hpp"
 
 namespace quillmere::manifests {
 

@@ -2,7 +2,7 @@
 
 // The update plugin's manifest. No window is granted any of it: the update runs natively.
 
-#include "manifest_source.hpp"
+#include "config/manifests/manifest_source.hpp"
 
 namespace quillmere::manifests {
 

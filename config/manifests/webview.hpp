@@ -2,7 +2,7 @@
 
 // The webview plugin's manifest: an allow- and a deny-permission for each of its 18 commands.
 
-#include "manifest_source.hpp"
+#include "config/manifests/manifest_source.hpp"
 
 namespace quillmere::manifests {
 

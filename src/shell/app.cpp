@@ -1,12 +1,12 @@
-#include "app_core.hpp"
+#include "shell/app_core.hpp"
 
-#include "bridge_message.hpp"
-#include "command_route.hpp"
-#include "fatal.hpp"
-#include "main_thread.hpp"
-#include "origin.hpp"
+#include "shell/bridge_message.hpp"
+#include "shell/command_route.hpp"
+#include "shell/fatal.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/origin.hpp"
 #ifdef QM_TEST_FAULTS
-#include "test_probe.hpp"
+#include "shell/test_probe.hpp"
 #endif
 
 #include <gtk/gtk.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "application_context.hpp"
-#include "invocation.hpp"
-#include "managed_state.hpp"
-#include "plugin.hpp"
+#include "config/application_context.hpp"
+#include "shell/invocation.hpp"
+#include "shell/managed_state.hpp"
+#include "shell/plugin.hpp"
 
 #include <atomic>
 #include <expected>

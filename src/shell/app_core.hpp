@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app.hpp"
-#include "invoke_key.hpp"
-#include "web_environment.hpp"
-#include "web_window.hpp"
+#include "shell/app.hpp"
+#include "shell/invoke_key.hpp"
+#include "shell/web_environment.hpp"
+#include "shell/web_window.hpp"
 
 #include <map>
 #include <memory>

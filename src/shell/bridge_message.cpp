@@ -1,4 +1,4 @@
-#include "bridge_message.hpp"
+#include "shell/bridge_message.hpp"
 
 namespace quillmere::shell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoke_key.hpp"
+#include "shell/invoke_key.hpp"
 
 #include <nlohmann/json.hpp>
 

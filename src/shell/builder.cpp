@@ -1,8 +1,8 @@
-#include "builder.hpp"
+#include "shell/builder.hpp"
 
-#include "app_core.hpp"
-#include "main_thread.hpp"
-#include "window_plugin.hpp"
+#include "shell/app_core.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/window_plugin.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,4 +1,4 @@
-#include "command_route.hpp"
+#include "shell/command_route.hpp"
 
 namespace quillmere::shell {
 

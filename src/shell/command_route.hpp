@@ -1,7 +1,7 @@
 #pragma once
 
-#include "invocation.hpp"
-#include "permission_authority.hpp"
+#include "shell/invocation.hpp"
+#include "config/permission_authority.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "fatal.hpp"
+#include "shell/fatal.hpp"
 
 #include <unistd.h>
 

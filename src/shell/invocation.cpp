@@ -1,4 +1,4 @@
-#include "invocation.hpp"
+#include "shell/invocation.hpp"
 
 #include <atomic>
 

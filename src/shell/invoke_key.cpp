@@ -1,4 +1,4 @@
-#include "invoke_key.hpp"
+#include "shell/invoke_key.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

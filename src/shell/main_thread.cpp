@@ -1,7 +1,7 @@
-#include "main_thread.hpp"
+#include "shell/main_thread.hpp"
 
-#include "fatal.hpp"
-#include "runtime.hpp"
+#include "shell/fatal.hpp"
+#include "runtime/runtime.hpp"
 
 #include <glib.h>
 

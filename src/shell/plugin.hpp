@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invocation.hpp"
+#include "shell/invocation.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "test_probe.hpp"
+#include "shell/test_probe.hpp"
 
-#include "origin.hpp"
-#include "web_window.hpp"
+#include "shell/origin.hpp"
+#include "shell/web_window.hpp"
 
 #include <nlohmann/json.hpp>
 

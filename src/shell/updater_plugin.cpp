@@ -1,4 +1,4 @@
-#include "updater_plugin.hpp"
+#include "shell/updater_plugin.hpp"
 
 namespace quillmere::shell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin.hpp"
+#include "shell/plugin.hpp"
 
 #include <chrono>
 #include <optional>

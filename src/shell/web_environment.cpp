@@ -1,9 +1,9 @@
-#include "web_environment.hpp"
+#include "shell/web_environment.hpp"
 
-#include "asset_request.hpp"
-#include "fatal.hpp"
-#include "main_thread.hpp"
-#include "origin.hpp"
+#include "assets/asset_request.hpp"
+#include "shell/fatal.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/origin.hpp"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "embedded_asset_table.hpp"
-#include "gobject_ptr.hpp"
+#include "assets/embedded_asset_table.hpp"
+#include "shell/gobject_ptr.hpp"
 
 #include <webkit2/webkit2.h>
 

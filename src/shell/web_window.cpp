@@ -1,8 +1,8 @@
-#include "web_window.hpp"
+#include "shell/web_window.hpp"
 
-#include "bridge_message.hpp"
-#include "fatal.hpp"
-#include "origin.hpp"
+#include "shell/bridge_message.hpp"
+#include "shell/fatal.hpp"
+#include "shell/origin.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gobject_ptr.hpp"
-#include "web_environment.hpp"
+#include "shell/gobject_ptr.hpp"
+#include "shell/web_environment.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

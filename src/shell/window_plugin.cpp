@@ -1,7 +1,7 @@
-#include "window_plugin.hpp"
+#include "shell/window_plugin.hpp"
 
-#include "app.hpp"
-#include "web_window.hpp"
+#include "shell/app.hpp"
+#include "shell/web_window.hpp"
 
 namespace quillmere::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "asset_request.hpp"
+#include "assets/asset_request.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "embedded_asset_table.hpp"
+#include "assets/embedded_asset_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The table generated from the real web build gives back every dist file byte for byte.
-#include "asset_request.hpp"
-#include "embedded_asset_table.hpp"
+#include "assets/asset_request.hpp"
+#include "assets/embedded_asset_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "application_context.hpp"
+#include "config/application_context.hpp"
 #include "test_context.hpp"
 
 #include <gtest/gtest.h>

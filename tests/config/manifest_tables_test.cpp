@@ -1,4 +1,4 @@
-#include "main_capability.hpp"
+#include "config/main_capability.hpp"
 #include "test_context.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "application_settings.hpp"
+#include "config/application_settings.hpp"
 
 #include <openssl/evp.h>
 

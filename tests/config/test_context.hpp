@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application_context.hpp"
+#include "config/application_context.hpp"
 
 #include <gtest/gtest.h>
 

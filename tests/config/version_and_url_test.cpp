@@ -1,5 +1,5 @@
-#include "package_details.hpp"
-#include "url.hpp"
+#include "config/package_details.hpp"
+#include "config/url.hpp"
 
 #include <gtest/gtest.h>
 

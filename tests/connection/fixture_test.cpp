@@ -8,10 +8,10 @@
 
 #include <functional>
 
-#include "connection_state.hpp"
-#include "fixture_server.hpp"
-#include "password_hash.hpp"
-#include "self_test.hpp"
+#include "cockatrice/connection/connection_state.hpp"
+#include "cockatrice/fixture/fixture_server.hpp"
+#include "cockatrice/connection/password_hash.hpp"
+#include "cockatrice/fixture/self_test.hpp"
 #include "wire.hpp"
 
 namespace quillmere::cockatrice::connection::test {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "connect.hpp"
-#include "in_memory_transport.hpp"
-#include "manual_clock.hpp"
-#include "session_api.hpp"
-#include "session_task.hpp"
+#include "cockatrice/connection/connect.hpp"
+#include "cockatrice/connection/testing/in_memory_transport.hpp"
+#include "cockatrice/connection/testing/manual_clock.hpp"
+#include "cockatrice/connection/session_api.hpp"
+#include "cockatrice/connection/session_task.hpp"
 
 namespace quillmere::cockatrice::connection::test {
 

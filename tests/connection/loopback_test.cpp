@@ -16,9 +16,9 @@
 #include <future>
 #include <mutex>
 
-#include "connect.hpp"
-#include "password_hash.hpp"
-#include "session_api.hpp"
+#include "cockatrice/connection/connect.hpp"
+#include "cockatrice/connection/password_hash.hpp"
+#include "cockatrice/connection/session_api.hpp"
 #include "wire.hpp"
 
 namespace quillmere::cockatrice::connection::test {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "identity.hpp"
-#include "password_hash.hpp"
-#include "record_builders.hpp"
-#include "response_codes.hpp"
-#include "rooms.hpp"
+#include "cockatrice/connection/identity.hpp"
+#include "cockatrice/connection/password_hash.hpp"
+#include "cockatrice/connection/record_builders.hpp"
+#include "cockatrice/connection/response_codes.hpp"
+#include "cockatrice/connection/rooms.hpp"
 
 namespace quillmere::cockatrice::connection {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "command_tracker.hpp"
-#include "password_hash.hpp"
+#include "cockatrice/connection/command_tracker.hpp"
+#include "cockatrice/connection/password_hash.hpp"
 #include "harness.hpp"
 
 namespace quillmere::cockatrice::connection::test {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "codec.hpp"
+#include "cockatrice/protocol/codec.hpp"
 
 namespace quillmere::cockatrice::connection::test {
 

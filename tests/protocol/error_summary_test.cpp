@@ -1,6 +1,6 @@
-#include "cockatrice_error.hpp"
-#include "server_profile.hpp"
-#include "server_summary.hpp"
+#include "cockatrice/protocol/cockatrice_error.hpp"
+#include "cockatrice/protocol/server_profile.hpp"
+#include "cockatrice/protocol/server_summary.hpp"
 
 #include <gtest/gtest.h>
 

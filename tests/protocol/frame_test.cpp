@@ -1,4 +1,4 @@
-#include "frame.hpp"
+#include "cockatrice/protocol/frame.hpp"
 #include "wire_helpers.hpp"
 
 #include <gtest/gtest.h>

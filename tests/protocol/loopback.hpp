@@ -3,8 +3,8 @@
 // Small Cockatrice servers on 127.0.0.1 for the transport tests, and the glue to run a client and a
 // server coroutine to their end on one io_context.
 
-#include "codec.hpp"
-#include "frame.hpp"
+#include "cockatrice/protocol/codec.hpp"
+#include "cockatrice/protocol/frame.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>

@@ -1,6 +1,6 @@
 // Our codec against libprotobuf, with .proto files written for the tests from the same tables.
 
-#include "codec.hpp"
+#include "cockatrice/protocol/codec.hpp"
 #include "sample_messages.hpp"
 #include "wire_helpers.hpp"
 

@@ -2,7 +2,7 @@
 
 // Records that set every field the protocol knows, with edge values, for round-trip tests.
 
-#include "messages.hpp"
+#include "cockatrice/protocol/messages.hpp"
 
 #include <cstdint>
 #include <limits>

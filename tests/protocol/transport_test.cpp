@@ -1,7 +1,7 @@
 // The transports against small servers on the loopback interface.
 
 #include "loopback.hpp"
-#include "transport.hpp"
+#include "cockatrice/protocol/transport.hpp"
 
 #include <gtest/gtest.h>
 

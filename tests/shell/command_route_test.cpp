@@ -1,5 +1,5 @@
-#include "application_context.hpp"
-#include "command_route.hpp"
+#include "config/application_context.hpp"
+#include "shell/command_route.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "invoke_key.hpp"
+#include "shell/invoke_key.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "origin.hpp"
+#include "shell/origin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "invocation.hpp"
-#include "managed_state.hpp"
+#include "shell/invocation.hpp"
+#include "shell/managed_state.hpp"
 
 #include <gtest/gtest.h>
 

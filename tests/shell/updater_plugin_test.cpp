@@ -1,5 +1,5 @@
-#include "application_settings.hpp"
-#include "updater_plugin.hpp"
+#include "config/application_settings.hpp"
+#include "shell/updater_plugin.hpp"
 
 #include <gtest/gtest.h>
 

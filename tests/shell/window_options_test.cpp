@@ -1,4 +1,4 @@
-#include "app_core.hpp"
+#include "shell/app_core.hpp"
 
 #include <gtest/gtest.h>
 

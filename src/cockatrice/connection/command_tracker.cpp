@@ -1,4 +1,4 @@
-#include "command_tracker.hpp"
+#include "cockatrice/connection/command_tracker.hpp"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "connect.hpp"
+#include "cockatrice/connection/connect.hpp"
 
-#include "session_task.hpp"
+#include "cockatrice/connection/session_task.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>

@@ -2,9 +2,9 @@
 
 #include <expected>
 
-#include "connection_state.hpp"
-#include "session_environment.hpp"
-#include "transport.hpp"
+#include "cockatrice/connection/connection_state.hpp"
+#include "cockatrice/connection/session_environment.hpp"
+#include "cockatrice/protocol/transport.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -1,4 +1,4 @@
-#include "connection_state.hpp"
+#include "cockatrice/connection/connection_state.hpp"
 
 #include <mutex>
 

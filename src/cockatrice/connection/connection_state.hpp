@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "async_primitives.hpp"
-#include "cockatrice_error.hpp"
-#include "server_summary.hpp"
-#include "session_records.hpp"
-#include "session_request.hpp"
+#include "cockatrice/connection/async_primitives.hpp"
+#include "cockatrice/protocol/cockatrice_error.hpp"
+#include "cockatrice/protocol/server_summary.hpp"
+#include "cockatrice/connection/session_records.hpp"
+#include "cockatrice/connection/session_request.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -1,9 +1,9 @@
-#include "identity.hpp"
+#include "cockatrice/connection/identity.hpp"
 
-#include "password_hash.hpp"
-#include "response_codes.hpp"
-#include "session_commands.hpp"
-#include "session_task_impl.hpp"
+#include "cockatrice/connection/password_hash.hpp"
+#include "cockatrice/connection/response_codes.hpp"
+#include "cockatrice/connection/session_commands.hpp"
+#include "cockatrice/connection/session_task_impl.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "messages.hpp"
-#include "session_records.hpp"
+#include "cockatrice/protocol/messages.hpp"
+#include "cockatrice/connection/session_records.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "secret_string.hpp"
+#include "cockatrice/connection/secret_string.hpp"
 
 namespace quillmere::cockatrice::connection {
 

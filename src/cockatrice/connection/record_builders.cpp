@@ -1,4 +1,4 @@
-#include "record_builders.hpp"
+#include "cockatrice/connection/record_builders.hpp"
 
 #include <algorithm>
 

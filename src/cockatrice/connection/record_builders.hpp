@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "messages.hpp"
-#include "session_records.hpp"
+#include "cockatrice/protocol/messages.hpp"
+#include "cockatrice/connection/session_records.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -1,4 +1,4 @@
-#include "response_codes.hpp"
+#include "cockatrice/connection/response_codes.hpp"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "rooms.hpp"
+#include "cockatrice/connection/rooms.hpp"
 
-#include "record_builders.hpp"
-#include "response_codes.hpp"
-#include "session_commands.hpp"
-#include "session_task_impl.hpp"
+#include "cockatrice/connection/record_builders.hpp"
+#include "cockatrice/connection/response_codes.hpp"
+#include "cockatrice/connection/session_commands.hpp"
+#include "cockatrice/connection/session_task_impl.hpp"
 
 #include <mutex>
 

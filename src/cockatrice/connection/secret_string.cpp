@@ -1,4 +1,4 @@
-#include "secret_string.hpp"
+#include "cockatrice/connection/secret_string.hpp"
 
 #include <openssl/crypto.h>
 

@@ -1,4 +1,4 @@
-#include "session_api.hpp"
+#include "cockatrice/connection/session_api.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "connection_state.hpp"
+#include "cockatrice/connection/connection_state.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -1,4 +1,4 @@
-#include "session_commands.hpp"
+#include "cockatrice/connection/session_commands.hpp"
 
 #include <openssl/crypto.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "command_tracker.hpp"
-#include "messages.hpp"
+#include "cockatrice/connection/command_tracker.hpp"
+#include "cockatrice/protocol/messages.hpp"
 
 namespace quillmere::cockatrice::connection {
 

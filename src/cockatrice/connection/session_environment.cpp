@@ -1,4 +1,4 @@
-#include "session_environment.hpp"
+#include "cockatrice/connection/session_environment.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -8,7 +8,7 @@
 
 #include <random>
 
-#include "async_primitives.hpp"
+#include "cockatrice/connection/async_primitives.hpp"
 
 namespace quillmere::cockatrice::connection {
 

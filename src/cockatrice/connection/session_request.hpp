@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "async_primitives.hpp"
-#include "session_records.hpp"
+#include "cockatrice/connection/async_primitives.hpp"
+#include "cockatrice/connection/session_records.hpp"
 
 namespace quillmere::cockatrice::connection {
 

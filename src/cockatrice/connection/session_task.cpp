@@ -1,11 +1,11 @@
-#include "session_task.hpp"
+#include "cockatrice/connection/session_task.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/co_spawn.hpp>
 
-#include "password_hash.hpp"
-#include "session_commands.hpp"
-#include "session_task_impl.hpp"
+#include "cockatrice/connection/password_hash.hpp"
+#include "cockatrice/connection/session_commands.hpp"
+#include "cockatrice/connection/session_task_impl.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <memory>
 
-#include "connection_state.hpp"
-#include "session_environment.hpp"
-#include "session_request.hpp"
-#include "transport.hpp"
+#include "cockatrice/connection/connection_state.hpp"
+#include "cockatrice/connection/session_environment.hpp"
+#include "cockatrice/connection/session_request.hpp"
+#include "cockatrice/protocol/transport.hpp"
 
 namespace quillmere::cockatrice::connection {
 

@@ -11,9 +11,9 @@
 
 #include <boost/asio/cancellation_signal.hpp>
 
-#include "command_tracker.hpp"
-#include "rooms.hpp"
-#include "session_task.hpp"
+#include "cockatrice/connection/command_tracker.hpp"
+#include "cockatrice/connection/rooms.hpp"
+#include "cockatrice/connection/session_task.hpp"
 
 namespace quillmere::cockatrice::connection::detail {
 

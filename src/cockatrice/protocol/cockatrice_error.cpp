@@ -1,4 +1,4 @@
-#include "cockatrice_error.hpp"
+#include "cockatrice/protocol/cockatrice_error.hpp"
 
 
 namespace quillmere::cockatrice {

@@ -3,8 +3,8 @@
 // The one error type of the Cockatrice connector. Its display text is the only form in which a
 // failure reaches the page.
 
-#include "codec.hpp"
-#include "frame.hpp"
+#include "cockatrice/protocol/codec.hpp"
+#include "cockatrice/protocol/frame.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "codec.hpp"
+#include "cockatrice/protocol/codec.hpp"
 
 #include <cstring>
 #include <tuple>

@@ -5,7 +5,7 @@
 // message). Written by hand so that decode failures carry the exact description and the path of
 // (message, field) pairs they passed through.
 
-#include "messages.hpp"
+#include "cockatrice/protocol/messages.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -13,7 +13,7 @@
 // - `register` is a C++ keyword, so those fields are spelled `register_`.
 // Field order within each record is the wire order (ascending field numbers).
 
-#include "compact_fields.hpp"
+#include "cockatrice/protocol/compact_fields.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "server_profile.hpp"
+#include "cockatrice/protocol/server_profile.hpp"
 
 #include <array>
 

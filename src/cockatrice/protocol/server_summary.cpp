@@ -1,4 +1,4 @@
-#include "server_summary.hpp"
+#include "cockatrice/protocol/server_summary.hpp"
 
 namespace quillmere::cockatrice {
 

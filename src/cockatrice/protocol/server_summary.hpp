@@ -2,8 +2,8 @@
 
 // What the client learned about a server from its identification.
 
-#include "messages.hpp"
-#include "server_profile.hpp"
+#include "cockatrice/protocol/messages.hpp"
+#include "cockatrice/protocol/server_profile.hpp"
 
 #include <chrono>
 #include <cstdint>

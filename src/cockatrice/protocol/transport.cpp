@@ -1,7 +1,7 @@
-#include "transport.hpp"
+#include "cockatrice/protocol/transport.hpp"
 
-#include "codec.hpp"
-#include "frame.hpp"
+#include "cockatrice/protocol/codec.hpp"
+#include "cockatrice/protocol/frame.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/connect.hpp>

@@ -23,10 +23,10 @@
 //   destroys it twice): `co_await connect_and_identify(profile, options)` with named objects is
 //   fine, `co_await connect_and_identify({host, port})` frees the host text twice.
 
-#include "cockatrice_error.hpp"
-#include "messages.hpp"
-#include "server_profile.hpp"
-#include "server_summary.hpp"
+#include "cockatrice/protocol/cockatrice_error.hpp"
+#include "cockatrice/protocol/messages.hpp"
+#include "cockatrice/protocol/server_profile.hpp"
+#include "cockatrice/protocol/server_summary.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>

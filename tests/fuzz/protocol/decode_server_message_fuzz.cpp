@@ -1,6 +1,6 @@
 // Any bytes either fail to decode with an error text, or decode to a message that encodes and
 // decodes back to itself.
-#include "codec.hpp"
+#include "cockatrice/protocol/codec.hpp"
 
 #include <cstdlib>
 

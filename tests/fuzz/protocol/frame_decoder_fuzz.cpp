@@ -1,6 +1,6 @@
 // The payloads split off a stream do not depend on how the stream is cut into reads: the input's
 // first byte picks the piece size, the rest is the stream, and feeding it whole must agree.
-#include "frame.hpp"
+#include "cockatrice/protocol/frame.hpp"
 
 #include <algorithm>
 #include <cstdlib>

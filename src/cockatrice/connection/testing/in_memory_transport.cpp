@@ -1,4 +1,4 @@
-#include "in_memory_transport.hpp"
+#include "cockatrice/connection/testing/in_memory_transport.hpp"
 
 #include <boost/asio/this_coro.hpp>
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "async_primitives.hpp"
-#include "session_environment.hpp"
-#include "transport.hpp"
+#include "cockatrice/connection/async_primitives.hpp"
+#include "cockatrice/connection/session_environment.hpp"
+#include "cockatrice/protocol/transport.hpp"
 
 namespace quillmere::cockatrice::connection::testing {
 

@@ -1,4 +1,4 @@
-#include "manual_clock.hpp"
+#include "cockatrice/connection/testing/manual_clock.hpp"
 
 #include <boost/asio/this_coro.hpp>
 

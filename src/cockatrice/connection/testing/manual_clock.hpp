@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "async_primitives.hpp"
-#include "session_environment.hpp"
+#include "cockatrice/connection/async_primitives.hpp"
+#include "cockatrice/connection/session_environment.hpp"
 
 namespace quillmere::cockatrice::connection::testing {
 

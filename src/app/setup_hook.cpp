@@ -1,8 +1,8 @@
-#include "setup_hook.hpp"
+#include "app/setup_hook.hpp"
 
-#include "fatal.hpp"
-#include "runtime.hpp"
-#include "update_task.hpp"
+#include "shell/fatal.hpp"
+#include "runtime/runtime.hpp"
+#include "update/update_task.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 

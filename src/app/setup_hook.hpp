@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app.hpp"
+#include "shell/app.hpp"
 
 #include <expected>
 #include <string>

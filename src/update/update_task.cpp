@@ -1,4 +1,4 @@
-#include "update_task.hpp"
+#include "update/update_task.hpp"
 
 #ifdef QM_TEST_FAULTS
 #include <cstdlib>

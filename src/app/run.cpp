@@ -1,15 +1,15 @@
-#include "run.hpp"
+#include "app/run.hpp"
 
-#include "application_context.hpp"
-#include "builder.hpp"
-#include "embedded_asset_table.hpp"
-#include "setup_hook.hpp"
-#include "updater_plugin.hpp"
+#include "config/application_context.hpp"
+#include "shell/builder.hpp"
+#include "assets/embedded_asset_table.hpp"
+#include "app/setup_hook.hpp"
+#include "shell/updater_plugin.hpp"
 
 #include <stdexcept>
 
 #ifdef QM_TEST_FAULTS
-#include "runtime.hpp"
+#include "runtime/runtime.hpp"
 
 #include <boost/asio/post.hpp>
 

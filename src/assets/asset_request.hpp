@@ -1,6 +1,6 @@
 #pragma once
 
-#include "embedded_asset_table.hpp"
+#include "assets/embedded_asset_table.hpp"
 
 #include <cstdint>
 #include <optional>

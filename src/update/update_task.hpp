@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app.hpp"
+#include "shell/app.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

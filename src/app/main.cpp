@@ -1,8 +1,8 @@
 // The process entry: runs the start-up on the main thread, named "main". A fatal error that reaches
 // here is one line on standard error and exit code 101; in practice the event loop ends the process.
 
-#include "fatal.hpp"
-#include "run.hpp"
+#include "shell/fatal.hpp"
+#include "app/run.hpp"
 
 #include <pthread.h>
 
