@@ -1,6 +1,7 @@
 import { createHash } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
-import { hashLocalPassword, PASSWORD_ITERATIONS, verifyLocalPassword } from './localPassword';
+import type { PlatformEnvironment } from './environment';
+import { hashLocalPassword, isOutdatedPasswordRecord, PASSWORD_ITERATIONS, verifyLocalPassword } from './localPassword';
 import { createPlatform } from './platform';
 import { loadPlatformData } from './platformData';
 import { SESSION_KEY } from './storage';
@@ -111,14 +112,40 @@ describe('local sign-in', () => {
     expect(platform.currentUser()).toBeNull();
   });
 
-  it('accepts a record in the older unsalted form', async () => {
+  it.each([
+    { name: 'the older unsalted form', record: async () => createHash('sha256').update('brisk-oaken-tag:old secret', 'utf8').digest('hex') },
+    { name: 'fewer rounds than new records get', record: async (env: PlatformEnvironment) => hashLocalPassword('old secret', env.crypto, 999) },
+  ])('accepts a record of $name and writes it again in the current form', async ({ record }) => {
     const { platform, env, alice } = await withAlice();
-    const legacy = createHash('sha256').update('brisk-oaken-tag:old secret', 'utf8').digest('hex');
     const data = loadPlatformData(env);
-    data.accounts[0].passwordHash = legacy;
+    const old = await record(env);
+    data.accounts[0].passwordHash = old;
     env.storage.setItem('quillmere.platform.v1', JSON.stringify(data));
-    await expect(platform.signIn('alice', 'old secret')).resolves.toEqual(alice);
     await expect(platform.signIn('alice', 'old secreT')).rejects.toThrow('Email/username or password is incorrect.');
+    expect(loadPlatformData(env).accounts[0].passwordHash).toBe(old);
+
+    await expect(platform.signIn('alice', 'old secret')).resolves.toEqual(alice);
+    const upgraded = loadPlatformData(env).accounts[0].passwordHash;
+    expect(upgraded.split('$').slice(0, 2)).toEqual(['pbkdf2-sha256', '1000']);
+    expect(await verifyLocalPassword('old secret', upgraded, env.crypto)).toBe(true);
+    await expect(platform.signIn('alice', 'old secret')).resolves.toEqual(alice);
+    expect(loadPlatformData(env).accounts[0].passwordHash).toBe(upgraded);
+  });
+
+  it('keeps a record with the current rounds or more as it is', async () => {
+    const { platform, env, alice } = await withAlice();
+    const data = loadPlatformData(env);
+    const stronger = await hashLocalPassword('correct horse', env.crypto, 1_001);
+    data.accounts[0].passwordHash = stronger;
+    env.storage.setItem('quillmere.platform.v1', JSON.stringify(data));
+    await expect(platform.signIn('alice', 'correct horse')).resolves.toEqual(alice);
+    expect(loadPlatformData(env).accounts[0].passwordHash).toBe(stronger);
+  });
+
+  it('counts 600,000 rounds as current when the environment names none', () => {
+    expect(isOutdatedPasswordRecord(`pbkdf2-sha256$${PASSWORD_ITERATIONS - 1}$AAAA$AAAA`)).toBe(true);
+    expect(isOutdatedPasswordRecord(`pbkdf2-sha256$${PASSWORD_ITERATIONS}$AAAA$AAAA`)).toBe(false);
+    expect(isOutdatedPasswordRecord('remote')).toBe(false);
   });
 });
 

@@ -1,6 +1,6 @@
 import type { PlatformEnvironment } from './environment';
 import { newId } from './lobbyRules';
-import { hashLocalPassword, verifyLocalPassword } from './localPassword';
+import { hashLocalPassword, isOutdatedPasswordRecord, verifyLocalPassword } from './localPassword';
 import { loadPlatformData, savePlatformData } from './platformData';
 import type { PlatformData, UserAccount, UserProfile } from './records';
 import { REMOTE_TOKEN_KEY, SESSION_KEY } from './storage';
@@ -76,9 +76,18 @@ export async function signInLocal(env: PlatformEnvironment, rawIdentity: string,
     data.accounts.find((account) => account.email === identity || account.username === identity);
   const candidate = byIdentity(loadPlatformData(env));
   if (!candidate || !(await verifyLocalPassword(password, candidate.passwordHash, env.crypto))) throw refused();
-  // The record checked must still be the stored one after the digest's wait.
-  const account = byIdentity(loadPlatformData(env));
+  // A record of an older form is written again in the current one while the password is at hand.
+  const upgraded = isOutdatedPasswordRecord(candidate.passwordHash, env.passwordIterations)
+    ? await hashLocalPassword(password, env.crypto, env.passwordIterations)
+    : undefined;
+  // The record checked must still be the stored one after the digests' wait.
+  const data = loadPlatformData(env);
+  const account = byIdentity(data);
   if (!account || account.id !== candidate.id || account.passwordHash !== candidate.passwordHash) throw refused();
+  if (upgraded !== undefined) {
+    account.passwordHash = upgraded;
+    savePlatformData(env, data);
+  }
   env.storage.setItem(SESSION_KEY, account.id);
   return withoutSecrets(account);
 }

@@ -2,7 +2,16 @@ import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftActio
 import { randomUint32, type PlatformEnvironment } from './environment';
 import { TableClosedError } from './errors';
 import { IDLE_LIMIT_MS } from './platformData';
-import { draftDeckKey, DRAFT_SESSIONS_BACKUP_KEY, DRAFT_SESSIONS_KEY, localTableKey, readStoredObject } from './storage';
+import {
+  draftDeckKey,
+  DRAFT_SESSIONS_BACKUP_KEY,
+  DRAFT_SESSIONS_KEY,
+  isRecord,
+  localTableKey,
+  readStoredObject,
+  writeAfterLoad,
+  type Salvaged,
+} from './storage';
 
 export type DraftSessions = Record<string, DraftSession>;
 
@@ -11,15 +20,15 @@ export type DraftSessions = Record<string, DraftSession>;
  * players' deck lists and the saved tables of its matches.
  */
 export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
-  const stored = readStoredObject(env.storage, DRAFT_SESSIONS_KEY, DRAFT_SESSIONS_BACKUP_KEY);
+  const stored = readStoredObject(env.storage, DRAFT_SESSIONS_KEY, DRAFT_SESSIONS_BACKUP_KEY, salvageSessions);
   if (stored.kind === 'absent') return {};
   if (stored.kind === 'unreadable') {
-    saveDraftSessions(env, {});
+    writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, '{}');
     return {};
   }
-  const sessions = stored.value as DraftSessions;
+  const sessions = stored.value;
   const now = env.now();
-  let changed = false;
+  let changed = stored.repaired;
   for (const [draftId, session] of Object.entries(sessions)) {
     if (typeof session.lastActivityAt !== 'number') {
       session.lastActivityAt = now;
@@ -33,8 +42,26 @@ export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
     delete sessions[draftId];
     changed = true;
   }
-  if (changed) saveDraftSessions(env, sessions);
+  if (changed) writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, JSON.stringify(sessions));
   return sessions;
+}
+
+const isRecordList = (value: unknown) => Array.isArray(value) && value.every(isRecord);
+
+/**
+ * The drafts that can be read: a record with its lists of players and matches. Anything else
+ * under a draft id (null, a number, a draft whose lists are not lists) is left out, and the
+ * stored text is backed up before it is written without them.
+ */
+function salvageSessions(record: Record<string, unknown>): Salvaged<DraftSessions> {
+  const sessions: DraftSessions = {};
+  let damaged = false;
+  for (const [draftId, session] of Object.entries(record)) {
+    const readable = isRecord(session) && isRecordList(session.players) && isRecordList(session.matches);
+    if (readable) Object.defineProperty(sessions, draftId, { value: session, enumerable: true, writable: true, configurable: true });
+    else damaged = true;
+  }
+  return { value: sessions, damaged };
 }
 
 export function saveDraftSessions(env: PlatformEnvironment, sessions: DraftSessions): void {

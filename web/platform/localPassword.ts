@@ -49,8 +49,12 @@ function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
   return diff === 0;
 }
 
-/** Whether a password matches a stored record; "remote" and unknown forms never match. */
-export async function verifyLocalPassword(password: string, stored: string, crypto: PasswordCrypto): Promise<boolean> {
+/**
+ * Whether a password matches a stored record; "remote", unknown forms and anything but text (a
+ * damaged store) never match.
+ */
+export async function verifyLocalPassword(password: string, stored: unknown, crypto: PasswordCrypto): Promise<boolean> {
+  if (typeof stored !== 'string') return false;
   if (LEGACY_FORM.test(stored)) {
     return sameBytes(utf8(await legacyLocalPasswordHash(password, crypto.subtle)), utf8(stored));
   }
@@ -66,4 +70,14 @@ export async function verifyLocalPassword(password: string, stored: string, cryp
   }
   if (salt.length === 0 || expected.length * 8 !== KEY_BITS) return false;
   return sameBytes(await pbkdf2(crypto.subtle, password, salt, Number(parts[1])), expected);
+}
+
+/**
+ * Whether a record that has just matched should be written again in the current form: the older
+ * unsalted digest, or fewer rounds than new records get.
+ */
+export function isOutdatedPasswordRecord(stored: string, iterations: number = PASSWORD_ITERATIONS): boolean {
+  if (LEGACY_FORM.test(stored)) return true;
+  const parts = stored.split('$');
+  return parts[0] === SCHEME && Number(parts[1]) < iterations;
 }

@@ -1,5 +1,14 @@
-import type { Lobby, PlatformData } from './records';
-import { localTableKey, PLATFORM_BACKUP_KEY, PLATFORM_KEY, readStoredObject, type KeyValueStorage } from './storage';
+import type { Deck, Lobby, LobbySeat, PlatformData } from './records';
+import {
+  localTableKey,
+  PLATFORM_BACKUP_KEY,
+  PLATFORM_KEY,
+  readStoredObject,
+  storedRecords,
+  writeAfterLoad,
+  type KeyValueStorage,
+  type Salvaged,
+} from './storage';
 
 /** Local lobbies and drafts end after five minutes without activity. */
 export const IDLE_LIMIT_MS = 300_000;
@@ -31,11 +40,9 @@ export const lobbyIdleFor = (lobby: Lobby, now: number) => now - (lobby.lastActi
  * only when something was removed.
  */
 export function loadPlatformData(env: StoreEnvironment): PlatformData {
-  const stored = readStoredObject(env.storage, PLATFORM_KEY, PLATFORM_BACKUP_KEY);
+  const stored = readStoredObject(env.storage, PLATFORM_KEY, PLATFORM_BACKUP_KEY, salvageDocument);
   if (stored.kind !== 'object') return resetDocument(env);
-  const record = stored.value;
-  for (const list of LISTS) if (!Array.isArray(record[list])) record[list] = [];
-  const data = record as unknown as PlatformData;
+  const data = stored.value;
 
   const now = env.now();
   const removedLobbies = new Set<string>();
@@ -67,14 +74,42 @@ export function loadPlatformData(env: StoreEnvironment): PlatformData {
     friendships.length !== data.friendships.length ||
     invites.length !== data.invites.length;
   const cleaned: PlatformData = { ...data, lobbies, directory, friendships, invites };
-  if (changed) savePlatformData(env, cleaned);
+  if (changed || stored.repaired) writeAfterLoad(env.storage, PLATFORM_KEY, JSON.stringify(cleaned));
   return cleaned;
 }
 
 function resetDocument(env: StoreEnvironment): PlatformData {
   const data = emptyPlatformData();
-  savePlatformData(env, data);
+  writeAfterLoad(env.storage, PLATFORM_KEY, JSON.stringify(data));
   return data;
+}
+
+/**
+ * What the operations can use of a stored document: every list a list of records, and the lists
+ * inside lobbies and decks too. Anything else (a null where a record belongs, a number where a list
+ * belongs) is left out and the document counts as damaged, so its text is backed up first.
+ */
+function salvageDocument(record: Record<string, unknown>): Salvaged<PlatformData> {
+  const note = { damaged: false };
+  const document = { ...record } as Record<string, unknown>;
+  for (const list of LISTS) document[list] = storedRecords(record[list], note);
+  document.lobbies = (document.lobbies as Lobby[]).map((lobby) => ({
+    ...lobby,
+    players: storedRecords<LobbySeat>(lobby.players, note).map((seat) =>
+      seat.cards === undefined ? seat : { ...seat, cards: storedRecords(seat.cards, note) },
+    ),
+    messages: storedRecords(lobby.messages, note),
+    tags: storedTexts(lobby.tags, note),
+  }));
+  document.decks = (document.decks as Deck[]).map((deck) => ({ ...deck, cards: storedRecords(deck.cards, note) }));
+  return { value: document as unknown as PlatformData, damaged: note.damaged };
+}
+
+function storedTexts(value: unknown, note: { damaged: boolean }): string[] {
+  if (value === undefined) return [];
+  const texts = Array.isArray(value) ? value.filter((item) => typeof item === 'string') : [];
+  if (!Array.isArray(value) || texts.length !== value.length) note.damaged = true;
+  return texts;
 }
 
 /** Writes the whole document. */

@@ -18,16 +18,31 @@ export const draftDeckKey = (playerId: string, draftId: string) => `quillmere.cu
 export const localTableKey = (gameId: string, playerId: string) => `quillmere.cube.game.${gameId}.${playerId}`;
 
 /** What reading a stored JSON object found: nothing stored, an object, or text that is not one. */
-export type StoredObject =
+export type StoredObject<T = Record<string, unknown>> =
   | { kind: 'absent' }
-  | { kind: 'object'; value: Record<string, unknown> }
+  | { kind: 'object'; value: T; repaired: boolean }
   | { kind: 'unreadable' };
 
+/** What a reader kept of a stored object, and whether it had to leave something out to do so. */
+export interface Salvaged<T> {
+  value: T;
+  damaged: boolean;
+}
+
+const asIs = <T>(record: Record<string, unknown>): Salvaged<T> => ({ value: record as T, damaged: false });
+
 /**
- * Reads the JSON object stored under a key. Text that is not a JSON object is first copied to the
- * backup key, so that a damaged store can still be recovered by hand.
+ * Reads the JSON object stored under a key and keeps what `salvage` can use of it. Before anything
+ * of a damaged text is lost (text that is not a JSON object, or an object that `salvage` had to
+ * repair), the text is copied to the backup key, so that the store can still be recovered by hand.
+ * Never throws for what storage holds.
  */
-export function readStoredObject(storage: KeyValueStorage, key: string, backupKey: string): StoredObject {
+export function readStoredObject<T = Record<string, unknown>>(
+  storage: KeyValueStorage,
+  key: string,
+  backupKey: string,
+  salvage: (record: Record<string, unknown>) => Salvaged<T> = asIs,
+): StoredObject<T> {
   const text = storage.getItem(key);
   if (text === null) return { kind: 'absent' };
   let parsed: unknown;
@@ -36,11 +51,58 @@ export function readStoredObject(storage: KeyValueStorage, key: string, backupKe
   } catch {
     parsed = undefined;
   }
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
-    storage.setItem(backupKey, text);
+  if (!isRecord(parsed)) {
+    keepBackup(storage, backupKey, text);
     return { kind: 'unreadable' };
   }
-  return { kind: 'object', value: parsed as Record<string, unknown> };
+  const kept = salvage(parsed);
+  if (kept.damaged) keepBackup(storage, backupKey, text);
+  return { kind: 'object', value: kept.value, repaired: kept.damaged };
+}
+
+/**
+ * Copies a damaged text to the backup key. A backup already there is an older damaged text that
+ * nobody has recovered yet, so it is kept rather than overwritten by a later fault; a write that
+ * storage refuses (its quota is full) is given up, since the load must go on without it.
+ */
+function keepBackup(storage: KeyValueStorage, backupKey: string, text: string): void {
+  try {
+    if (storage.getItem(backupKey) === null) storage.setItem(backupKey, text);
+  } catch {
+    // No room for a backup: the damaged text stays in place until the store next writes it.
+  }
+}
+
+/** A plain JSON object: not null, not a list. */
+export function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/**
+ * The plain objects of a stored list; any other item, or a value that is not a list at all, is
+ * left out and marks the record as damaged. An absent list is simply empty.
+ */
+export function storedRecords<T>(value: unknown, note: { damaged: boolean }): T[] {
+  if (value === undefined) return [];
+  if (!Array.isArray(value)) {
+    note.damaged = true;
+    return [];
+  }
+  const kept = value.filter(isRecord);
+  if (kept.length !== value.length) note.damaged = true;
+  return kept as T[];
+}
+
+/**
+ * Writes what a load cleaned up. The load has its answer either way, so a write that storage
+ * refuses is left to the next change, which writes the whole document again.
+ */
+export function writeAfterLoad(storage: KeyValueStorage, key: string, text: string): void {
+  try {
+    storage.setItem(key, text);
+  } catch {
+    // Storage is full: the cleaned document is written again by the next operation that saves.
+  }
 }
 
 /** An in-memory storage, for tests and benchmarks. */

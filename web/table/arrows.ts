@@ -1,4 +1,5 @@
 import { asFields, field, ownCard, ownPlayer, textField, type Fields } from './fields';
+import { MAX_ARROWS, MAX_ID_LENGTH } from './limits';
 import type { ArrowEnd, TableArrow, TableState } from './types';
 
 /** An arrow end from a peer, kept only when it names a card or a player of this table. */
@@ -12,16 +13,18 @@ function readEnd(state: TableState, value: unknown): ArrowEnd | undefined {
   return undefined;
 }
 
-/** Draws an arrow; one with the same id is replaced and moves to the end. */
+/** Draws an arrow; one with the same id is replaced and moves to the end. A full table refuses a new one. */
 export function addArrow(state: TableState, fields: Fields): TableState {
   const arrow = asFields(field(fields, 'arrow'));
   const id = arrow && textField(arrow, 'id');
   const from = arrow && readEnd(state, field(arrow, 'from'));
   const to = arrow && readEnd(state, field(arrow, 'to'));
-  if (id === undefined || !from || !to) return state;
+  if (id === undefined || id.length > MAX_ID_LENGTH || !from || !to) return state;
+  const kept = state.arrows.filter((existing) => existing.id !== id);
+  if (kept.length >= MAX_ARROWS) return state;
   // A fresh record: the peer's object may carry more fields or be shared with the caller.
   const added: TableArrow = { id, from, to };
-  return { ...state, arrows: [...state.arrows.filter((existing) => existing.id !== id), added] };
+  return { ...state, arrows: [...kept, added] };
 }
 
 /** Removes the arrow with the given id; an unknown id changes nothing. */

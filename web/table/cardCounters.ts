@@ -1,4 +1,5 @@
 import { actionCard, finiteSum, numberField, textField, type Fields } from './fields';
+import { MAX_COUNTER_NAME_LENGTH, MAX_NAMED_COUNTERS } from './limits';
 import type { TableState } from './types';
 import { withCard } from './update';
 
@@ -41,14 +42,17 @@ export function resetPowerToughness(state: TableState, fields: Fields): TableSta
 
 /**
  * A named counter exists only while positive. The value is rounded down first, so a fraction
- * below 1 removes the name rather than storing a 0.
+ * below 1 removes the name rather than storing a 0. A long name is cut; a card that already
+ * holds the most names takes no new one.
  */
 export function setNamedCounter(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
-  const name = textField(fields, 'name')?.trim();
+  const name = textField(fields, 'name')?.trim().slice(0, MAX_COUNTER_NAME_LENGTH);
   const value = numberField(fields, 'value');
   if (!card || !name || value === undefined) return state;
   const stored = Math.floor(value);
+  const known = Object.hasOwn(card.namedCounters, name);
+  if (!known && stored > 0 && Object.keys(card.namedCounters).length >= MAX_NAMED_COUNTERS) return state;
   // Built from entries so any name, "__proto__" included, stays an ordinary own key; an updated
   // name keeps its place.
   const entries: [string, number][] = Object.entries(card.namedCounters).filter(([key]) => key !== name || stored > 0);

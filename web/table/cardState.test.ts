@@ -39,12 +39,14 @@ describe('card state', () => {
     expect(applyTableAction(table, { type: 'CHANGE_CONTROLLER', cardId, playerId })).toBe(table);
   });
 
-  it('SET_ANNOTATION trims, keeps the prefix of a borrowed card and logs', () => {
+  it('SET_ANNOTATION trims, cuts to 500 units, keeps the prefix of a borrowed card and logs', () => {
     const next = applyTableAction(borrowed, { type: 'SET_ANNOTATION', cardId: 'p1-card-0', annotation: '  lifelink  ' });
     expect(next.cards['p1-card-0'].annotation).toBe('Carta di P1 · lifelink');
     expect(lastLog(next)).toBe('Knight annotation updated');
     const own = applyTableAction(table, { type: 'SET_ANNOTATION', cardId: 'p1-card-0', annotation: 'x'.repeat(3000) });
-    expect(own.cards['p1-card-0'].annotation).toHaveLength(3000);
+    expect(own.cards['p1-card-0'].annotation).toBe('x'.repeat(500));
+    const lentLong = applyTableAction(borrowed, { type: 'SET_ANNOTATION', cardId: 'p1-card-0', annotation: 'y'.repeat(3000) });
+    expect(lentLong.cards['p1-card-0'].annotation).toBe(`Carta di P1 · ${'y'.repeat(500)}`);
   });
 
   it.each([

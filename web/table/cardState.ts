@@ -1,6 +1,7 @@
 import { controlAnnotation } from './controlAnnotation';
 import { actionCard, actionPlayer, field, textField, type Fields } from './fields';
 import { appendLog, playerName } from './log';
+import { MAX_ANNOTATION_LENGTH, MAX_ARTWORK_URL_LENGTH } from './limits';
 import type { TableState } from './types';
 import { withCard } from './update';
 
@@ -33,6 +34,8 @@ function secureAddress(value: unknown): string | null {
   return typeof value === 'string' && value.startsWith('https://') ? value : null;
 }
 
+const tooLong = (address: unknown) => typeof address === 'string' && address.length > MAX_ARTWORK_URL_LENGTH;
+
 /** Sets the chosen printing's images; an absent, null or insecure address clears an image. */
 export function setCardArtwork(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
@@ -42,16 +45,18 @@ export function setCardArtwork(state: TableState, fields: Fields): TableState {
   // A value of another kind than text or null is a malformed action, not a request to clear.
   if (artworkUrl !== undefined && artworkUrl !== null && typeof artworkUrl !== 'string') return state;
   if (backArtworkUrl !== undefined && backArtworkUrl !== null && typeof backArtworkUrl !== 'string') return state;
+  if (tooLong(artworkUrl) || tooLong(backArtworkUrl)) return state;
   return withCard(state, { ...card, artworkUrl: secureAddress(artworkUrl), backArtworkUrl: secureAddress(backArtworkUrl) });
 }
 
-/** Edits the free note; a borrowed card keeps its control prefix through the edit. */
+/** Edits the free note, cut to what the card's views show; a borrowed card keeps its control prefix. */
 export function setAnnotation(state: TableState, fields: Fields): TableState {
   const card = actionCard(state, fields);
   const text = textField(fields, 'annotation');
   if (!card || text === undefined) return state;
   const ownerName = playerName(state, card.ownerId);
-  const annotation = controlAnnotation(text.trim(), ownerName, card.controllerId !== card.ownerId);
+  const note = text.trim().slice(0, MAX_ANNOTATION_LENGTH);
+  const annotation = controlAnnotation(note, ownerName, card.controllerId !== card.ownerId);
   return appendLog(withCard(state, { ...card, annotation }), `${card.name} annotation updated`, card.ownerId);
 }
 

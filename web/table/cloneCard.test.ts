@@ -4,6 +4,7 @@ import { tableWith } from './fixtures';
 import type { TableState } from './types';
 
 const built = tableWith({ p1: { battlefield: ['Knight', 'Squire'], hand: ['Bolt'] }, p2: {} });
+const tableWithP2 = tableWith({ p1: { battlefield: ['Knight', 'Squire'] }, p2: { battlefield: ['Ogre'] } });
 const table: TableState = {
   ...built,
   cards: {
@@ -37,11 +38,13 @@ describe('CLONE_CARD', () => {
     expect(Object.hasOwn(next.cards, 'copy-action-1')).toBe(false);
   });
 
-  it('replaces an existing card with the copy\'s id in its place', () => {
-    const once = applyTableAction(table, { type: 'CLONE_CARD', cardId: 'p1-card-0', copyId: 'c' });
-    const twice = applyTableAction(once, { type: 'CLONE_CARD', cardId: 'p1-card-1', copyId: 'c' });
-    expect(Object.keys(twice.cards)).toEqual(Object.keys(once.cards));
-    expect(twice.cards.c.name).toBe('Squire');
+  it.each([
+    { name: 'another player\'s card', copyId: 'p2-card-0' },
+    { name: 'an earlier copy', copyId: 'c' },
+    { name: 'the card itself', copyId: 'p1-card-1' },
+  ])('refuses a copy id that names $name, which stays as it was', ({ copyId }) => {
+    const once = applyTableAction(tableWithP2, { type: 'CLONE_CARD', cardId: 'p1-card-0', copyId: 'c' });
+    expect(applyTableAction(once, { type: 'CLONE_CARD', cardId: 'p1-card-1', copyId })).toBe(once);
   });
 
   it.each(['7', '0', '__proto__', '', 5])('refuses the copy id %o, which could not keep its place in the map', (copyId) => {

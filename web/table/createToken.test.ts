@@ -6,6 +6,7 @@ import type { TableState } from './types';
 
 const built = tableWith({ p1: { battlefield: ['Bear', 'Cat'] }, p2: {} });
 const table: TableState = { ...built, nextLogId: 7 };
+const withP2 = tableWith({ p1: { battlefield: ['Bear', 'Cat'] }, p2: { battlefield: ['Ogre'] } });
 const tokens = (state: TableState) => Object.values(state.cards).filter((card) => card.token);
 
 describe('CREATE_TOKEN', () => {
@@ -42,6 +43,16 @@ describe('CREATE_TOKEN', () => {
     expect(next.cards['token-abc-0'].counters).toBe(3);
     const negative = applyTableAction(table, { type: 'CREATE_TOKEN', playerId: 'p1', counters: -3 });
     expect(tokens(negative)[0].counters).toBe(0);
+  });
+
+  it.each([
+    { name: 'another player\'s cards', idPrefix: 'p2-card', count: 1 },
+    { name: 'the player\'s own cards', idPrefix: 'p1-card', count: 2 },
+    { name: 'an earlier copy, with its last id only', idPrefix: 'token-abc', count: 2 },
+  ])('refuses an id prefix that would replace $name', ({ idPrefix, count }) => {
+    // A copy took the second id the action would create.
+    const earlier = applyTableAction(withP2, { type: 'CLONE_CARD', cardId: 'p1-card-1', copyId: 'token-abc-1' });
+    expect(applyTableAction(earlier, { type: 'CREATE_TOKEN', playerId: 'p1', idPrefix, count })).toBe(earlier);
   });
 
   it.each<unknown>([

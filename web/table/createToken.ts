@@ -1,7 +1,8 @@
 import { newCard } from './card';
-import { replaceCards } from './cardIndex';
+import { cardList, replaceCards } from './cardIndex';
 import { actionPlayer, field, INVALID, optionalNumber, optionalText, type Fields } from './fields';
 import { appendLog } from './log';
+import { MAX_CARD_NAME_LENGTH, MAX_ID_LENGTH, MAX_TABLE_CARDS } from './limits';
 import type { TableCard, TableState } from './types';
 import { zoneOrderBound } from './zones';
 
@@ -15,7 +16,8 @@ function statField(fields: Fields, key: string): number | null | undefined | typ
 
 /**
  * Creates up to 20 tokens on the player's battlefield. Ids and positions derive from the action
- * and the log counter only, so every client creates the same cards in the same places.
+ * and the log counter only, so every client creates the same cards in the same places. An action
+ * whose ids are taken, or that would pass the table's card limit, is refused.
  */
 export function createToken(state: TableState, fields: Fields): TableState {
   const player = actionPlayer(state, fields);
@@ -32,13 +34,15 @@ export function createToken(state: TableState, fields: Fields): TableState {
     rawPower === INVALID ||
     rawToughness === INVALID ||
     rawCounters === INVALID ||
-    idPrefix === INVALID
+    idPrefix === INVALID ||
+    (idPrefix !== undefined && idPrefix.length > MAX_ID_LENGTH)
   ) {
     return state;
   }
 
-  const name = rawName?.trim() || 'Soldier';
+  const name = rawName?.trim().slice(0, MAX_CARD_NAME_LENGTH) || 'Soldier';
   const count = Math.min(MAX_TOKENS, Math.max(1, Math.floor(rawCount ?? 1)));
+  if (cardList(state.cards).length + count > MAX_TABLE_CARDS) return state;
   const defaultStat = name === 'Soldier' ? 1 : null;
   const power = rawPower === undefined ? defaultStat : rawPower;
   const toughness = rawToughness === undefined ? defaultStat : rawToughness;
@@ -59,7 +63,9 @@ export function createToken(state: TableState, fields: Fields): TableState {
       battlefieldY: 52 + (i % 2) * 8,
       zIndex: logId + i,
     };
-    // The id always holds a hyphen, so it can never be read as an array index.
+    // The id always holds a hyphen, so it can never be read as an array index. New cards never
+    // take the place of existing ones: a peer must not turn another player's cards into tokens.
+    if (Object.hasOwn(state.cards, id)) return state;
     created.push(token);
   }
   const stats = typeof power === 'number' && typeof toughness === 'number' ? `${power}/${toughness} ` : '';

@@ -1,3 +1,4 @@
+import { deckManaCost } from './library';
 import { MANA_COLORS, type ManaColor, type TablePlayerSetup } from './types';
 
 const BASIC_LAND_COLORS: Readonly<Record<string, ManaColor>> = {
@@ -25,9 +26,23 @@ export function isManaColor(value: unknown): value is ManaColor {
   return typeof value === 'string' && (MANA_COLORS as readonly string[]).includes(value);
 }
 
-/** The symbols between braces of a mana cost, left to right. */
+/**
+ * The symbols between braces of a mana cost, left to right: each "{" with the text up to the next
+ * "}". One pass over the text; a regular expression would retry from every "{" that no "}"
+ * follows, which costs the square of the length on text like "{{{{".
+ */
 export function manaSymbols(cost: string): string[] {
-  return Array.from(cost.matchAll(/\{([^}]*)\}/g), (match) => match[1]);
+  const symbols: string[] = [];
+  let from = 0;
+  for (;;) {
+    const open = cost.indexOf('{', from);
+    if (open < 0) break;
+    const close = cost.indexOf('}', open + 1);
+    if (close < 0) break;
+    symbols.push(cost.slice(open + 1, close));
+    from = close + 1;
+  }
+  return symbols;
 }
 
 /**
@@ -40,7 +55,7 @@ export function seatManaColors(seat: TablePlayerSetup): ManaColor[] {
   for (const entry of seat.cards) {
     const land = basicLandColor(entry.name);
     if (land) present.add(land);
-    for (const symbol of manaSymbols(entry.manaCost ?? '')) {
+    for (const symbol of manaSymbols(deckManaCost(entry.manaCost))) {
       const match = /^([WUBRG])(\/.*)?$/.exec(symbol);
       if (match) present.add(match[1] as ManaColor);
     }

@@ -5,6 +5,7 @@ import { actionCard, field, INVALID, optionalNumber, optionalText, type Fields }
 import { appendLog, playerName } from './log';
 import { payManaCost } from './payment';
 import { pushResolutionItem, resetPriority } from './priority';
+import { isPlausibleManaCost } from './limits';
 import { isZone } from './zoneCodes';
 import type { CardMap, TableCard, TableState, Zone } from './types';
 import { withoutCard } from './update';
@@ -122,5 +123,6 @@ export function moveCardAction(state: TableState, fields: Fields): TableState {
   const zIndex = optionalNumber(fields, 'zIndex');
   const manaCost = optionalText(fields, 'manaCost');
   if (placement === INVALID || x === INVALID || y === INVALID || zIndex === INVALID || manaCost === INVALID) return state;
+  if (manaCost !== undefined && !isPlausibleManaCost(manaCost)) return state;
   return moveCard(state, card, target, { placement, x, y, zIndex, manaCost });
 }

@@ -1,3 +1,4 @@
+import { MAX_STACK_ITEMS } from './limits';
 import type { StackItemKind, TableState } from './types';
 
 /** Seats that take part in priority, in seat order: every seat but the bots. */
@@ -25,7 +26,10 @@ export function resetPriority(state: TableState): TableState {
   return { ...state, priorityPlayerId: holder, priorityPasses: 0 };
 }
 
-/** Puts a new item on top of the resolution stack and restarts priority. */
+/**
+ * Puts a new item on top of the resolution stack and restarts priority. A full stack takes no new
+ * item and the state stays as it was, so a manual trigger is refused and a move goes ahead.
+ */
 export function pushResolutionItem(
   state: TableState,
   sourceId: string,
@@ -34,6 +38,7 @@ export function pushResolutionItem(
   automatic: boolean,
   label: string,
 ): TableState {
+  if (state.resolutionStack.length >= MAX_STACK_ITEMS) return state;
   const cardName = Object.hasOwn(state.cards, sourceId) ? state.cards[sourceId].name : '';
   const item = { id: state.nextResolutionId, sourceId, cardName, controllerId, kind, automatic, label };
   return resetPriority({

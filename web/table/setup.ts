@@ -1,5 +1,5 @@
 import { newCard } from './card';
-import { buildLibrary } from './library';
+import { buildLibrary, deckManaCost } from './library';
 import { seatManaColors } from './manaColors';
 import { seededShuffle } from './shuffle';
 import type { CardMap, TablePlayer, TablePlayerSetup, TableState } from './types';
@@ -39,7 +39,7 @@ export function createTableState(seats: readonly TablePlayerSetup[], startingLif
         id,
         ownerId: seat.id,
         name: seat.commander,
-        manaCost: seat.commanderManaCost ?? '',
+        manaCost: deckManaCost(seat.commanderManaCost),
         zone: 'commander',
         order: 0,
         revealed: true,

@@ -1,0 +1,133 @@
+import { describe, expect, it } from 'vitest';
+import { createDraft } from '../cube';
+import { loadDraftSessions } from './draftSessions';
+import { createPlatform } from './platform';
+import { emptyPlatformData, loadPlatformData } from './platformData';
+import { DRAFT_SESSIONS_BACKUP_KEY, DRAFT_SESSIONS_KEY, PLATFORM_BACKUP_KEY, PLATFORM_KEY, type KeyValueStorage } from './storage';
+import { fakeEnvironment } from './testing/fakeEnvironment';
+
+const REFUSED = 'Email/username or password is incorrect.';
+
+/** A store with Alice's account and one record in every list, for damage to be added to. */
+async function storeWithAlice() {
+  const fake = fakeEnvironment();
+  const platform = createPlatform(fake.env);
+  const alice = await platform.registerAccount('alice@x.io', 'alice', 'Alice', 'correct horse');
+  await platform.createDeck(alice.id, 'Elves', 'Ezuri', '1 Llanowar Elves');
+  const lobby = await platform.createLobby(alice, {
+    name: 'Table', format: 'Commander', privacy: 'public', maxPlayers: 4, spectatorsAllowed: false,
+    startingLife: 40, password: '', description: '', bracket: 3,
+  });
+  const data = loadPlatformData(fake.env);
+  data.directory.push({ id: 'user-9', username: 'nine' });
+  data.friendships.push({ id: 'friend-1', fromId: alice.id, toId: 'user-9', status: 'accepted' });
+  data.invites.push({ id: 'invite-1', lobbyId: lobby.id, fromId: 'user-9', toId: alice.id, createdAt: fake.now() });
+  platform.signOut();
+  return { ...fake, platform, alice, lobbyId: lobby.id, data };
+}
+
+type Damage = (document: Record<string, any>) => void;
+
+describe('a damaged platform document', () => {
+  it.each<{ name: string; damage: Damage; kept: (data: ReturnType<typeof loadPlatformData>) => number; count: number }>([
+    { name: 'a null account', damage: (d) => d.accounts.unshift(null), kept: (d) => d.accounts.length, count: 1 },
+    { name: 'a null lobby', damage: (d) => d.lobbies.push(null), kept: (d) => d.lobbies.length, count: 1 },
+    { name: 'a number in the directory', damage: (d) => d.directory.push(7), kept: (d) => d.directory.length, count: 1 },
+    { name: 'a null friendship', damage: (d) => d.friendships.unshift(null), kept: (d) => d.friendships.length, count: 1 },
+    { name: 'a list as an invite', damage: (d) => d.invites.push([]), kept: (d) => d.invites.length, count: 1 },
+    { name: 'a text as a deck', damage: (d) => d.decks.push('deck'), kept: (d) => d.decks.length, count: 1 },
+    { name: 'a number for the lobbies', damage: (d) => (d.lobbies = 5), kept: (d) => d.lobbies.length, count: 0 },
+    { name: 'a number for a lobby\'s seats', damage: (d) => (d.lobbies[0].players = 5), kept: (d) => d.lobbies[0].players.length, count: 0 },
+    { name: 'a null lobby message', damage: (d) => d.lobbies[0].messages.push(null), kept: (d) => d.lobbies[0].messages.length, count: 1 },
+    { name: 'an object for a lobby\'s tags', damage: (d) => (d.lobbies[0].tags = {}), kept: (d) => d.lobbies[0].tags.length, count: 0 },
+    { name: 'a null seat card', damage: (d) => (d.lobbies[0].players[0].cards = [null]), kept: (d) => d.lobbies[0].players[0].cards?.length ?? -1, count: 0 },
+    { name: 'a number for a deck\'s cards', damage: (d) => (d.decks[0].cards = 3), kept: (d) => d.decks[0].cards.length, count: 0 },
+  ])('with $name loads what is readable, backs the text up and still signs in', async ({ damage, kept, count }) => {
+    const { env, storage, platform, alice, data } = await storeWithAlice();
+    const document = structuredClone(data) as unknown as Record<string, any>;
+    damage(document);
+    const text = JSON.stringify(document);
+    storage.setItem(PLATFORM_KEY, text);
+
+    const loaded = loadPlatformData(env);
+    expect(storage.getItem(PLATFORM_BACKUP_KEY)).toBe(text);
+    expect(kept(loaded)).toBe(count);
+    expect(loaded.accounts.map((a) => a.id)).toEqual([alice.id]);
+    expect(JSON.parse(storage.getItem(PLATFORM_KEY)!)).toEqual(loaded);
+
+    await expect(platform.signIn('alice', 'wrong horse')).rejects.toThrow(REFUSED);
+    await expect(platform.signIn('nobody', 'correct horse')).rejects.toThrow(REFUSED);
+    await expect(platform.signIn('alice', 'correct horse')).resolves.toEqual(alice);
+    // The pages' reads all work on what was kept.
+    await platform.decksOf(alice.id);
+    await platform.listPublicLobbies();
+    await platform.pendingInvites(alice.id);
+    await platform.friendsOf(alice.id);
+    await platform.searchPeople('n', alice.id);
+  });
+
+  it('refuses a sign-in to an account whose password record is not text', async () => {
+    const { storage, platform, data } = await storeWithAlice();
+    const document = structuredClone(data) as unknown as Record<string, any>;
+    document.accounts[0].passwordHash = null;
+    storage.setItem(PLATFORM_KEY, JSON.stringify(document));
+    await expect(platform.signIn('alice', 'correct horse')).rejects.toThrow(REFUSED);
+  });
+
+  it('keeps the first backup through a second fault', () => {
+    const { env, storage } = fakeEnvironment();
+    storage.setItem(PLATFORM_KEY, '{"accounts": [null]}');
+    loadPlatformData(env);
+    storage.setItem(PLATFORM_KEY, 'not json');
+    expect(loadPlatformData(env)).toEqual(emptyPlatformData());
+    expect(storage.getItem(PLATFORM_BACKUP_KEY)).toBe('{"accounts": [null]}');
+  });
+
+  it.each([
+    { name: 'the backup', refused: (key: string) => key === PLATFORM_BACKUP_KEY },
+    { name: 'every write', refused: () => true },
+  ])('loads when storage has no room for $name', ({ refused }) => {
+    const { env, storage } = fakeEnvironment();
+    const full: KeyValueStorage = {
+      getItem: (key) => storage.getItem(key),
+      removeItem: (key) => storage.removeItem(key),
+      setItem: (key, value) => {
+        if (refused(key)) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        storage.setItem(key, value);
+      },
+    };
+    storage.setItem(PLATFORM_KEY, JSON.stringify({ ...emptyPlatformData(), directory: [null, { id: 'user-9' }] }));
+    expect(loadPlatformData({ ...env, storage: full }).directory).toEqual([{ id: 'user-9' }]);
+    storage.setItem(PLATFORM_KEY, '{broken');
+    expect(loadPlatformData({ ...env, storage: full })).toEqual(emptyPlatformData());
+  });
+});
+
+describe('damaged draft sessions', () => {
+  const session = () => createDraft('GOOD1', { id: 'u1' }, { name: 'x', size: 2 }, 1, Array.from({ length: 90 }, (_, i) => `c${i}`));
+
+  it.each([
+    { name: 'a null draft', bad: null },
+    { name: 'a number as a draft', bad: 4 },
+    { name: 'a draft whose players are a number', bad: { ...session(), id: 'BAD1', players: 3 } },
+    { name: 'a draft with a null match', bad: { ...session(), id: 'BAD1', matches: [null] } },
+  ])('with $name keeps the readable drafts and backs the text up', async ({ bad }) => {
+    const { env, storage } = fakeEnvironment();
+    const good = { ...session(), lastActivityAt: env.now() };
+    const text = JSON.stringify({ BAD1: bad, GOOD1: good });
+    storage.setItem(DRAFT_SESSIONS_KEY, text);
+    expect(Object.keys(loadDraftSessions(env))).toEqual(['GOOD1']);
+    expect(storage.getItem(DRAFT_SESSIONS_BACKUP_KEY)).toBe(text);
+    expect(Object.keys(JSON.parse(storage.getItem(DRAFT_SESSIONS_KEY)!))).toEqual(['GOOD1']);
+    await expect(createPlatform(env).listDraftSessions({ id: 'u1' })).resolves.toEqual([{ id: 'GOOD1', name: 'x', phase: 'waiting' }]);
+  });
+
+  it('keeps the first backup through a second fault', () => {
+    const { env, storage } = fakeEnvironment();
+    storage.setItem(DRAFT_SESSIONS_KEY, '{"A": null}');
+    loadDraftSessions(env);
+    storage.setItem(DRAFT_SESSIONS_KEY, '[]');
+    expect(loadDraftSessions(env)).toEqual({});
+    expect(storage.getItem(DRAFT_SESSIONS_BACKUP_KEY)).toBe('{"A": null}');
+  });
+});
