@@ -226,7 +226,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     publish();
 
     const body: GameActionPost = { action: sent, clientActionId, ...(expectedSequence === undefined ? {} : { expectedSequence }) };
-    sendChain = sendChain.then(async () => {
+    const send = async () => {
       if (!active || closed) return;
       try {
         await deps.postGameAction(gameId, body);
@@ -238,7 +238,9 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
         noticeText = textOf(error, ACTION_NOT_CONFIRMED_TEXT);
         publish();
       }
-    });
+    };
+    // A step that went wrong must not stop the sends behind it.
+    sendChain = sendChain.then(send, send);
     return Promise.resolve();
   }
 
