@@ -1,0 +1,184 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { TableClosedError } from '../platform/errors';
+import { localTableKey } from '../platform/storage';
+import { fakeSyncDeps, seat } from './fixtures';
+import { LOCAL_SAVE_FAILED_TEXT } from './localTableSave';
+import { syncNotice } from './syncNotice';
+import { createTableSync, LOBBY_WATCH_INTERVAL_MS, type TableSyncDeps } from './tableSync';
+import type { TablePlayerSetup } from './types';
+
+const deck = ['Forest', 'Bear', 'Island', 'Knight'];
+const p1 = seat('p1', deck, { local: true });
+const p2 = seat('p2', deck);
+const KEY = localTableKey('lobby-1', 'p1');
+
+beforeEach(() => void vi.useFakeTimers());
+afterEach(() => void vi.useRealTimers());
+
+function localTable(deps: TableSyncDeps, players: TablePlayerSetup[] = [p1, p2], extra: { gameId?: string; cubeId?: string } = { gameId: 'lobby-1' }) {
+  const sync = createTableSync({ players, startingLife: 20, seed: 9, ...extra }, deps);
+  sync.start();
+  return sync;
+}
+
+describe('a local table', () => {
+  it('stamps its lobby, applies the action directly and saves after every change', async () => {
+    const touchLobby = vi.fn(async () => undefined);
+    const { deps, storage } = fakeSyncDeps('x', { touchLobby });
+    const sync = localTable(deps);
+    expect(sync.getSnapshot().status).toBe('local');
+    expect(storage.map.has(KEY)).toBe(false);
+    await sync.dispatchTableAction({ type: 'DRAW_CARD', playerId: 'p1', count: 2 });
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p2', delta: -3 });
+    expect(touchLobby).toHaveBeenCalledTimes(2);
+    expect(touchLobby).toHaveBeenCalledWith('lobby-1');
+    const { state } = sync.getSnapshot();
+    expect(state.players.p2.life).toBe(17);
+    expect(storage.getItem(KEY)).toBe(JSON.stringify(state));
+  });
+
+  it('a draft duel stamps its draft and is not watched', async () => {
+    const touchDraft = vi.fn(async () => undefined);
+    const touchLobby = vi.fn(async () => undefined);
+    const getLobby = vi.fn(async () => null);
+    const { deps } = fakeSyncDeps('x', { touchDraft, touchLobby, getLobby });
+    const sync = localTable(deps, [p1, p2], { gameId: 'match-1', cubeId: 'draft-1' });
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS * 3);
+    expect(touchDraft).toHaveBeenCalledWith('draft-1');
+    expect(touchLobby).not.toHaveBeenCalled();
+    expect(getLobby).not.toHaveBeenCalled();
+    expect(sync.getSnapshot().closed).toBe(false);
+  });
+
+  it('applies actions in dispatch order even when a stamp is slow', async () => {
+    let finish!: () => void;
+    const slow = new Promise<void>((resolve) => (finish = resolve));
+    let calls = 0;
+    const { deps } = fakeSyncDeps('x', { touchLobby: () => ((calls += 1) === 1 ? slow : Promise.resolve()) });
+    const sync = localTable(deps);
+    void sync.dispatchTableAction({ type: 'CHAT_MESSAGE', playerId: 'p1', text: 'first' });
+    const second = sync.dispatchTableAction({ type: 'CHAT_MESSAGE', playerId: 'p1', text: 'second' });
+    finish();
+    await second;
+    expect(sync.getSnapshot().state.log.slice(-2).map((entry) => entry.message)).toEqual([
+      expect.stringContaining('first'),
+      expect.stringContaining('second'),
+    ]);
+  });
+
+  it('a table without a game id is neither stamped, saved nor watched', async () => {
+    const touchLobby = vi.fn(async () => undefined);
+    const getLobby = vi.fn(async () => null);
+    const { deps, storage } = fakeSyncDeps('x', { touchLobby, getLobby });
+    const sync = localTable(deps, [p1, p2], {});
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS * 3);
+    expect(sync.getSnapshot().state.players.p1.life).toBe(19);
+    expect(touchLobby).not.toHaveBeenCalled();
+    expect(getLobby).not.toHaveBeenCalled();
+    expect(storage.map.size).toBe(0);
+  });
+
+  it('a four-seat local table is not saved', async () => {
+    const { deps, storage } = fakeSyncDeps('x');
+    const sync = localTable(deps, [p1, p2, seat('p3', deck), seat('p4', deck)]);
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    expect(sync.getSnapshot().state.players.p1.life).toBe(19);
+    expect(storage.map.size).toBe(0);
+  });
+});
+
+describe('restoring a local table', () => {
+  async function savedGame() {
+    const { deps, storage } = fakeSyncDeps('x');
+    const first = localTable(deps);
+    await first.dispatchTableAction({ type: 'DRAW_CARD', playerId: 'p1', count: 3 });
+    await first.dispatchTableAction({ type: 'NEXT_PHASE' });
+    first.stop();
+    return { deps, storage, saved: first.getSnapshot().state };
+  }
+
+  it('a table reopened with the same seats comes back where it was', async () => {
+    const { deps, saved } = await savedGame();
+    const again = localTable(deps);
+    expect(again.getSnapshot().state).toEqual(saved);
+    await again.dispatchTableAction({ type: 'DRAW_CARD', playerId: 'p1' });
+    expect(Object.values(again.getSnapshot().state.cards).filter((c) => c.ownerId === 'p1' && c.zone === 'hand')).toHaveLength(4);
+  });
+
+  it.each([
+    { name: 'seats in another order', players: [p2, p1], change: (text: string) => text },
+    { name: 'a text that is not JSON', players: [p1, p2], change: (text: string) => text.slice(0, 40) },
+    { name: 'a JSON value that is no table', players: [p1, p2], change: () => '[1,2]' },
+    { name: 'a missing field', players: [p1, p2], change: (text: string) => JSON.stringify({ ...JSON.parse(text), resolutionStack: undefined }) },
+    { name: 'a field of another type', players: [p1, p2], change: (text: string) => JSON.stringify({ ...JSON.parse(text), turn: '2' }) },
+    { name: 'cards that are not records', players: [p1, p2], change: (text: string) => JSON.stringify({ ...JSON.parse(text), cards: { a: 1 } }) },
+    { name: 'another local seat in the state', players: [p1, p2], change: (text: string) => JSON.stringify({ ...JSON.parse(text), localPlayerId: 'p2' }) },
+  ])('$name starts the fresh table', async ({ players, change }) => {
+    const { deps, storage } = await savedGame();
+    storage.setItem(KEY, change(storage.getItem(KEY)!));
+    const fresh = createTableSync({ players, startingLife: 20, seed: 9 }, deps).getSnapshot().state;
+    expect(localTable(deps, players).getSnapshot().state).toEqual(fresh);
+  });
+
+  it('a storage that cannot be read starts the fresh table', () => {
+    const { deps } = fakeSyncDeps('x');
+    deps.storage.getItem = () => {
+      throw new DOMException('denied', 'SecurityError');
+    };
+    const fresh = createTableSync({ players: [p1, p2], startingLife: 20, seed: 9 }, deps).getSnapshot().state;
+    expect(localTable(deps).getSnapshot().state).toEqual(fresh);
+  });
+
+  it('a full storage shows the save failure and play goes on from memory', async () => {
+    const { deps, storage } = fakeSyncDeps('x');
+    storage.setItem = () => {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    };
+    const sync = localTable(deps);
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    const { state, status, noticeText } = sync.getSnapshot();
+    expect(state.players.p1.life).toBe(18);
+    expect(noticeText).toBe(LOCAL_SAVE_FAILED_TEXT);
+    expect(syncNotice(status, noticeText)).toEqual({ title: 'Table synchronized', text: LOCAL_SAVE_FAILED_TEXT, dismiss: null });
+  });
+});
+
+describe('the end of a local table', () => {
+  it('a lobby that the host deleted closes the table within a second', async () => {
+    let lobby: unknown = { id: 'lobby-1' };
+    const getLobby = vi.fn(async () => lobby);
+    const { deps } = fakeSyncDeps('x', { getLobby });
+    const sync = localTable(deps);
+    await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS * 2);
+    expect(getLobby).toHaveBeenCalledTimes(2);
+    expect(sync.getSnapshot().closed).toBe(false);
+    lobby = null;
+    await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS);
+    expect(sync.getSnapshot().closed).toBe(true);
+    await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS * 3);
+    expect(getLobby).toHaveBeenCalledTimes(3);
+  });
+
+  it('a stamp that finds the lobby gone closes the table and drops the action', async () => {
+    const { deps, storage } = fakeSyncDeps('x', { touchLobby: () => Promise.reject(new TableClosedError()) });
+    const sync = localTable(deps);
+    const before = sync.getSnapshot().state;
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    expect(sync.getSnapshot()).toMatchObject({ closed: true, state: before });
+    expect(storage.map.has(KEY)).toBe(false);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('any other failure of the stamp is shown in the sync notice and the action is not applied', async () => {
+    const { deps } = fakeSyncDeps('x', {
+      touchLobby: () => Promise.reject(new DOMException('The quota has been exceeded.', 'QuotaExceededError')),
+    });
+    const sync = localTable(deps);
+    const before = sync.getSnapshot().state;
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    expect(sync.getSnapshot()).toMatchObject({ closed: false, state: before, noticeText: 'The quota has been exceeded.' });
+  });
+});
