@@ -1,4 +1,4 @@
-import { seededShuffle } from '../table';
+import { seededShuffle } from '../shared/seededShuffle';
 import type { DraftMatch, DraftSession } from './types';
 
 /** The first round's order is the seat order shuffled with the draft seed mixed with a constant. */

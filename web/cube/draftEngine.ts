@@ -1,4 +1,4 @@
-import { seededShuffle } from '../table';
+import { seededShuffle } from '../shared/seededShuffle';
 import { advanceBracket, seedFirstRound } from './bracket';
 import type { DraftAction, DraftOptions, DraftPlayer, DraftSession, DraftUser, DraftView } from './types';
 
