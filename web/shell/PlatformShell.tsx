@@ -118,7 +118,9 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             );
           })}
         </nav>
-        <button type="button" className="morvane-shell__account" aria-label="Open your profile" onClick={() => setPage('profile')}>
+        {/* The whole card opens the profile: an empty button covers it, so its name stays
+            "Open your profile" while the avatar and text under it stay plain content. */}
+        <div className="morvane-shell__account">
           <Avatar user={user} size="sm" />
           <span className="morvane-shell__account-text">
             <span className="morvane-shell__account-name">
@@ -126,7 +128,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             </span>
             <span className="morvane-shell__account-line">{accountLine(user)}</span>
           </span>
-        </button>
+          <button type="button" className="morvane-shell__account-button" aria-label="Open your profile" title="Open your profile" onClick={() => setPage('profile')} />
+        </div>
       </aside>
       <div className="morvane-shell__main">
         <header className="morvane-shell__topbar">
