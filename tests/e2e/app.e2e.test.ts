@@ -25,7 +25,7 @@ describe('the embedded application in Chromium', () => {
     expect(response?.headers()['content-type']).toBe('text/html');
     expect(response?.headers()['content-security-policy']).toBeUndefined();
     await expect(page.title()).resolves.toBe('Quillmere');
-    await page.locator('[data-testid="app-root"]').waitFor();
+    await page.locator('.quil-auth').waitFor();
     expect(failures).toEqual([]);
   });
 

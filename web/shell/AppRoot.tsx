@@ -1,9 +1,124 @@
-/** The application's root. It shows the product's landing frame until the shell's screens arrive. */
+import { useCallback, useEffect, useState } from 'react';
+import { browserEnvironment } from '../platform/environment';
+import { createPlatform } from '../platform/platform';
+import type { UserProfile } from '../platform/records';
+import { recordActiveGame, restoreActiveGame, type ActiveGame } from './activeGame';
+import { AuthScreen } from './AuthScreen';
+import { PagePlaceholder } from './PagePlaceholder';
+import { PlatformProvider, usePlatform, useShellStorage } from './PlatformContext';
+import { PlatformShell, type StartGame } from './PlatformShell';
+import { CARDS_INSTALLED_KEY } from './storageKeys';
+import { applyTheme, themeOf } from './theme';
+
+const isUser = (value: unknown): value is UserProfile =>
+  typeof value === 'object' && value !== null && typeof (value as { id?: unknown }).id === 'string';
+
+/** The page's root with the browser's platform and storage. */
 export function AppRoot() {
+  const [services] = useState(() => {
+    const env = browserEnvironment();
+    return { platform: createPlatform(env), storage: env.storage };
+  });
   return (
-    <main className="app-root" data-testid="app-root">
-      <img className="app-root__logo" src="/quillmere-logo.svg" alt="" width={52} height={52} />
-      <h1 className="app-root__title">Quillmere</h1>
-    </main>
+    <PlatformProvider platform={services.platform} storage={services.storage}>
+      <AppScreens />
+    </PlatformProvider>
+  );
+}
+
+/**
+ * Chooses between the sign-in screen, the shell and a running game, keeps the running game's
+ * record for online users, and follows the signed-in user's theme.
+ */
+export function AppScreens() {
+  const platform = usePlatform();
+  const storage = useShellStorage();
+  const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
+  const [game, setGame] = useState<ActiveGame | null>(() => restoreActiveGame(storage, user?.id, platform.isOnline));
+  const [catalogWanted, setCatalogWanted] = useState(() => readCatalogMissing(storage));
+
+  const theme = themeOf(user);
+  useEffect(() => applyTheme(theme), [theme]);
+
+  useEffect(() => {
+    if (platform.isOnline && user) recordActiveGame(storage, user.id, game);
+  }, [platform, storage, user, game]);
+
+  // Keyed on the ids: a new copy of the same user (every refresh makes one) asks nothing again.
+  const userId = user?.id;
+  const gameId = game?.gameId;
+  useEffect(() => {
+    if (userId === undefined || gameId !== undefined) return;
+    let live = true;
+    platform
+      .refreshUser()
+      .then((fresh) => {
+        if (live && isUser(fresh)) setUser(fresh);
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [platform, userId, gameId]);
+
+  const signOut = useCallback(() => {
+    platform.signOut();
+    setUser(null);
+    setGame(null);
+  }, [platform]);
+
+  const startGame: StartGame = useCallback(
+    (players, startingLife, lobbyName, gameId, seed, engine, leagueEligible) =>
+      setGame({ players, startingLife, lobbyName, gameId, seed, engine, leagueEligible }),
+    [],
+  );
+  const endGame = useCallback(() => setGame(null), []);
+  const closeCatalog = useCallback(() => setCatalogWanted(false), []);
+
+  let screen;
+  if (!user) screen = <AuthScreen onAuthenticated={setUser} />;
+  else if (game) screen = <RunningGame game={game} onEnd={endGame} />;
+  else screen = <PlatformShell user={user} onSignOut={signOut} onUserUpdated={setUser} onStartGame={startGame} />;
+
+  return (
+    <>
+      {screen}
+      {/*
+        Card-catalog install dialog: shown over any screen while `catalogWanted` is set; both its
+        completion and its dismissal call `closeCatalog`, so it appears at most once per page load.
+        Nothing is rendered here until the catalog's dialog is part of the application.
+      */}
+      <CatalogDialogSlot wanted={catalogWanted} onClose={closeCatalog} />
+    </>
+  );
+}
+
+function CatalogDialogSlot(_props: { wanted: boolean; onClose: () => void }) {
+  return null;
+}
+
+/** Whether the card catalog still has to be installed; unreadable storage counts as installed,
+ *  so a broken store never traps the user behind the dialog. */
+function readCatalogMissing(storage: { getItem(key: string): string | null }): boolean {
+  try {
+    return storage.getItem(CARDS_INSTALLED_KEY) === null;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Where the running game is shown: the Forge match client for engine "forge", else the tabletop.
+ * Both views are not part of this version yet; leaving ends the game and returns to the shell.
+ */
+function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
+  return (
+    <div className="morvane-shell morvane-shell--room">
+      <PagePlaceholder title={game.engine === 'forge' ? 'Forge match' : game.lobbyName || 'Table'}>
+        <button type="button" className="qm-button" onClick={onEnd}>
+          Leave game
+        </button>
+      </PagePlaceholder>
+    </div>
   );
 }

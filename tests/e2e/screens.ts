@@ -1,0 +1,45 @@
+// Screenshots of a screen at the window's two sizes, and a check that nothing spills out of it.
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+
+export const WINDOW_SIZES = [
+  { width: 1600, height: 1000 },
+  { width: 1280, height: 800 },
+] as const;
+
+const folder = path.resolve(import.meta.dirname, '../../web/test-results');
+
+/**
+ * Elements whose box leaves the window sideways or whose text is wider than its box: the signs of
+ * overflow at this size. Each is named by its class.
+ */
+export function horizontalOverflow(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    const found: string[] = [];
+    if (document.documentElement.scrollWidth > width) found.push(`page scrolls sideways (${document.documentElement.scrollWidth} > ${width})`);
+    for (const element of document.querySelectorAll<HTMLElement>('body *')) {
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || getComputedStyle(element).display === 'none') continue;
+      const clipped = getComputedStyle(element).textOverflow === 'ellipsis';
+      if (box.right > width + 1) found.push(`${element.className || element.tagName} ends at ${Math.round(box.right)}`);
+      else if (!clipped && element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === 'visible' && element.children.length === 0)
+        found.push(`${element.className || element.tagName} text wider than its box`);
+    }
+    return found;
+  });
+}
+
+/** Saves a full-page screenshot of the current screen at each window size under web/test-results. */
+export async function screenshotAtBothSizes(page: Page, name: string): Promise<string[]> {
+  mkdirSync(folder, { recursive: true });
+  const problems: string[] = [];
+  for (const size of WINDOW_SIZES) {
+    await page.setViewportSize(size);
+    await page.evaluate(() => new Promise(requestAnimationFrame));
+    await page.screenshot({ path: path.join(folder, `${name}-${size.width}x${size.height}.png`), fullPage: true });
+    problems.push(...(await horizontalOverflow(page)).map((p) => `${size.width}x${size.height}: ${p}`));
+  }
+  return problems;
+}

@@ -1,0 +1,72 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createPlatform } from '../platform/platform';
+import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
+import { AppScreens } from './AppRoot';
+import { PlatformProvider } from './PlatformContext';
+
+afterEach(cleanup);
+
+function renderRoot() {
+  const device = fakeEnvironment();
+  const platform = createPlatform(device.env);
+  const refresh = vi.spyOn(platform, 'refreshUser');
+  render(
+    <PlatformProvider platform={platform} storage={device.storage}>
+      <AppScreens />
+    </PlatformProvider>,
+  );
+  return { device, platform, refresh };
+}
+
+const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
+
+async function register() {
+  fireEvent.click(screen.getByRole('button', { name: 'Register' }));
+  type('Email', 'ann@example.com');
+  type('Username', 'ann');
+  type('Display name', 'Ann <b>Lee</b>');
+  type('Password', 'password1');
+  fireEvent.click(screen.getByRole('button', { name: 'Create account' }));
+  await screen.findByRole('navigation', { name: 'Quillmere navigation' });
+}
+
+describe('AppRoot', () => {
+  it('refreshes the user once per signed-in id, not for every new copy of the user', async () => {
+    const { refresh } = renderRoot();
+    expect(refresh).not.toHaveBeenCalled();
+    await register();
+    await waitFor(() => expect(refresh).toHaveBeenCalledTimes(1));
+    // Each refresh answers a new object for the same id; that must not ask again.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 30)));
+    expect(refresh).toHaveBeenCalledTimes(1);
+  });
+
+  it('shows names as text, follows the theme and goes back to the sign-in screen on logout', async () => {
+    const { device } = renderRoot();
+    await register();
+    expect(screen.getByText('@ann · Level 1')).toBeTruthy();
+    expect(document.querySelector('.morvane-shell__account-name')?.textContent).toContain('Ann <b>Lee</b>');
+    expect(document.querySelector('.morvane-shell__account-name b')).toBeNull();
+    expect(document.documentElement.dataset.theme).toBe('dark');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Open your profile' }));
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Profile & Settings');
+    fireEvent.click(screen.getByRole('button', { name: 'Logout' }));
+    await screen.findByText('Sign in to play');
+    expect(device.storage.getItem('quillmere.session.v1')).toBeNull();
+  });
+
+  it('marks "Lobbies" on the create page and titles each page', async () => {
+    renderRoot();
+    await register();
+    const nav = screen.getByRole('navigation', { name: 'Quillmere navigation' });
+    expect([...nav.querySelectorAll('button')].map((b) => b.textContent)).toEqual([
+      'Home', 'Friends', 'Lobbies', 'Decks', 'Vintage Cube', 'League', 'Profile & Settings',
+    ]);
+    expect(screen.getByRole('button', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
+    fireEvent.click(screen.getByRole('button', { name: 'League' }));
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('League');
+  });
+});

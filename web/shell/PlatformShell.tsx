@@ -1,0 +1,168 @@
+import { ChevronRight } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import type { Deck, Lobby, UserProfile } from '../platform/records';
+import type { TablePlayerSetup } from '../table';
+import { FullscreenButton } from './FullscreenButton';
+import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
+import { PagePlaceholder } from './PagePlaceholder';
+import { usePlatform } from './PlatformContext';
+import { Toast, useToast } from './Toast';
+import { accentOf, accountLine, displayNameOf } from './userView';
+import { Avatar } from './views/Avatar';
+import { Badge } from './views/Badge';
+
+/** The seven values a page hands over when a game starts; the root makes the running game of them. */
+export type StartGame = (
+  players: TablePlayerSetup[],
+  startingLife: number,
+  lobbyName: string,
+  gameId: string,
+  seed: number,
+  engine: string,
+  leagueEligible: boolean,
+) => void;
+
+/** What the shell gives each of its pages. */
+export interface ShellPageProps {
+  user: UserProfile;
+  decks: Deck[];
+  revision: number;
+  notify: (text: string) => void;
+  refresh: () => void;
+  openLobby: (lobby: Lobby) => void;
+  goTo: (page: PageId) => void;
+  onStartGame: StartGame;
+  onUserUpdated: (user: UserProfile) => void;
+  onSignOut: () => void;
+}
+
+interface Props {
+  user: UserProfile;
+  onSignOut: () => void;
+  onUserUpdated: (user: UserProfile) => void;
+  onStartGame: StartGame;
+}
+
+/** The signed-in frame: sidebar, top bar, the current page and the toast. */
+export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: Props) {
+  const platform = usePlatform();
+  const [page, setPage] = useState<PageId>('home');
+  const [openLobby, setOpenLobby] = useState<Lobby | null>(null);
+  const [revision, setRevision] = useState(0);
+  const [decks, setDecks] = useState<Deck[]>([]);
+  const [toast, notify] = useToast();
+  const refresh = useCallback(() => setRevision((value) => value + 1), []);
+
+  useEffect(() => {
+    let live = true;
+    platform
+      .decksOf(user.id)
+      .then((list) => live && setDecks(list))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [platform, user.id, revision]);
+
+  // The home page is built afresh whenever the signed-in user changes.
+  const userGeneration = useRef({ user, generation: 0 });
+  if (userGeneration.current.user !== user) userGeneration.current = { user, generation: userGeneration.current.generation + 1 };
+
+  const pageProps: ShellPageProps = {
+    user,
+    decks,
+    revision,
+    notify,
+    refresh,
+    openLobby: setOpenLobby,
+    goTo: setPage,
+    onStartGame,
+    onUserUpdated,
+    onSignOut,
+  };
+  const style = { '--qm-green': accentOf(user) } as CSSProperties;
+
+  if (openLobby) {
+    // The lobby room takes the whole frame, sidebar and top bar included.
+    return (
+      <div className="morvane-shell morvane-shell--room" style={style}>
+        <PagePlaceholder title={openLobby.name ?? 'Lobby'} />
+        <Toast text={toast} />
+      </div>
+    );
+  }
+
+  return (
+    <div className="morvane-shell" style={style}>
+      <aside className="morvane-shell__sidebar">
+        <div className="morvane-shell__brand">
+          <img src="/quillmere-logo.svg" alt="" width={32} height={32} />
+          <span className="morvane-shell__brand-name">Quillmere</span>
+        </div>
+        <nav className="morvane-shell__nav" aria-label="Quillmere navigation">
+          {NAVIGATION.map(({ page: entry, label, icon: Icon }) => {
+            const current = isEntryCurrent(entry, page);
+            return (
+              <button
+                key={entry}
+                type="button"
+                className={`morvane-shell__nav-item${current ? ' is-active' : ''}`}
+                aria-current={current ? 'page' : undefined}
+                aria-label={label}
+                title={label}
+                onClick={() => setPage(entry)}
+              >
+                <Icon size={19} aria-hidden="true" />
+                <span className="morvane-shell__nav-label">{label}</span>
+              </button>
+            );
+          })}
+        </nav>
+        {/* The whole card opens the profile: an empty button covers it, so its name stays
+            "Open your profile" while the avatar and text under it stay plain content. */}
+        <div className="morvane-shell__account">
+          <Avatar user={user} size="sm" />
+          <span className="morvane-shell__account-text">
+            <span className="morvane-shell__account-name">
+              {displayNameOf(user)} <Badge user={user} />
+            </span>
+            <span className="morvane-shell__account-line">{accountLine(user)}</span>
+          </span>
+          <button type="button" className="morvane-shell__account-button" aria-label="Open your profile" title="Open your profile" onClick={() => setPage('profile')} />
+        </div>
+      </aside>
+      <div className="morvane-shell__main">
+        <header className="morvane-shell__topbar">
+          <div className="morvane-shell__crumbs">
+            <img src="/quillmere-logo.svg" alt="" width={20} height={20} />
+            <span>Quillmere</span>
+            <ChevronRight size={16} aria-hidden="true" />
+            <span className="morvane-shell__title">{PAGE_TITLES[page]}</span>
+          </div>
+          <div className="morvane-shell__tools">
+            <span className="morvane-shell__mode">{platform.isOnline ? 'Online play' : 'Local play'}</span>
+            <FullscreenButton />
+          </div>
+        </header>
+        <main className="morvane-shell__page">
+          <ShellPage key={page === 'home' ? `home-${userGeneration.current.generation}` : page} page={page} {...pageProps} />
+        </main>
+      </div>
+      <Toast text={toast} />
+    </div>
+  );
+}
+
+/** The current page. Pages whose screens are not built yet show a placeholder. */
+function ShellPage({ page, onSignOut }: ShellPageProps & { page: PageId }) {
+  if (page === 'profile') {
+    return (
+      <PagePlaceholder title={PAGE_TITLES.profile}>
+        <button type="button" className="qm-button" onClick={onSignOut}>
+          Logout
+        </button>
+      </PagePlaceholder>
+    );
+  }
+  return <PagePlaceholder title={PAGE_TITLES[page]} />;
+}
