@@ -2,7 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { browserEnvironment } from '../platform/environment';
 import { createPlatform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
-import { recordActiveGame, restoreActiveGame, type ActiveGame } from './activeGame';
+import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table';
 import { AuthScreen } from './AuthScreen';
 import { PagePlaceholder } from './PagePlaceholder';
 import { PlatformProvider, usePlatform, useShellStorage } from './PlatformContext';
@@ -34,14 +34,14 @@ export function AppScreens() {
   const platform = usePlatform();
   const storage = useShellStorage();
   const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
-  const [game, setGame] = useState<ActiveGame | null>(() => restoreActiveGame(storage, user?.id, platform.isOnline));
+  const [game, setGame] = useState<ActiveGame | null>(() => user ? restoreActiveGame(storage, user.id, platform.isOnline) : null);
   const [catalogWanted, setCatalogWanted] = useState(() => readCatalogMissing(storage));
 
   const theme = themeOf(user);
   useEffect(() => applyTheme(theme), [theme]);
 
   useEffect(() => {
-    if (platform.isOnline && user) recordActiveGame(storage, user.id, game);
+    if (platform.isOnline && user) storeActiveGame(storage, user.id, game);
   }, [platform, storage, user, game]);
 
   // Keyed on the ids: a new copy of the same user (every refresh makes one) asks nothing again.

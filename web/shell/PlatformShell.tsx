@@ -1,7 +1,7 @@
 import { ChevronRight } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import type { Deck, Lobby, UserProfile } from '../platform/records';
-import type { TablePlayerSetup } from '../table';
+import type { ActiveGame, TablePlayerSetup } from '../table';
 import { FullscreenButton } from './FullscreenButton';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
@@ -18,7 +18,7 @@ export type StartGame = (
   lobbyName: string,
   gameId: string,
   seed: number,
-  engine: string,
+  engine: ActiveGame['engine'],
   leagueEligible: boolean,
 ) => void;
 

@@ -18,4 +18,4 @@ export const CARD_ARTWORK_KEY = 'quillmere.card-artwork.v1';
 /** The id of the draft that the user has open. */
 export const activeDraftKey = (userId: string) => `quillmere.cube.active.${userId}`;
 /** The running game of an online user, so that it can be resumed after a reload. */
-export const activeGameKey = (userId: string) => `quillmere.active-game.${userId}`;
+export { activeGameKey } from '../table/activeGame';
