@@ -4,8 +4,8 @@
 //
 //  - warm: the two alternate in one process, one request then one floor decode per round;
 //  - fresh process: each measurement is the first request of a new process (its pages of the
-//    table and of the decoder not yet touched), and the same again after the executable's pages are
-//    dropped from the page cache, so the compressed bytes are read from the disk as on a first start.
+//    table and of the decoder not yet touched), and the same again with the executable's pages
+//    dropped from the page cache just before, so the compressed bytes come from the disk.
 //
 // Run: build-bench/bench/assets/bench_assets
 // Profile the warm request of one file: bench_assets --loop /assets/index-….js 3 under perf record.
@@ -88,20 +88,7 @@ std::pair<std::size_t, std::size_t> resident_pages(const EmbeddedAsset& entry) {
             pages};
 }
 
-/// In a fresh process: the first request (or floor decode) of one file, printed as
-/// "<microseconds> <resident pages before> <pages>".
-int measure_first(std::string_view what, std::string_view key) {
-    const EmbeddedAsset* entry = entry_of(key);
-    if (!entry) return 2;
-    std::unique_ptr<std::uint8_t[]> buffer;
-    if (what == "floor") buffer.reset(new std::uint8_t[entry->size]);  // allocated, never touched
-    const auto [resident, pages] = resident_pages(*entry);
-    const double us = what == "floor" ? time_floor(*entry, buffer.get()) : time_request(key);
-    std::printf("%.1f %zu %zu\n", us, resident, pages);
-    return 0;
-}
-
-/// Drops the executable's unmapped pages from the page cache, as after a reboot.
+/// Drops the executable's pages that no process has mapped from the page cache, as after a reboot.
 void evict_executable() {
     const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
@@ -110,13 +97,29 @@ void evict_executable() {
     ::close(fd);
 }
 
+/// In a fresh process: the first request (or floor decode) of one file, printed as
+/// "<microseconds> <resident pages before> <pages>".
+int measure_first(std::string_view what, std::string_view key, bool evict) {
+    const EmbeddedAsset* entry = entry_of(key);
+    if (!entry) return 2;
+    // Here, not in the parent: starting a program reads its whole (small) file ahead, so bytes
+    // dropped before the start would be back before the request.
+    if (evict) evict_executable();
+    std::unique_ptr<std::uint8_t[]> buffer;
+    if (what == "floor") buffer.reset(new std::uint8_t[entry->size]);  // allocated, never touched
+    const auto [resident, pages] = resident_pages(*entry);
+    const double us = what == "floor" ? time_floor(*entry, buffer.get()) : time_request(key);
+    std::printf("%.1f %zu %zu\n", us, resident, pages);
+    return 0;
+}
+
 struct FirstRun {
     double us;
     std::size_t resident;
     std::size_t pages;
 };
 
-std::optional<FirstRun> run_child(const char* self, const char* what, std::string key) {
+std::optional<FirstRun> run_child(const char* self, const char* what, std::string key, bool evict) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -124,7 +127,8 @@ std::optional<FirstRun> run_child(const char* self, const char* what, std::strin
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     std::string mode = "--first";
     std::string kind = what;
-    char* argv[] = {const_cast<char*>(self), mode.data(), kind.data(), key.data(), nullptr};
+    std::string cache = evict ? "evict" : "keep";
+    char* argv[] = {const_cast<char*>(self), mode.data(), kind.data(), key.data(), cache.data(), nullptr};
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -156,15 +160,13 @@ void print_row(const char* label, const std::vector<double>& request, const std:
 /// Fresh processes, alternating request and floor; with `evict`, the page cache is dropped first.
 void fresh_processes(const char* self, bool evict, int runs) {
     std::printf("\nfresh process per measurement%s, %d of each, alternating:\n",
-                evict ? ", executable dropped from the page cache before each" : "", runs);
+                evict ? ", its file dropped from the page cache just before the first touch" : "", runs);
     for (const EmbeddedAsset& entry : embedded_web_assets().entries()) {
         std::vector<double> request, floor;
         std::size_t resident = 0, pages = 0;
         for (int i = 0; i < runs; ++i) {
-            if (evict) evict_executable();
-            const auto r = run_child(self, "request", std::string(entry.key));
-            if (evict) evict_executable();
-            const auto f = run_child(self, "floor", std::string(entry.key));
+            const auto r = run_child(self, "request", std::string(entry.key), evict);
+            const auto f = run_child(self, "floor", std::string(entry.key), evict);
             if (!r || !f) {
                 std::printf("  %s: a child failed\n", std::string(entry.key).c_str());
                 break;
@@ -204,7 +206,8 @@ void warm(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--first") == 0) return measure_first(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--first") == 0)
+        return measure_first(argv[2], argv[3], std::strcmp(argv[4], "evict") == 0);
     if (argc == 4 && std::strcmp(argv[1], "--loop") == 0) {
         // For a profiler: requests of one file for the given number of seconds.
         const auto until = Clock::now() + std::chrono::seconds(std::atoi(argv[3]));
@@ -219,7 +222,7 @@ int main(int argc, char** argv) {
     }
     std::printf("asset requests (answer_asset_request) beside a one-shot brotli decode into a reused buffer\n");
     // The fresh-process runs come first: this process has not touched the compressed bytes yet, so
-    // dropping the executable from the page cache really drops them.
+    // a child dropping them from the page cache really drops them.
     fresh_processes(argv[0], true, 21);
     fresh_processes(argv[0], false, 21);
     warm(400);
