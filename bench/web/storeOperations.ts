@@ -5,8 +5,8 @@
 // storage each time, as every operation does:
 //  - read floor: getItem + JSON.parse, the least a lookup or a list needs;
 //  - write floor: getItem + JSON.parse + JSON.stringify + setItem, the least a change needs.
-// One round runs every operation once, alternating with the floors, each round starting one
-// operation later; figures are p50 and p99 over all rounds.
+// One round runs every operation once, alternating with the floors in an order shuffled afresh
+// each round; figures are p50 and p99 over all rounds.
 import { createPlatform } from '../../web/platform/platform';
 import type { PlatformEnvironment } from '../../web/platform/environment';
 import { emptyPlatformData } from '../../web/platform/platformData';
@@ -77,6 +77,26 @@ function localEnvironment(storage: KeyValueStorage): PlatformEnvironment {
   };
 }
 
+/** mulberry32: a small deterministic generator, so every run uses the same orders. */
+function seededRandom(seed: number): (n: number) => number {
+  let x = seed >>> 0;
+  return (n) => {
+    x = (x + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(x ^ (x >>> 15), 1 | x);
+    t ^= t + Math.imul(t ^ (t >>> 7), 61 | t);
+    return ((t ^ (t >>> 14)) >>> 0) % n;
+  };
+}
+
+function shuffledIndices(length: number, random: (n: number) => number): number[] {
+  const order = Array.from({ length }, (_, i) => i);
+  for (let i = length - 1; i > 0; i -= 1) {
+    const j = random(i + 1);
+    [order[i], order[j]] = [order[j], order[i]];
+  }
+  return order;
+}
+
 function percentile(samples: number[], p: number): number {
   const sorted = Float64Array.from(samples).sort();
   return sorted[Math.min(sorted.length - 1, Math.round(p * (sorted.length - 1)))];
@@ -111,11 +131,13 @@ export async function runStoreBench(
       ['write floor', '', () => storage.setItem(PLATFORM_KEY, JSON.stringify(JSON.parse(storage.getItem(PLATFORM_KEY)!)))],
       ['touchLobby', 'write floor', () => platform.touchLobby(middle)],
     ];
+    const random = seededRandom(index + 1);
     const samples = new Map<string, number[]>(ops.map(([name]) => [name, []]));
     for (let round = -2; round < rounds; round += 1) {
-      // Each round starts one operation later, so that none always pays for the garbage of another.
-      for (let k = 0; k < ops.length; k += 1) {
-        const [name, , op] = ops[(k + round + ops.length) % ops.length];
+      // A fresh order each round, so that no operation always follows (and pays for the garbage
+      // of) the same other one.
+      for (const k of shuffledIndices(ops.length, random)) {
+        const [name, , op] = ops[k];
         const t0 = performance.now();
         for (let b = 0; b < batch; b += 1) await op();
         const ms = (performance.now() - t0) / batch;
