@@ -16,6 +16,9 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +55,12 @@ std::vector<std::string> process_arguments() {
 
 // Everything up to the installer's start; true when it started.
 bool run_update(const shell::AppHandle& app) {
+    // A peer that closes its end makes a TLS write raise SIGPIPE on this thread; blocked here, it
+    // cannot end the program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     const auto* plugin = app.plugin<shell::UpdaterPlugin>();
     if (!plugin) return false;
     nlohmann::ordered_json settings = plugin->settings();
@@ -95,9 +104,11 @@ boost::asio::awaitable<void> update_task(shell::AppHandle app) {
         if (const char* fault = std::getenv("QM_TEST_FAULT"); fault && std::string_view(fault) == "update-task")
             throw std::runtime_error("test fault in the update task");
 #endif
-        const bool started = co_await boost::asio::co_spawn(
+        // g++ 12 may destroy a temporary of a co_await expression twice: the work is named first.
+        auto work = boost::asio::co_spawn(
             update_thread(), [app]() -> boost::asio::awaitable<bool> { co_return run_update(app); },
             boost::asio::use_awaitable);
+        const bool started = co_await std::move(work);
         // The installer runs; the shell's clean-up runs on the main thread and then the process
         // ends with exit code 0.
         if (started) app.exit(0);
