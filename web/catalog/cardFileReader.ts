@@ -65,6 +65,10 @@ async function readText(stream: ReadableStream<Uint8Array>, take: (text: string)
     }
     const rest = decoder.decode();
     if (rest) await take(rest);
+  } catch (error) {
+    // Stop the download too, rather than leave it stalled until the page lets go of it.
+    await reader.cancel(error).catch(() => undefined);
+    throw error;
   } finally {
     reader.releaseLock();
   }
