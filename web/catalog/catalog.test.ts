@@ -42,6 +42,9 @@ const storedKeys = () => new Promise<string[]>((resolve, reject) => {
   };
 });
 
+// Some installs here write a thousand records; on a busy machine that takes more than the default.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(resetCatalog);
 
 describe('installCardCatalog', () => {

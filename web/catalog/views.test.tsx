@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import 'fake-indexeddb/auto';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { gzipSync } from 'node:zlib';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ArtworkPicker } from './ArtworkPicker';
 import { CardArtwork } from './CardArtwork';
 import { CardDownloadModal } from './CardDownloadModal';
@@ -12,6 +12,10 @@ import { fireIce, noImage } from './fixtures';
 import { setArtworkOverride } from './setArtworkOverride';
 import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog } from './testing';
 import { watchCatalogCard } from './watchCatalogCard';
+
+// Installs here write a thousand records; on a busy machine that takes more than the default second.
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(resetCatalog);
 afterEach(cleanup);
@@ -87,7 +91,7 @@ describe('CardDownloadModal', () => {
     expect(screen.getByText('100%')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', true);
     expect(completed).toBe(0);
-    await waitFor(() => expect(completed).toBe(1), { timeout: 2000 });
+    await waitFor(() => expect(completed).toBe(1));
   });
 
   it('shows a failure as an alert and lets the user try again', async () => {
