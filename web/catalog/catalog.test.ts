@@ -86,6 +86,22 @@ describe('installCardCatalog', () => {
     expect((await lookupCard('Card 0'))?.imageUrl).toBe('https://img.test/replaced');
   });
 
+  it('keeps batches at 750 records when one card brings more than a batch of faces', async () => {
+    const faces = Array.from({ length: 1600 }, (_, i) => ({ name: `Face ${i}` }));
+    const perTransaction = new Map<IDBTransaction, number>();
+    const original = IDBObjectStore.prototype.put;
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, ...args) {
+      perTransaction.set(this.transaction, (perTransaction.get(this.transaction) ?? 0) + 1);
+      return original.apply(this, args);
+    });
+    const { n, reports } = await install({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines([{ name: 'Many', card_faces: faces }]), {}, 1 << 16) });
+    put.mockRestore();
+    expect(n).toBe(1601);
+    expect([...perTransaction.values()]).toEqual([750, 750, 101]);
+    expect(reports.filter(([, text]) => text.startsWith('Saving')).map(([, text]) => text)).toEqual(
+      ['Saving cards… 750 / 1,601', 'Saving cards… 1,500 / 1,601', 'Saving cards… 1,601 / 1,601']);
+  });
+
   const plain = jsonLines(fixtureCards);
   it.each([
     { name: 'gzipped JSON lines', url: FILE, bytes: gzipSync(plain) },

@@ -131,33 +131,25 @@ export async function installCardCatalog(progress: InstallProgress): Promise<num
       return completeTransaction(tx);
     };
     // One batch is written while the next fills, so reading waits only when the store falls behind.
-    const flush = async () => {
-      if (writing) await writing;
-      const records = batch;
-      batch = [];
-      writing = write(records);
-      writing.catch(() => undefined);  // awaited by the next flush; a failure must not go unhandled
+    const flushFull = async () => {
+      while (batch.length >= BATCH_SIZE) {
+        if (writing) await writing;
+        writing = write(batch.splice(0, BATCH_SIZE));
+        writing.catch(() => undefined);  // awaited by the next flush; a failure must not go unhandled
+      }
     };
     const take = (card: unknown): Promise<void> | void => {
-      let full = false;
       for (const record of catalogRecords(card)) {
         batch.push(record);
         n++;
-        if (batch.length === BATCH_SIZE) full = true;
       }
-      // A card with faces can carry a batch past its size; split it at the boundary.
-      if (full) {
-        const overflow = batch.splice(BATCH_SIZE);
-        return flush().then(() => {
-          batch.push(...overflow);
-        });
-      }
+      if (batch.length >= BATCH_SIZE) return flushFull();
     };
     const stream = await unpackedStream(download, entry.url.endsWith('.gz'));
     await (entry.url.includes('.jsonl') ? readCardLines(stream, take) : readCardArray(stream, take));
     progress(68, 'Preparing cards for offline search…');
-    if (batch.length > 0) await flush();
     if (writing) await writing;
+    if (batch.length > 0) await write(batch);
     if (n === 0) throw new Error(NO_CARDS_TEXT);
     // Every batch is stored by now; report them in order as the saved counts.
     for (let t = 0; t < n; t += BATCH_SIZE) {
