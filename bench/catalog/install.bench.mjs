@@ -1,8 +1,9 @@
 // Benchmark of the card catalog install in Chromium: a generated 35,000-card bulk file of about
 // 110 MB of JSON lines, installed by the application's `installCardCatalog` and, alternating in
 // the same run, by the best raw pipeline (streamed gunzip and parse, the same records, batched
-// puts). Each run gets a fresh browser and profile; it prints the install time and the
-// renderer's memory growth (peak resident size during the run less the resident size before it).
+// puts), and once more over a complete catalog (the staging store then replaces it). Each run
+// gets a fresh browser and profile; it prints the install time and the renderer's memory growth
+// (peak resident size during the run less the resident size before it).
 //
 //   cd web && node ../bench/catalog/install.bench.mjs        (QM_BENCH_ROUNDS, QM_CHROMIUM)
 import { readFileSync, readdirSync, rmSync, mkdtempSync } from 'node:fs';
@@ -127,6 +128,25 @@ const status = (pid) => {
 };
 const kilobytes = (text, field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
 const parentOf = (pid) => Number(/^PPid:\s+(\d+)/m.exec(status(pid))?.[1] ?? 0);
+const descends = (pid, root) => {
+  for (let p = pid; p > 1; p = parentOf(p)) if (p === root) return true;
+  return false;
+};
+/** CPU seconds (user and system) used so far by the browser and all its child processes. */
+function treeCpu(root) {
+  let ticks = 0;
+  for (const entry of readdirSync('/proc')) {
+    const pid = Number(entry);
+    if (!pid || !descends(pid, root)) continue;
+    try {
+      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // the process ended
+    }
+  }
+  return ticks / 100;
+}
 function renderers(root) {
   const found = [];
   for (const entry of readdirSync('/proc')) {
@@ -155,23 +175,27 @@ async function run(kind) {
     const page = await browser.newPage();
     await page.goto(origin);
     await page.waitForFunction(() => document.title === 'ready');
+    // A re-install replaces a complete catalog that an untimed install put there first.
+    if (kind === 'reinstall') await page.evaluate(() => window.runCatalogBench('install'));
     const pids = renderers(server.process().pid);
     const before = new Map(pids.map((pid) => [pid, kilobytes(status(pid), 'VmRSS')]));
-    const result = await page.evaluate((k) => window.runCatalogBench(k), kind);
+    const cpuBefore = treeCpu(server.process().pid);
+    const result = await page.evaluate((k) => window.runCatalogBench(k), kind === 'raw' ? 'raw' : 'install');
+    const cpu = treeCpu(server.process().pid) - cpuBefore;
     const growth = Math.max(...pids.map((pid) => kilobytes(status(pid), 'VmHWM') - before.get(pid))) * 1024;
     await browser.close();
-    return { ...result, growth };
+    return { ...result, cpu, growth };
   } finally {
     await server.close();
   }
 }
 
-const results = { install: [], raw: [] };
+const results = { install: [], raw: [], reinstall: [] };
 for (let round = 0; round < rounds; round++) {
-  for (const kind of round % 2 ? ['raw', 'install'] : ['install', 'raw']) {
+  for (const kind of round % 2 ? ['raw', 'install', 'reinstall'] : ['install', 'raw', 'reinstall']) {
     const result = await run(kind);
     results[kind].push(result);
-    console.log(`round ${round + 1} ${kind.padEnd(7)} ${result.ms.toFixed(0).padStart(6)} ms  ${(result.growth / 1e6).toFixed(0).padStart(4)} MB renderer growth  ${result.records} records`);
+    console.log(`round ${round + 1} ${kind.padEnd(9)} ${result.ms.toFixed(0).padStart(6)} ms  ${result.cpu.toFixed(1).padStart(5)} s CPU  ${(result.growth / 1e6).toFixed(0).padStart(4)} MB renderer growth  ${result.records} records`);
   }
 }
 server.close();
@@ -183,13 +207,16 @@ const percentile = (values, p) => {
 const summary = (kind) => {
   const ms = results[kind].map((r) => r.ms);
   const growth = results[kind].map((r) => r.growth);
-  return { p50: percentile(ms, 50), p99: percentile(ms, 99), peak: Math.max(...growth), growth50: percentile(growth, 50) };
+  const cpu = results[kind].map((r) => r.cpu);
+  return { p50: percentile(ms, 50), p99: percentile(ms, 99), cpu50: percentile(cpu, 50), peak: Math.max(...growth), growth50: percentile(growth, 50) };
 };
 const install = summary('install');
 const raw = summary('raw');
+const reinstall = summary('reinstall');
 console.log('');
-console.log(`over ${rounds} runs each      time p50   time p99   memory growth p50   max`);
-for (const [name, s] of [['installCardCatalog', install], ['raw pipeline', raw]]) {
-  console.log(`${name.padEnd(22)} ${s.p50.toFixed(0).padStart(7)} ms ${s.p99.toFixed(0).padStart(7)} ms ${(s.growth50 / 1e6).toFixed(0).padStart(10)} MB ${(s.peak / 1e6).toFixed(0).padStart(8)} MB`);
+console.log(`over ${rounds} runs each      time p50   time p99   CPU p50   memory growth p50   max`);
+for (const [name, s] of [['installCardCatalog', install], ['raw pipeline', raw], ['re-install over one', reinstall]]) {
+  console.log(`${name.padEnd(22)} ${s.p50.toFixed(0).padStart(7)} ms ${s.p99.toFixed(0).padStart(7)} ms ${s.cpu50.toFixed(1).padStart(7)} s ${(s.growth50 / 1e6).toFixed(0).padStart(10)} MB ${(s.peak / 1e6).toFixed(0).padStart(8)} MB`);
 }
-console.log(`install / raw time (p50): ${(install.p50 / raw.p50).toFixed(2)}x (target 1.2x); install memory growth / JSON size: ${(install.peak / bytes).toFixed(2)}x (target 3x)`);
+console.log(`install / raw (p50): time ${(install.p50 / raw.p50).toFixed(2)}x, CPU ${(install.cpu50 / raw.cpu50).toFixed(2)}x (target 1.2x); install memory growth / JSON size: ${(install.peak / bytes).toFixed(2)}x (target 3x)`);
+console.log(`re-install / raw (p50): time ${(reinstall.p50 / raw.p50).toFixed(2)}x, CPU ${(reinstall.cpu50 / raw.cpu50).toFixed(2)}x; re-install memory growth / JSON size: ${(reinstall.peak / bytes).toFixed(2)}x`);

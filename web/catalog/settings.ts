@@ -11,11 +11,9 @@ export interface CardServiceSettings {
 const trimSlash = (url: string) => url.replace(/\/+$/, '');
 
 // Build-time settings (like the online-services base), so a test build can point at a stub.
-const env = (import.meta as { env?: Record<string, string | undefined> }).env ?? {};
-
 const settings: CardServiceSettings = {
-  apiBase: trimSlash(env.VITE_QUILLMERE_CARD_API_BASE || 'https://api.scryfall.com'),
-  symbolBase: trimSlash(env.VITE_QUILLMERE_CARD_SYMBOL_BASE || 'https://svgs.scryfall.io'),
+  apiBase: trimSlash(import.meta.env?.VITE_QUILLMERE_CARD_API_BASE || 'https://api.scryfall.com'),
+  symbolBase: trimSlash(import.meta.env?.VITE_QUILLMERE_CARD_SYMBOL_BASE || 'https://svgs.scryfall.io'),
   // The card service asks its clients for 50 to 100 ms between requests.
   requestInterval: 100,
 };
