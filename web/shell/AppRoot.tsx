@@ -36,21 +36,7 @@ export function AppScreens() {
   const storage = useShellStorage();
   const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
   const [game, setGame] = useState<ActiveGame | null>(() => user ? restoreActiveGame(storage, user.id, platform.isOnline) : null);
-  const [catalogWanted, setCatalogWanted] = useState(() => readCatalogMissing(storage));
-
-  // The marker alone can be wrong (a database that was cleared keeps it), so the catalog itself
-  // is asked once at start as well.
-  useEffect(() => {
-    let live = true;
-    isCatalogInstalled()
-      .then((installed) => {
-        if (live && !installed) setCatalogWanted(true);
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, []);
+  const [catalogWanted, setCatalogWanted] = useCatalogOffer(storage);
 
   const theme = themeOf(user);
   useEffect(() => applyTheme(theme), [theme]);
@@ -88,7 +74,7 @@ export function AppScreens() {
     [],
   );
   const endGame = useCallback(() => setGame(null), []);
-  const closeCatalog = useCallback(() => setCatalogWanted(false), []);
+  const closeCatalog = useCallback(() => setCatalogWanted(false), [setCatalogWanted]);
 
   let screen;
   if (!user) screen = <AuthScreen onAuthenticated={setUser} />;
@@ -107,9 +93,29 @@ export function AppScreens() {
   );
 }
 
-/** Whether the card catalog still has to be installed; unreadable storage counts as installed,
- *  so a broken store never traps the user behind the dialog. */
-function readCatalogMissing(storage: { getItem(key: string): string | null }): boolean {
+/**
+ * Whether to offer the card-catalog install: asked once at start. The marker alone can be wrong (a
+ * database that was cleared keeps it), so the catalog itself answers; where it cannot be asked,
+ * the marker decides, and storage that cannot be read counts as installed, so a broken store never
+ * traps the user behind the dialog. Once closed, the offer stays closed for this page load.
+ */
+function useCatalogOffer(storage: { getItem(key: string): string | null }) {
+  const [wanted, setWanted] = useState(false);
+  useEffect(() => {
+    let live = true;
+    isCatalogInstalled()
+      .catch(() => !markerMissing(storage))
+      .then((installed) => {
+        if (live) setWanted(!installed);
+      });
+    return () => {
+      live = false;
+    };
+  }, [storage]);
+  return [wanted, setWanted] as const;
+}
+
+function markerMissing(storage: { getItem(key: string): string | null }): boolean {
   try {
     return storage.getItem(CARDS_INSTALLED_KEY) === null;
   } catch {
