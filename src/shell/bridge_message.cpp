@@ -26,21 +26,30 @@ std::expected<BridgeRequest, BridgeRefusal> parse_bridge_message(std::string_vie
 
 std::string bridge_script(const InvokeKey& key, std::string_view window_label) {
     // The key lives only in this closure; page scripts reach it through invoke, other frames never
-    // receive this script. The handler is captured now so that a later page script cannot swap it.
+    // receive this script. Everything invoke calls with the key (the handler and its postMessage,
+    // JSON) is captured now, before any page script runs, so a later replacement of
+    // JSON.stringify, a toJSON method or postMessage never sees it: the arguments are written on
+    // their own and the key is joined to them as text.
     const std::string label = nlohmann::json(std::string(window_label)).dump();
     return R"JS((() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" +
            std::string(bridge_handler_name) + R"JS(;
   if (!handler || window.__QUILLMERE__) return;
-  const key = ")JS" + key.text() + R"JS(";
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const toText = String;
+  const post = handler.postMessage.bind(handler);
+  const reject = Promise.reject.bind(Promise);
+  const tail = ',"key":")JS" + key.text() + R"JS("}';
   const invoke = (cmd, args) => {
-    let message;
+    let head;
     try {
-      message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args, key });
+      const argsText = args === undefined ? '{}' : stringify(args);
+      head = '{"cmd":' + stringify(toText(cmd)) + (argsText === undefined ? '' : ',"args":' + argsText);
     } catch (error) {
-      return Promise.reject(error);
+      return reject(error);
     }
-    return handler.postMessage(message).then((text) => (typeof text === 'string' ? JSON.parse(text) : text));
+    return post(head + tail).then((text) => (typeof text === 'string' ? parse(text) : text));
   };
   Object.defineProperty(window, '__QUILLMERE__', {
     value: Object.freeze({ invoke, windowLabel: )JS" +
