@@ -3,7 +3,7 @@
 // on the test build of the executable, which waits for a session when QM_TEST_AUTOMATION=1. Every
 // start has a fresh profile folder (XDG_DATA_HOME, XDG_CACHE_HOME), kept across the sessions of that
 // start so that a restart of the executable finds its stored data.
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { spawn, spawnSync, type ChildProcess, type SpawnOptions } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import os from 'node:os';
@@ -14,6 +14,8 @@ import { windowPage, type PageDriver } from './pageDriver';
 
 const root = path.resolve(import.meta.dirname, '../..');
 const startLimitMs = 20_000;
+// WebKitWebDriver waits on its own for a program that never connects (one that exits at once).
+const sessionLimitMs = 30_000;
 const screen = { width: 1920, height: 1200 };
 
 export interface WindowSession {
@@ -59,12 +61,12 @@ export async function startRealWindow(): Promise<RealWindow> {
   try {
     const display = await startXvfb(children);
     const env = { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: '' };
-    children.push(spawn('openbox', [], { env, stdio: 'ignore' }));
+    children.push(spawnTied('openbox', [], { env, stdio: 'ignore' }));
     await until(() => windowManagerRunning(display), 'openbox did not take the display');
 
     const port = await freePort();
     const driverOutput: string[] = [];
-    const driverService = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    const driverService = spawnTied('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
       env: {
         ...env,
         XDG_DATA_HOME: path.join(home, 'data'),
@@ -87,10 +89,18 @@ export async function startRealWindow(): Promise<RealWindow> {
         'webkitgtk:browserOptions': { binary: executable, args: [] },
       });
       const driver = WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
+      let timer: NodeJS.Timeout | undefined;
       try {
-        await driver.getSession();
+        await Promise.race([
+          driver.getSession(),
+          new Promise((_, reject) => {
+            timer = setTimeout(() => reject(new Error(`no answer within ${sessionLimitMs} ms`)), sessionLimitMs);
+          }),
+        ]);
       } catch (error) {
         throw new Error(`no WebDriver session on ${executable}: ${String(error)}\n${driverOutput.join('')}`);
+      } finally {
+        clearTimeout(timer);
       }
       const session: WindowSession = {
         driver,
@@ -112,7 +122,7 @@ export async function startRealWindow(): Promise<RealWindow> {
 
 /** Xvfb on the first free display number, which it reports itself (-displayfd). */
 async function startXvfb(children: ChildProcess[]): Promise<string> {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`,
+  const xvfb = spawnTied('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`,
     '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   children.push(xvfb);
   const errors: string[] = [];
@@ -135,6 +145,12 @@ async function startXvfb(children: ChildProcess[]): Promise<string> {
 function windowManagerRunning(display: string): boolean {
   const result = spawnSync('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' });
   return result.status === 0 && /window id #/.test(result.stdout);
+}
+
+/** Spawns a helper process that gets SIGTERM when this process ends in any way (even killed by the
+ *  test runner), so no X server or driver outlives the tests. */
+function spawnTied(command: string, args: string[], options: SpawnOptions): ChildProcess {
+  return spawn('setpriv', ['--pdeathsig', 'TERM', '--', command, ...args], options);
 }
 
 function freePort(): Promise<number> {
