@@ -79,7 +79,7 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context(),
                                          "user-content-manager", content_.get(), "is-controlled-by-automation",
-                                         options.controlled_by_automation, nullptr));
+                                         static_cast<gboolean>(options.controlled_by_automation), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, options.devtools);
     if (options.background) {
