@@ -63,7 +63,12 @@ export const journeys: Journey[] = [
     run: async (page) => {
       await page.goto('/');
       await page.waitFor('[data-testid="app-root"]');
-      await page.evaluate(() => document.fonts.ready.then(() => undefined), null);
+      // Painted, not just loaded: fonts and images ready, then two frames for the compositor.
+      await page.evaluate(async () => {
+        await document.fonts.ready;
+        await Promise.all([...document.images].map((image) => image.decode().catch(() => undefined)));
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      }, null);
       const image = summarizePng(await page.screenshot());
       expect({ width: image.width, height: image.height }).toEqual({ width: 1600, height: 1000 });
       expect(image.colours, 'the page looks blank').toBeGreaterThan(16);
