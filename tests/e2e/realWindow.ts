@@ -55,7 +55,8 @@ export async function startRealWindow(): Promise<RealWindow> {
     killAll();
     await Promise.all(children.map((child) => (child.exitCode === null && child.signalCode === null
       ? new Promise((resolve) => child.once('exit', resolve)) : undefined)));
-    rmSync(home, { recursive: true, force: true });
+    // The web engine's helper processes end a moment after the executable; retried while they do.
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 50 });
   };
 
   try {
@@ -73,6 +74,9 @@ export async function startRealWindow(): Promise<RealWindow> {
         XDG_CACHE_HOME: path.join(home, 'cache'),
         XDG_CONFIG_HOME: path.join(home, 'config'),
         QM_TEST_AUTOMATION: '1',
+        // The renderer's shader cache is written by helper processes that outlive the executable for
+        // a moment; without it nothing writes to the profile folder once the session has ended.
+        MESA_SHADER_CACHE_DISABLE: 'true',
       },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
