@@ -6,6 +6,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
 #ifdef QM_TEST_FAULTS
+#include "shell/automation.hpp"
 #include "shell/test_probe.hpp"
 #endif
 
@@ -85,7 +86,7 @@ Plugin* AppCore::find_plugin(std::string_view name) const noexcept {
     return nullptr;
 }
 
-void AppCore::create_windows(const std::shared_ptr<AppCore>& self) {
+void AppCore::create_windows(const std::shared_ptr<AppCore>& self, bool controlled_by_automation) {
     std::optional<IconImage> icon;
     if (context.defaultWindowIcon)
         icon = IconImage{context.defaultWindowIcon->rgba, static_cast<int>(context.defaultWindowIcon->width),
@@ -110,7 +111,9 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self) {
                 if (core->windows.empty()) gtk_main_quit();
             });
         };
-        auto window = std::make_unique<WebWindow>(window_options(settings), icon, *environment,
+        WindowOptions options = window_options(settings);
+        options.controlled_by_automation = controlled_by_automation;
+        auto window = std::make_unique<WebWindow>(options, icon, *environment,
                                                   bridge_script(invoke_key, settings.label), std::move(events));
 #ifdef QM_TEST_FAULTS
         install_test_probe(*window);
@@ -183,14 +186,48 @@ void AppHandle::exit(int code) const {
     });
 }
 
+void AppCore::run_setup(const std::shared_ptr<AppCore>& self) {
+    AppHandle handle(self);
+    if (setup) {
+        if (auto done = setup(handle); !done) fatal_exit("Failed to setup app: " + done.error());
+    }
+}
+
+#ifdef QM_TEST_FAULTS
+namespace {
+
+// Test builds only: the windows wait for a WebDriver session, which gets window "main" created for it
+// (same page, bridge, key and origin checks as ever); the setup hook follows as usual.
+void start_for_automation(const std::shared_ptr<AppCore>& core) {
+    AutomationTarget target;
+    target.name = core->context.settings.applicationName;
+    target.version = core->context.settings.version;
+    target.create_view = [weak = std::weak_ptr<AppCore>(core)]() -> WebKitWebView* {
+        auto core = weak.lock();
+        if (!core || !core->windows.empty()) return nullptr;  // one session, one window
+        core->create_windows(core, /*controlled_by_automation=*/true);
+        core->run_setup(core);
+        const auto main = core->windows.find("main");
+        const auto chosen = main != core->windows.end() ? main : core->windows.begin();
+        return chosen == core->windows.end() ? nullptr : chosen->second->web_view();
+    };
+    accept_automation(core->environment->context(), std::move(target));
+}
+
+}  // namespace
+#endif
+
 void App::run() {
     // When the loop is ready: the windows first, then the setup hook, both on the main thread.
     post_to_main([core = core_] {
-        core->create_windows(core);
-        AppHandle handle(core);
-        if (core->setup) {
-            if (auto done = core->setup(handle); !done) fatal_exit("Failed to setup app: " + done.error());
+#ifdef QM_TEST_FAULTS
+        if (automation_requested()) {
+            start_for_automation(core);
+            return;
         }
+#endif
+        core->create_windows(core);
+        core->run_setup(core);
         if (core->windows.empty()) gtk_main_quit();
     });
     gtk_main();

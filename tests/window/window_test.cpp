@@ -165,6 +165,21 @@ TEST_F(Window, ARequestWithAWrongKeyRunsNothing) {
     close_and_expect_exit_zero();
 }
 
+TEST_F(Window, APageScriptThatReplacesWhatInvokeCouldUseNeverSeesTheKey) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The hooks are in place and called (the arguments' toJSON at least), yet none of them meets the
+    // key, and the call still works.
+    const auto hooked = app_->step({{"step", "hookedInvoke"},
+                                    {"cmd", "plugin:window|is_fullscreen"},
+                                    {"args", {{"label", "main"}}}});
+    ASSERT_TRUE(hooked);
+    EXPECT_EQ((*hooked)["answer"]["ok"], false) << hooked->dump();
+    EXPECT_EQ((*hooked)["postReplaced"], true);
+    EXPECT_GT((*hooked)["hooksCalled"].get<int>(), 0);
+    EXPECT_EQ((*hooked)["sawKey"], false) << hooked->dump();
+    close_and_expect_exit_zero();
+}
+
 TEST_F(Window, FullscreenGoesOnAndOffThroughTheWindowCommands) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Geometry screen = x_.screen_size();
