@@ -48,8 +48,3 @@ export function handBox(hand: readonly TableCard[], localPlayerId: string): Hand
       : `${hand.length} cards · revealed: ${revealed.map((card) => card.name).join(', ')}`;
   return { count: hand.length, revealed, title };
 }
-
-/** The size of a zone pile from the zone column's height. */
-export function zoneCardWidth(columnHeight: number, seats: 2 | 4): number {
-  return seats === 4 ? Math.min(58, (columnHeight - 66) / 5.6) : Math.min(65, (columnHeight - 48) / 4.2);
-}
