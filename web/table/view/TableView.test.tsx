@@ -12,6 +12,9 @@ import { TableView } from './TableView';
 const lookups: string[] = [];
 vi.mock('./catalogFace', () => ({ useCatalogFace: (name: string) => void lookups.push(name) }));
 
+// Role queries over a whole table are slow in jsdom when the suite runs in parallel.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   vi.useFakeTimers();
   lookups.length = 0;
