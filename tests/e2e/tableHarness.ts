@@ -31,10 +31,31 @@ export interface HarnessServer {
   stop(): Promise<void>;
 }
 
-/** Serves the built harness on 127.0.0.1; "/" is the harness page. Only files inside the build folder are answered. */
-export async function serveTableHarness(): Promise<HarnessServer> {
+/**
+ * Serves the built harness on 127.0.0.1; "/" is the harness page. Only files inside the build
+ * folder are answered. With `api` (the fake services' base), "/api/..." is passed on to it, so the
+ * page reaches the services on its own origin.
+ */
+export async function serveTableHarness(api?: string): Promise<HarnessServer> {
   const server = createServer(async (req, res) => {
     const pathname = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    if (api && pathname.startsWith('/api/')) {
+      const chunks: Buffer[] = [];
+      for await (const chunk of req) chunks.push(chunk as Buffer);
+      const headers: Record<string, string> = {};
+      for (const name of ['authorization', 'content-type']) {
+        const value = req.headers[name];
+        if (typeof value === 'string') headers[name] = value;
+      }
+      const answer = await fetch(new URL(req.url ?? '/', api), {
+        method: req.method,
+        headers,
+        body: chunks.length > 0 ? Buffer.concat(chunks) : undefined,
+      });
+      res.writeHead(answer.status, { 'content-type': answer.headers.get('content-type') ?? 'application/json' });
+      res.end(Buffer.from(await answer.arrayBuffer()));
+      return;
+    }
     const file = path.join(outDir, pathname === '/' ? 'table-harness.html' : pathname);
     if (!file.startsWith(outDir + path.sep)) {
       res.writeHead(404).end();

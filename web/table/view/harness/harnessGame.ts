@@ -10,6 +10,47 @@ const BOTS = [
   { name: 'Nia', commander: 'Lathril, Blade of the Elves', accentColor: '#c2e07a' },
 ];
 
+const YOUR_DECK = [
+  { name: 'Forest', quantity: 34 },
+  { name: 'Island', quantity: 30 },
+  { name: 'Divination', quantity: 20, manaCost: '{2}{U}' },
+  { name: 'Grizzly Bears', quantity: 15, manaCost: '{1}{G}' },
+];
+
+function botSeats(count: number): TablePlayerSetup[] {
+  return BOTS.slice(0, count).map((bot, i) => ({
+    id: `bot-${i + 1}`,
+    name: bot.name,
+    avatar: bot.name.slice(0, 2).toUpperCase(),
+    accentColor: bot.accentColor,
+    commander: bot.commander,
+    cards: botLibrary(bot.commander),
+    local: false,
+  }));
+}
+
+/** An online four-seat game of two signed-in users and two bots; `localId` is this page's user. */
+export function onlineFourSeatGame(gameId: string, humans: { id: string; name: string }[], localId: string): ActiveGame {
+  const people: TablePlayerSetup[] = humans.map((human) => ({
+    id: human.id,
+    name: human.name,
+    avatar: human.name.slice(0, 2).toUpperCase(),
+    commander: 'Kenrith, the Returned King',
+    manaColors: ['G', 'U'],
+    cards: YOUR_DECK,
+    local: human.id === localId,
+  }));
+  return {
+    players: [...people, ...botSeats(4 - people.length)],
+    startingLife: 40,
+    lobbyName: 'Harness table',
+    gameId,
+    seed: 11,
+    engine: 'tabletop',
+    leagueEligible: false,
+  };
+}
+
 /** A local four-seat game: the player's green-blue deck against three bots with their basic lands. */
 export function localFourSeatGame(): ActiveGame {
   const you: TablePlayerSetup = {
@@ -19,23 +60,10 @@ export function localFourSeatGame(): ActiveGame {
     commander: 'Kenrith, the Returned King',
     commanderManaCost: '{4}{W}',
     manaColors: ['G', 'U'],
-    cards: [
-      { name: 'Forest', quantity: 34 },
-      { name: 'Island', quantity: 30 },
-      { name: 'Divination', quantity: 20, manaCost: '{2}{U}' },
-      { name: 'Grizzly Bears', quantity: 15, manaCost: '{1}{G}' },
-    ],
+    cards: YOUR_DECK,
     local: true,
   };
-  const bots: TablePlayerSetup[] = BOTS.map((bot, i) => ({
-    id: `bot-${i + 1}`,
-    name: bot.name,
-    avatar: bot.name.slice(0, 2).toUpperCase(),
-    accentColor: bot.accentColor,
-    commander: bot.commander,
-    cards: botLibrary(bot.commander),
-    local: false,
-  }));
+  const bots = botSeats(3);
   return {
     players: [bots[0], bots[1], bots[2], you],
     startingLife: 40,

@@ -1,12 +1,17 @@
-import { Profiler, StrictMode } from 'react';
+import { Profiler, StrictMode, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../styles.css';
+import { browserEnvironment } from '../../../platform/environment';
+import { createPlatform } from '../../../platform/platform';
+import { browserTableSyncDeps } from '../../browserTableSync';
 import { TableView } from '../TableView';
 import type { TableServices } from '../tableServices';
-import { localFourSeatGame } from './harnessGame';
+import { localFourSeatGame, onlineFourSeatGame } from './harnessGame';
 
-// The browser tests' way into a table while no shell opens one: a local four-seat game with three
-// bots. Counts commits of the table for the benchmark and records the leave callback.
+// The browser tests' way into a table while no shell opens one. Without parameters: a local
+// four-seat game with three bots. With "online": signs in to the services behind "/api" of this
+// origin and opens the given game of two users and two bots. Counts the table's commits and the
+// leave callback's calls for the tests and the benchmark.
 
 declare global {
   interface Window {
@@ -15,30 +20,64 @@ declare global {
 }
 
 window.__tableHarness = { commits: 0, left: 0 };
-const localServices: TableServices = {
-  online: false,
-  completeGame: () => Promise.reject(new Error('Local play')),
-  awardHonor: () => Promise.reject(new Error('Local play')),
-  fetchForgeView: () => Promise.reject(new Error('Local play')),
-};
+const params = new URLSearchParams(location.search);
+const root = createRoot(document.getElementById('root')!);
 
-function Harness() {
-  return (
-    <Profiler id="table" onRender={() => (window.__tableHarness.commits += 1)}>
-      <TableView
-        game={localFourSeatGame()}
-        services={localServices}
-        onLeave={() => {
-          window.__tableHarness.left += 1;
-          document.title = 'Left the table';
-        }}
-      />
-    </Profiler>
+function show(table: ReactNode) {
+  root.render(
+    <StrictMode>
+      <Profiler id="table" onRender={() => (window.__tableHarness.commits += 1)}>
+        {table}
+      </Profiler>
+    </StrictMode>,
   );
 }
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <Harness />
-  </StrictMode>,
-);
+const onLeave = () => {
+  window.__tableHarness.left += 1;
+  document.title = 'Left the table';
+};
+
+async function openOnline() {
+  const platform = createPlatform({ ...browserEnvironment(), base: `${location.origin}/api` });
+  const me = await platform.signIn(params.get('identity') ?? '', params.get('password') ?? '');
+  const humans = (params.get('humans') ?? '').split(',').map((pair) => {
+    const [id, name] = pair.split(':');
+    return { id, name };
+  });
+  const services: TableServices = {
+    online: true,
+    completeGame: platform.completeGame,
+    awardHonor: platform.awardHonor,
+    fetchForgeView: platform.fetchForgeView,
+  };
+  const deps = {
+    ...browserTableSyncDeps(),
+    online: true,
+    fetchGameActions: platform.fetchGameActions,
+    postGameAction: platform.postGameAction,
+    touchLobby: platform.touchLobby,
+    getLobby: platform.getLobby,
+    touchDraft: platform.touchDraft,
+  };
+  show(
+    <TableView
+      game={onlineFourSeatGame(params.get('game') ?? '', humans, me.id)}
+      services={services}
+      syncDeps={deps}
+      onLeave={onLeave}
+    />,
+  );
+}
+
+if (params.has('online')) {
+  void openOnline();
+} else {
+  const localServices: TableServices = {
+    online: false,
+    completeGame: () => Promise.reject(new Error('Local play')),
+    awardHonor: () => Promise.reject(new Error('Local play')),
+    fetchForgeView: () => Promise.reject(new Error('Local play')),
+  };
+  show(<TableView game={localFourSeatGame()} services={localServices} onLeave={onLeave} />);
+}
