@@ -92,6 +92,23 @@ describe('the table board in Chromium', () => {
     await expect(page.getByRole('button', { name: 'Pass priority' }).isEnabled()).resolves.toBe(true);
     await expect(page.getByRole('button', { name: 'main 1' }).isDisabled()).resolves.toBe(true);
 
+    // Nothing spills out of its board, and the screen does not scroll.
+    const spills = await page.evaluate(() => {
+      const out: string[] = [];
+      for (const board of document.querySelectorAll('.commander-board')) {
+        const outer = board.getBoundingClientRect();
+        for (const el of board.querySelectorAll('.player-hud, .zone-pile, .command-zone > *, .hand-row, .commander-battlefield')) {
+          const r = el.getBoundingClientRect();
+          if (r.left < outer.left - 0.5 || r.right > outer.right + 0.5 || r.top < outer.top - 0.5 || r.bottom > outer.bottom + 0.5) {
+            out.push(`${board.getAttribute('aria-label')}: ${el.className} ${JSON.stringify(r.toJSON())} in ${JSON.stringify(outer.toJSON())}`);
+          }
+        }
+      }
+      const doc = document.documentElement;
+      if (doc.scrollWidth > doc.clientWidth || doc.scrollHeight > doc.clientHeight) out.push('the page scrolls');
+      return out;
+    });
+    expect(spills).toEqual([]);
     await page.screenshot({ path: path.join(shots, `table-${width}x${height}.png`) });
     expect(await seriousViolations(page)).toEqual([]);
 
