@@ -18,11 +18,12 @@ const TYPES: Record<string, string> = {
   '.svg': 'image/svg+xml',
 };
 
-/** Builds the harness with the web app's own Vite. */
+/** Builds the harness with the web app's own Vite, as a production build whatever runs the tests. */
 export function buildTableHarness(): void {
-  execFileSync('npx', ['vite', 'build', '-c', 'vite.harness.config.ts', '--logLevel', 'warn'], {
+  execFileSync('npx', ['vite', 'build', '-c', 'vite.harness.config.ts', '--logLevel', 'error'], {
     cwd: path.join(root, 'web'),
     stdio: 'inherit',
+    env: { ...process.env, NODE_ENV: 'production' },
   });
 }
 

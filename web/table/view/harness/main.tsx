@@ -15,18 +15,24 @@ import { localFourSeatGame, onlineFourSeatGame } from './harnessGame';
 
 declare global {
   interface Window {
-    __tableHarness: { commits: number; left: number };
+    __tableHarness: { commits: number; left: number; renderMs: number[] };
   }
 }
 
-window.__tableHarness = { commits: 0, left: 0 };
+window.__tableHarness = { commits: 0, left: 0, renderMs: [] };
 const params = new URLSearchParams(location.search);
 const root = createRoot(document.getElementById('root')!);
 
 function show(table: ReactNode) {
   root.render(
     <StrictMode>
-      <Profiler id="table" onRender={() => (window.__tableHarness.commits += 1)}>
+      <Profiler
+        id="table"
+        onRender={(_id, _phase, actualMs) => {
+          window.__tableHarness.commits += 1;
+          window.__tableHarness.renderMs.push(actualMs);
+        }}
+      >
         {table}
       </Profiler>
     </StrictMode>,
