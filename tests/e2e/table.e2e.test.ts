@@ -117,4 +117,28 @@ describe('the table board in Chromium', () => {
     await expect(page.evaluate(() => (window as unknown as { __tableHarness: { left: number } }).__tableHarness.left)).resolves.toBe(1);
     await page.close();
   });
+
+  it.each(SIZES)('draws a duel at $width x $height', async ({ width, height }) => {
+    const page = await chromium.browser.newPage({ viewport: { width, height } });
+    await page.route('https://**', (route) => route.abort());
+    await page.goto(`${server.url}?seats=2`);
+    const screen = page.getByRole('main', { name: 'Cube tabletop' });
+    await screen.waitFor();
+    const boards = page.locator('.commander-table > .commander-board');
+    await expect(boards.evaluateAll((els) => els.map((el) => el.getAttribute('aria-label')))).resolves.toEqual([
+      'Mira Vale battlefield',
+      'Your battlefield',
+    ]);
+    const [theirs, mine] = await boards.evaluateAll((els) => els.map((el) => el.getBoundingClientRect().toJSON() as DOMRect));
+    expect(mine.y).toBeGreaterThan(theirs.y + theirs.height - 1);
+    expect(mine.height / theirs.height).toBeCloseTo(1.2, 1);
+    await expect(page.locator('.commander-damage').count()).resolves.toBe(0);
+    await expect(page.locator('.command-zone').count()).resolves.toBe(0);
+    await page.getByRole('button', { name: 'Draw opening hand' }).click();
+    expect(await seriousViolations(page)).toEqual([]);
+    await page.screenshot({ path: path.join(shots, `duel-${width}x${height}.png`) });
+    await page.getByRole('button', { name: 'Back to bracket' }).click();
+    await expect(page.evaluate(() => window.__tableHarness.left)).resolves.toBe(1);
+    await page.close();
+  });
 });

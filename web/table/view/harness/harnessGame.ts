@@ -51,6 +51,12 @@ export function onlineFourSeatGame(gameId: string, humans: { id: string; name: s
   };
 }
 
+/** A local two-seat game against one bot, as a draft duel draws it. */
+export function localTwoSeatGame(): ActiveGame {
+  const four = localFourSeatGame();
+  return { ...four, players: [four.players[0], four.players[3]] };
+}
+
 /** A local four-seat game: the player's green-blue deck against three bots with their basic lands. */
 export function localFourSeatGame(): ActiveGame {
   const you: TablePlayerSetup = {

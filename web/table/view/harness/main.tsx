@@ -6,10 +6,10 @@ import { createPlatform } from '../../../platform/platform';
 import { browserTableSyncDeps } from '../../browserTableSync';
 import { TableView } from '../TableView';
 import type { TableServices } from '../tableServices';
-import { localFourSeatGame, onlineFourSeatGame } from './harnessGame';
+import { localFourSeatGame, localTwoSeatGame, onlineFourSeatGame } from './harnessGame';
 
 // The browser tests' way into a table while no shell opens one. Without parameters: a local
-// four-seat game with three bots. With "online": signs in to the services behind "/api" of this
+// four-seat game with three bots; with "seats=2" a local duel against one bot. With "online": signs in to the services behind "/api" of this
 // origin and opens the given game of two users and two bots. Counts the table's commits and the
 // leave callback's calls for the tests and the benchmark.
 
@@ -85,5 +85,6 @@ if (params.has('online')) {
     awardHonor: () => Promise.reject(new Error('Local play')),
     fetchForgeView: () => Promise.reject(new Error('Local play')),
   };
-  show(<TableView game={localFourSeatGame()} services={localServices} onLeave={onLeave} />);
+  const game = params.get('seats') === '2' ? localTwoSeatGame() : localFourSeatGame();
+  show(<TableView game={game} services={localServices} onLeave={onLeave} />);
 }
