@@ -1,6 +1,6 @@
 import type { TableHandlers } from './handlers';
 import type { TablePlayer } from '../types';
-import { manaSymbolUrl } from './urls';
+import { MANA_COLOR_NAMES, manaSymbolUrl } from './urls';
 
 /** A player's mana: one symbol per colour with the amount; the own pool has "−" and "+" on hover. */
 export function ManaPool({ player, own, handlers }: { player: TablePlayer; own: boolean; handlers: TableHandlers }) {
@@ -11,16 +11,16 @@ export function ManaPool({ player, own, handlers }: { player: TablePlayer; own: 
       {player.manaColors.map((color) => (
         <li key={color} className="mana-pool__entry" data-mana-color={color}>
           {own && (
-            <button type="button" className="mana-pool__step" aria-label={`Remove ${color} mana`} onClick={() => change(color, -1)}>
+            <button type="button" className="mana-pool__step" aria-label={`Remove ${MANA_COLOR_NAMES[color]} mana`} onClick={() => change(color, -1)}>
               −
             </button>
           )}
           <span className="mana-pool__symbol">
-            <img src={manaSymbolUrl(color)} alt={`${color} mana`} draggable={false} />
+            <img src={manaSymbolUrl(color)} alt={`${MANA_COLOR_NAMES[color]} mana`} draggable={false} />
             <span className="mana-pool__amount">{player.manaPool[color]}</span>
           </span>
           {own && (
-            <button type="button" className="mana-pool__step" aria-label={`Add ${color} mana`} onClick={() => change(color, 1)}>
+            <button type="button" className="mana-pool__step" aria-label={`Add ${MANA_COLOR_NAMES[color]} mana`} onClick={() => change(color, 1)}>
               +
             </button>
           )}

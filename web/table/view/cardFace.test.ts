@@ -67,7 +67,7 @@ describe('names and pictures from other players', () => {
     ['data:text/html,<b>x</b>', false],
   ])('avatar %s shown: %s', (image, shown) => expect(safeAvatarImage(image) !== undefined).toBe(shown));
   it('shows the back face of a transformed card', () => {
-    const face = faceImage(card({ transformed: true, artworkUrl: 'https://a/f.jpg', backArtworkUrl: 'https://a/b.jpg' }), { backName: 'Back' });
+    const face = faceImage(card({ transformed: true, artworkUrl: 'https://a/f.jpg', backArtworkUrl: 'https://a/b.jpg' }), { otherFaceName: 'Back' });
     expect(face).toEqual({ src: 'https://a/b.jpg', alt: 'Back' });
   });
 });

@@ -66,11 +66,11 @@ export interface FaceImage {
 /** The picture of a face-up card: the back face's when transformed, else the front's; none without an https address. */
 export function faceImage(card: TableCard, catalog?: CatalogFace): FaceImage | undefined {
   if (card.transformed) {
-    const src = safeArtworkUrl(card.backArtworkUrl) ?? safeArtworkUrl(catalog?.backImageUrl);
-    if (src) return { src, alt: catalog?.backName || card.name };
+    const src = safeArtworkUrl(card.backArtworkUrl) ?? safeArtworkUrl(catalog?.otherFaceImageUrl);
+    if (src) return { src, alt: catalog?.otherFaceName || card.name };
   }
   const src = safeArtworkUrl(card.artworkUrl) ?? safeArtworkUrl(catalog?.imageUrl);
-  return src ? { src, alt: card.transformed ? catalog?.backName || card.name : card.name } : undefined;
+  return src ? { src, alt: card.transformed ? catalog?.otherFaceName || card.name : card.name } : undefined;
 }
 
 /** The word in the placeholder's art circle. */

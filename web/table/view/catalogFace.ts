@@ -4,8 +4,8 @@
  */
 export interface CatalogFace {
   imageUrl?: string | null;
-  backImageUrl?: string | null;
-  backName?: string | null;
+  otherFaceImageUrl?: string | null;
+  otherFaceName?: string;
   typeLine?: string | null;
   power?: string | null;
   toughness?: string | null;
@@ -15,7 +15,8 @@ export interface CatalogFace {
 
 /**
  * The catalog entry of a card name, kept current for the view. The card catalog is not wired into
- * the table yet, so every name answers nothing and faces are drawn from the table's own data.
+ * the table yet, so every name answers nothing and faces are drawn from the table's own data; the
+ * fields above carry the catalog record's own names, so its watcher can answer here as it is.
  */
 export function useCatalogFace(_name: string): CatalogFace | undefined {
   return undefined;
