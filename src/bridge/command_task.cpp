@@ -6,6 +6,8 @@
 #include "bridge/session_commands.hpp"
 #include "bridge/state_commands.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+
 namespace quillmere::bridge {
 
 using cockatrice::connection::CockatriceConnectionState;
@@ -116,6 +118,29 @@ boost::asio::awaitable<CommandAnswer> run(Command command, CommandPayload& paylo
 boost::asio::awaitable<CommandAnswer> run_command(Command command, CommandPayload payload,
                                                   const CockatriceConnectionState& connection) {
     co_return co_await run(command, payload, connection);
+}
+
+std::string unexpected_failure_text(std::string_view command, std::exception_ptr failure) {
+    std::string text = "command " + std::string(command) + " failed unexpectedly";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        text.append(": ").append(error.what());
+    } catch (...) {
+    }
+    return text;
+}
+
+void spawn_command_task(const boost::asio::any_io_executor& executor, std::string_view command,
+                        boost::asio::awaitable<CommandAnswer> task, CommandReply reply) {
+    boost::asio::co_spawn(executor, std::move(task),
+                          [reply = std::move(reply), command](std::exception_ptr failure, CommandAnswer answer) {
+                              try {
+                                  if (failure) answer = std::unexpected(unexpected_failure_text(command, failure));
+                                  reply(std::move(answer));
+                              } catch (...) {  // the caller's own guard answers for a reply that failed
+                              }
+                          });
 }
 
 }  // namespace quillmere::bridge

@@ -18,7 +18,4 @@ bool dispatch_command(CommandRequest& request, const cockatrice::connection::Coc
 /// The same on the process-wide runtime.
 bool dispatch_command(CommandRequest& request, const cockatrice::connection::CockatriceConnectionState& connection);
 
-/// The text a command answers when its body fails in a way nobody expected (an exception).
-std::string unexpected_failure_text(std::string_view command, std::exception_ptr failure);
-
 }  // namespace quillmere::bridge
