@@ -426,7 +426,7 @@ TEST(Runner, SelfTestMalformedLinesAndTheEndOfInput) {
     runner.send(R"({"id": 6, "cmd": "cockatrice_connection_status", "args": []})");
     runner.send(R"({"id": 7, "cmd": "cockatrice_live_game", "args": {}})");
     runner.send(R"({"id": 8, "cmd": "Cockatrice_connection_status"})");
-    EXPECT_EQ(runner.next_line(), R"({"id":null,"error":"malformed line: not valid JSON"})");
+    EXPECT_EQ(runner.next_line(), R"x({"id":null,"error":"malformed line: not valid JSON (at byte 2)"})x");
     EXPECT_EQ(runner.next_line(),
               R"({"id":null,"error":"malformed line: expected a JSON object with \"id\", \"cmd\" and \"args\""})");
     EXPECT_EQ(runner.next_line(), R"({"id":"a","error":"malformed line: \"cmd\" must be a text"})");

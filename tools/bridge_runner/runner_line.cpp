@@ -12,11 +12,17 @@ using nlohmann::json;
 std::optional<std::expected<RunnerCall, RunnerLineError>> read_runner_line(std::string& line) {
     if (std::all_of(line.begin(), line.end(), [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }))
         return std::nullopt;
-    // Parsed without exceptions, and the parser's message is not repeated: it quotes the line.
-    json value = json::parse(line, nullptr, false);
+    json value;
+    std::optional<std::size_t> bad_byte;
+    try {
+        value = json::parse(line);
+    } catch (const json::parse_error& error) {
+        bad_byte = error.byte;  // the parser's own message is not repeated: it quotes the line
+    }
     cockatrice::connection::wipe_string(line);
-    if (value.is_discarded())
-        return std::unexpected(RunnerLineError{nullptr, "malformed line: not valid JSON"});
+    if (bad_byte)
+        return std::unexpected(
+            RunnerLineError{nullptr, "malformed line: not valid JSON (at byte " + std::to_string(*bad_byte) + ")"});
     if (!value.is_object())
         return std::unexpected(RunnerLineError{nullptr, "malformed line: expected a JSON object with \"id\", \"cmd\" and \"args\""});
     auto& members = value.get_ref<json::object_t&>();
