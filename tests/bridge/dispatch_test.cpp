@@ -137,15 +137,15 @@ TEST(Dispatch, CallsRunSideBySideOnTheRuntime) {
     // their own, and they leave the shared status as it was.
     const CockatriceConnectionState connection;
     std::promise<CommandAnswer> first, second, third, fourth;
-    const auto start = [&](const char* name, std::promise<CommandAnswer>& answer) {
-        CommandRequest request{name, nlohmann::json::object(),
-                               [&answer](CommandAnswer a) { answer.set_value(std::move(a)); }};
+    const auto start = [&](const char* name, std::promise<CommandAnswer>& answer, CommandPayload payload) {
+        CommandRequest request{name, std::move(payload), [&answer](CommandAnswer a) { answer.set_value(std::move(a)); }};
         ASSERT_TRUE(dispatch_command(request, connection));
     };
-    start("cockatrice_protocol_self_test", third);
-    start("cockatrice_protocol_self_test", fourth);
-    start("cockatrice_connection_status", first);
-    start("cockatrice_connection_status", second);
+    // The self-test reads no argument, so even raw bytes will do.
+    start("cockatrice_protocol_self_test", third, RawPayload{{0xde, 0xad}});
+    start("cockatrice_protocol_self_test", fourth, nlohmann::json::object());
+    start("cockatrice_connection_status", first, nlohmann::json::object());
+    start("cockatrice_connection_status", second, nlohmann::json::object());
     EXPECT_EQ(first.get_future().get(), CommandAnswer(std::string(offline)));
     EXPECT_EQ(second.get_future().get(), CommandAnswer(std::string(offline)));
     for (auto* self_test : {&third, &fourth}) {
