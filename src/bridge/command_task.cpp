@@ -38,8 +38,10 @@ private:
     auto var = arguments.read(key, reader);  \
     if (!var) co_return std::unexpected(std::move(var.error()))
 
-boost::asio::awaitable<CommandAnswer> run(Command command, CommandPayload& payload,
-                                          const CockatriceConnectionState& connection) {
+}  // namespace
+
+boost::asio::awaitable<CommandAnswer> run_command(Command command, CommandPayload payload,
+                                                  const CockatriceConnectionState& connection) {
     CommandArguments arguments(command_name(command), payload);
     PayloadWipe read_done(payload);
     switch (command) {
@@ -112,13 +114,6 @@ boost::asio::awaitable<CommandAnswer> run(Command command, CommandPayload& paylo
 }
 
 #undef QM_READ
-
-}  // namespace
-
-boost::asio::awaitable<CommandAnswer> run_command(Command command, CommandPayload payload,
-                                                  const CockatriceConnectionState& connection) {
-    co_return co_await run(command, payload, connection);
-}
 
 std::string unexpected_failure_text(std::string_view command, std::exception_ptr failure) {
     std::string text = "command " + std::string(command) + " failed unexpectedly";
