@@ -11,6 +11,7 @@
 #endif
 
 #include <gtk/gtk.h>
+#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,16 +20,20 @@ namespace quillmere::shell {
 namespace {
 
 // Answers the page on the main thread; js and reply carry the references taken for this message.
+void deliver_text(JSCContext* js, WebKitScriptMessageReply* reply, const std::string& text) {
+    JSCValue* value = jsc_value_new_string(js, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+}
+
 void deliver(JSCContext* js, WebKitScriptMessageReply* reply, CommandOutcome outcome) {
     if (outcome) {
         // A result with text that is not valid UTF-8 must not end the program: replace such bytes.
-        const std::string text = outcome->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        JSCValue* value = jsc_value_new_string(js, text.c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-    } else {
-        webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
+        return deliver_text(js, reply, outcome->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
+    webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
 }
@@ -125,6 +130,8 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self, bool controll
 void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow& window, std::string text,
                                 JSCContext* js, WebKitScriptMessageReply* reply) {
     auto request = parse_bridge_message(text, invoke_key);
+    // Whatever the message carried now lives in the parsed request; its text may have held a password.
+    OPENSSL_cleanse(text.data(), text.capacity());
     if (!request) {
         if (request.error().kind == BridgeRefusal::Kind::malformed)
             deliver(js, reply, std::unexpected(request.error().error));
@@ -140,14 +147,21 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
     caller.app_origin = is_app_origin(caller.page_url);
 
     Invocation invocation{std::move(request->name), std::move(request->args), std::move(caller),
-                          Responder([js, reply](CommandOutcome outcome) mutable {
-                              if (on_main_thread())
-                                  deliver(js, reply, std::move(outcome));
-                              else
-                                  post_to_main([js, reply, outcome = std::move(outcome)]() mutable {
+                          Responder(
+                              [js, reply](CommandOutcome outcome) mutable {
+                                  if (on_main_thread())
                                       deliver(js, reply, std::move(outcome));
-                                  });
-                          })};
+                                  else
+                                      post_to_main([js, reply, outcome = std::move(outcome)]() mutable {
+                                          deliver(js, reply, std::move(outcome));
+                                      });
+                              },
+                              [js, reply](std::string text) mutable {
+                                  if (on_main_thread())
+                                      deliver_text(js, reply, text);
+                                  else
+                                      post_to_main([js, reply, text = std::move(text)] { deliver_text(js, reply, text); });
+                              })};
 
     const CommandRoute route = route_command(invocation.name, invocation.caller, context.permissionAuthority);
     const AppHandle app(self);

@@ -31,6 +31,11 @@
 
   const steps = {
     invoke: ({ cmd, args }) => call(cmd, args),
+    // The answer as the page holds it, written back out: keys keep the order the native side wrote.
+    invokeText: async ({ cmd, args }) => {
+      const answer = await call(cmd, args);
+      return 'ok' in answer ? { text: JSON.stringify(answer.ok) } : answer;
+    },
     // Posts straight to the message handler with a key of the right shape but the wrong value. A
     // dropped request is settled by the web view with undefined; one that ran would carry its answer.
     wrongKey: async ({ cmd, args }) => {
