@@ -7,6 +7,7 @@ import { AuthScreen } from './AuthScreen';
 import { PagePlaceholder } from './PagePlaceholder';
 import { PlatformProvider, usePlatform, useShellStorage } from './PlatformContext';
 import { PlatformShell, type StartGame } from './PlatformShell';
+import { GameSummary } from './GameSummary';
 import { CARDS_INSTALLED_KEY } from './storageKeys';
 import { applyTheme, themeOf } from './theme';
 
@@ -115,6 +116,7 @@ function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
   return (
     <div className="morvane-shell morvane-shell--room">
       <PagePlaceholder title={game.engine === 'forge' ? 'Forge match' : game.lobbyName || 'Table'}>
+        <GameSummary game={game} />
         <button type="button" className="qm-button" onClick={onEnd}>
           Leave game
         </button>
