@@ -46,4 +46,4 @@ export async function chooseDeckAndReady(page: Page, optionText: string): Promis
 /** The room's seats as "name: ready" lines. */
 export const seatLines = (page: Page) =>
   page.locator('.lobby-seat:not(.lobby-seat--empty)').evaluateAll((seats) =>
-    seats.map((seat) => `${seat.querySelector('.lobby-seat__name')?.textContent?.trim()}: ${seat.classList.contains('is-ready') ? 'ready' : 'not ready'}`));
+    seats.map((seat) => `${seat.querySelector('.lobby-seat__name')?.textContent?.replace(/\s+/g, ' ').trim()}: ${seat.classList.contains('is-ready') ? 'ready' : 'not ready'}`));
