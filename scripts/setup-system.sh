@@ -10,7 +10,7 @@ packages=(
   clang-16 libclang-rt-16-dev
   protobuf-compiler libprotobuf-dev
   chromium xvfb xauth openbox xdotool x11-utils imagemagick
-  minisign openssl webp librsvg2-bin
+  minisign openssl curl webp librsvg2-bin
 )
 missing=()
 # Node.js may come from elsewhere than Debian (with npm built in); install Debian's only when absent.

@@ -1,6 +1,9 @@
 // Status and live-room reads while a session applies a burst of room events to a room of 10,000
-// users. Goal: status reads stay below 50 microseconds at p99; a live-room read copies the room but
-// never waits for the whole burst, only for the one event being applied.
+// users, and the session's thread publishes a fresh status record with every event, the rate at
+// which a busy room would change it. Each reader alternates its read with the floor: the same copy
+// of a record it holds privately, with no lock and no writer. Goal: status reads stay below 50
+// microseconds at p99; a live-room read copies the room but waits only for the one event being
+// applied, never for the whole burst.
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +34,7 @@ namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 constexpr int room_users = 10'000;
-constexpr int burst_joins = 500;
-constexpr int burst_lines = 2'000;
+constexpr int burst_events = 2'500;  // every fifth a user joining, the rest chat lines
 
 double percentile(std::vector<double>& samples, double p) {
     if (samples.empty()) return 0;
@@ -46,6 +48,16 @@ ServerInfoUser user(int i) {
     info.name = "user" + std::to_string(i);
     info.user_level = 1;
     return info;
+}
+
+std::string line_text(int i) { return "line " + std::to_string(i); }
+
+/// Times fn once, in microseconds.
+template <class Fn>
+double time_us(Fn&& fn) {
+    const auto start = Clock::now();
+    fn();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
@@ -83,46 +95,67 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         net::post(io, answer_join);
         joined.get();
 
-        // A realistic status record to copy: a server summary and a logged-in user.
+        // A realistic status record: a server summary and a logged-in user.
         server.host = "cockatrice.example.org";
         server.serverVersion = "2.9.0";
-        publish_status(state, phase::authenticated, std::nullopt, server,
-                       AuthenticatedUser{"bench-user", 3, true, "Bench", {"websocket"}});
+        const AuthenticatedUser account{"bench-user", 3, true, "Bench", {"websocket"}};
+        publish_status(state, phase::authenticated, std::nullopt, server, account);
+        // The floors' private copies, taken before the burst.
+        const ConnectionStatus status_record = read_connection_status(state);
+        const LiveRoomSnapshot room_record = read_live_room(state);
 
         std::atomic<bool> done{false};
-        std::vector<double> status_us, live_us;
+        std::vector<double> status_us, status_floor_us, live_us, live_floor_us;
         std::thread status_reader([&] {
             while (!done.load()) {
-                const auto start = Clock::now();
-                benchmark::DoNotOptimize(read_connection_status(state));
-                status_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                status_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_connection_status(state)); }));
+                status_floor_us.push_back(time_us([&] {
+                    ConnectionStatus copy = status_record;
+                    benchmark::DoNotOptimize(copy);
+                }));
             }
         });
         std::thread live_reader([&] {
             while (!done.load()) {
-                const auto start = Clock::now();
-                benchmark::DoNotOptimize(read_live_room(state));
-                live_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                live_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_live_room(state)); }));
+                live_floor_us.push_back(time_us([&] {
+                    LiveRoomSnapshot copy = room_record;
+                    benchmark::DoNotOptimize(copy);
+                }));
             }
         });
 
-        // The burst: users joining (each re-sorts the 10,000 names) and chat lines.
-        const auto burst_start = Clock::now();
-        net::post(io, [&] {
-            for (int i = 0; i < burst_joins + burst_lines; ++i) {
-                ServerMessage event;
-                event.room_event.emplace().room_id = 1;
-                if (i < burst_joins) {
-                    event.room_event->join_room.emplace().user_info = user(room_users + i);
-                } else {
-                    auto& say = event.room_event->room_say.emplace();
-                    say.name = "user1";
-                    say.message = "line " + std::to_string(i);
-                }
-                peer->push(std::move(event));
+        // The burst: each event is handed to the session and, on the session's thread, a fresh status
+        // record is published with it. A join re-sorts the 10,000 names; the last event is a chat line.
+        // Each handler queues the next behind the session's own work for its event, so events and status
+        // writes interleave on that thread instead of arriving as one block.
+        std::atomic<int> status_writes{0};
+        std::function<void(int)> send_event = [&](int i) {
+            ServerMessage event;
+            event.room_event.emplace().room_id = 1;
+            if (i % 5 == 0) {
+                event.room_event->join_room.emplace().user_info = user(room_users + i);
+            } else {
+                auto& say = event.room_event->room_say.emplace();
+                say.name = "user1";
+                say.message = line_text(i);
             }
-        });
-        while (read_live_room(state).messages.size() < 200) std::this_thread::yield();
+            peer->push(std::move(event));
+            publish_status(state, phase::authenticated, std::nullopt, server, account);
+            status_writes.fetch_add(1, std::memory_order_relaxed);
+            if (i + 1 < burst_events) net::post(io, [&, i] { send_event(i + 1); });
+        };
+        const auto burst_start = Clock::now();
+        net::post(io, [&] { send_event(0); });
+        // Done when the session has applied every event: all joins are in and the last line is shown.
+        const std::size_t users_after = room_users + (burst_events + 4) / 5;
+        const std::string last_line = line_text(burst_events - 1);
+        auto applied_all = [&] {
+            const auto live = read_live_room(state);
+            return live.session && live.session->users.size() == users_after && !live.messages.empty() &&
+                   live.messages.back().message == last_line;
+        };
+        while (!applied_all()) std::this_thread::yield();
         const double burst_ms = std::chrono::duration<double, std::milli>(Clock::now() - burst_start).count();
         done = true;
         status_reader.join();
@@ -137,12 +170,18 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         bench.counters["live_p50_us"] = percentile(live_us, 0.50);
         bench.counters["live_p99_us"] = percentile(live_us, 0.99);
         bench.counters["burst_ms"] = burst_ms;
-        std::printf("status reads: %zu, p50 %.2f us, p99 %.2f us (goal < 50 us)\n", status_us.size(),
+        std::printf("burst of %d room events (%d joins, %d chat lines) applied in %.1f ms, with %d status writes\n",
+                    burst_events, (burst_events + 4) / 5, burst_events - (burst_events + 4) / 5, burst_ms,
+                    status_writes.load());
+        std::printf("status reads:    %7zu, p50 %8.2f us, p99 %8.2f us (goal p99 < 50 us)\n", status_us.size(),
                     percentile(status_us, 0.50), percentile(status_us, 0.99));
-        std::printf("live-room reads: %zu, p50 %.1f us, p99 %.1f us, max %.1f us; burst of %d events took %.1f ms\n",
-                    live_us.size(), percentile(live_us, 0.50), percentile(live_us, 0.99),
-                    live_us.empty() ? 0.0 : *std::max_element(live_us.begin(), live_us.end()),
-                    burst_joins + burst_lines, burst_ms);
+        std::printf("  floor (copy):  %7zu, p50 %8.2f us, p99 %8.2f us\n", status_floor_us.size(),
+                    percentile(status_floor_us, 0.50), percentile(status_floor_us, 0.99));
+        std::printf("live-room reads: %7zu, p50 %8.1f us, p99 %8.1f us, max %.1f us\n", live_us.size(),
+                    percentile(live_us, 0.50), percentile(live_us, 0.99),
+                    live_us.empty() ? 0.0 : *std::max_element(live_us.begin(), live_us.end()));
+        std::printf("  floor (copy):  %7zu, p50 %8.1f us, p99 %8.1f us\n", live_floor_us.size(),
+                    percentile(live_floor_us, 0.50), percentile(live_floor_us, 0.99));
     }
 }
 BENCHMARK(StatusAndLiveRoomReadsDuringRoomBurst)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,5 @@
 #include "app/setup_hook.hpp"
 
-#include "shell/fatal.hpp"
 #include "runtime/runtime.hpp"
 #include "update/update_task.hpp"
 
@@ -9,11 +8,9 @@
 namespace quillmere {
 
 std::expected<void, std::string> setup_hook(shell::AppHandle& app) {
-    boost::asio::co_spawn(runtime_executor(), update_task(app), [](std::exception_ptr error) {
-        // The update reports nothing, but an exception that escapes it is a fault, and faults are
-        // fatal rather than an abort.
-        shell::fatal_on_exception(error, "fatal error in the update task");
-    });
+    // Detached: nothing waits for the update and nothing observes how it ends. The task catches
+    // every failure itself; should anything still reach here, the update stays silent.
+    boost::asio::co_spawn(runtime_executor(), update_task(app), [](std::exception_ptr) {});
     return {};
 }
 

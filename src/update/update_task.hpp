@@ -6,8 +6,10 @@
 
 namespace quillmere {
 
-/// The background update: started by the setup hook on the runtime and never awaited. For now it
-/// ends at once; the check, download, signature check and install come with the updater's work.
+/// The background update, started by the setup hook on the runtime and never awaited: check the
+/// update endpoint, download and verify a newer release, start its installer and end the program
+/// with exit code 0. Every failure, an exception included, ends the task silently and the program
+/// runs on. The network waits run on a thread of the update's own, never on a runtime worker.
 boost::asio::awaitable<void> update_task(shell::AppHandle app);
 
 }  // namespace quillmere

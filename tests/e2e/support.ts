@@ -33,13 +33,13 @@ export interface BrowserSession {
 }
 
 /** Launches Debian's Chromium headless, with no background networking; playwright gives it a fresh
- *  profile folder of its own for every launch. */
-export async function launchChromium(): Promise<BrowserSession> {
+ *  profile folder of its own for every launch. `extraArgs` adds switches of a test's own. */
+export async function launchChromium(extraArgs: string[] = []): Promise<BrowserSession> {
   const browser = await chromium.launch({
     executablePath: process.env.QM_CHROMIUM ?? '/usr/bin/chromium',
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', ...extraArgs,
     ],
   });
   return {

@@ -245,7 +245,6 @@ TEST(FatalPaths, AFaultInARuntimeTaskEndsWith101InsteadOfAnAbort) {
         const char* line;
     };
     const Case cases[] = {
-        {"update-task", "fatal error in the update task: test fault in the update task"},
         {"unguarded-task", "fatal error: uncaught exception: test fault in an unguarded task"},
     };
     for (const auto& c : cases) {

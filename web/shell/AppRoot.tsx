@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { browserEnvironment } from '../platform/environment';
 import { createPlatform } from '../platform/platform';
+import { CardDownloadModal, isCatalogInstalled } from '../catalog';
 import type { UserProfile } from '../platform/records';
 import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table';
 import { AuthScreen } from './AuthScreen';
@@ -37,6 +38,20 @@ export function AppScreens() {
   const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
   const [game, setGame] = useState<ActiveGame | null>(() => user ? restoreActiveGame(storage, user.id, platform.isOnline) : null);
   const [catalogWanted, setCatalogWanted] = useState(() => readCatalogMissing(storage));
+
+  // The marker alone can be wrong (a database that was cleared keeps it), so the catalog itself
+  // is asked once at start as well.
+  useEffect(() => {
+    let live = true;
+    isCatalogInstalled()
+      .then((installed) => {
+        if (live && !installed) setCatalogWanted(true);
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, []);
 
   const theme = themeOf(user);
   useEffect(() => applyTheme(theme), [theme]);
@@ -87,15 +102,10 @@ export function AppScreens() {
       {/*
         Card-catalog install dialog: shown over any screen while `catalogWanted` is set; both its
         completion and its dismissal call `closeCatalog`, so it appears at most once per page load.
-        Nothing is rendered here until the catalog's dialog is part of the application.
       */}
-      <CatalogDialogSlot wanted={catalogWanted} onClose={closeCatalog} />
+      {catalogWanted && <CardDownloadModal onClose={closeCatalog} onComplete={closeCatalog} />}
     </>
   );
-}
-
-function CatalogDialogSlot(_props: { wanted: boolean; onClose: () => void }) {
-  return null;
 }
 
 /** Whether the card catalog still has to be installed; unreadable storage counts as installed,

@@ -1,0 +1,70 @@
+// The page side of the catalog install benchmark: the application's install, and the best raw
+// pipeline a page could write for the same result (streamed gunzip and parse, the same records,
+// batched puts into one store), each timed inside the page.
+import { catalogRecords, type CatalogCard } from '../../web/catalog/catalogCard';
+import { installCardCatalog } from '../../web/catalog/installCardCatalog';
+import { configureCardService } from '../../web/catalog/settings';
+
+configureCardService({ apiBase: location.origin, requestInterval: 0 });
+
+function putAll(db: IDBDatabase, records: CatalogCard[]): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const tx = db.transaction('cards', 'readwrite');
+    const store = tx.objectStore('cards');
+    for (const record of records) store.put(record);
+    tx.oncomplete = () => resolve();
+    tx.onerror = tx.onabort = () => reject(tx.error);
+  });
+}
+
+async function raw(url: string): Promise<number> {
+  const db = await new Promise<IDBDatabase>((resolve, reject) => {
+    const open = indexedDB.open('raw-pipeline', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('cards', { keyPath: 'nameLower' });
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+  const response = await fetch(url);
+  const reader = response.body!.pipeThrough(new DecompressionStream('gzip')).pipeThrough(new TextDecoderStream()).getReader();
+  let n = 0;
+  let pending = '';
+  let batch: CatalogCard[] = [];
+  let writing: Promise<void> | undefined;
+  const line = async (text: string) => {
+    if (!text) return;
+    for (const record of catalogRecords(JSON.parse(text))) {
+      batch.push(record);
+      n++;
+      if (batch.length === 750) {
+        if (writing) await writing;
+        writing = putAll(db, batch);
+        batch = [];
+      }
+    }
+  };
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    const lines = (pending + value).split('\n');
+    pending = lines.pop()!;
+    for (const text of lines) await line(text);
+  }
+  await line(pending);
+  if (writing) await writing;
+  if (batch.length) await putAll(db, batch);
+  db.close();
+  return n;
+}
+
+declare global {
+  interface Window {
+    runCatalogBench(kind: 'install' | 'raw'): Promise<{ ms: number; records: number }>;
+  }
+}
+
+window.runCatalogBench = async (kind) => {
+  const start = performance.now();
+  const records = kind === 'install' ? await installCardCatalog(() => undefined) : await raw('/oracle-cards.jsonl.gz');
+  return { ms: performance.now() - start, records };
+};
+document.title = 'ready';

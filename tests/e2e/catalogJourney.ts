@@ -1,0 +1,119 @@
+// The card-library journey as plain steps over a small page interface, so the same steps can drive
+// Chromium through playwright and the real window through WebDriver.
+import { gzipSync } from 'node:zlib';
+import { expect } from 'vitest';
+import type { CardServiceStub } from './cardServiceStub';
+
+/** What the journey needs of a page: CSS selectors, clicks, a reload and a script run in the page. */
+export interface JourneyPage {
+  /** Loads the application's entry page. */
+  open(): Promise<void>;
+  /** Loads the page again with the same profile (in the real window: a restart). */
+  reload(): Promise<void>;
+  click(selector: string): Promise<void>;
+  /** The text of the first element matching, or null when none does. */
+  text(selector: string): Promise<string | null>;
+  attribute(selector: string, name: string): Promise<string | null>;
+  /** Runs the body of an async function in the page and resolves with its JSON result. */
+  script<T>(body: string): Promise<T>;
+}
+
+const DIALOG = '[role="dialog"][aria-labelledby="card-download-title"]';
+const PRIMARY = '.card-download__primary';
+const STATUS = '.card-download__status';
+const ALERT = '.card-download__error';
+const BAR = '[role="progressbar"]';
+
+async function waitFor<T>(what: string, probe: () => Promise<T>, done: (value: T) => boolean, timeout = 20_000): Promise<T> {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await probe();
+    if (done(value)) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last saw ${JSON.stringify(value)}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+const card = (name: string, extra: Record<string, unknown> = {}) => ({
+  object: 'card', id: `id-${name}`, name, mana_cost: '{1}{G}', color_identity: ['G'], type_line: 'Creature — Elf',
+  oracle_text: 'A card of the test catalog, with enough rules text to give the file some weight. '.repeat(4),
+  power: '2', toughness: '2', set: 'tst', set_name: 'Test Set', collector_number: '1', released_at: '2020-01-01', artist: 'Test',
+  image_uris: { normal: `https://img.test/normal/${encodeURIComponent(name)}.jpg` }, ...extra,
+});
+
+/** A gzipped JSON-lines bulk file: a split card and 3,000 more, 3,003 records in all. */
+export function catalogFile(): { bytes: Uint8Array; records: number } {
+  const cards = [card('Fire // Ice', { card_faces: [{ name: 'Fire', type_line: 'Instant' }, { name: 'Ice', type_line: 'Instant' }] })];
+  for (let i = 0; i < 3000; i++) cards.push(card(`Test Card ${i}`));
+  return { bytes: gzipSync(cards.map((c) => JSON.stringify(c)).join('\n') + '\n'), records: 3003 };
+}
+
+const MARKER = 'quillmere.cards.installed.v2';
+const readStoredCard = (key: string) => `
+  const db = await new Promise((resolve, reject) => {
+    const open = indexedDB.open('quillmere-card-database');
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+  const store = db.transaction('cards').objectStore('cards');
+  const read = (request) => new Promise((resolve) => { request.onsuccess = () => resolve(request.result); });
+  const [card, count] = [await read(store.get(${JSON.stringify(key)})), await read(store.count())];
+  db.close();
+  return { name: card ? card.name : null, otherFaceName: card ? card.otherFaceName : null, count };`;
+
+/**
+ * First start offers the library; an empty file fails with its text; a full file installs with
+ * visible progress to the ready text; the next start counts as installed; a file cut off in the
+ * middle fails and leaves the installed catalog whole.
+ */
+export async function catalogInstallJourney(page: JourneyPage, service: CardServiceStub): Promise<void> {
+  const { bytes, records } = catalogFile();
+
+  // An empty file is a failure, and the dialog can be used again.
+  service.serveFile(gzipSync(new Uint8Array()));
+  await page.open();
+  await waitFor('the install dialog', () => page.text(`${DIALOG} h2`), (text) => text === 'Install the Magic card library');
+  expect(await page.text(STATUS)).toBe('Ready to install');
+  await page.click(PRIMARY);
+  await waitFor('the empty-file alert', () => page.text(ALERT), (text) => text === 'The card catalog download holds no cards.');
+  expect(await page.script(`return localStorage.getItem('${MARKER}');`)).toBeNull();
+  expect(await page.text(PRIMARY)).toBe('Download card library');
+
+  // The full file, held halfway so the progress can be seen.
+  service.serveFile(bytes, true);
+  await page.click(PRIMARY);
+  const value = await waitFor('download progress', () => page.attribute(BAR, 'aria-valuenow'), (v) => Number(v) > 5);
+  expect(Number(value)).toBeLessThanOrEqual(65);
+  expect(await page.text(STATUS)).toMatch(/^Downloading card catalog… \d+ MB$/);
+  expect(await page.text(PRIMARY)).toBe('Installing…');
+  service.release();
+  await waitFor('the ready text', () => page.text(STATUS), (text) => text === `${records.toLocaleString('en-US')} cards are ready.`);
+  expect(await page.attribute(BAR, 'aria-valuenow')).toBe('100');
+  await waitFor('the dialog to close', () => page.text(DIALOG), (text) => text === null);
+  const installed = await page.script<{ name: string; otherFaceName: string; count: number }>(readStoredCard('ice'));
+  expect(installed).toEqual({ name: 'Ice', otherFaceName: 'Fire', count: records });
+  const marker = await page.script<string>(`return localStorage.getItem('${MARKER}');`);
+  expect(JSON.parse(marker)).toEqual({ version: '2026-12-01T09:00:00.000+00:00', count: records });
+
+  // The next start counts as installed: the root does not offer the library again.
+  await page.reload();
+  await waitFor('the application root', () => page.text('[data-testid="app-root"] h1'), (text) => text === 'Quillmere');
+  await new Promise((resolve) => setTimeout(resolve, 750));
+  expect(await page.text(DIALOG)).toBeNull();
+
+  // Offer the install once more (as if the marker were lost) and feed it a file cut off in the middle.
+  service.serveFile(bytes.subarray(0, Math.floor(bytes.length / 2)));
+  await page.script(`localStorage.removeItem('${MARKER}'); return null;`);
+  await page.reload();
+  await waitFor('the install dialog', () => page.text(`${DIALOG} h2`), (text) => text !== null);
+  await page.click(PRIMARY);
+  await waitFor('the failure alert', () => page.text(ALERT), (text) => text !== null && text !== '');
+  expect(await page.script(readStoredCard('ice'))).toEqual(installed);
+
+  // With its marker back, the old catalog counts as installed again: nothing of it was lost.
+  await page.script(`localStorage.setItem('${MARKER}', ${JSON.stringify(marker)}); return null;`);
+  await page.reload();
+  await waitFor('the application root', () => page.text('[data-testid="app-root"] h1'), (text) => text === 'Quillmere');
+  await new Promise((resolve) => setTimeout(resolve, 750));
+  expect(await page.text(DIALOG)).toBeNull();
+}

@@ -1,0 +1,164 @@
+// The real executable updating itself under Xvfb: a loopback HTTPS update server with a certificate
+// authority, a key pair and a signed package all made when the test runs. The test build takes
+// them through its test settings and records the installer start instead of running a Windows
+// installer.
+
+#include "app_process.hpp"
+#include "https_server.hpp"
+#include "test_support.hpp"
+#include "x11_display.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <regex>
+
+extern char** environ;
+
+namespace quillmere::update_test {
+namespace {
+
+using window_test::AppProcess;
+using window_test::X11Display;
+
+const std::string executable = QM_EXECUTABLE;
+
+#if defined(__x86_64__)
+constexpr const char* platform_key = "linux-x86_64";
+#elif defined(__aarch64__)
+constexpr const char* platform_key = "linux-aarch64";
+#else
+constexpr const char* platform_key = "linux-unknown";
+#endif
+
+class WindowManager : public testing::Environment {
+public:
+    void SetUp() override {
+        char name[] = "openbox";
+        char* argv[] = {name, nullptr};
+        ASSERT_EQ(posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ), 0) << "openbox is needed";
+        X11Display display;
+        ASSERT_TRUE(display.connected()) << "no X server: run this test under xvfb-run";
+        ASSERT_TRUE(display.wait_for_window_manager());
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST(RealUpdate, ASignedPackageIsDownloadedVerifiedWrittenAndStartedThenTheProgramEndsWithZero) {
+    TempDir root;
+    const TestPki pki = make_test_pki(root / "pki");
+    const MinisignKey key = make_minisign_key(root / "key");
+    const std::string package = "MZ" + std::string(2 * 1024 * 1024, 'u') + "signed installer";
+    write_file(root / "package.exe", package);
+    const std::string signature = sign_file(key, root / "package.exe", false);
+    std::filesystem::create_directories(root / "tmp");
+
+    HttpsServer server(pki.server_cert, pki.server_key);
+    const nlohmann::json release = {
+        {"version", "v0.2.24"},
+        {"notes", "test release"},
+        {"pub_date", "2025-06-01T12:00:00Z"},
+        {"platforms", {{platform_key, {{"url", server.url("/packages/quillmere.exe")}, {"signature", signature}}}}}};
+    server.answer("/updates/latest.json", {200, release.dump()});
+    server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
+
+    AppProcess app(executable, {{"QM_TEST_UPDATER_ENDPOINT", server.url("/updates/latest.json")},
+                                {"QM_TEST_UPDATER_PUBKEY", key.pubkey_base64},
+                                {"QM_TEST_UPDATER_CA_FILE", pki.ca_file.string()},
+                                {"QM_TEST_UPDATE_LAUNCH_RECORD", (root / "launch.json").string()},
+                                {"TMPDIR", (root / "tmp").string()}});
+    EXPECT_EQ(app.wait_exit(), 0) << app.standard_error();
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/updates/latest.json");
+    EXPECT_EQ(requests[0].headers.at("accept"), "application/json");
+    EXPECT_EQ(requests[1].path, "/packages/quillmere.exe");
+    EXPECT_EQ(requests[1].headers.at("accept"), "application/octet-stream");
+
+    const auto record = nlohmann::json::parse(read_file(root / "launch.json"), nullptr, false);
+    ASSERT_TRUE(record.is_object()) << "the launcher recorded nothing";
+    const std::filesystem::path file = record.value("file", "");
+    EXPECT_EQ(record.value("parameters", ""), "/P /R /UPDATE /ARGS");
+    EXPECT_EQ(file.filename(), "Quillmere-0.2.24-installer.exe");
+    EXPECT_EQ(file.parent_path().parent_path(), root / "tmp");
+    EXPECT_TRUE(std::regex_match(file.parent_path().filename().string(),
+                                 std::regex("Quillmere-0\\.2\\.24-updater-[A-Za-z0-9]{6}")));
+    EXPECT_EQ(read_file(file), package);
+}
+
+TEST(RealUpdate, AFailingUpdateLeavesTheProgramRunning) {
+    TempDir root;
+    const TestPki pki = make_test_pki(root / "pki");
+    const MinisignKey key = make_minisign_key(root / "key");
+    const MinisignKey other = make_minisign_key(root / "other");
+    write_file(root / "package.exe", "MZ package");
+    const std::string signature = sign_file(other, root / "package.exe", false);  // not the trusted key
+    std::filesystem::create_directories(root / "tmp");
+    HttpsServer server(pki.server_cert, pki.server_key);
+    server.answer("/updates/latest.json",
+                  {200, nlohmann::json{{"version", "0.2.24"},
+                                       {"url", server.url("/packages/quillmere.exe")},
+                                       {"signature", signature}}
+                            .dump()});
+    server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
+
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> environment;
+    };
+    const Case cases[] = {
+        {"signed with another key", {}},
+        {"an exception inside the update task", {{"QM_TEST_FAULT", "update-task"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> environment = c.environment;
+        environment.insert({{"QM_TEST_UPDATER_ENDPOINT", server.url("/updates/latest.json")},
+                            {"QM_TEST_UPDATER_PUBKEY", key.pubkey_base64},
+                            {"QM_TEST_UPDATER_CA_FILE", pki.ca_file.string()},
+                            {"QM_TEST_UPDATE_LAUNCH_RECORD", (root / "launch.json").string()},
+                            {"QM_TEST_PAGE_SCRIPT", QM_PAGE_PROBE},
+                            {"TMPDIR", (root / "tmp").string()}});
+        const std::size_t before = server.requests().size();
+        AppProcess app(executable, environment);
+        ASSERT_TRUE(app.wait_event("painted")) << app.standard_error();
+        if (!c.environment.contains("QM_TEST_FAULT")) {
+            // The package has been fetched and refused by the time the window still answers a
+            // bridge call made after the download.
+            while (server.requests().size() < before + 2) {
+                ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
+            }
+        }
+        ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
+        X11Display x;
+        const auto window = x.find_window("Quillmere");
+        ASSERT_TRUE(window);
+        x.request_close(*window);
+        EXPECT_EQ(app.wait_exit(), 0) << app.standard_error();
+        EXPECT_EQ(app.standard_error().find("fatal"), std::string::npos) << app.standard_error();
+        EXPECT_FALSE(std::filesystem::exists(root / "launch.json"));
+        EXPECT_TRUE(std::filesystem::is_empty(root / "tmp"));  // nothing written
+    }
+}
+
+}  // namespace
+}  // namespace quillmere::update_test
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new quillmere::update_test::WindowManager);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,90 @@
+import { Check, LoaderCircle, X } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import type { CatalogCard } from './catalogCard';
+import { fetchPrintings } from './fetchPrintings';
+import { setArtworkOverride } from './setArtworkOverride';
+import { watchCatalogCard } from './watchCatalogCard';
+import './catalog.css';
+
+interface Props {
+  name: string;
+  onClose(): void;
+  onSelect?(printing: CatalogCard | null): void;
+}
+
+type Printings = { state: 'loading' } | { state: 'failed'; message: string } | { state: 'loaded'; list: CatalogCard[] };
+
+/** Lets the user choose which printing's artwork Quillmere shows for a card everywhere. */
+export function ArtworkPicker({ name, onClose, onSelect }: Props) {
+  const current = watchCatalogCard(name);
+  const [printings, setPrintings] = useState<Printings>({ state: 'loading' });
+
+  useEffect(() => {
+    let live = true;
+    setPrintings({ state: 'loading' });
+    fetchPrintings(name).then(
+      (list) => live && setPrintings({ state: 'loaded', list }),
+      (error: unknown) => live && setPrintings({ state: 'failed', message: error instanceof Error ? error.message : String(error) }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [name]);
+
+  const choose = (printing: CatalogCard | null) => {
+    setArtworkOverride(name, printing);
+    onSelect?.(printing);
+    onClose();
+  };
+
+  return (
+    <div className="artwork-picker" role="presentation">
+      <section className="artwork-picker__panel" role="dialog" aria-modal="true" aria-label={`Choose artwork for ${name}`}>
+        <header className="artwork-picker__header">
+          <div>
+            <p className="artwork-picker__kicker">Card appearance</p>
+            <h2 className="artwork-picker__title">{name}</h2>
+            <p className="artwork-picker__text">Choose a printing. The preference is used everywhere in Quillmere.</p>
+          </div>
+          <button type="button" className="artwork-picker__close" aria-label="Close artwork picker" onClick={onClose}>
+            <X size={18} aria-hidden="true" />
+          </button>
+        </header>
+        <div className="artwork-picker__actions">
+          <button type="button" className="artwork-picker__default" onClick={() => choose(null)}>Use default artwork</button>
+          <span className="artwork-picker__count">
+            {printings.state === 'loaded' ? `${printings.list.length} printings` : 'Official printings'}
+          </span>
+        </div>
+        {printings.state === 'loading' && (
+          <p className="artwork-picker__loading" role="status">
+            <LoaderCircle className="artwork-picker__spinner" size={18} aria-hidden="true" /> Loading editions and artwork…
+          </p>
+        )}
+        {printings.state === 'failed' && <p className="artwork-picker__error" role="alert">{printings.message}</p>}
+        {printings.state === 'loaded' && (
+          <ul className="artwork-picker__grid">
+            {printings.list.map((printing) => {
+              const selected = current !== null && printing.printingId === current.printingId;
+              return (
+                <li key={printing.printingId}>
+                  <button type="button" className={`artwork-picker__printing${selected ? ' artwork-picker__printing--current' : ''}`}
+                    aria-current={selected ? 'true' : undefined} onClick={() => choose(printing)}>
+                    <img src={printing.imageUrl ?? undefined} alt={`${name} — ${printing.setName}`} loading="lazy" />
+                    {selected && <span className="artwork-picker__badge"><Check size={12} aria-hidden="true" /> Selected</span>}
+                    <strong>{printing.setName}</strong>
+                    <span>
+                      {printing.setCode} · #{printing.collectorNumber}
+                      {printing.releasedAt ? ` · ${printing.releasedAt.slice(0, 4)}` : ''}
+                    </span>
+                    <span>{printing.artist}</span>
+                  </button>
+                </li>
+              );
+            })}
+          </ul>
+        )}
+      </section>
+    </div>
+  );
+}

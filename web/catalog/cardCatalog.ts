@@ -1,0 +1,106 @@
+// The catalog's storage: the IndexedDB database of card records, the install marker and the
+// artwork overrides in local storage, and the event that tells views an override changed.
+import { catalogKey, isCatalogCard, type CatalogCard } from './catalogCard';
+
+export const CARD_DATABASE_NAME = 'quillmere-card-database';
+export const CARD_STORE = 'cards';
+/** Where an install writes before it replaces the live store, so a failed install loses nothing. */
+export const STAGING_STORE = 'cards-staging';
+export const INSTALL_MARKER_KEY = 'quillmere.cards.installed.v2';
+export const ARTWORK_OVERRIDES_KEY = 'quillmere.card-artwork.v1';
+export const ARTWORK_CHANGED_EVENT = 'quillmere:artwork-changed';
+
+export const OPEN_FAILED_TEXT = 'Could not open the local card database.';
+export const SAVE_FAILED_TEXT = 'Could not save the card database.';
+export const INTERRUPTED_TEXT = 'Card database installation was interrupted.';
+
+/**
+ * Opens the card database: at its current version when none is given (creating it with its store
+ * on the first open), or at a higher version whose upgrade runs `upgrade`. A connection closes
+ * itself when another one wants to change the version, so an install is never blocked by a reader.
+ */
+export function openCardDatabase(version?: number, upgrade?: (db: IDBDatabase, tx: IDBTransaction) => void): Promise<IDBDatabase> {
+  return new Promise((resolve, reject) => {
+    let request: IDBOpenDBRequest;
+    try {
+      request = version === undefined ? indexedDB.open(CARD_DATABASE_NAME) : indexedDB.open(CARD_DATABASE_NAME, version);
+    } catch (error) {
+      reject(error instanceof Error ? error : new Error(OPEN_FAILED_TEXT));
+      return;
+    }
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      if (upgrade) upgrade(db, request.transaction!);
+      else if (!db.objectStoreNames.contains(CARD_STORE)) db.createObjectStore(CARD_STORE, { keyPath: 'nameLower' });
+    };
+    request.onsuccess = () => {
+      const db = request.result;
+      db.onversionchange = () => db.close();
+      resolve(db);
+    };
+    request.onerror = () => reject(request.error ?? new Error(OPEN_FAILED_TEXT));
+  });
+}
+
+/** Runs one transaction to completion, rejecting with its error or the texts of a failed save. */
+export function completeTransaction(tx: IDBTransaction): Promise<void> {
+  return new Promise((resolve, reject) => {
+    tx.oncomplete = () => resolve();
+    tx.onerror = () => reject(tx.error ?? new Error(SAVE_FAILED_TEXT));
+    tx.onabort = () => reject(tx.error ?? new Error(INTERRUPTED_TEXT));
+  });
+}
+
+/** Resolves a request's result, or rejects with its error. */
+export function requestResult<T>(request: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error ?? new Error(OPEN_FAILED_TEXT));
+  });
+}
+
+/** Runs a read of the live store on its own connection; a database without the store reads as empty. */
+export async function readCards<T>(read: (store: IDBObjectStore) => IDBRequest<T>, empty: T): Promise<T> {
+  const db = await openCardDatabase();
+  try {
+    if (!db.objectStoreNames.contains(CARD_STORE)) return empty;
+    return await requestResult(read(db.transaction(CARD_STORE, 'readonly').objectStore(CARD_STORE)));
+  } finally {
+    db.close();
+  }
+}
+
+/** Whether the install marker is present (what is stored in it is never read). */
+export const hasInstallMarker = () => globalThis.localStorage.getItem(INSTALL_MARKER_KEY) !== null;
+
+/** Writes the install marker after a completed install. */
+export function writeInstallMarker(version: string | null, count: number): void {
+  globalThis.localStorage.setItem(INSTALL_MARKER_KEY, JSON.stringify({ version, count }));
+}
+
+/**
+ * The stored artwork overrides by lower-case name. Unreadable text counts as none; entries that are
+ * not catalog records are skipped. A Map, so names like "__proto__" stay plain keys.
+ */
+export function readArtworkOverrides(): Map<string, CatalogCard> {
+  const overrides = new Map<string, CatalogCard>();
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(globalThis.localStorage.getItem(ARTWORK_OVERRIDES_KEY) ?? '{}');
+  } catch {
+    return overrides;
+  }
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return overrides;
+  for (const [key, value] of Object.entries(parsed)) if (isCatalogCard(value)) overrides.set(key, value);
+  return overrides;
+}
+
+/** Stores the overrides map (Object.fromEntries defines own properties, "__proto__" included). */
+export function writeArtworkOverrides(overrides: Map<string, CatalogCard>): void {
+  globalThis.localStorage.setItem(ARTWORK_OVERRIDES_KEY, JSON.stringify(Object.fromEntries(overrides)));
+}
+
+/** Tells every view that the override of a name (given in lower case) changed. */
+export function announceArtworkChange(name: string): void {
+  globalThis.dispatchEvent(new CustomEvent(ARTWORK_CHANGED_EVENT, { detail: catalogKey(name) }));
+}

@@ -1,0 +1,173 @@
+// Reads the card objects of the bulk file from its byte stream as the bytes arrive: only the line
+// (or array element) being read is held, never the whole file, its text or all its cards.
+
+/** The longest line or array element taken as one card; a card object is a few kilobytes. */
+export const MAX_CARD_TEXT = 16 * 1024 * 1024;
+export const CARD_TOO_LARGE_TEXT = 'The card catalog file holds an entry too large to be a card.';
+
+/** Called with each card in file order; a returned promise is awaited before reading on. */
+export type CardSink = (card: unknown) => void | Promise<void>;
+
+const GZIP_SIGNATURE = [0x1f, 0x8b];
+
+/**
+ * Gunzips the stream when its address asked for it and its first bytes carry the gzip signature;
+ * bytes that already arrive unpacked (a server that sent them content-encoded) are read as they are.
+ */
+export async function unpackedStream(stream: ReadableStream<Uint8Array>, gzipAddress: boolean): Promise<ReadableStream<Uint8Array>> {
+  if (!gzipAddress) return stream;
+  const reader = stream.getReader();
+  const head: Uint8Array[] = [];
+  let size = 0;
+  let ended = false;
+  while (size < GZIP_SIGNATURE.length) {
+    const { done, value } = await reader.read();
+    if (done) {
+      ended = true;
+      break;
+    }
+    head.push(value);
+    size += value.length;
+  }
+  const byte = (index: number) => {
+    for (const chunk of head) {
+      if (index < chunk.length) return chunk[index];
+      index -= chunk.length;
+    }
+    return -1;
+  };
+  const gzipped = GZIP_SIGNATURE.every((value, index) => byte(index) === value);
+  const joined = new ReadableStream<Uint8Array>({
+    start(controller) {
+      for (const chunk of head) controller.enqueue(chunk);
+      if (ended) controller.close();
+    },
+    async pull(controller) {
+      const { done, value } = await reader.read();
+      if (done) controller.close();
+      else controller.enqueue(value);
+    },
+    cancel: (reason) => reader.cancel(reason),
+  });
+  return gzipped ? joined.pipeThrough(new DecompressionStream('gzip') as unknown as ReadableWritablePair<Uint8Array, Uint8Array>) : joined;
+}
+
+/** Reads the text of a byte stream chunk by chunk as UTF-8 and hands each piece to `take`. */
+async function readText(stream: ReadableStream<Uint8Array>, take: (text: string) => void | Promise<void>): Promise<void> {
+  const decoder = new TextDecoder();
+  const reader = stream.getReader();
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      const text = decoder.decode(value, { stream: true });
+      if (text) await take(text);
+    }
+    const rest = decoder.decode();
+    if (rest) await take(rest);
+  } catch (error) {
+    // Stop the download too, rather than leave it stalled until the page lets go of it.
+    await reader.cancel(error).catch(() => undefined);
+    throw error;
+  } finally {
+    reader.releaseLock();
+  }
+}
+
+/** Reads a JSON-lines file: one card per line, LF or CR LF endings, blank lines skipped. */
+export async function readCardLines(stream: ReadableStream<Uint8Array>, sink: CardSink): Promise<void> {
+  let pending = '';
+  const line = async (text: string) => {
+    if (text.endsWith('\r')) text = text.slice(0, -1);
+    if (text.trim() === '') return;
+    const done = sink(JSON.parse(text));
+    if (done) await done;
+  };
+  await readText(stream, async (chunk) => {
+    let start = 0;
+    for (let end = chunk.indexOf('\n'); end >= 0; end = chunk.indexOf('\n', start)) {
+      const text = pending ? pending + chunk.slice(start, end) : chunk.slice(start, end);
+      pending = '';
+      start = end + 1;
+      await line(text);
+    }
+    if (start < chunk.length) {
+      pending = pending ? pending + chunk.slice(start) : chunk.slice(start);
+      if (pending.length > MAX_CARD_TEXT) throw new Error(CARD_TOO_LARGE_TEXT);
+    }
+  });
+  await line(pending);
+}
+
+const QUOTE = 34, BACKSLASH = 92, COMMA = 44, OPEN_SQUARE = 91, CLOSE_SQUARE = 93, OPEN_CURLY = 123,
+  CLOSE_CURLY = 125;
+const isBlank = (code: number) => code === 32 || code === 9 || code === 10 || code === 13;
+
+/**
+ * Reads a file that is one JSON array of cards, element by element. The text between the array's
+ * top-level commas is parsed on its own; faults in the array's own punctuation are reported with
+ * the JSON reader's message for the same fault. A file that is valid JSON but no array has no cards.
+ */
+export async function readCardArray(stream: ReadableStream<Uint8Array>, sink: CardSink): Promise<void> {
+  type Phase = 'before' | 'elements' | 'after' | 'other';
+  let phase = 'before' as Phase;
+  let depth = 0;
+  let inString = false;
+  let escaped = false;
+  let element = '';
+  let seenElement = false;
+  const finish = async (text: string, closing: boolean) => {
+    if (text.trim() === '') {
+      // "[]" is an empty list; "[,", "[1,]" and "[1,,2]" are faults of the JSON text.
+      if (closing && !seenElement) return;
+      JSON.parse(seenElement ? `[0,${text}${closing ? ']' : ','}` : `[${text},`);
+    }
+    seenElement = true;
+    const done = sink(JSON.parse(text));
+    if (done) await done;
+  };
+  await readText(stream, async (chunk) => {
+    let start = 0;
+    for (let i = 0; phase !== 'other' && i < chunk.length; i++) {
+      const code = chunk.charCodeAt(i);
+      if (phase === 'before') {
+        if (isBlank(code)) continue;
+        if (code === OPEN_SQUARE) {
+          phase = 'elements';
+          start = i + 1;
+          continue;
+        }
+        phase = 'other';
+        start = i;
+        break;
+      }
+      if (phase === 'after') {
+        if (!isBlank(code)) JSON.parse(`[]${chunk.slice(i, i + 16)}`);
+        continue;
+      }
+      if (inString) {
+        if (escaped) escaped = false;
+        else if (code === BACKSLASH) escaped = true;
+        else if (code === QUOTE) inString = false;
+        continue;
+      }
+      if (code === QUOTE) inString = true;
+      else if (code === OPEN_CURLY || code === OPEN_SQUARE) depth++;
+      else if ((code === CLOSE_CURLY || code === CLOSE_SQUARE) && depth > 0) depth--;
+      else if (depth === 0 && (code === COMMA || code === CLOSE_SQUARE)) {
+        const text = element + chunk.slice(start, i);
+        element = '';
+        start = i + 1;
+        if (code === CLOSE_SQUARE) phase = 'after';
+        await finish(text, code === CLOSE_SQUARE);
+      }
+    }
+    if (phase === 'elements' || phase === 'other') {
+      element += chunk.slice(start);
+      if (element.length > MAX_CARD_TEXT) throw new Error(CARD_TOO_LARGE_TEXT);
+    }
+  });
+  if (phase === 'other') JSON.parse(element);  // valid JSON that is no list: no cards
+  else if (phase === 'before') JSON.parse('');
+  else if (phase === 'elements') JSON.parse(`[${seenElement ? '0,' : ''}${element}`);
+}

@@ -1,0 +1,46 @@
+import { toCatalogCard, type CatalogCard } from './catalogCard';
+import { cardServiceRequest, isWebAddress } from './cardServiceRequest';
+import { cardServiceSettings } from './settings';
+
+export const PRINTINGS_LIMIT = 500;
+/** A service that keeps answering "more" with empty pages must not keep the picker asking forever. */
+const MAX_PAGES = 50;
+
+const text = (value: unknown): string | undefined => (typeof value === 'string' ? value : undefined);
+
+/**
+ * Every printing of a card, in the order the card service answers (release order), page by page
+ * until the pages end or 500 are listed; only printings with an image and set details are kept.
+ * Throws with the user's text when a page fails.
+ */
+export async function fetchPrintings(name: string): Promise<CatalogCard[]> {
+  const printings: CatalogCard[] = [];
+  const search = encodeURIComponent(`!"${name}"`);
+  let url: string | undefined = `${cardServiceSettings().apiBase}/cards/search?order=released&unique=prints&q=${search}`;
+  for (let page = 0; url && printings.length < PRINTINGS_LIMIT && page < MAX_PAGES; page++) {
+    const response = await cardServiceRequest(url, 'application/json;q=0.9,*/*;q=0.8');
+    if (response.status === 404) throw new Error('No printings found for this card.');
+    if (!response.ok) throw new Error(`Artwork request failed (${response.status}).`);
+    const answer: unknown = await response.json();
+    const { data, has_more: hasMore, next_page: nextPage } =
+      (typeof answer === 'object' && answer !== null ? answer : {}) as Record<string, unknown>;
+    for (const card of Array.isArray(data) ? data : []) {
+      if (typeof card !== 'object' || card === null || Array.isArray(card)) continue;
+      const fields = card as Record<string, unknown>;
+      const id = text(fields.id), set = text(fields.set), setName = text(fields.set_name);
+      const record = toCatalogCard(fields, name);
+      if (!record.imageUrl || !id || !set || !setName) continue;
+      printings.push({
+        ...record,
+        printingId: id,
+        setCode: set.toUpperCase(),
+        setName,
+        collectorNumber: text(fields.collector_number) ?? '',
+        releasedAt: text(fields.released_at) ?? '',
+        artist: text(fields.artist) ?? 'Unknown artist',
+      });
+    }
+    url = hasMore === true && isWebAddress(nextPage) ? nextPage : undefined;
+  }
+  return printings;
+}

@@ -1,0 +1,15 @@
+export type { CatalogCard } from './catalogCard';
+export { toCatalogCard } from './catalogCard';
+export { isCatalogInstalled } from './isCatalogInstalled';
+export { installCardCatalog, type InstallProgress } from './installCardCatalog';
+export { lookupCard } from './lookupCard';
+export { searchCardNames } from './searchCardNames';
+export { fetchPrintings } from './fetchPrintings';
+export { setArtworkOverride } from './setArtworkOverride';
+export { manaSymbolUrl, MANA_COLOR_NAMES, type ManaColor } from './manaSymbolUrl';
+export { watchCatalogCard } from './watchCatalogCard';
+export { configureCardService, cardServiceSettings } from './settings';
+export { ARTWORK_CHANGED_EVENT } from './cardCatalog';
+export { CardDownloadModal } from './CardDownloadModal';
+export { ArtworkPicker } from './ArtworkPicker';
+export { CardArtwork } from './CardArtwork';

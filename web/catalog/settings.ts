@@ -1,0 +1,29 @@
+/** Where the card service answers, and how often the page may ask it. */
+export interface CardServiceSettings {
+  /** The card service's API, without a trailing "/". */
+  apiBase: string;
+  /** The host of the mana-symbol images, without a trailing "/". */
+  symbolBase: string;
+  /** The least time between the starts of two requests to the card service, in milliseconds. */
+  requestInterval: number;
+}
+
+const trimSlash = (url: string) => url.replace(/\/+$/, '');
+
+// Build-time settings (like the online-services base), so a test build can point at a stub.
+const settings: CardServiceSettings = {
+  apiBase: trimSlash(import.meta.env?.VITE_QUILLMERE_CARD_API_BASE || 'https://api.scryfall.com'),
+  symbolBase: trimSlash(import.meta.env?.VITE_QUILLMERE_CARD_SYMBOL_BASE || 'https://svgs.scryfall.io'),
+  // The card service asks its clients for 50 to 100 ms between requests.
+  requestInterval: 100,
+};
+
+/** The settings in force. */
+export const cardServiceSettings = (): Readonly<CardServiceSettings> => settings;
+
+/** Replaces some settings; tests and test builds use it to point the catalog at a local stub. */
+export function configureCardService(changes: Partial<CardServiceSettings>): void {
+  if (changes.apiBase !== undefined) settings.apiBase = trimSlash(changes.apiBase);
+  if (changes.symbolBase !== undefined) settings.symbolBase = trimSlash(changes.symbolBase);
+  if (changes.requestInterval !== undefined) settings.requestInterval = Math.max(0, changes.requestInterval);
+}

@@ -1,0 +1,140 @@
+// @vitest-environment jsdom
+import 'fake-indexeddb/auto';
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { gzipSync } from 'node:zlib';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ArtworkPicker } from './ArtworkPicker';
+import { CardArtwork } from './CardArtwork';
+import { CardDownloadModal } from './CardDownloadModal';
+import { INSTALL_MARKER_KEY } from './cardCatalog';
+import { toCatalogCard } from './catalogCard';
+import { fireIce, noImage } from './fixtures';
+import { setArtworkOverride } from './setArtworkOverride';
+import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog } from './testing';
+import { watchCatalogCard } from './watchCatalogCard';
+
+// Installs here write a thousand records; on a busy machine that takes more than the default second.
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
+
+beforeEach(resetCatalog);
+afterEach(cleanup);
+
+/** A card service whose exact-name answers the test releases one by one. */
+function heldAnswers() {
+  const held = new Map<string, (response: Response) => void>();
+  fakeCardService({
+    '/cards/named': (url) => new Promise((resolve) => held.set(url.searchParams.get('exact')!, resolve)),
+  });
+  return async (name: string, card: unknown) => {
+    await waitFor(() => expect(held.has(name)).toBe(true));
+    await act(async () => held.get(name)!(json(card)));
+  };
+}
+
+function Probe({ name }: { name: string }) {
+  const card = watchCatalogCard(name);
+  return <output>{card ? `${card.nameLower}: ${card.manaCost}` : 'nothing'}</output>;
+}
+
+describe('watchCatalogCard', () => {
+  it('shows only the answer for the name it watches now', async () => {
+    const answer = heldAnswers();
+    const view = render(<Probe name="Fire" />);
+    view.rerender(<Probe name="Mox Pearl" />);
+    await answer('Mox Pearl', noImage);
+    expect(screen.getByRole('status').textContent).toBe('mox pearl: {0}');
+    view.rerender(<Probe name="Fire" />);
+    expect(screen.getByRole('status').textContent).toBe('nothing');
+    await answer('Fire', fireIce);
+    expect(screen.getByRole('status').textContent).toBe('fire: {1}{R} // {1}{U}');
+  });
+
+  it('reloads every tile of a name when its override changes, and returns to the default when cleared', async () => {
+    fakeCardService({ '/cards/named': () => json(fireIce) });
+    render(<><CardArtwork name="Fire // Ice" /><CardArtwork name="fire // ice" compact /><CardArtwork name="Ice" /></>);
+    const images = () => screen.queryAllByRole('img').map((img) => img.getAttribute('src'));
+    await waitFor(() => expect(images()).toEqual(Array(3).fill('https://img.test/large/fire-ice.jpg')));
+    act(() => setArtworkOverride('FIRE // ICE', { ...toCatalogCard(fireIce), printingId: 'x', imageUrl: 'https://img.test/normal/chosen.jpg' }));
+    await waitFor(() => expect(images()).toEqual(['https://img.test/large/chosen.jpg', 'https://img.test/large/chosen.jpg',
+      'https://img.test/large/fire-ice.jpg']));
+    act(() => setArtworkOverride('Fire // Ice', null));
+    await waitFor(() => expect(images()).toEqual(Array(3).fill('https://img.test/large/fire-ice.jpg')));
+  });
+
+  it('draws the name beside an icon when there is no image', async () => {
+    fakeCardService({ '/cards/named': () => json(noImage) });
+    render(<CardArtwork name="Mox Pearl" compact />);
+    await waitFor(() => expect(screen.getByText('Mox Pearl')).toBeTruthy());
+    expect(screen.queryByRole('img')).toBeNull();
+  });
+});
+
+describe('CardDownloadModal', () => {
+  const FILE = 'https://files.test/o.jsonl.gz';
+  const serve = (bytes: Uint8Array) => fakeCardService({
+    '/bulk-data': () => json({ data: [{ type: 'oracle_cards', jsonl_download_uri: FILE, updated_at: 'v' }] }),
+    [FILE]: () => new Response(chunkedBody(bytes, 512)),
+  });
+
+  it('shows the progress capped at 100 and completes after the ready text', async () => {
+    const cards = Array.from({ length: 1000 }, (_, i) => ({ name: `Card ${i}` }));
+    serve(gzipSync(jsonLines(cards)));
+    let completed = 0;
+    render(<CardDownloadModal onClose={() => undefined} onComplete={() => completed++} />);
+    expect(screen.getByRole('status').textContent).toBe('Ready to install');
+    fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+    expect(screen.getByRole('button', { name: 'Installing…' })).toHaveProperty('disabled', true);
+    expect(screen.getAllByRole('button', { name: 'Not now' }).every((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('1,000 cards are ready.'));
+    expect(screen.getByRole('progressbar', { name: 'Card library installation' }).getAttribute('aria-valuenow')).toBe('100');
+    expect(screen.getByText('100%')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', true);
+    expect(completed).toBe(0);
+    await waitFor(() => expect(completed).toBe(1));
+  });
+
+  it('shows a failure as an alert and lets the user try again', async () => {
+    serve(gzipSync(''));
+    render(<CardDownloadModal onClose={() => undefined} onComplete={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('The card catalog download holds no cards.'));
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBeNull();
+    expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', false);
+    serve(gzipSync(jsonLines([noImage])));
+    fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('1 cards are ready.'));
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+});
+
+describe('ArtworkPicker', () => {
+  it('lists the printings, marks the current one and stores the choice', async () => {
+    const printings = ['alpha', 'beta'].map((set, i) => ({
+      ...fireIce, id: `p-${set}`, set, set_name: `Set ${set}`, collector_number: String(i + 1), released_at: `199${i}-01-01`,
+    }));
+    fakeCardService({
+      '/cards/named': () => json(printings[1]),
+      '/cards/search': () => json({ data: printings, has_more: false }),
+    });
+    let chosen: unknown = 'none';
+    let closed = 0;
+    render(<ArtworkPicker name="Fire // Ice" onClose={() => closed++} onSelect={(printing) => (chosen = printing)} />);
+    expect(screen.getByRole('dialog', { name: 'Choose artwork for Fire // Ice' })).toBeTruthy();
+    await waitFor(() => expect(screen.getByText('2 printings')).toBeTruthy());
+    await waitFor(() => expect(screen.getByText('Selected')).toBeTruthy());
+    expect(screen.getByText('BETA · #2 · 1991')).toBeTruthy();
+    expect(screen.getByAltText('Fire // Ice — Set beta').closest('button')?.getAttribute('aria-current')).toBe('true');
+    fireEvent.click(screen.getByAltText('Fire // Ice — Set alpha'));
+    expect(chosen).toMatchObject({ printingId: 'p-alpha', setCode: 'ALPHA' });
+    expect(closed).toBe(1);
+    expect(JSON.parse(localStorage.getItem('quillmere.card-artwork.v1')!)['fire // ice'].printingId).toBe('p-alpha');
+  });
+
+  it('shows the failure text of the printings', async () => {
+    fakeCardService({ '/cards/search': () => json({}, 404) });
+    render(<ArtworkPicker name="Nothing" onClose={() => undefined} />);
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('No printings found for this card.'));
+    expect(screen.getByText('Official printings')).toBeTruthy();
+  });
+});
