@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
 import { seriousViolations } from './accessibility';
 import { ann, playwrightDriver, register, waitForSignIn, type Account } from './journeys';
-import { button, chooseDeckAndReady, EXPORTED_LIST, importDeck, nav, seatLines } from './lobbyJourneys';
+import { button, chooseDeckAndReady, dismissCatalog, EXPORTED_LIST, importDeck, nav, seatLines } from './lobbyJourneys';
 import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
 import { screenshotAtBothSizes } from './screens';
 import { launchChromium, type BrowserSession } from './support';
@@ -47,6 +47,7 @@ describe('an online lobby with two players', () => {
     page.on('pageerror', (error) => errors.push(`${account.username}: ${error.message}`));
     await page.goto(server.url);
     await waitForSignIn(playwrightDriver(page));
+    await dismissCatalog(page);
     await register(playwrightDriver(page), account);
     await importDeck(page, `${account.displayName} deck`, "Atraxa, Praetors' Voice", EXPORTED_LIST);
     return page;

@@ -3,7 +3,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
 import { ann, playwrightDriver, register, waitForSignIn } from './journeys';
-import { button, chooseDeckAndReady, createLobby, EXPORTED_LIST, importDeck, nav, seatLines } from './lobbyJourneys';
+import { button, chooseDeckAndReady, dismissCatalog, createLobby, EXPORTED_LIST, importDeck, nav, seatLines } from './lobbyJourneys';
 import { screenshotAtBothSizes } from './screens';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
 
@@ -29,6 +29,7 @@ describe('decks and lobbies in local play', () => {
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(server.url);
     await waitForSignIn(playwrightDriver(page));
+    await dismissCatalog(page);
     await register(playwrightDriver(page), ann);
   });
   afterEach(async () => {
@@ -83,6 +84,7 @@ describe('decks and lobbies in local play', () => {
     // The same deck changed in a second tab of this device: the seat loses Ready at the next poll.
     const other = await context.newPage();
     await other.goto(server.url);
+    await dismissCatalog(other);
     await nav(other, 'Decks');
     await other.getByRole('button', { name: 'Open deck Atraxa Superfriends' }).click();
     await button(other, 'Add one Sol Ring').click();
