@@ -67,6 +67,7 @@ describe('an online lobby with two players', () => {
     await host.setViewportSize({ width: 1600, height: 1000 });
     await host.getByLabel('Rules engine').selectOption('tabletop');
     await host.getByText('Resolve effects manually. Confirmed results can still award account XP.').waitFor();
+    await host.getByLabel('Privacy').selectOption('public');
     await host.locator('form button[type="submit"]', { hasText: 'Create Lobby' }).click();
     await host.getByRole('heading', { name: 'Commander Night', level: 1 }).waitFor();
     const code = (await host.locator('.lobby-summary__code strong').textContent())!;
@@ -75,7 +76,15 @@ describe('an online lobby with two players', () => {
     await host.getByText('Lobby code copied').waitFor();
     expect(await host.evaluate(() => navigator.clipboard.readText())).toBe(code);
 
+    // A public lobby is listed in the other player's browser.
     await nav(guest, 'Lobbies');
+    const card = guest.locator('.lobby-card', { hasText: 'Commander Night' });
+    await card.waitFor();
+    expect((await card.textContent())?.replace(/\s+/g, ' ')).toContain('Commander · Bracket 3');
+    expect(await card.textContent()).toContain('1 / 4 players');
+    expect(await seriousViolations(guest)).toEqual([]);
+    expect(await screenshotAtBothSizes(guest, 'lobby-browser-list')).toEqual([]);
+    await guest.setViewportSize({ width: 1600, height: 1000 });
     await guest.getByLabel('Private lobby code').pressSequentially(code.toLowerCase());
     await button(guest, 'Join by code').click();
     await guest.getByRole('heading', { name: 'Commander Night', level: 1 }).waitFor();
