@@ -142,3 +142,45 @@ describe('answerOrder', () => {
     expect(order.apply(first)).toBe(false);
   });
 });
+
+describe('rejected deck and leaving', () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ shouldAdvanceTime: false, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+  });
+
+  it('edits a rejected deck in the room, sends it to the lobby and comes back with the toast', async () => {
+    const { device, platform, user } = await signedInDevice();
+    const lobby = await platform.createLobby(user, {
+      name: 'Mend', format: 'Commander', privacy: 'private', maxPlayers: 4, spectatorsAllowed: true, startingLife: 40, password: '', description: '', bracket: 3,
+    });
+    const deck = await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring');
+    await platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck });
+    // The services flag a deck; the local store never does, so the answer is given here.
+    const getLobby = platform.getLobby.bind(platform);
+    vi.spyOn(platform, 'getLobby').mockImplementation(async (id) => {
+      const found = await getLobby(id);
+      return found && { ...found, players: found.players.map((seat) => ({ ...seat, deckIssue: 'Sol Ring is banned.' })) };
+    });
+    renderShell(platform, device, user);
+    await openByCode(lobby.code);
+    await flush(800);
+    expect(screen.getByRole('alert').textContent).toContain('Sol Ring is banned. Edit this deck or select a different one.');
+
+    fireEvent.click(button('Edit rejected deck'));
+    expect(screen.getByRole('region', { name: 'Edit deck in lobby' })).toBeTruthy();
+    const action = vi.spyOn(platform, 'lobbyAction');
+    fireEvent.click(button('Remove Sol Ring'));
+    fireEvent.change(screen.getByLabelText('Card name'), { target: { value: 'Arcane Signet' } });
+    fireEvent.click(button('Add exact name'));
+    fireEvent.click(button('Save changes'));
+    await flush();
+    expect(action).toHaveBeenCalledWith(lobby.id, 'deck', { userId: user.id, deck: expect.objectContaining({ id: deck.id, cards: [{ name: 'Arcane Signet', quantity: 1 }] }) });
+    expect(screen.getByText('Deck updated. Set Ready to try again.')).toBeTruthy();
+    expect(screen.queryByRole('region', { name: 'Edit deck in lobby' })).toBeNull();
+
+    fireEvent.click(button('Leave Lobby'));
+    await flush();
+    expect(await platform.getLobby(lobby.id)).toBeNull();
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Play');
+  });
+});

@@ -3,7 +3,7 @@ import { useEffect, useId, useRef, useState } from 'react';
 import { ArtworkPicker, lookupCards } from '../catalog';
 import type { Deck, Lobby, LobbySettings, UserProfile } from '../platform/records';
 import { DeckEditor, errorText } from './DeckEditor';
-import { lobbyGame } from './gameStart';
+import { lobbyGame, seatSources } from './gameStart';
 import { EmptySlot, LobbySeatCard } from './LobbySeatCard';
 import { LobbyChat } from './LobbyChat';
 import { LobbySettingsPanel } from './LobbySettingsPanel';
@@ -68,6 +68,13 @@ export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLe
   const start = async () => {
     // A ref, not the state: a second press before the re-render must not send again.
     if (startRunning.current) return;
+    // A deck beyond the limits is refused before the lobby is started for everyone.
+    try {
+      if (lobby.engine !== 'forge') seatSources(lobby, user.id, decks, platform.isOnline);
+    } catch (error) {
+      notify(errorText(error));
+      return;
+    }
     startRunning.current = true;
     setStarting(true);
     try {
