@@ -8,7 +8,9 @@ set -euo pipefail
 build="$1"
 seconds="${2:-20}"
 max_len=1048576
-per_input_seconds="${QM_FUZZ_INPUT_TIMEOUT:-5}"
+# Linear decoding of the largest inputs takes a few seconds under the sanitizers; a quadratic one
+# takes minutes.
+per_input_seconds="${QM_FUZZ_INPUT_TIMEOUT:-10}"
 status=0
 while IFS= read -r target; do
   name="$(basename "$target")"
