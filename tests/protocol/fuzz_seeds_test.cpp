@@ -142,7 +142,7 @@ Seeds frame_decoder_seeds()
     identification.session_event.emplace().server_identification.emplace().protocol_version = 14;
     ServerMessage say;
     say.room_event.emplace().room_say.emplace().message = "hello";
-    std::string greeting = "<?xml version=\"1.0\"?><cockatrice_server_stream version=\"14\">";
+    std::string greeting = "<?xml version=\"1.0\"?>";  // any 60 bytes that start with "<?xm"
     greeting.resize(60, ' ');
     Seeds seeds;
     seeds["frames.bin"] = cat({{0x06}, frame(identification), {0, 0, 0, 0}, frame(say), frame(say)});
