@@ -2,10 +2,14 @@ import { ChevronRight } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import type { Deck, Lobby, UserProfile } from '../platform/records';
 import type { ActiveGame, TablePlayerSetup } from '../table';
+import { FriendsPage } from './FriendsPage';
 import { FullscreenButton } from './FullscreenButton';
+import { HomePage } from './HomePage';
+import { LeaguePage } from './LeaguePage';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { usePlatform } from './PlatformContext';
+import { ProfilePage } from './ProfilePage';
 import { Toast, useToast } from './Toast';
 import { accentOf, accountLine, displayNameOf } from './userView';
 import { Avatar } from './views/Avatar';
@@ -154,15 +158,17 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 }
 
 /** The current page. Pages whose screens are not built yet show a placeholder. */
-function ShellPage({ page, onSignOut }: ShellPageProps & { page: PageId }) {
-  if (page === 'profile') {
-    return (
-      <PagePlaceholder title={PAGE_TITLES.profile}>
-        <button type="button" className="qm-button" onClick={onSignOut}>
-          Logout
-        </button>
-      </PagePlaceholder>
-    );
+function ShellPage(props: ShellPageProps & { page: PageId }) {
+  switch (props.page) {
+    case 'home':
+      return <HomePage {...props} />;
+    case 'friends':
+      return <FriendsPage {...props} />;
+    case 'league':
+      return <LeaguePage {...props} />;
+    case 'profile':
+      return <ProfilePage {...props} />;
+    default:
+      return <PagePlaceholder title={PAGE_TITLES[props.page]} />;
   }
-  return <PagePlaceholder title={PAGE_TITLES[page]} />;
 }
