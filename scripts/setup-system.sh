@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   libboost1.81-dev libssl-dev nlohmann-json3-dev libbrotli-dev
   libcurl4-openssl-dev libsodium-dev libzip-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev
   protobuf-compiler libprotobuf-dev

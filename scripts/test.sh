@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: native suites (ctest, also under the address and
 # undefined-behaviour sanitizers), web unit tests (vitest), browser tests (Chromium), the real window
-# under Xvfb, and a short run of each fuzz target.
+# under Xvfb (probe and WebDriver), and a short run of each fuzz target.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -28,8 +28,13 @@ step "Native tests"
 ctest --test-dir build -j "$jobs" --output-on-failure || failed+=("native tests")
 
 step "Browser tests"
-(cd web && QM_ASSET_SERVER="$top/build/tools/asset_server" npx vitest run --config vitest.e2e.config.ts) \
+(cd web && QM_ASSET_SERVER="$top/build/tools/asset_server" npx vitest run --config vitest.e2e.config.ts --project chromium) \
   || failed+=("browser tests")
+
+# The same page journeys in the real window: the test build under Xvfb, driven by WebKitWebDriver.
+step "Real window through WebDriver"
+(cd web && QM_EXECUTABLE="$top/build/src/app/quillmere" npx vitest run --config vitest.e2e.config.ts --project window) \
+  || failed+=("real window through WebDriver")
 
 # clang compiles the sanitized coroutine code several times faster than g++ does.
 step "Native tests under the sanitizers"

@@ -3,6 +3,7 @@
 #include "config/application_context.hpp"
 #include "shell/builder.hpp"
 #include "assets/embedded_asset_table.hpp"
+#include "app/native_client.hpp"
 #include "app/setup_hook.hpp"
 #include "shell/updater_plugin.hpp"
 
@@ -27,9 +28,9 @@ void run() {
     builder.plugin(std::make_unique<shell::UpdaterPlugin>());
     // 3. The setup hook in place of the default, which does nothing.
     builder.setup(setup_hook);
-    // 4. The native client's managed connection state, and
-    // 5. its command handler, come here with the command bridge. Until then the shell's default
-    //    handler answers every name that is not a plugin's "Command <name> not found".
+    // 4. The native client's one shared connection state, and
+    // 5. the command bridge as the handler of every name that is not a plugin's.
+    register_native_client(builder);
 
     // 6. The context on a thread of its own with an 8 MiB stack; any failure there ends the process
     //    with one line on standard error and exit code 101.

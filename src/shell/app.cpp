@@ -6,10 +6,12 @@
 #include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
 #ifdef QM_TEST_FAULTS
+#include "shell/automation.hpp"
 #include "shell/test_probe.hpp"
 #endif
 
 #include <gtk/gtk.h>
+#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +20,20 @@ namespace quillmere::shell {
 namespace {
 
 // Answers the page on the main thread; js and reply carry the references taken for this message.
+void deliver_text(JSCContext* js, WebKitScriptMessageReply* reply, const std::string& text) {
+    JSCValue* value = jsc_value_new_string(js, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+}
+
 void deliver(JSCContext* js, WebKitScriptMessageReply* reply, CommandOutcome outcome) {
     if (outcome) {
         // A result with text that is not valid UTF-8 must not end the program: replace such bytes.
-        const std::string text = outcome->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        JSCValue* value = jsc_value_new_string(js, text.c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-    } else {
-        webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
+        return deliver_text(js, reply, outcome->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
+    webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
 }
@@ -85,7 +91,7 @@ Plugin* AppCore::find_plugin(std::string_view name) const noexcept {
     return nullptr;
 }
 
-void AppCore::create_windows(const std::shared_ptr<AppCore>& self) {
+void AppCore::create_windows(const std::shared_ptr<AppCore>& self, bool controlled_by_automation) {
     std::optional<IconImage> icon;
     if (context.defaultWindowIcon)
         icon = IconImage{context.defaultWindowIcon->rgba, static_cast<int>(context.defaultWindowIcon->width),
@@ -110,7 +116,9 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self) {
                 if (core->windows.empty()) gtk_main_quit();
             });
         };
-        auto window = std::make_unique<WebWindow>(window_options(settings), icon, *environment,
+        WindowOptions options = window_options(settings);
+        options.controlled_by_automation = controlled_by_automation;
+        auto window = std::make_unique<WebWindow>(options, icon, *environment,
                                                   bridge_script(invoke_key, settings.label), std::move(events));
 #ifdef QM_TEST_FAULTS
         install_test_probe(*window);
@@ -122,6 +130,8 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self) {
 void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow& window, std::string text,
                                 JSCContext* js, WebKitScriptMessageReply* reply) {
     auto request = parse_bridge_message(text, invoke_key);
+    // Whatever the message carried now lives in the parsed request; its text may have held a password.
+    OPENSSL_cleanse(text.data(), text.capacity());
     if (!request) {
         if (request.error().kind == BridgeRefusal::Kind::malformed)
             deliver(js, reply, std::unexpected(request.error().error));
@@ -137,14 +147,21 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
     caller.app_origin = is_app_origin(caller.page_url);
 
     Invocation invocation{std::move(request->name), std::move(request->args), std::move(caller),
-                          Responder([js, reply](CommandOutcome outcome) mutable {
-                              if (on_main_thread())
-                                  deliver(js, reply, std::move(outcome));
-                              else
-                                  post_to_main([js, reply, outcome = std::move(outcome)]() mutable {
+                          Responder(
+                              [js, reply](CommandOutcome outcome) mutable {
+                                  if (on_main_thread())
                                       deliver(js, reply, std::move(outcome));
-                                  });
-                          })};
+                                  else
+                                      post_to_main([js, reply, outcome = std::move(outcome)]() mutable {
+                                          deliver(js, reply, std::move(outcome));
+                                      });
+                              },
+                              [js, reply](std::string text) mutable {
+                                  if (on_main_thread())
+                                      deliver_text(js, reply, text);
+                                  else
+                                      post_to_main([js, reply, text = std::move(text)] { deliver_text(js, reply, text); });
+                              })};
 
     const CommandRoute route = route_command(invocation.name, invocation.caller, context.permissionAuthority);
     const AppHandle app(self);
@@ -183,14 +200,48 @@ void AppHandle::exit(int code) const {
     });
 }
 
+void AppCore::run_setup(const std::shared_ptr<AppCore>& self) {
+    AppHandle handle(self);
+    if (setup) {
+        if (auto done = setup(handle); !done) fatal_exit("Failed to setup app: " + done.error());
+    }
+}
+
+#ifdef QM_TEST_FAULTS
+namespace {
+
+// Test builds only: the windows wait for a WebDriver session, which gets window "main" created for it
+// (same page, bridge, key and origin checks as ever); the setup hook follows as usual.
+void start_for_automation(const std::shared_ptr<AppCore>& core) {
+    AutomationTarget target;
+    target.name = core->context.settings.applicationName;
+    target.version = core->context.settings.version;
+    target.create_view = [weak = std::weak_ptr<AppCore>(core)]() -> WebKitWebView* {
+        auto core = weak.lock();
+        if (!core || !core->windows.empty()) return nullptr;  // one session, one window
+        core->create_windows(core, /*controlled_by_automation=*/true);
+        core->run_setup(core);
+        const auto main = core->windows.find("main");
+        const auto chosen = main != core->windows.end() ? main : core->windows.begin();
+        return chosen == core->windows.end() ? nullptr : chosen->second->web_view();
+    };
+    accept_automation(core->environment->context(), std::move(target));
+}
+
+}  // namespace
+#endif
+
 void App::run() {
     // When the loop is ready: the windows first, then the setup hook, both on the main thread.
     post_to_main([core = core_] {
-        core->create_windows(core);
-        AppHandle handle(core);
-        if (core->setup) {
-            if (auto done = core->setup(handle); !done) fatal_exit("Failed to setup app: " + done.error());
+#ifdef QM_TEST_FAULTS
+        if (automation_requested()) {
+            start_for_automation(core);
+            return;
         }
+#endif
+        core->create_windows(core);
+        core->run_setup(core);
         if (core->windows.empty()) gtk_main_quit();
     });
     gtk_main();

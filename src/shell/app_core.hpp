@@ -27,8 +27,11 @@ struct AppCore {
 
     AppCore(ApplicationContext context, InvokeKey key) : context(std::move(context)), invoke_key(std::move(key)) {}
 
-    /// Creates the windows whose `create` flag is on.
-    void create_windows(const std::shared_ptr<AppCore>& self);
+    /// Creates the windows whose `create` flag is on; their web views are controlled by automation
+    /// when a test build's WebDriver session asks for them.
+    void create_windows(const std::shared_ptr<AppCore>& self, bool controlled_by_automation = false);
+    /// Runs the setup hook once the windows exist; its error is fatal.
+    void run_setup(const std::shared_ptr<AppCore>& self);
     /// One bridge message from a window: key check, route, run, answer.
     void on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow& window, std::string text, JSCContext* js,
                            WebKitScriptMessageReply* reply);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -24,8 +25,14 @@ struct BridgeRefusal {
     std::string error;
 };
 
-/// Reads one bridge message: a JSON object {"cmd": text, "args": object (optional), "key": text}.
-/// A message without the right key is dropped before anything else of it is looked at.
+/// The largest bridge message read. Commands take a few kilobytes at most (a chat line, a password,
+/// a server address); the bound keeps the main thread from parsing without limit.
+inline constexpr std::size_t max_bridge_message_size = 1024 * 1024;
+
+/// Reads one bridge message: a JSON object that begins with its key, written exactly as
+/// {"key":"<key>","cmd": text, "args": object (optional)}. A message that does not begin with the
+/// right key is dropped before anything else of it is looked at; one with the key but larger than
+/// max_bridge_message_size is answered with an error without being parsed.
 std::expected<BridgeRequest, BridgeRefusal> parse_bridge_message(std::string_view text, const InvokeKey& key);
 
 /// The script given to top-level documents of the app's origin at document start: it defines the

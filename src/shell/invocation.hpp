@@ -26,9 +26,14 @@ using CommandOutcome = std::expected<nlohmann::json, std::string>;
 class Responder {
 public:
     using Deliver = std::function<void(CommandOutcome)>;
-    explicit Responder(Deliver deliver);
+    /// Hands a success answer that is already JSON text to the page unchanged.
+    using DeliverText = std::function<void(std::string json_text)>;
+    explicit Responder(Deliver deliver, DeliverText deliver_text = {});
 
     void resolve(nlohmann::json value) const { answer(std::move(value)); }
+    /// Answers with a complete JSON text the command wrote itself, so its records keep their own key
+    /// order. Without a text channel the text is parsed and answered as a value.
+    void resolve_json_text(std::string json_text) const;
     void reject(std::string message) const { answer(std::unexpected(std::move(message))); }
     void answer(CommandOutcome outcome) const;
     bool answered() const noexcept;

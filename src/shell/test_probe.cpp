@@ -21,6 +21,13 @@ void on_log(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
     g_free(text);
 }
 
+// Answers a message with the very value it carried: the floor of a page-to-native round trip, for
+// the bridge benchmark to measure beside a command.
+gboolean on_echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+    webkit_script_message_reply_return_value(reply, value);
+    return TRUE;
+}
+
 struct StdinForwarder {
     WebKitWebView* view = nullptr;  // cleared by GObject when the view goes away
 };
@@ -60,6 +67,8 @@ void install_test_probe(WebWindow& window) {
     WebKitUserContentManager* content = window.content_manager();
     g_signal_connect(content, "script-message-received::qmTestLog", G_CALLBACK(on_log), nullptr);
     webkit_user_content_manager_register_script_message_handler(content, "qmTestLog");
+    g_signal_connect(content, "script-message-with-reply-received::qmTestEcho", G_CALLBACK(on_echo), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "qmTestEcho", nullptr);
     const std::string allow = std::string(app_origin) + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(source.str().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -78,7 +78,8 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
     }
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context(),
-                                         "user-content-manager", content_.get(), nullptr));
+                                         "user-content-manager", content_.get(), "is-controlled-by-automation",
+                                         static_cast<gboolean>(options.controlled_by_automation), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, options.devtools);
     if (options.background) {
@@ -87,6 +88,9 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
         webkit_web_view_set_background_color(view_, &colour);
     }
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
+    // A page cannot close its window; a driving session closes it when it ends.
+    if (options.controlled_by_automation)
+        g_signal_connect(view_, "close", G_CALLBACK(&WebWindow::on_close_request), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&WebWindow::on_window_state), this);
@@ -211,6 +215,11 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     default:
         return FALSE;
     }
+}
+
+void WebWindow::on_close_request(WebKitWebView*, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    if (!window->destroyed_ && window->window_) gtk_widget_destroy(GTK_WIDGET(window->window_));
 }
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {

@@ -39,6 +39,9 @@ struct WindowOptions {
     bool skip_taskbar = false;
     bool devtools = false;
     std::optional<std::array<std::uint8_t, 4>> background;  // red, green, blue, alpha
+    /// Set only by test builds that a WebDriver session drives: the web view is created for the
+    /// session, and the session's close request closes the window.
+    bool controlled_by_automation = false;
 };
 
 /// An RGBA image referred to in place (the icon's pixels are a constant of the program).
@@ -92,6 +95,7 @@ private:
                                      gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
+    static void on_close_request(WebKitWebView*, gpointer self);
     static gboolean on_fullscreen_bound(gpointer self);
     void settle_fullscreen(bool reached_only);
 

@@ -1,4 +1,5 @@
-import { afterAll, beforeAll, describe, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { seriousViolations } from './accessibility';
 import { startCardServiceStub, type CardServiceStub } from './cardServiceStub';
 import { catalogInstallJourney, type JourneyPage } from './catalogJourney';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
@@ -38,5 +39,14 @@ describe('the card library in Chromium', () => {
     await catalogInstallJourney(driver, service);
     await context.close();
     if (errors.length) throw new Error(errors.join('\n'));
+  });
+
+  it('offers the library in a dialog that axe finds no serious fault in', async () => {
+    const context = await chromium.browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.locator('.card-download__panel').waitFor();
+    expect(await seriousViolations(page)).toEqual([]);
+    await context.close();
   });
 });

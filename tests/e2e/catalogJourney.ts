@@ -97,7 +97,7 @@ export async function catalogInstallJourney(page: JourneyPage, service: CardServ
 
   // The next start counts as installed: the root does not offer the library again.
   await page.reload();
-  await waitFor('the application root', () => page.text('[data-testid="app-root"] h1'), (text) => text === 'Quillmere');
+  await waitFor('the sign-in screen', () => page.text('.quil-auth h1'), (text) => text !== null);
   await new Promise((resolve) => setTimeout(resolve, 750));
   expect(await page.text(DIALOG)).toBeNull();
 
@@ -113,7 +113,7 @@ export async function catalogInstallJourney(page: JourneyPage, service: CardServ
   // With its marker back, the old catalog counts as installed again: nothing of it was lost.
   await page.script(`localStorage.setItem('${MARKER}', ${JSON.stringify(marker)}); return null;`);
   await page.reload();
-  await waitFor('the application root', () => page.text('[data-testid="app-root"] h1'), (text) => text === 'Quillmere');
+  await waitFor('the sign-in screen', () => page.text('.quil-auth h1'), (text) => text !== null);
   await new Promise((resolve) => setTimeout(resolve, 750));
   expect(await page.text(DIALOG)).toBeNull();
 }

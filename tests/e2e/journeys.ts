@@ -21,9 +21,18 @@ export interface JourneyDriver {
   theme(): Promise<string | null>;
 }
 
+/**
+ * Closes the card-library offer that a start without an installed catalog shows over every screen;
+ * these journeys are about the screens beneath it.
+ */
+export const dismissCatalogOffer = (page: Page) => page.locator('.card-download__close').click();
+
 export function playwrightDriver(page: Page): JourneyDriver {
   return {
-    reload: async () => void (await page.reload()),
+    reload: async () => {
+      await page.reload();
+      await dismissCatalogOffer(page);
+    },
     fill: (label, value) => page.getByLabel(label, { exact: true }).fill(value),
     click: (name) => page.getByRole('button', { name, exact: true }).click(),
     submit: () => page.locator('form button[type="submit"]').click(),

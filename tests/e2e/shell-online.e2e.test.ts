@@ -3,7 +3,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
 import { seriousViolations } from './accessibility';
-import { ann, playwrightDriver, register, signOut, submitLogin, waitForShell, waitForSignIn, type JourneyDriver } from './journeys';
+import { ann, playwrightDriver, register, signOut, submitLogin, waitForShell, waitForSignIn, type JourneyDriver, dismissCatalogOffer } from './journeys';
 import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
 import { screenshotAtBothSizes } from './screens';
 import { launchChromium, type BrowserSession } from './support';
@@ -32,6 +32,7 @@ describe('sign-in against the online services', () => {
     page = await context.newPage();
     driver = playwrightDriver(page);
     await page.goto(server.url);
+    await dismissCatalogOffer(page);
     await waitForSignIn(driver);
   });
   afterEach(async () => {
@@ -180,7 +181,7 @@ describe('sign-in against the online services', () => {
     await expect.poll(() => requestsTo('/me').length).toBe(1);
     services.requests.length = 0;
     await driver.reload();
-    await driver.waitForText('Leave game');
+    await driver.waitFor('nav[aria-label="Table navigation"]');
     expect(await seriousViolations(page)).toEqual([]);
     expect(requestsTo('/me')).toEqual([]);
 

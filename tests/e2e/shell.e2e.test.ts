@@ -2,7 +2,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, afterEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
-import { accountLine, ann, playwrightDriver, register, signIn, signOut, submitLogin, waitForShell, waitForSignIn, type JourneyDriver } from './journeys';
+import { accountLine, ann, playwrightDriver, register, signIn, signOut, submitLogin, waitForShell, waitForSignIn, type JourneyDriver, dismissCatalogOffer } from './journeys';
 import { screenshotAtBothSizes } from './screens';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
 
@@ -36,6 +36,7 @@ describe('sign-in and shell in local play', () => {
 
   const open = async () => {
     await page.goto(server.url);
+    await dismissCatalogOffer(page);
     await waitForSignIn(driver);
   };
 

@@ -55,6 +55,24 @@ TEST(Responder, RacingThreadsStillAnswerOnce) {
     EXPECT_EQ(answers.seen.size(), 1u);
 }
 
+TEST(Responder, AJsonTextAnswerKeepsItsBytes) {
+    Answers answers;
+    std::vector<std::string> texts;
+    {
+        Responder responder(answers.sink(), [&](std::string text) { texts.push_back(std::move(text)); });
+        responder.resolve_json_text(R"({"phase":"offline","lastError":null})");
+        responder.reject("too late");
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{R"({"phase":"offline","lastError":null})"}));
+    EXPECT_TRUE(answers.seen.empty());
+
+    // Without a text channel the text is answered as the value it holds.
+    { Responder(answers.sink()).resolve_json_text(R"({"b":1,"a":[]})"); }
+    ASSERT_EQ(answers.seen.size(), 1u);
+    ASSERT_TRUE(answers.seen[0]);
+    EXPECT_EQ(*answers.seen[0], (nlohmann::json{{"a", nlohmann::json::array()}, {"b", 1}}));
+}
+
 TEST(ManagedState, HoldsOneValuePerType) {
     struct Counter {
         int value;

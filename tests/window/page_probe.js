@@ -31,12 +31,63 @@
 
   const steps = {
     invoke: ({ cmd, args }) => call(cmd, args),
+    // The answer as the page holds it, written back out: keys keep the order the native side wrote.
+    invokeText: async ({ cmd, args }) => {
+      const answer = await call(cmd, args);
+      return 'ok' in answer ? { text: JSON.stringify(answer.ok) } : answer;
+    },
     // Posts straight to the message handler with a key of the right shape but the wrong value. A
     // dropped request is settled by the web view with undefined; one that ran would carry its answer.
     wrongKey: async ({ cmd, args }) => {
       const key = '0'.repeat(64);
-      const reply = await window.webkit.messageHandlers.quillmere.postMessage(JSON.stringify({ cmd, args, key }));
+      // The key first, as the interface writes it, so that the shell compares it.
+      const reply = await window.webkit.messageHandlers.quillmere.postMessage(JSON.stringify({ key, cmd, args }));
       return { answered: reply !== undefined };
+    },
+    // Replaces, after the interface was injected, everything a page could hook to read what invoke
+    // sends (JSON.stringify, a toJSON method on every object, String, the handler's postMessage),
+    // invokes once through the interface and reports whether any of them met the key.
+    hookedInvoke: async ({ cmd, args }) => {
+      const stringify = JSON.stringify;
+      const toText = String;
+      const handler = window.webkit.messageHandlers.quillmere;
+      const seen = [];
+      JSON.stringify = function (...input) {
+        const text = stringify.apply(this, input);
+        seen.push(toText(text));
+        return text;
+      };
+      window.String = function (value) {
+        seen.push(toText(value));
+        return toText(value);
+      };
+      Object.defineProperty(Object.prototype, 'toJSON', {
+        configurable: true,
+        writable: true,
+        value() {
+          seen.push(Object.keys(this).join(','), ...Object.values(this).filter((v) => typeof v === 'string'));
+          return this;
+        },
+      });
+      let postReplaced = true;
+      try {
+        handler.postMessage = function (message) {
+          seen.push(toText(message));
+          return Object.getPrototypeOf(handler).postMessage.call(this, message);
+        };
+      } catch {
+        postReplaced = false;
+      }
+      let answer;
+      try {
+        answer = await call(cmd, args);
+      } finally {
+        JSON.stringify = stringify;
+        window.String = toText;
+        delete Object.prototype.toJSON;
+        delete handler.postMessage;
+      }
+      return { answer, postReplaced, hooksCalled: seen.length, sawKey: seen.some((text) => /[0-9a-f]{64}/.test(text)) };
     },
     fullscreen: async ({ value, width, height }) => {
       const resized = viewportOf(width, height);

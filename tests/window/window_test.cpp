@@ -147,6 +147,39 @@ TEST_F(Window, TheBridgeAnswersGrantedCommandsAndRefusesTheRest) {
     close_and_expect_exit_zero();
 }
 
+TEST_F(Window, ThePageReachesTheNativeClientCommands) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto text = [&](const char* cmd) {
+        const auto answer = app_->step({{"step", "invokeText"}, {"cmd", cmd}, {"args", nlohmann::json::object()}});
+        return answer ? answer->value("text", answer->dump()) : std::string("<no answer>");
+    };
+    const std::string offline = R"({"phase":"offline","lastError":null,"lastServer":null,"authenticatedUser":null})";
+    EXPECT_EQ(text("cockatrice_connection_status"), offline);
+    EXPECT_EQ(text("cockatrice_live_room"), R"({"session":null,"messages":[]})");
+
+    const auto summary = nlohmann::ordered_json::parse(text("cockatrice_protocol_self_test"), nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << summary;
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : summary.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"host", "port", "transport", "serverName", "serverVersion",
+                                              "protocolVersion", "supportedProtocolVersion", "supportsPasswordHash",
+                                              "compatible", "latencyMs"}));
+    EXPECT_EQ(summary["host"], "127.0.0.1");
+    EXPECT_EQ(summary["transport"], "tcp");
+    EXPECT_EQ(summary["protocolVersion"], 14);
+    EXPECT_EQ(summary["compatible"], true);
+    EXPECT_EQ(summary["supportsPasswordHash"], true);
+    EXPECT_EQ(text("cockatrice_connection_status"), offline);  // the self-test used a state of its own
+
+    EXPECT_EQ(invoke("join_cockatrice_room", nlohmann::json::object())["error"],
+              "command join_cockatrice_room missing required key roomId");
+    EXPECT_EQ(invoke("login_cockatrice", {{"credentials", {{"userName", "alice"}}}})["error"],
+              "no active server session; connect before logging in");
+    EXPECT_EQ(invoke("Cockatrice_connection_status", nlohmann::json::object())["error"],
+              "Command Cockatrice_connection_status not found");
+    close_and_expect_exit_zero();
+}
+
 TEST_F(Window, ARequestWithAWrongKeyRunsNothing) {
     ASSERT_NO_FATAL_FAILURE(start());
     // Each of these would be answered if it ran: with a flag, with null once fullscreen, or with an
@@ -162,6 +195,21 @@ TEST_F(Window, ARequestWithAWrongKeyRunsNothing) {
     const Geometry size = x_.size(window_);
     EXPECT_EQ(size.width, 1600);
     EXPECT_EQ(size.height, 1000);
+    close_and_expect_exit_zero();
+}
+
+TEST_F(Window, APageScriptThatReplacesWhatInvokeCouldUseNeverSeesTheKey) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The hooks are in place and called (the arguments' toJSON at least), yet none of them meets the
+    // key, and the call still works.
+    const auto hooked = app_->step({{"step", "hookedInvoke"},
+                                    {"cmd", "plugin:window|is_fullscreen"},
+                                    {"args", {{"label", "main"}}}});
+    ASSERT_TRUE(hooked);
+    EXPECT_EQ((*hooked)["answer"]["ok"], false) << hooked->dump();
+    EXPECT_EQ((*hooked)["postReplaced"], true);
+    EXPECT_GT((*hooked)["hooksCalled"].get<int>(), 0);
+    EXPECT_EQ((*hooked)["sawKey"], false) << hooked->dump();
     close_and_expect_exit_zero();
 }
 

@@ -4,7 +4,9 @@ import { createPlatform } from '../platform/platform';
 import { CardDownloadModal, isCatalogInstalled } from '../catalog';
 import type { UserProfile } from '../platform/records';
 import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table';
+import { browserTableServices, TableView } from '../table/view';
 import { AuthScreen } from './AuthScreen';
+import { FullscreenButton } from './FullscreenButton';
 import { PagePlaceholder } from './PagePlaceholder';
 import { PlatformProvider, usePlatform, useShellStorage } from './PlatformContext';
 import { PlatformShell, type StartGame } from './PlatformShell';
@@ -36,21 +38,7 @@ export function AppScreens() {
   const storage = useShellStorage();
   const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
   const [game, setGame] = useState<ActiveGame | null>(() => user ? restoreActiveGame(storage, user.id, platform.isOnline) : null);
-  const [catalogWanted, setCatalogWanted] = useState(() => readCatalogMissing(storage));
-
-  // The marker alone can be wrong (a database that was cleared keeps it), so the catalog itself
-  // is asked once at start as well.
-  useEffect(() => {
-    let live = true;
-    isCatalogInstalled()
-      .then((installed) => {
-        if (live && !installed) setCatalogWanted(true);
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, []);
+  const [catalogWanted, setCatalogWanted] = useCatalogOffer(storage);
 
   const theme = themeOf(user);
   useEffect(() => applyTheme(theme), [theme]);
@@ -88,7 +76,7 @@ export function AppScreens() {
     [],
   );
   const endGame = useCallback(() => setGame(null), []);
-  const closeCatalog = useCallback(() => setCatalogWanted(false), []);
+  const closeCatalog = useCallback(() => setCatalogWanted(false), [setCatalogWanted]);
 
   let screen;
   if (!user) screen = <AuthScreen onAuthenticated={setUser} />;
@@ -107,9 +95,29 @@ export function AppScreens() {
   );
 }
 
-/** Whether the card catalog still has to be installed; unreadable storage counts as installed,
- *  so a broken store never traps the user behind the dialog. */
-function readCatalogMissing(storage: { getItem(key: string): string | null }): boolean {
+/**
+ * Whether to offer the card-catalog install: asked once at start. The marker alone can be wrong (a
+ * database that was cleared keeps it), so the catalog itself answers; where it cannot be asked,
+ * the marker decides, and storage that cannot be read counts as installed, so a broken store never
+ * traps the user behind the dialog. Once closed, the offer stays closed for this page load.
+ */
+function useCatalogOffer(storage: { getItem(key: string): string | null }) {
+  const [wanted, setWanted] = useState(false);
+  useEffect(() => {
+    let live = true;
+    isCatalogInstalled()
+      .catch(() => !markerMissing(storage))
+      .then((installed) => {
+        if (live) setWanted(!installed);
+      });
+    return () => {
+      live = false;
+    };
+  }, [storage]);
+  return [wanted, setWanted] as const;
+}
+
+function markerMissing(storage: { getItem(key: string): string | null }): boolean {
   try {
     return storage.getItem(CARDS_INSTALLED_KEY) === null;
   } catch {
@@ -119,12 +127,16 @@ function readCatalogMissing(storage: { getItem(key: string): string | null }): b
 
 /**
  * Where the running game is shown: the Forge match client for engine "forge", else the tabletop.
- * Both views are not part of this version yet; leaving ends the game and returns to the shell.
+ * Leaving ends the game and returns to the shell.
  */
 function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
+  const [services] = useState(browserTableServices);
+  if (game.engine !== 'forge') {
+    return <TableView game={game} onLeave={onEnd} services={services} fullscreenButton={<FullscreenButton />} />;
+  }
   return (
     <div className="morvane-shell morvane-shell--room">
-      <PagePlaceholder title={game.engine === 'forge' ? 'Forge match' : game.lobbyName || 'Table'}>
+      <PagePlaceholder title="Forge match">
         <button type="button" className="qm-button" onClick={onEnd}>
           Leave game
         </button>

@@ -1,0 +1,59 @@
+import { X } from 'lucide-react';
+import type { TableCard } from '../types';
+import { CardArt } from './CardArt';
+import { faceImage, hiddenFrom, typeLine } from './cardFace';
+import { useCatalogFace } from './catalogFace';
+import { CARD_BACK_URL } from './urls';
+
+interface Props {
+  card: TableCard | undefined;
+  localPlayerId: string;
+  pinned: boolean;
+  onUnpin(): void;
+}
+
+/** The sidebar's large view of the hovered or pinned card; another player's face-down card stays a card back. */
+export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
+  const catalog = useCatalogFace(card && !hiddenFrom(card, localPlayerId) ? card.name : '');
+  const hidden = card !== undefined && hiddenFrom(card, localPlayerId);
+  const image = card && !hidden ? faceImage(card, catalog) : undefined;
+  return (
+    <section className="card-preview" aria-label="Card preview">
+      <header className="card-preview__head">
+        <span className="card-preview__title">Card preview</span>
+        <span className="card-preview__name">{card && !hidden ? card.name : ''}</span>
+        {pinned && (
+          <button type="button" className="card-preview__unpin" title="Unpin preview" aria-label="Unpin preview" onClick={onUnpin}>
+            <X aria-hidden="true" />
+          </button>
+        )}
+      </header>
+      <div className="card-preview__body">
+        {!card && (
+          <>
+            <img className="card-preview__image" src={CARD_BACK_URL} alt="Face-down card" />
+            <p>Hover a visible card to preview it</p>
+            <p>Click a card to pin it here</p>
+          </>
+        )}
+        {card && hidden && <img className="card-preview__image" src={CARD_BACK_URL} alt="Face-down card" />}
+        {card && !hidden && image && <CardArt className="card-preview__image" name={image.alt} artworkUrl={image.src} />}
+        {card && !hidden && !image && (
+          <div className="card-preview__placeholder" style={{ background: `linear-gradient(160deg, ${card.palette[1]}, ${card.palette[0]})` }}>
+            <strong>{card.name}</strong>
+            {catalog?.manaCost && <span>{catalog.manaCost}</span>}
+            <span>{typeLine(card, catalog)}</span>
+            <p>{catalog?.oracleText || 'Card artwork becomes available after installing the card library.'}</p>
+          </div>
+        )}
+      </div>
+      {card && !hidden && (
+        <footer className="card-preview__foot">
+          <span>{typeLine(card, catalog)}</span>
+          {(catalog?.manaCost || card.manaCost) && <span>{catalog?.manaCost || card.manaCost}</span>}
+          {card.annotation !== '' && <span>✎ {card.annotation}</span>}
+        </footer>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,51 @@
+import { memo } from 'react';
+import type { TableState } from '../types';
+import { zoneCards } from '../zones';
+import { Battlefield } from './Battlefield';
+import { openingDrawOffered } from './derived';
+import type { TableHandlers } from './handlers';
+import { HandRow } from './HandRow';
+import { PlayerPanel } from './PlayerPanel';
+import { ZoneColumn } from './ZoneColumn';
+
+interface Props {
+  state: TableState;
+  seats: 2 | 4;
+  handlers: TableHandlers;
+}
+
+/** The local player's board: panel, piles, battlefield and hand. */
+export const OwnBoard = memo(function OwnBoard({ state, seats, handlers }: Props) {
+  const me = state.localPlayerId;
+  const player = state.players[me];
+  return (
+    <section
+      className={`commander-board commander-board--own${state.activePlayerId === me ? ' is-active' : ''}`}
+      aria-label="Your battlefield"
+    >
+      <PlayerPanel
+        player={player}
+        own
+        active={state.activePlayerId === me}
+        showCommanderDamage={seats === 4}
+        state={state}
+        handlers={handlers}
+      />
+      <ZoneColumn state={state} playerId={me} seats={seats} handlers={handlers} />
+      <Battlefield
+        cards={zoneCards(state, me, 'battlefield')}
+        own
+        localPlayerId={me}
+        selectedCardId={state.selectedCardId}
+        handlers={handlers}
+      />
+      <HandRow
+        cards={zoneCards(state, me, 'hand')}
+        playerId={me}
+        localPlayerId={me}
+        openingDraw={openingDrawOffered(state)}
+        handlers={handlers}
+      />
+    </section>
+  );
+});

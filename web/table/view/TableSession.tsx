@@ -1,0 +1,100 @@
+import { useCallback, useRef, useState, type ReactNode } from 'react';
+import type { ActiveGame } from '../activeGame';
+import { createTableSync, type TableSyncDeps } from '../tableSync';
+import { useTableSync } from '../useTableSync';
+import { ClosedScreen } from './ClosedScreen';
+import { EndGameDialog } from './EndGameDialog';
+import { afterCompleteAnswer, failureText, HONOR_AWARDED_TEXT, initialEndGame, leavingAsksForResult, type EndGameState } from './endGame';
+import type { TableServices } from './tableServices';
+import { TableScreen } from './TableScreen';
+
+interface Props {
+  game: ActiveGame;
+  cubeId?: string;
+  deps: TableSyncDeps;
+  services: TableServices;
+  onLeave(): void;
+  forgeOffered: boolean;
+  onForgePreview(): void;
+  fullscreenButton?: ReactNode;
+}
+
+/** One opening of a table: its sync controller, the closed screen, and the end-of-game agreement. */
+export function TableSession({ game, cubeId, deps, services, onLeave, forgeOffered, onForgePreview, fullscreenButton }: Props) {
+  const [snapshot, controller] = useTableSync(() =>
+    createTableSync(
+      { players: game.players, startingLife: game.startingLife, seed: game.seed, gameId: game.gameId, cubeId },
+      deps,
+    ),
+  );
+  const [dialog, setDialog] = useState<EndGameState>(initialEndGame);
+  // Set before a request goes out and cleared when it settles, so a second press in the same
+  // moment (before React has drawn "saving") sends nothing.
+  const busy = useRef(false);
+  const dialogRef = useRef(dialog);
+  dialogRef.current = dialog;
+
+  const seats: 2 | 4 = game.players.length === 2 ? 2 : 4;
+  const dispatch = useCallback((action: Parameters<typeof controller.dispatchTableAction>[0]) => {
+    void controller.dispatchTableAction(action);
+  }, [controller]);
+
+  const onBack = () => {
+    if (leavingAsksForResult(seats, game.gameId, services.online)) setDialog((d) => ({ ...d, open: true }));
+    else onLeave();
+  };
+
+  async function once(run: () => Promise<Partial<EndGameState>>) {
+    if (busy.current) return;
+    busy.current = true;
+    setDialog((d) => ({ ...d, saving: true }));
+    let change: Partial<EndGameState>;
+    try {
+      change = await run();
+    } catch (error) {
+      change = { resultText: failureText(error) };
+    }
+    busy.current = false;
+    setDialog((d) => ({ ...d, ...change, saving: false }));
+  }
+
+  const submit = () => {
+    const winner = dialogRef.current.winner;
+    if (winner === null) return;
+    void once(async () => afterCompleteAnswer(await services.completeGame(game.gameId, winner)));
+  };
+  const honor = (playerId: string) =>
+    void once(async () => {
+      await services.awardHonor(game.gameId, playerId);
+      return { resultText: HONOR_AWARDED_TEXT };
+    });
+
+  if (snapshot.closed) return <ClosedScreen seats={seats} onLeave={onLeave} />;
+  return (
+    <TableScreen
+      state={snapshot.state}
+      status={snapshot.status}
+      noticeText={snapshot.noticeText}
+      dispatch={dispatch}
+      onDismissNotice={() => controller.dismissNotice()}
+      onBack={onBack}
+      forgeOffered={forgeOffered}
+      onForgePreview={onForgePreview}
+      fullscreenButton={fullscreenButton}
+      now={deps.now}
+      random={deps.random}
+    >
+      {dialog.open && (
+        <EndGameDialog
+          state={snapshot.state}
+          dialog={dialog}
+          onSelect={(winner) => setDialog((d) => (d.saving || d.confirmed ? d : { ...d, winner }))}
+          onSubmit={submit}
+          onHonor={honor}
+          onClose={() => setDialog((d) => ({ ...d, open: false }))}
+          onLeave={onLeave}
+        />
+      )}
+    </TableScreen>
+  );
+}

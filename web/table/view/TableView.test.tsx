@@ -1,0 +1,191 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { TableClosedError } from '../../platform/errors';
+import type { ActiveGame } from '../activeGame';
+import { fakeHistoryService, fakeSyncDeps, seat } from '../fixtures';
+import { CLOSED_TABLE_TEXT, HONOR_AWARDED_TEXT, RESULT_CONFIRMED_TEXT } from './endGame';
+import type { TableServices } from './tableServices';
+import { TableView } from './TableView';
+
+// Every catalog look-up is a draw of some card face: counting them by name shows which cards drew again.
+const lookups: string[] = [];
+vi.mock('./catalogFace', () => ({ useCatalogFace: (name: string) => void lookups.push(name) }));
+
+// Role queries over a whole table are slow in jsdom when the suite runs in parallel.
+vi.setConfig({ testTimeout: 30_000 });
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  lookups.length = 0;
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const game = (gameId: string): ActiveGame => ({
+  players: [
+    seat('p1', ['Forest', 'Island', 'Swamp'], { local: true, name: 'Ada' }),
+    seat('bot-1', [], { name: 'Mira' }),
+    seat('p3', ['Plains'], { name: 'Cy' }),
+    seat('p4', [], { name: 'Dee' }),
+  ],
+  startingLife: 40,
+  lobbyName: 'Lobby',
+  gameId,
+  seed: 0,
+  engine: 'tabletop',
+  leagueEligible: true,
+});
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => ((resolve = res), (reject = rej)));
+  return { promise, resolve, reject };
+}
+
+function services(extra: Partial<TableServices> = {}): TableServices {
+  return {
+    online: true,
+    completeGame: vi.fn(() => Promise.resolve({ status: 'pending', confirmations: 1 })),
+    awardHonor: vi.fn(() => Promise.resolve({})),
+    fetchForgeView: vi.fn(() => Promise.reject(new Error('no forge'))),
+    ...extra,
+  };
+}
+
+async function openOnline(svc: TableServices, history = fakeHistoryService()) {
+  const { deps } = fakeSyncDeps('p1', { online: true, fetchGameActions: history.fetchGameActions, postGameAction: history.postGameAction });
+  const onLeave = vi.fn();
+  render(<TableView game={game('g1')} services={svc} syncDeps={deps} onLeave={onLeave} renderForgePreview={() => <p>Forge client</p>} />);
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  return { onLeave, history };
+}
+
+describe('the end-of-game agreement', () => {
+  it('sends one result per double press and shows the pending, then the confirmed answer', async () => {
+    const first = deferred<unknown>();
+    const completeGame = vi.fn().mockReturnValueOnce(first.promise).mockResolvedValueOnce({ status: 'confirmed' });
+    const svc = services({ completeGame });
+    await openOnline(svc);
+    fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
+    const dialog = screen.getByRole('dialog', { name: 'End game' });
+    const choices = within(dialog).getAllByRole('button', { name: /Select winner/ }).map((b) => b.textContent);
+    expect(choices).toEqual(['p1AdaSelect winner', 'p3CySelect winner', 'p4DeeSelect winner']);
+
+    const main = within(dialog).getByRole('button', { name: 'Confirm / check result' });
+    expect(main).toHaveProperty('disabled', true);
+    fireEvent.click(within(dialog).getByRole('button', { name: /^Cy/ }));
+    fireEvent.click(main);
+    fireEvent.click(main);
+    expect(completeGame).toHaveBeenCalledTimes(1);
+    expect(completeGame).toHaveBeenCalledWith('g1', 'p3');
+    expect(main.textContent).toBe('Saving…');
+    await act(async () => first.resolve({ status: 'pending', confirmations: 1 }));
+    expect(within(dialog).getByRole('status').textContent).toBe(
+      '1/3 matching confirmations. Ask the other players to confirm the same result.',
+    );
+
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Confirm / check result' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(within(dialog).getByRole('status').textContent).toBe(RESULT_CONFIRMED_TEXT);
+    expect(within(dialog).getByRole('button', { name: 'Check result' })).toBeTruthy();
+    expect(within(dialog).getByRole('button', { name: /^Cy/ })).toHaveProperty('disabled', true);
+    const honours = within(dialog).getAllByRole('button', { name: /^Honor / }).map((b) => b.textContent);
+    expect(honours).toEqual(['Honor Cy', 'Honor Dee']);
+
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Honor Dee' }));
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Honor Dee' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(svc.awardHonor).toHaveBeenCalledTimes(1);
+    expect(svc.awardHonor).toHaveBeenCalledWith('g1', 'p4');
+    expect(within(dialog).getByRole('status').textContent).toBe(HONOR_AWARDED_TEXT);
+
+    // Closing keeps the dialog's state.
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Back to table' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
+    expect(within(screen.getByRole('dialog')).getByRole('status').textContent).toBe(HONOR_AWARDED_TEXT);
+  });
+
+  it.each([
+    { name: 'its own text', error: new TableClosedError('Gone'), text: 'Gone' },
+    { name: 'the fallback without one', error: new Error(''), text: 'Could not save the result. Try again.' },
+  ])('shows a failure with $name and stays usable', async ({ error, text }) => {
+    const onLeaveSvc = services({ completeGame: vi.fn(() => Promise.reject(error)) });
+    const { onLeave } = await openOnline(onLeaveSvc);
+    fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Draw — no winner' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm / check result' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByRole('status').textContent).toBe(text);
+    expect(screen.getByRole('button', { name: 'Confirm / check result' })).toHaveProperty('disabled', false);
+    fireEvent.click(screen.getByRole('button', { name: 'Leave table' }));
+    expect(onLeave).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('leaving, closing and the Forge preview', () => {
+  it.each([
+    { name: 'a local table', online: false, gameId: 'g1' },
+    { name: 'a table without a game id', online: true, gameId: '' },
+  ])('leaves $name at once', ({ online, gameId }) => {
+    const onLeave = vi.fn();
+    const { deps } = fakeSyncDeps('p1');
+    render(<TableView game={game(gameId)} services={services({ online })} syncDeps={deps} onLeave={onLeave} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
+    expect(onLeave).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('replaces a closed table by the closed screen, whatever the error said', async () => {
+    const history = fakeHistoryService();
+    history.failFetches(new TableClosedError('Lobby expired'));
+    const { onLeave } = await openOnline(services(), history);
+    const closed = screen.getByRole('main', { name: 'Closed tabletop' });
+    expect(within(closed).getByRole('status').textContent).toBe(CLOSED_TABLE_TEXT);
+    fireEvent.click(within(closed).getByRole('button', { name: 'Back to home' }));
+    expect(onLeave).toHaveBeenCalledTimes(1);
+  });
+
+  it('offers the Forge preview once its view answers, and none when it fails', async () => {
+    const fetchForgeView = vi.fn(() => Promise.resolve({}));
+    await openOnline(services({ fetchForgeView }));
+    fireEvent.click(screen.getByRole('button', { name: 'Forge preview' }));
+    expect(screen.getByText('Forge client')).toBeTruthy();
+    expect(fetchForgeView).toHaveBeenCalledTimes(1);
+    cleanup();
+    await openOnline(services());
+    expect(screen.queryByRole('button', { name: 'Forge preview' })).toBeNull();
+  });
+});
+
+describe('the board', () => {
+  it('never names another player\'s face-down card and draws only the card that changed', async () => {
+    const history = fakeHistoryService();
+    history.append('o1', { type: 'DRAW_CARD', playerId: 'p1', count: 3 });
+    history.append('o2', { type: 'MOVE_CARD', cardId: 'p1-card-0', zone: 'battlefield', x: 20, y: 20 });
+    history.append('o3', { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'battlefield', x: 60, y: 20 });
+    history.append('o4', { type: 'DRAW_CARD', playerId: 'p3' });
+    history.append('o5', { type: 'MOVE_CARD', cardId: 'p3-card-0', zone: 'battlefield', x: 30, y: 30 });
+    history.append('o6', { type: 'TOGGLE_FACE_DOWN', cardId: 'p3-card-0' });
+    await openOnline(services(), history);
+
+    const theirs = screen.getByRole('region', { name: 'Cy battlefield' });
+    const hidden = within(theirs).getByRole('button', { name: 'Face-down card' });
+    fireEvent.mouseEnter(hidden);
+    // The log may name it from before it was turned (the move was public); the board and preview never do.
+    expect(document.querySelector('.commander-table')?.textContent).not.toContain('Plains');
+    expect(screen.getByRole('region', { name: 'Card preview' }).textContent).not.toContain('Plains');
+    expect(screen.getByRole('region', { name: 'Card preview' }).querySelector('img')?.getAttribute('alt')).toBe('Face-down card');
+
+    lookups.length = 0;
+    history.append('o7', { type: 'TAP_CARD', cardId: 'p1-card-0' });
+    await act(() => vi.advanceTimersByTimeAsync(200));
+    expect(screen.getByRole('button', { name: 'Forest, tapped' })).toBeTruthy();
+    expect(lookups).toContain('Forest');
+    expect(lookups).not.toContain('Island');
+  });
+});

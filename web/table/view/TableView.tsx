@@ -1,0 +1,71 @@
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import type { ActiveGame } from '../activeGame';
+import { browserTableSyncDeps } from '../browserTableSync';
+import type { TableSyncDeps } from '../tableSync';
+import type { TableServices } from './tableServices';
+import { TableSession } from './TableSession';
+import './table.css';
+
+export interface ForgePreviewRequest {
+  gameId: string;
+  players: ActiveGame['players'];
+  lobbyName: string;
+  /** Returns from the preview to the table, which restores itself from the history. */
+  onBack(): void;
+}
+
+export interface TableViewProps {
+  game: ActiveGame;
+  /** Given by whoever opened the table: the shell returns to its pages, a draft duel shows its bracket. */
+  onLeave(): void;
+  services: TableServices;
+  /** A draft duel's draft id. */
+  cubeId?: string;
+  /** The page's sync dependencies; the browser's own when not given. */
+  syncDeps?: TableSyncDeps;
+  /** The shell's fullscreen toggle, placed among the window actions. */
+  fullscreenButton?: ReactNode;
+  /** Draws the Forge match client in its preview mode; without it no preview is offered. */
+  renderForgePreview?(request: ForgePreviewRequest): ReactNode;
+}
+
+/**
+ * A running table game. An online table with a game id asks once whether the Forge preview of the
+ * same game exists and then offers it in the top bar.
+ */
+export function TableView({ game, onLeave, services, cubeId, syncDeps, fullscreenButton, renderForgePreview }: TableViewProps) {
+  const [deps] = useState(() => syncDeps ?? browserTableSyncDeps());
+  const [forgeOffered, setForgeOffered] = useState(false);
+  const [showingForge, setShowingForge] = useState(false);
+  const asked = useRef<string | null>(null);
+
+  useEffect(() => {
+    if (!services.online || game.gameId === '' || !renderForgePreview || asked.current === game.gameId) return;
+    asked.current = game.gameId;
+    services.fetchForgeView(game.gameId).then(
+      () => setForgeOffered(true),
+      () => undefined,
+    );
+  }, [services, game.gameId, renderForgePreview]);
+
+  if (showingForge && renderForgePreview) {
+    return renderForgePreview({
+      gameId: game.gameId,
+      players: game.players,
+      lobbyName: game.lobbyName,
+      onBack: () => setShowingForge(false),
+    });
+  }
+  return (
+    <TableSession
+      game={game}
+      cubeId={cubeId}
+      deps={deps}
+      services={services}
+      onLeave={onLeave}
+      forgeOffered={forgeOffered}
+      onForgePreview={() => setShowingForge(true)}
+      fullscreenButton={fullscreenButton}
+    />
+  );
+}
