@@ -3,7 +3,8 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { CardArtwork } from '../catalog';
 import type { Lobby, UserProfile } from '../platform/records';
 import type { PendingInvite } from '../platform/social';
-import { forgeSeats, forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
+import { forgeSeats } from './gameStart';
+import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 import type { ShellPageProps } from './PlatformShell';
 import { usePlatform } from './PlatformContext';
 import { displayNameOf } from './userView';
@@ -128,8 +129,9 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
       setReopening(null);
     }
   };
+  // The same Forge start as a lobby room's: every seat in order, 40 life, seed 1.
   const resume = (lobby: Lobby) =>
-    onStartGame(forgeSeats(lobby, user.id), 40, lobby.name, lobby.id, 1, 'forge', lobby.leagueEligible === true);
+    onStartGame(forgeSeats(lobby, user.id), 40, String(lobby.name ?? ''), lobby.id, 1, 'forge', lobby.leagueEligible === true);
 
   const shownDecks = recentDecks(decks);
 

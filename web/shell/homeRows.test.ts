@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Lobby } from '../platform/records';
-import { forgeSeats, forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
+import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 
 const lobby = (fields: Partial<Lobby>): Lobby => ({
   id: 'l1', code: 'ABC123', name: 'Pod', hostId: 'host', format: 'Commander', privacy: 'public', maxPlayers: 4,
@@ -49,15 +49,5 @@ describe('home lists', () => {
   it('shows the last three decks, the last stored first', () => {
     expect(recentDecks([1, 2, 3, 4, 5])).toEqual([5, 4, 3]);
     expect(recentDecks([])).toEqual([]);
-  });
-
-  it('builds the Forge seats in order with mine marked local', () => {
-    const seat = (userId: string, displayName: string, commander: string | null) =>
-      ({ id: userId, userId, displayName, avatar: displayName.slice(0, 2), commander, deckId: null, deckName: null, ready: true, host: false, bot: false });
-    const seats = forgeSeats(lobby({ players: [seat('a', 'Ann', 'Atraxa'), seat('me', 'Mo', null)] }), 'me');
-    expect(seats).toEqual([
-      { id: 'a', name: 'Ann', avatar: 'An', avatarImage: undefined, commander: 'Atraxa', local: false, cards: [] },
-      { id: 'me', name: 'Mo', avatar: 'Mo', avatarImage: undefined, commander: '', local: true, cards: [] },
-    ]);
   });
 });

@@ -1,6 +1,5 @@
-/** Pure decisions of the home page's rows: Forge tables, public lobbies and the resume step. */
+/** Pure decisions of the home page's rows: Forge tables, public lobbies, friends and decks. */
 import type { Lobby, UserProfile } from '../platform/records';
-import type { TablePlayerSetup } from '../table';
 
 /** What a Forge table row offers: nothing, a reopen, the lobby room again, or the running game. */
 export type ForgeTableAction = 'wait' | 'reopen' | 'rejoin' | 'resume';
@@ -37,16 +36,3 @@ export const onlineFriends = (friends: UserProfile[]) => friends.filter((friend)
 
 /** The last three decks, the last stored first. */
 export const recentDecks = <T,>(decks: T[]) => decks.slice(-3).reverse();
-
-/** The seats of a Forge game started from a lobby: every seat in order, mine marked local. */
-export function forgeSeats(lobby: Lobby, userId: string): TablePlayerSetup[] {
-  return (Array.isArray(lobby.players) ? lobby.players : []).map((seat) => ({
-    id: seat.userId,
-    name: seat.displayName ?? seat.username ?? '',
-    avatar: seat.avatar ?? '',
-    avatarImage: seat.avatarImage,
-    commander: seat.commander ?? '',
-    local: seat.userId === userId,
-    cards: [],
-  }));
-}
