@@ -189,7 +189,8 @@ describe('home, friends and league in local play', () => {
 
     // The invite joins the lobby and opens its room in place of the frame.
     await invites.getByRole('button').click();
-    await page.locator('.morvane-shell--room').waitFor();
+    await page.locator('.lobby-room').waitFor();
+    await page.locator('.lobby-room__title', { hasText: "Bob's pod" }).waitFor();
     const seats = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)!).lobbies[0].players.length, STORE);
     expect(seats).toBe(2);
   });
