@@ -1,46 +1,28 @@
 // Home, friends and league in local play: two accounts on one device become friends, and the home
 // panels show their empty texts and then their data.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { newLobby } from '../../web/platform/lobbyRules';
 import type { UserProfile } from '../../web/platform/records';
 import { seriousViolations } from './accessibility';
 import { dismissCatalogOffer, openPage, bob, reloadShell, sectionText } from './homeJourney';
 import { ann, playwrightDriver, register, signIn, waitForShell, waitForSignIn, type JourneyDriver } from './journeys';
 import { screenshotAtBothSizes } from './screens';
-import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
+import { useLocalApp } from './suites';
+import type { AssetServer } from './support';
 
 const STORE = 'quillmere.platform.v1';
 
 describe('home, friends and league in local play', () => {
+  const app = useLocalApp();
   let server: AssetServer;
-  let chromium: BrowserSession;
-  let context: BrowserContext;
   let page: Page;
   let driver: JourneyDriver;
-  let errors: string[];
-
-  beforeAll(async () => {
-    server = await startAssetServer();
-    chromium = await launchChromium();
-  });
-  afterAll(async () => {
-    await chromium?.close();
-    server?.stop();
-  });
   beforeEach(async () => {
-    context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 }, reducedMotion: 'reduce' });
-    page = await context.newPage();
-    errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    driver = playwrightDriver(page);
+    ({ server, page, driver } = app);
     await page.goto(server.url);
     await dismissCatalogOffer(page);
     await waitForSignIn(driver);
-  });
-  afterEach(async () => {
-    expect(errors).toEqual([]);
-    await context.close();
   });
 
   const signOutFromProfile = async () => {

@@ -1,16 +1,10 @@
 // Steps shared by the home, friends, league and profile browser tests.
 import type { Page } from 'playwright-core';
-import { waitForShell, type Account, type JourneyDriver } from './journeys';
+import { dismissCatalogOffer, waitForShell, type Account, type JourneyDriver } from './journeys';
+
+export { dismissCatalogOffer };
 
 export const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Marsh', password: 'password2' };
-
-/** Closes the card-catalog install offer that every start shows while no catalog is installed. */
-export async function dismissCatalogOffer(page: Page): Promise<void> {
-  const close = page.locator('.card-download__close');
-  await close.waitFor();
-  await close.click();
-  await close.waitFor({ state: 'detached' });
-}
 
 /** Opens a page from the sidebar and waits for its title in the top bar. */
 export async function openPage(page: Page, entry: string, title = entry): Promise<void> {

@@ -25,7 +25,11 @@ export interface JourneyDriver {
  * Closes the card-library offer that a start without an installed catalog shows over every screen;
  * these journeys are about the screens beneath it.
  */
-export const dismissCatalogOffer = (page: Page) => page.locator('.card-download__close').click();
+export async function dismissCatalogOffer(page: Page): Promise<void> {
+  const close = page.locator('.card-download__close');
+  await close.click();
+  await close.waitFor({ state: 'detached' });
+}
 
 export function playwrightDriver(page: Page): JourneyDriver {
   return {

@@ -1,40 +1,23 @@
 // Decks and lobbies in the local-play build: import, edit, a lobby with three bots, and the start.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
-import { ann, playwrightDriver, register, waitForSignIn } from './journeys';
-import { button, chooseDeckAndReady, dismissCatalog, createLobby, EXPORTED_LIST, importDeck, nav, seatLines } from './lobbyJourneys';
+import { ann, dismissCatalogOffer, playwrightDriver, register, waitForSignIn } from './journeys';
+import { button, chooseDeckAndReady, createLobby, EXPORTED_LIST, importDeck, nav, seatLines } from './lobbyJourneys';
 import { screenshotAtBothSizes } from './screens';
-import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
+import { useLocalApp } from './suites';
+import type { AssetServer } from './support';
 
 describe('decks and lobbies in local play', () => {
+  const app = useLocalApp();
   let server: AssetServer;
-  let chromium: BrowserSession;
-  let context: BrowserContext;
   let page: Page;
-  let errors: string[];
-
-  beforeAll(async () => {
-    server = await startAssetServer();
-    chromium = await launchChromium();
-  });
-  afterAll(async () => {
-    await chromium?.close();
-    server?.stop();
-  });
   beforeEach(async () => {
-    context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 }, reducedMotion: 'reduce' });
-    page = await context.newPage();
-    errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
+    ({ server, page } = app);
     await page.goto(server.url);
     await waitForSignIn(playwrightDriver(page));
-    await dismissCatalog(page);
+    await dismissCatalogOffer(page);
     await register(playwrightDriver(page), ann);
-  });
-  afterEach(async () => {
-    expect(errors).toEqual([]);
-    await context.close();
   });
 
   const checkScreen = async (name: string) => {
@@ -82,9 +65,9 @@ describe('decks and lobbies in local play', () => {
     expect(await seatLines(page)).toEqual(['Ann Lee Host: ready']);
 
     // The same deck changed in a second tab of this device: the seat loses Ready at the next poll.
-    const other = await context.newPage();
+    const other = await app.context.newPage();
     await other.goto(server.url);
-    await dismissCatalog(other);
+    await dismissCatalogOffer(other);
     await nav(other, 'Decks');
     await other.getByRole('button', { name: 'Open deck Atraxa Superfriends' }).click();
     await button(other, 'Add one Sol Ring').click();

@@ -47,9 +47,3 @@ export async function chooseDeckAndReady(page: Page, optionText: string): Promis
 export const seatLines = (page: Page) =>
   page.locator('.lobby-seat:not(.lobby-seat--empty)').evaluateAll((seats) =>
     seats.map((seat) => `${seat.querySelector('.lobby-seat__name')?.textContent?.replace(/\s+/g, ' ').trim()}: ${seat.classList.contains('is-ready') ? 'ready' : 'not ready'}`));
-
-/** Closes the catalog's first-start dialog; these journeys run without an installed catalog. */
-export async function dismissCatalog(page: Page): Promise<void> {
-  await page.getByRole('button', { name: 'Not now', exact: true }).last().click();
-  await page.getByRole('button', { name: 'Not now', exact: true }).last().waitFor({ state: 'detached' });
-}

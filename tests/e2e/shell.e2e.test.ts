@@ -1,37 +1,19 @@
 // The sign-in screen and the shell of the local-play build, served from the embedded table.
-import type { BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, beforeEach, afterEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
 import { accountLine, ann, playwrightDriver, register, signIn, signOut, submitLogin, waitForShell, waitForSignIn, type JourneyDriver, dismissCatalogOffer } from './journeys';
 import { screenshotAtBothSizes } from './screens';
-import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
+import { useLocalApp } from './suites';
+import type { AssetServer } from './support';
 
 describe('sign-in and shell in local play', () => {
+  const app = useLocalApp();
   let server: AssetServer;
-  let chromium: BrowserSession;
-  let context: BrowserContext;
   let page: Page;
   let driver: JourneyDriver;
-  let errors: string[];
-
-  beforeAll(async () => {
-    server = await startAssetServer();
-    chromium = await launchChromium();
-  });
-  afterAll(async () => {
-    await chromium?.close();
-    server?.stop();
-  });
   beforeEach(async () => {
-    context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 }, reducedMotion: 'reduce' });
-    page = await context.newPage();
-    errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    driver = playwrightDriver(page);
-  });
-  afterEach(async () => {
-    expect(errors).toEqual([]);
-    await context.close();
+    ({ server, page, driver } = app);
   });
 
   const open = async () => {
