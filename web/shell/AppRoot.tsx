@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { browserEnvironment } from '../platform/environment';
 import { createPlatform } from '../platform/platform';
 import { CardDownloadModal, isCatalogInstalled } from '../catalog';
+import { ForgeTable } from '../forge';
 import type { UserProfile } from '../platform/records';
 import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table';
 import { AuthScreen } from './AuthScreen';
@@ -119,12 +120,18 @@ function readCatalogMissing(storage: { getItem(key: string): string | null }): b
 
 /**
  * Where the running game is shown: the Forge match client for engine "forge", else the tabletop.
- * Both views are not part of this version yet; leaving ends the game and returns to the shell.
+ * The tabletop is not part of this version yet; leaving ends the game and returns to the shell.
  */
 function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
+  if (game.engine === 'forge') {
+    return (
+      <ForgeTable gameId={game.gameId} seats={game.players} lobbyName={game.lobbyName} mode="commander"
+        leagueEligible={game.leagueEligible} onBack={onEnd} />
+    );
+  }
   return (
     <div className="morvane-shell morvane-shell--room">
-      <PagePlaceholder title={game.engine === 'forge' ? 'Forge match' : game.lobbyName || 'Table'}>
+      <PagePlaceholder title={game.lobbyName || 'Table'}>
         <button type="button" className="qm-button" onClick={onEnd}>
           Leave game
         </button>
