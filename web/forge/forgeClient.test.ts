@@ -209,3 +209,27 @@ describe('auto-pass', () => {
     expect(autoPassDue({ ...base, cardMenuOpen: true })).toBeNull();
   });
 });
+
+describe('ForgeClient restarted', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('adopts the read in flight after a close and start, keeping one polling loop', async () => {
+    const service = fakeService();
+    const client = new ForgeClient({ gameId: 'g1', tableKey: 'g1:u-ann', localId: 'u-ann', initialStatus: 'connecting', read: service.read, post: service.post });
+    client.start();
+    client.close();
+    client.start();
+    expect(service.reads).toHaveLength(1);
+    service.reads[0].resolve(viewWith({ prompt: 'p1' }));
+    await flush();
+    expect(client.state.view.prompt).toBe('p1');
+    await vi.advanceTimersByTimeAsync(400);
+    expect(service.reads).toHaveLength(2);
+    client.close();
+    service.reads[1].resolve(viewWith({ prompt: 'late' }));
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(client.state.view.prompt).toBe('p1');
+    expect(service.reads).toHaveLength(2);
+  });
+});

@@ -38,7 +38,10 @@ const FINAL = new Set(['finished', 'error', 'closed']);
 export class ForgeClient {
   state: ForgeClientState;
   private generation = 0;
-  private open = true;
+  private run = 0;
+  private readRun = 0;
+  private reading = false;
+  private open = false;
   private pollTimer: unknown = null;
   private passTimer: unknown = null;
   private passFor: string | null = null;
@@ -60,14 +63,20 @@ export class ForgeClient {
     return () => this.listeners.delete(listener);
   }
 
-  /** Starts the first read at once. */
+  /** Starts the first read at once; a client that was closed may be started again (a remounted view). */
   start(): void {
-    void this.readOnce();
+    this.open = true;
+    this.run += 1;
+    // A read still in flight from before the close is adopted, so there is never a second one.
+    if (this.reading) this.readRun = this.run;
+    else void this.readOnce();
   }
 
   close(): void {
     this.open = false;
+    this.run += 1;
     if (this.pollTimer !== null) this.clearTimer(this.pollTimer);
+    this.pollTimer = null;
     this.cancelPass();
   }
 
@@ -85,21 +94,34 @@ export class ForgeClient {
 
   private async readOnce(): Promise<void> {
     const generation = this.generation;
+    this.readRun = this.run;
+    this.reading = true;
     let final = false;
+    let answerOf: unknown;
+    let failure: unknown = null;
     try {
-      const answer = readForgeView(await this.deps.read(this.deps.gameId));
-      if (answer && this.open && generation === this.generation && !this.state.posting) {
+      answerOf = await this.deps.read(this.deps.gameId);
+    } catch (error) {
+      failure = error ?? new Error('');
+    }
+    this.reading = false;
+    const run = this.readRun;
+    try {
+      if (failure !== null) throw failure;
+      const answer = readForgeView(answerOf);
+      if (answer && run === this.run && generation === this.generation && !this.state.posting) {
         final = FINAL.has(answer.status);
         this.update({ view: answer });
       }
     } catch (error) {
       if (error instanceof TableClosedError) {
         final = true;
-        if (this.open) this.update({ view: { status: 'closed' } });
+        if (run === this.run) this.update({ view: { status: 'closed' } });
       }
       // Any other failure is left for the next read.
     }
-    if (!final && this.open && this.state.view.status !== 'closed') {
+    // A read of an earlier run (the view was closed meanwhile) ends its loop here.
+    if (!final && run === this.run && this.state.view.status !== 'closed') {
       this.pollTimer = this.setTimer(() => {
         this.pollTimer = null;
         void this.readOnce();
