@@ -43,7 +43,7 @@ export function CombatSection() {
   const entries = combatEntries(match.board.view, match.seats);
   if (entries.length === 0) return null;
   return (
-    <section className="forge-section forge-scroll-small" aria-label="Combat">
+    <section className="forge-section forge-scroll-small" aria-label="Combat" tabIndex={0}>
       <h3>Combat</h3>
       <ol className="forge-lines">
         {entries.map((e) => (
@@ -62,7 +62,7 @@ export function CommanderDamageSection() {
   const rows = (match.board.view.players ?? []).flatMap((seat) => seat.commanderDamage.map((d) => ({ seat, d })));
   if (rows.length === 0) return null;
   return (
-    <section className="forge-section forge-scroll-small" aria-label="Commander damage">
+    <section className="forge-section forge-scroll-small" aria-label="Commander damage" tabIndex={0}>
       <h3>Commander damage</h3>
       <ul className="forge-lines">
         {rows.map(({ seat, d }, i) => (

@@ -20,7 +20,7 @@ export function CardPicture({ name }: { name: string }) {
   return (
     <span className="forge-picture">
       {src && <img src={src} alt="" loading="lazy" onLoad={() => setLoaded(src)} className={loaded === src ? 'is-loaded' : ''} />}
-      {loaded !== src && <span className="forge-picture__name">{name}</span>}
+      {loaded !== src && <span className="forge-picture__name" aria-hidden="true">{name}</span>}
     </span>
   );
 }
@@ -92,19 +92,18 @@ export function CardTile({ card, place, dimmed = false }: { card: ForgeCard; pla
           <span className="forge-tile__mark forge-tile__mark--ready" aria-hidden="true"><Sparkles size={12} /></span>
         ) : null}
         {first && RoleIcon && (
-          <span className="forge-tile__combat" aria-hidden="true">
+          <span className="forge-tile__combat" aria-hidden="true" data-text={`${first.group}${marks.length > 1 ? `+${marks.length - 1}` : ''}`}>
             <RoleIcon size={12} />
-            {first.group}
-            {marks.length > 1 && `+${marks.length - 1}`}
           </span>
         )}
+        {/* Figures are drawn from data attributes: the tile's label already says them in words. */}
         <span className="forge-tile__stats" aria-hidden="true">
           {card.protection.length > 0 && (
-            <span title={`Protection from ${card.protection.join(', ')}`}><Shield size={10} /> {card.protection.join(', ')}</span>
+            <span title={`Protection from ${card.protection.join(', ')}`} data-text={card.protection.join(', ')}><Shield size={10} /></span>
           )}
-          {card.chosenColors.length > 0 && <span title={`Chosen colors: ${card.chosenColors.join(', ')}`}>{card.chosenColors.join(', ')}</span>}
-          {counterList(card) && <span title={counterList(card)}><Sparkles size={10} /> {counters}</span>}
-          {hasStat(card.power) && hasStat(card.toughness) && <span className="forge-tile__pt">{card.power}/{card.toughness}</span>}
+          {card.chosenColors.length > 0 && <span title={`Chosen colors: ${card.chosenColors.join(', ')}`} data-text={card.chosenColors.join(', ')} />}
+          {counterList(card) && <span title={counterList(card)} data-text={String(counters)}><Sparkles size={10} /></span>}
+          {hasStat(card.power) && hasStat(card.toughness) && <span className="forge-tile__pt" data-text={`${card.power}/${card.toughness}`} />}
         </span>
       </span>
     </button>

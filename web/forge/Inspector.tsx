@@ -46,7 +46,7 @@ export function ZonePanel({ zone, onClose }: { zone: OpenZone; onClose(): void }
   if (!seat) return null;
   const cards = seat[zone.zone];
   return (
-    <section className="forge-zone-panel" aria-label={`${seatName(match.seats, seat.id)} ${ZONE_LABELS[zone.zone]}`}>
+    <section className="forge-zone-panel" tabIndex={0} aria-label={`${seatName(match.seats, seat.id)} ${ZONE_LABELS[zone.zone]}`}>
       <header>
         <h4>{seatName(match.seats, seat.id)} · {ZONE_LABELS[zone.zone]} · {cards.length}</h4>
         <button type="button" className="qm-icon-button" aria-label="Close zone" title="Close zone" onClick={onClose}><X size={16} /></button>

@@ -14,7 +14,7 @@ export function StackSection({ echo }: { echo: string | null }) {
       {stack.length === 0 ? (
         <p className="forge-muted">Empty</p>
       ) : (
-        <ol className="forge-stack__list">
+        <ol className="forge-stack__list" tabIndex={0} aria-label="Stack entries">
           {stack.map((entry, index) => {
             const target = stackTarget(match.board, entry);
             const description = substituteNames(entry.description, match.seats);
