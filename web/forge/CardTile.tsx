@@ -20,7 +20,7 @@ export function CardPicture({ name }: { name: string }) {
   return (
     <span className="forge-picture">
       {src && <img src={src} alt="" loading="lazy" onLoad={() => setLoaded(src)} className={loaded === src ? 'is-loaded' : ''} />}
-      {loaded !== src && <span className="forge-picture__name" aria-hidden="true">{name}</span>}
+      {(!src || loaded !== src) && <span className="forge-picture__name" aria-hidden="true">{name}</span>}
     </span>
   );
 }

@@ -6,6 +6,7 @@ import { TierBadge } from '../shell/views/TierBadge';
 import { Entrance } from './Entrance';
 import { ForgeClient } from './forgeClient';
 import { ForgeMatchView } from './ForgeMatchView';
+import { isPassKey } from './keyboard';
 import {
   BACK_TEXT, CLOSED_TEXT, entranceProgress, errorText, finishedTexts, headerKicker, INITIAL_STATUS, interruptedText, qualificationLine,
 } from './screenTexts';
@@ -21,9 +22,6 @@ export interface ForgeTableProps {
   leagueEligible: boolean;
   onBack(): void;
 }
-
-// Focus inside these takes Space for itself.
-const TYPING = 'input, textarea, select, button, a, summary, [contenteditable=""], [contenteditable="true"]';
 
 /** A Forge match: polls the game's view, shows the screen of its status, and posts the player's decisions. */
 export function ForgeTable({ gameId, seats, lobbyName, mode = 'preview', leagueEligible, onBack }: ForgeTableProps) {
@@ -55,11 +53,7 @@ export function ForgeTable({ gameId, seats, lobbyName, mode = 'preview', leagueE
         if (client.escape() === 'menu') document.querySelector<HTMLElement>('[data-menu-opener]')?.focus();
         return;
       }
-      if (event.key !== ' ' || event.repeat || event.defaultPrevented) return;
-      if (event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
-      const target = event.target as HTMLElement | null;
-      if (target?.closest?.(TYPING) || target?.isContentEditable) return;
-      if (client.passByKey()) event.preventDefault();
+      if (isPassKey(event) && client.passByKey()) event.preventDefault();
     };
     window.addEventListener('keydown', keydown);
     return () => window.removeEventListener('keydown', keydown);
