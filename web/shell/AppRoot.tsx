@@ -2,12 +2,12 @@ import { useCallback, useEffect, useState } from 'react';
 import { browserEnvironment } from '../platform/environment';
 import { createPlatform } from '../platform/platform';
 import { CardDownloadModal, isCatalogInstalled } from '../catalog';
+import { ForgeTable } from '../forge';
 import type { UserProfile } from '../platform/records';
 import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table';
 import { browserTableServices, TableView } from '../table/view';
 import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from './FullscreenButton';
-import { PagePlaceholder } from './PagePlaceholder';
 import { PlatformProvider, usePlatform, useShellStorage } from './PlatformContext';
 import { PlatformShell, type StartGame } from './PlatformShell';
 import { CARDS_INSTALLED_KEY } from './storageKeys';
@@ -127,20 +127,27 @@ function markerMissing(storage: { getItem(key: string): string | null }): boolea
 
 /**
  * Where the running game is shown: the Forge match client for engine "forge", else the tabletop.
- * Leaving ends the game and returns to the shell.
+ * Leaving ends the game and returns to the shell. An online table may also show the Forge view of
+ * the same game, the match client's preview.
  */
 function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
   const [services] = useState(browserTableServices);
-  if (game.engine !== 'forge') {
-    return <TableView game={game} onLeave={onEnd} services={services} fullscreenButton={<FullscreenButton />} />;
+  if (game.engine === 'forge') {
+    return (
+      <ForgeTable gameId={game.gameId} seats={game.players} lobbyName={game.lobbyName} mode="commander"
+        leagueEligible={game.leagueEligible} onBack={onEnd} />
+    );
   }
   return (
-    <div className="morvane-shell morvane-shell--room">
-      <PagePlaceholder title="Forge match">
-        <button type="button" className="qm-button" onClick={onEnd}>
-          Leave game
-        </button>
-      </PagePlaceholder>
-    </div>
+    <TableView
+      game={game}
+      onLeave={onEnd}
+      services={services}
+      fullscreenButton={<FullscreenButton />}
+      renderForgePreview={(preview) => (
+        <ForgeTable gameId={preview.gameId} seats={preview.players} lobbyName={preview.lobbyName} mode="preview"
+          leagueEligible={false} onBack={preview.onBack} />
+      )}
+    />
   );
 }

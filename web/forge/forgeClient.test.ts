@@ -1,0 +1,235 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { TableClosedError } from '../platform/errors';
+import { autoPassDue, modeDisabled, type AutoPassState } from './autoPass';
+import { viewWith } from './fixtures';
+import { ForgeClient } from './forgeClient';
+import type { ForgeDecision, ForgeGameView } from './types';
+
+/** A service whose reads and posts wait until the test answers them. */
+function fakeService() {
+  const reads: Array<{ resolve: (v: unknown) => void; reject: (e: unknown) => void }> = [];
+  const posts: Array<{ body: ForgeDecision; resolve: (v: unknown) => void; reject: (e: unknown) => void }> = [];
+  return {
+    reads,
+    posts,
+    read: () => new Promise((resolve, reject) => reads.push({ resolve, reject })),
+    post: (_: string, body: ForgeDecision) => new Promise((resolve, reject) => posts.push({ body, resolve, reject })),
+  };
+}
+
+const flush = () => vi.advanceTimersByTimeAsync(0);
+
+describe('ForgeClient polling and posting', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  function open(status: ForgeGameView['status'] = 'connecting') {
+    const service = fakeService();
+    const client = new ForgeClient({ gameId: 'g1', tableKey: 'g1:u-ann', localId: 'u-ann', initialStatus: status, read: service.read, post: service.post });
+    client.start();
+    return { service, client };
+  }
+
+  it('keeps one read in flight and reads again 400 ms after each answer', async () => {
+    const { service, client } = open();
+    expect(service.reads).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(service.reads).toHaveLength(1);
+    service.reads[0].resolve(viewWith());
+    await flush();
+    expect(client.state.view.status).toBe('playing');
+    await vi.advanceTimersByTimeAsync(399);
+    expect(service.reads).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(service.reads).toHaveLength(2);
+    client.close();
+  });
+
+  it('ignores a failed read and stops on a final answer or a closed table', async () => {
+    const { service, client } = open();
+    service.reads[0].reject(new Error('offline'));
+    await vi.advanceTimersByTimeAsync(400);
+    expect(client.state.view.status).toBe('connecting');
+    service.reads[1].resolve({ status: 'finished', winner: 'u-ann' });
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(service.reads).toHaveLength(2);
+
+    const second = open('playing');
+    second.service.reads[0].reject(new TableClosedError());
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(second.client.state.view).toEqual({ status: 'closed' });
+    expect(second.service.reads).toHaveLength(1);
+  });
+
+  it('discards a read sent before a post, even when the post fails; the next read applies', async () => {
+    const { service, client } = open();
+    service.reads[0].resolve(viewWith({ prompt: 'p1' }));
+    await vi.advanceTimersByTimeAsync(400);
+    client.choose('keep');
+    client.choose('mulligan'); // dropped: a post is in flight
+    expect(service.posts.map((p) => p.body)).toEqual([{ type: 'decision', prompt: 'p1', action: 'keep' }]);
+    expect(client.state.busy).toBe(true);
+    service.reads[1].resolve(viewWith({ prompt: 'stale' }));
+    service.posts[0].reject(new Error(''));
+    await flush();
+    expect(client.state.view.prompt).toBe('p1');
+    expect(client.state.error).toBe('Forge could not receive the action.');
+    expect(client.state.busy).toBe(false);
+    await vi.advanceTimersByTimeAsync(400);
+    service.reads[2].resolve(viewWith({ prompt: 'p2' }));
+    await flush();
+    expect(client.state.view.prompt).toBe('p2');
+    client.close();
+  });
+
+  it('switches to the closed screen when a post meets a closed table', async () => {
+    const { service, client } = open();
+    service.reads[0].resolve(viewWith());
+    await flush();
+    client.choose('pass');
+    service.posts[0].reject(new TableClosedError());
+    await flush();
+    expect(client.state.view).toEqual({ status: 'closed' });
+    client.close();
+  });
+});
+
+describe('auto-pass', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  async function playing(view: ForgeGameView) {
+    const service = fakeService();
+    const client = new ForgeClient({ gameId: 'g1', tableKey: 'g1:u-ann', localId: 'u-ann', initialStatus: 'connecting', read: service.read, post: service.post });
+    client.start();
+    service.reads[0].resolve(view);
+    await flush();
+    const answerRead = async (next: ForgeGameView) => {
+      await vi.advanceTimersByTimeAsync(400);
+      service.reads.at(-1)!.resolve(next);
+      await flush();
+    };
+    return { service, client, answerRead };
+  }
+
+  it('passes a priority prompt 120 ms after it arrives, once per prompt, until the end step', async () => {
+    const { service, client, answerRead } = await playing(viewWith({ prompt: 'p1', turn: 5 }));
+    client.pressMode('end');
+    await vi.advanceTimersByTimeAsync(119);
+    expect(service.posts).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(service.posts.map((p) => p.body)).toEqual([{ type: 'decision', prompt: 'p1', action: 'pass', automatic: true }]);
+    service.posts[0].resolve(viewWith({ prompt: 'p1', turn: 5 }));
+    await flush();
+    // The same prompt re-read several times is not passed again.
+    await answerRead(viewWith({ prompt: 'p1', turn: 5 }));
+    await answerRead(viewWith({ prompt: 'p1', turn: 5 }));
+    await vi.advanceTimersByTimeAsync(200);
+    expect(service.posts).toHaveLength(1);
+    await answerRead(viewWith({ prompt: 'p2', turn: 5, phase: 'MAIN2' }));
+    await vi.advanceTimersByTimeAsync(120);
+    expect(service.posts.map((p) => p.body.type === 'decision' && p.body.prompt)).toEqual(['p1', 'p2']);
+    service.posts[1].resolve(viewWith({ prompt: 'p2', turn: 5, phase: 'MAIN2' }));
+    await flush();
+    await answerRead(viewWith({ prompt: 'p3', turn: 5, phase: 'END_OF_TURN' }));
+    expect(client.state.arming).toBeNull();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(service.posts).toHaveLength(2);
+    client.close();
+  });
+
+  it('stops "end" when a new turn begins and cancels a timer that has not fired', async () => {
+    const { service, client, answerRead } = await playing(viewWith({ prompt: 'p1', turn: 5, seat: 'u-bo' }));
+    client.pressMode('end');
+    await answerRead(viewWith({ prompt: 'p2', turn: 5 }));
+    await vi.advanceTimersByTimeAsync(60);
+    client.toggleConcession(); // opening the concession panel disarms and cancels
+    await vi.advanceTimersByTimeAsync(500);
+    expect(service.posts).toHaveLength(0);
+    client.toggleConcession();
+    await answerRead(viewWith({ prompt: 'p3', turn: 5, seat: 'u-bo' }));
+    client.pressMode('end');
+    expect(client.state.arming?.mode).toBe('end');
+    await answerRead(viewWith({ prompt: 'p9', turn: 6, seat: 'u-bo' }));
+    expect(client.state.arming).toBeNull();
+    client.close();
+  });
+
+  it('"mine" passes through opponents\' turns and stops when the local player becomes active', async () => {
+    const { service, client, answerRead } = await playing(viewWith({ prompt: 'p1', turn: 5, activeSeat: 'u-bo' }));
+    client.pressMode('mine');
+    await vi.advanceTimersByTimeAsync(120);
+    service.posts[0].resolve(viewWith({ prompt: 'p2', turn: 6, activeSeat: 'u-cy' }));
+    await vi.advanceTimersByTimeAsync(120);
+    expect(service.posts).toHaveLength(2);
+    service.posts[1].resolve(viewWith({ prompt: 'p3', turn: 7, activeSeat: 'u-ann' }));
+    await flush();
+    expect(client.state.arming).toBeNull();
+    await answerRead(viewWith({ prompt: 'p3', turn: 7, activeSeat: 'u-ann' }));
+    await vi.advanceTimersByTimeAsync(500);
+    expect(service.posts).toHaveLength(2);
+    client.close();
+  });
+
+  it('"action" stops as soon as the stack holds something; hold priority blocks arming and passing', async () => {
+    const { client, answerRead } = await playing(viewWith({ prompt: 'p1', seat: 'u-bo' }));
+    client.pressMode('action');
+    expect(client.state.arming?.mode).toBe('action');
+    await answerRead(viewWith({ prompt: 'p2', seat: 'u-bo', stack: [{ id: 's', description: 'Bolt' }] }));
+    expect(client.state.arming).toBeNull();
+    client.toggleHold();
+    client.pressMode('end');
+    expect(client.state.arming).toBeNull();
+    client.close();
+  });
+
+  it.each([
+    { name: 'hold priority on', patch: { hold: true }, mode: 'end' as const },
+    { name: 'mine during the own turn', patch: {}, mode: 'mine' as const },
+    { name: 'end at the end step', patch: { view: viewWith({ phase: 'END_OF_TURN' }) }, mode: 'end' as const },
+    { name: 'action with a stack', patch: { view: viewWith({ stack: [{ id: 's', description: '' }] }) }, mode: 'action' as const },
+    { name: 'a local decision other than priority', patch: { view: viewWith({ type: 'target' }) }, mode: 'end' as const },
+  ])('disables a mode: $name', ({ patch, mode }) => {
+    const state: AutoPassState = {
+      view: viewWith(), localId: 'u-ann', tableKey: 'k', busy: false, concessionOpen: false, cardMenuOpen: false, hold: false,
+      arming: null, lastAutoPass: null, ...patch,
+    };
+    expect(modeDisabled(state, mode)).toBe(true);
+    expect(modeDisabled({ ...state, arming: { tableKey: 'k', mode, turn: 5 } }, mode)).toBe(false);
+  });
+
+  it('is not due for another table key or an already passed prompt', () => {
+    const base: AutoPassState = {
+      view: viewWith({ prompt: 'p1' }), localId: 'u-ann', tableKey: 'k', busy: false, concessionOpen: false, cardMenuOpen: false,
+      hold: false, arming: { tableKey: 'k', mode: 'end', turn: 5 }, lastAutoPass: null,
+    };
+    expect(autoPassDue(base)).toBe('p1');
+    expect(autoPassDue({ ...base, arming: { tableKey: 'other', mode: 'end', turn: 5 } })).toBeNull();
+    expect(autoPassDue({ ...base, lastAutoPass: { tableKey: 'k', prompt: 'p1' } })).toBeNull();
+    expect(autoPassDue({ ...base, cardMenuOpen: true })).toBeNull();
+  });
+});
+
+describe('ForgeClient restarted', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('adopts the read in flight after a close and start, keeping one polling loop', async () => {
+    const service = fakeService();
+    const client = new ForgeClient({ gameId: 'g1', tableKey: 'g1:u-ann', localId: 'u-ann', initialStatus: 'connecting', read: service.read, post: service.post });
+    client.start();
+    client.close();
+    client.start();
+    expect(service.reads).toHaveLength(1);
+    service.reads[0].resolve(viewWith({ prompt: 'p1' }));
+    await flush();
+    expect(client.state.view.prompt).toBe('p1');
+    await vi.advanceTimersByTimeAsync(400);
+    expect(service.reads).toHaveLength(2);
+    client.close();
+    service.reads[1].resolve(viewWith({ prompt: 'late' }));
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(client.state.view.prompt).toBe('p1');
+    expect(service.reads).toHaveLength(2);
+  });
+});

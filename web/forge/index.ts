@@ -1,0 +1,2 @@
+export { ForgeTable, type ForgeTableProps } from './ForgeTable';
+export type { ForgeDecision, ForgeGameView, ForgeMode, ForgeTableSeat } from './types';

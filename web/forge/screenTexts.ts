@@ -1,0 +1,72 @@
+// The texts of the screens around the match, decided from the view, the mode and the seats.
+import type { LeagueRank } from '../platform/records';
+import { seatName } from './seatNames';
+import type { ForgeGameView, ForgeMode, ForgeTableSeat } from './types';
+
+export const BACK_TEXT: Record<ForgeMode, string> = {
+  preview: 'Back to tabletop',
+  commander: 'Back to home',
+  cube: 'Back to bracket',
+};
+
+export const INITIAL_STATUS: Record<ForgeMode, ForgeGameView['status']> = {
+  preview: 'available',
+  commander: 'connecting',
+  cube: 'connecting',
+};
+
+export const CLOSED_TEXT = 'This table is closed. Tables close after 5 minutes without player activity.';
+
+/** The header's kicker line. */
+export function headerKicker(mode: ForgeMode, leagueEligible: boolean): string {
+  if (mode === 'preview') return 'Forge preview · Unranked';
+  if (mode === 'cube') return 'Vintage Cube · Forge';
+  return leagueEligible ? 'Forge Commander · League' : 'Forge Commander · Unranked';
+}
+
+/** The error screen's text. */
+export function errorText(view: ForgeGameView, mode: ForgeMode): string {
+  const base = view.message ?? 'Forge could not start.';
+  if (mode === 'cube') return `${base} Return to the bracket to try again.`;
+  if (mode === 'commander') return `${base} Return Home to reopen or rejoin the lobby.`;
+  return base;
+}
+
+/** The interrupted screen's text (an available game outside preview). */
+export const interruptedText = (mode: ForgeMode) =>
+  mode === 'cube'
+    ? 'Return to the bracket to start a new game for this match.'
+    : 'Return Home to reopen or rejoin the lobby. This game does not award points.';
+
+/** The finished screen's title and result line. */
+export function finishedTexts(view: ForgeGameView, mode: ForgeMode, seats: readonly ForgeTableSeat[], localId: string) {
+  const title = view.winner ? `${seatName(seats, view.winner)} wins` : 'Draw';
+  let line: string;
+  if (view.message) line = view.message;
+  else if (view.league?.reason !== undefined) line = `No league points. ${view.league.reason}`;
+  else if (view.league) {
+    const won = localId !== '' && view.winner === localId;
+    line = `+${(view.league.points ?? 0) + (won ? view.league.winBonus ?? 0 : 0)} league points`;
+  } else if (mode === 'cube') line = view.winner ? 'Forge recorded the result in the bracket.' : 'Return to the bracket to replay this match.';
+  else line = 'Forge confirmed the result. This preview does not award league points.';
+  return { title, line };
+}
+
+/** A rank's qualification line. */
+export function qualificationLine(rank: LeagueRank | undefined): string {
+  const remaining = typeof rank?.remainingGames === 'number' ? rank.remainingGames : 3;
+  if (remaining > 0) return `${remaining} more verified ${remaining === 1 ? 'game' : 'games'} to qualify.`;
+  if (rank?.nextTier) return `${rank.pointsToNext ?? 0} points to ${rank.nextTier}.`;
+  if (rank?.tier === 'Diamond') return 'Highest league tier reached.';
+  return 'This account is not eligible for league placement.';
+}
+
+/** The entrance's progress for a status (null: no entrance). */
+export function entranceProgress(status: ForgeGameView['status'], startPosting: boolean): 24 | 64 | 100 | null {
+  if (status === 'connecting' || (status === 'available' && startPosting)) return 24;
+  if (status === 'starting') return 64;
+  if (status === 'playing') return 100;
+  return null;
+}
+
+export const ENTRANCE_TEXT = { 24: 'Connecting to the match', 64: 'Preparing decks and opening hands', 100: 'Table ready' } as const;
