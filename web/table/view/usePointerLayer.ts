@@ -184,9 +184,10 @@ export function usePointerLayer(options: PointerLayerOptions) {
     } else if (zone === 'battlefield') {
       const field = document.querySelector(OWN_BATTLEFIELD);
       if (!field) return;
+      // Cards are placed in percent of the area inside the battlefield's border.
       const b = field.getBoundingClientRect();
       actions = battlefieldDropActions({
-        battlefield: { left: b.left, top: b.top, width: b.width, height: b.height },
+        battlefield: { left: b.left + field.clientLeft, top: b.top + field.clientTop, width: field.clientWidth, height: field.clientHeight },
         cardSize: g.size,
         centre: { x: point.x - g.offset.x, y: point.y - g.offset.y },
         grabbed,
