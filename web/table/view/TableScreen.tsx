@@ -131,6 +131,11 @@ export function TableScreen(props: TableScreenProps) {
     setViewer({ playerId: me, zone: 'library', topIds });
   };
   const menuCard = menu?.kind === 'card' && Object.hasOwn(state.cards, menu.cardId) ? state.cards[menu.cardId] : undefined;
+  // A card that leaves the table takes its open menu with it.
+  const menuGone = menu?.kind === 'card' && menuCard === undefined;
+  useEffect(() => {
+    if (menuGone) setMenu(null);
+  }, [menuGone]);
   const artworkCard = artworkFor !== null && Object.hasOwn(state.cards, artworkFor) ? state.cards[artworkFor] : undefined;
   const { view } = pointer;
   const gestureClass = view.drag ? ' is-dragging' : view.arrow ? ' is-drawing' : view.marquee ? ' is-selecting' : '';
