@@ -54,7 +54,7 @@ export function CardMenu({ state, card, x, y, selection, dispatch, onClose, open
   };
   const onField = card.zone === 'battlefield';
   const send = (...actions: TableAction[]) => {
-    actions.forEach(dispatch);
+    actions.forEach((action) => dispatch(action));
     onClose();
   };
   const stay = (action: TableAction) => dispatch(action);

@@ -197,7 +197,7 @@ export function usePointerLayer(options: PointerLayerOptions) {
     } else {
       actions = zoneDropActions(state, zone, dragged);
     }
-    actions.forEach(o.dispatch);
+    actions.forEach((action) => o.dispatch(action));
   };
 
   const finishMarquee = (g: Extract<Gesture, { kind: 'marquee' }>, point: Point) => {
