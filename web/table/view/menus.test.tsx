@@ -67,6 +67,13 @@ describe('card menu', () => {
     expect(calls.dispatch).toHaveBeenCalledWith({ type: 'MOVE_CARD', cardId: 'p1-card-2', zone: 'battlefield', x: 50, y: 50, manaCost: '' });
   });
 
+  it('hands the card to the artwork picker', () => {
+    const calls = openCardMenu('p1-card-1');
+    fireEvent.click(button('Choose artwork / edition'));
+    expect(calls.chooseArtwork).toHaveBeenCalledWith('p1-card-1');
+    expect(calls.onClose).toHaveBeenCalledTimes(1);
+  });
+
   it('stays open on "Attach to…" when no other battlefield card exists', () => {
     const alone = tableWith({ p1: { battlefield: ['Elk'] }, p2: {} });
     const calls = openCardMenu('p1-card-0', new Set(), alone);
