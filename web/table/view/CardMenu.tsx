@@ -6,7 +6,7 @@ import { printedNumber } from './cardFace';
 import { suggestCardTextActions, type CardTextAction } from './cardTextActions';
 import { useCatalogFace } from './catalogFace';
 import { CARD_MENU_HEIGHT, menuPlacement } from './menuPlacement';
-import { cardPrompt, type BaseStats, type CardPrompt, type PromptSpec } from './prompt';
+import { cardPrompt, type BaseStats, type CardPrompt, type GameDialog } from './prompt';
 
 interface Props {
   state: TableState;
@@ -17,7 +17,7 @@ interface Props {
   selection: ReadonlySet<string>;
   dispatch(action: TableAction): void;
   onClose(): void;
-  openPrompt(spec: PromptSpec): void;
+  openPrompt(dialog: GameDialog): void;
   chooseArtwork(cardId: string): void;
 }
 
@@ -59,10 +59,10 @@ export function CardMenu({ state, card, x, y, selection, dispatch, onClose, open
   };
   const stay = (action: TableAction) => dispatch(action);
   const prompt = (kind: CardPrompt) => {
-    const spec = cardPrompt(kind, state, card, base);
-    if (!spec) return; // nothing to choose from: the menu stays
+    const dialog = cardPrompt(kind, state, card, base);
+    if (!dialog) return; // nothing to choose from: the menu stays
     onClose();
-    openPrompt(spec);
+    openPrompt(dialog);
   };
   const item = (label: ReactNode, onClick: () => void, hint?: string) => (
     <button type="button" className="card-context-menu__item" onClick={onClick}>

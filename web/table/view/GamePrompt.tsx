@@ -1,17 +1,17 @@
 import { X } from 'lucide-react';
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
-import { initialValue, validatePrompt, type PromptSpec } from './prompt';
+import { initialValue, validatePrompt, type GameDialog } from './prompt';
 
 interface Props {
-  spec: PromptSpec;
+  dialog: GameDialog;
   onConfirm(values: Record<string, string>): void;
   onClose(): void;
 }
 
 /** The table's one dialog: a few fields checked in their order before the values are handed on. */
-export function GamePrompt({ spec, onConfirm, onClose }: Props) {
+export function GamePrompt({ dialog, onConfirm, onClose }: Props) {
   const [values, setValues] = useState<Record<string, string>>(() =>
-    Object.fromEntries(spec.fields.map((field) => [field.key, initialValue(field)])),
+    Object.fromEntries(dialog.fields.map((field) => [field.key, initialValue(field)])),
   );
   const [error, setError] = useState<string | null>(null);
   const form = useRef<HTMLFormElement>(null);
@@ -25,7 +25,7 @@ export function GamePrompt({ spec, onConfirm, onClose }: Props) {
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    const problem = validatePrompt(spec.fields, values);
+    const problem = validatePrompt(dialog.fields, values);
     if (problem !== null) {
       setError(problem);
       return;
@@ -48,14 +48,14 @@ export function GamePrompt({ spec, onConfirm, onClose }: Props) {
       >
         <header className="game-prompt__head">
           <span className="game-prompt__kicker">Game action</span>
-          <h2 id={`${id}-title`}>{spec.title}</h2>
-          {spec.description && <p>{spec.description}</p>}
+          <h2 id={`${id}-title`}>{dialog.title}</h2>
+          {dialog.description && <p>{dialog.description}</p>}
         </header>
         <button type="button" className="game-prompt__close" aria-label="Close dialog" title="Close dialog" onClick={onClose}>
           <X aria-hidden="true" />
         </button>
         <div className="game-prompt__fields">
-          {spec.fields.map((field) => {
+          {dialog.fields.map((field) => {
             const fieldId = `${id}-${field.key}`;
             const common = { id: fieldId, value: values[field.key] ?? '', onChange: (e: { target: { value: string } }) => set(field.key, e.target.value) };
             return (

@@ -9,7 +9,7 @@ import { CardMenu } from './CardMenu';
 import { DragGhost } from './DragGhost';
 import { doubleClickAction, opponentIds } from './derived';
 import { GamePrompt } from './GamePrompt';
-import { toolPrompt, type PromptSpec, type ToolPrompt } from './prompt';
+import { toolPrompt, type GameDialog, type ToolPrompt } from './prompt';
 import { usePointerLayer } from './usePointerLayer';
 import { ZoneMenu, type MenuZone } from './ZoneMenu';
 import { ZoneViewer, type ZoneViewerTarget } from './ZoneViewer';
@@ -59,7 +59,7 @@ export function TableScreen(props: TableScreenProps) {
   const [pinned, setPinned] = useState<string | null>(null);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
   const [viewer, setViewer] = useState<ZoneViewerTarget | null>(null);
-  const [prompt, setPrompt] = useState<PromptSpec | null>(null);
+  const [prompt, setPrompt] = useState<GameDialog | null>(null);
   const [artworkFor, setArtworkFor] = useState<string | null>(null);
   const [rawSelection, setRawSelection] = useState<ReadonlySet<string>>(EMPTY);
   const selection = liveSelection(state, rawSelection);
@@ -119,8 +119,8 @@ export function TableScreen(props: TableScreenProps) {
   }, []);
 
   const openTool = (tool: ToolPrompt) => setPrompt(toolPrompt(tool, latest.current.state, { now: props.now, random: props.random }));
-  const confirmPrompt = (spec: PromptSpec, values: Record<string, string>) => {
-    const outcome = spec.submit(values);
+  const confirmPrompt = (dialog: GameDialog, values: Record<string, string>) => {
+    const outcome = dialog.submit(values);
     setPrompt(null);
     if (outcome.kind === 'actions') {
       outcome.actions.forEach((action) => props.dispatch(action));
@@ -230,7 +230,7 @@ export function TableScreen(props: TableScreenProps) {
           now={props.now}
         />
       )}
-      {prompt && <GamePrompt key={prompt.title} spec={prompt} onConfirm={(values) => confirmPrompt(prompt, values)} onClose={() => setPrompt(null)} />}
+      {prompt && <GamePrompt key={prompt.title} dialog={prompt} onConfirm={(values) => confirmPrompt(prompt, values)} onClose={() => setPrompt(null)} />}
       {artworkCard && (
         <ArtworkPicker
           name={artworkCard.name}

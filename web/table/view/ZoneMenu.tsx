@@ -4,7 +4,7 @@ import type { TableState, Zone } from '../types';
 import { zoneCards } from '../zones';
 import { MENU_WIDTH, menuPlacement, ZONE_MENU_HEIGHT } from './menuPlacement';
 import { pileTop, ZONE_NAMES } from './piles';
-import { zoneMenuPrompt, type PromptSpec } from './prompt';
+import { zoneMenuPrompt, type GameDialog } from './prompt';
 
 export type MenuZone = 'library' | 'hand' | 'graveyard' | 'exile';
 
@@ -15,7 +15,7 @@ interface Props {
   y: number;
   dispatch(action: TableAction): void;
   onClose(): void;
-  openPrompt(spec: PromptSpec): void;
+  openPrompt(dialog: GameDialog): void;
   viewZone(zone: Zone): void;
   now(): number;
 }

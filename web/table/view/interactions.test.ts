@@ -87,12 +87,12 @@ describe('dialog uses', () => {
   const card = (id: string, extra: Partial<TableCard> = {}): TableCard => ({ ...table.cards[id], ...extra });
 
   it('creates tokens with whole amounts and reads power and toughness', () => {
-    const spec = toolPrompt('token', table, context);
-    expect(validatePrompt(spec.fields, { name: 'X', count: '0' })).toBe('Amount must be between 1 and 20.');
-    expect(actions(spec.submit({ name: ' Bird ', count: '2.5', pt: '-1 / 2' }))).toEqual([
+    const dialog = toolPrompt('token', table, context);
+    expect(validatePrompt(dialog.fields, { name: 'X', count: '0' })).toBe('Amount must be between 1 and 20.');
+    expect(actions(dialog.submit({ name: ' Bird ', count: '2.5', pt: '-1 / 2' }))).toEqual([
       { type: 'CREATE_TOKEN', playerId: 'p1', name: 'Bird', count: 2, power: -1, toughness: 2 },
     ]);
-    expect(actions(spec.submit({ name: 'Bird', count: '1', pt: 'a/2' }))).toMatchObject([{ power: null, toughness: null }]);
+    expect(actions(dialog.submit({ name: 'Bird', count: '1', pt: 'a/2' }))).toMatchObject([{ power: null, toughness: null }]);
   });
   it('rolls a die of whole sides', () => {
     expect(actions(toolPrompt('die', table, context).submit({ sides: '2.5' }))).toEqual([{ type: 'ROLL_DIE', playerId: 'p1', sides: 2, result: 2 }]);

@@ -21,7 +21,7 @@ export interface PromptField {
 /** What a confirmed dialog asks for: actions to send, or the zone viewer on the library's top cards. */
 export type PromptOutcome = { kind: 'actions'; actions: TableAction[] } | { kind: 'view-top'; count: number };
 
-export interface PromptSpec {
+export interface GameDialog {
   title: string;
   description?: string;
   fields: PromptField[];
@@ -60,7 +60,7 @@ export interface PromptContext {
 export type ToolPrompt = 'draw' | 'mulligan' | 'token' | 'mill' | 'scry' | 'die';
 
 /** The dialogs of the table tools, for the local player. */
-export function toolPrompt(kind: ToolPrompt, state: TableState, context: PromptContext): PromptSpec {
+export function toolPrompt(kind: ToolPrompt, state: TableState, context: PromptContext): GameDialog {
   const me = state.localPlayerId;
   const library = zoneCards(state, me, 'library').length;
   switch (kind) {
@@ -118,7 +118,7 @@ export function toolPrompt(kind: ToolPrompt, state: TableState, context: PromptC
 }
 
 /** "Draw X" and "Mill X" of the library's zone menu, bounded by 100 rather than the library. */
-export function zoneMenuPrompt(kind: 'draw' | 'mill', playerId: string): PromptSpec {
+export function zoneMenuPrompt(kind: 'draw' | 'mill', playerId: string): GameDialog {
   return kind === 'draw'
     ? { title: 'Draw cards', fields: [count(100)], submit: (v) => send({ type: 'DRAW_CARD', playerId, count: whole(v.count) }) }
     : { title: 'Mill cards', fields: [count(100)], submit: (v) => send({ type: 'MILL', playerId, count: whole(v.count) }) };
@@ -133,7 +133,7 @@ export interface BaseStats {
 }
 
 /** The dialogs of the card menu for one card; "attach" is null when no other battlefield card exists. */
-export function cardPrompt(kind: CardPrompt, state: TableState, card: TableCard, base: BaseStats): PromptSpec | null {
+export function cardPrompt(kind: CardPrompt, state: TableState, card: TableCard, base: BaseStats): GameDialog | null {
   switch (kind) {
     case 'trigger':
       return {
