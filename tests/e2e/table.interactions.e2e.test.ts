@@ -193,6 +193,22 @@ describe('table interactions in Chromium', () => {
     await expect(page.locator('.card-context-menu').count()).resolves.toBe(0);
   });
 
+  it('draws a gold line from an attached card to its parent until it is unattached', async () => {
+    const cards = battlefield(page).locator('.commander-card-shell');
+    const [childId, parentId] = await cards.evaluateAll((els) => els.slice(-2).map((el) => el.getAttribute('data-card-id')!));
+    await rightClick(page, await centre(shell(page, childId)));
+    await page.locator('.card-context-menu').getByRole('button', { name: 'Attach to…' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Attach card' });
+    await dialog.getByLabel('Attach to').selectOption(parentId);
+    await dialog.getByRole('button', { name: 'Confirm' }).click();
+    await expect.poll(() => page.locator(`#attachment-${childId}`).count()).toBe(1);
+    // The attached card sits under its parent, a little below and to the right: its corner shows.
+    const child = (await shell(page, childId).boundingBox())!;
+    await rightClick(page, { x: child.x + child.width - 4, y: child.y + child.height - 4 });
+    await page.locator('.card-context-menu').getByRole('button', { name: 'Unattach' }).click();
+    await expect.poll(() => page.locator(`#attachment-${childId}`).count()).toBe(0);
+  });
+
   it('shows the top cards of the library in the zone viewer', async () => {
     await openTools(page);
     await page.getByRole('button', { name: 'Look / Scry X' }).click();
