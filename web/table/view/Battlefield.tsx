@@ -9,11 +9,13 @@ interface Props {
   own: boolean;
   localPlayerId: string;
   selectedCardId: string | null;
+  /** The own multi-selection; none on other battlefields. */
+  selection?: ReadonlySet<string>;
   handlers: TableHandlers;
 }
 
 /** A battlefield with its cards at their positions; the own one is the drop target "battlefield". */
-export const Battlefield = memo(function Battlefield({ cards, own, localPlayerId, selectedCardId, handlers }: Props) {
+export const Battlefield = memo(function Battlefield({ cards, own, localPlayerId, selectedCardId, selection, handlers }: Props) {
   const placements = battlefieldPlacements(cards, own);
   return (
     <div
@@ -23,6 +25,11 @@ export const Battlefield = memo(function Battlefield({ cards, own, localPlayerId
       <span className="commander-battlefield__label">{own ? 'Your battlefield' : 'Battlefield'}</span>
       {cards.length === 0 && (
         <p className="commander-battlefield__empty">{own ? 'Drag a card here or double-click it in your hand' : 'Battlefield'}</p>
+      )}
+      {selection !== undefined && selection.size > 1 && (
+        <span className="commander-battlefield__selected" role="status">
+          {selection.size} cards selected
+        </span>
       )}
       {cards.map((card) => {
         const place = placements.get(card.id)!;
@@ -36,7 +43,7 @@ export const Battlefield = memo(function Battlefield({ cards, own, localPlayerId
             x={place.x}
             y={place.y}
             z={place.z}
-            selected={card.id === selectedCardId}
+            selected={card.id === selectedCardId || selection?.has(card.id) === true}
           />
         );
       })}

@@ -12,10 +12,12 @@ interface Props {
   state: TableState;
   seats: 2 | 4;
   handlers: TableHandlers;
+  /** The multi-selection of own battlefield cards. */
+  selection: ReadonlySet<string>;
 }
 
 /** The local player's board: panel, piles, battlefield and hand. */
-export const OwnBoard = memo(function OwnBoard({ state, seats, handlers }: Props) {
+export const OwnBoard = memo(function OwnBoard({ state, seats, handlers, selection }: Props) {
   const me = state.localPlayerId;
   const player = state.players[me];
   return (
@@ -37,6 +39,7 @@ export const OwnBoard = memo(function OwnBoard({ state, seats, handlers }: Props
         own
         localPlayerId={me}
         selectedCardId={state.selectedCardId}
+        selection={selection}
         handlers={handlers}
       />
       <HandRow

@@ -1,8 +1,18 @@
-import { useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { ArtworkPicker } from '../../catalog';
 import type { TableAction } from '../actions';
 import type { SyncStatus } from '../syncNotice';
-import type { TableState } from '../types';
+import type { TableState, Zone } from '../types';
+import { zoneCards } from '../zones';
+import { ArrowsLayer } from './ArrowsLayer';
+import { CardMenu } from './CardMenu';
+import { DragGhost } from './DragGhost';
 import { doubleClickAction, opponentIds } from './derived';
+import { GamePrompt } from './GamePrompt';
+import { toolPrompt, type GameDialog, type ToolPrompt } from './prompt';
+import { usePointerLayer } from './usePointerLayer';
+import { ZoneMenu, type MenuZone } from './ZoneMenu';
+import { ZoneViewer, type ZoneViewerTarget } from './ZoneViewer';
 import type { TableHandlers } from './handlers';
 import { OpponentBoard } from './OpponentBoard';
 import { OwnBoard } from './OwnBoard';
@@ -28,13 +38,35 @@ export interface TableScreenProps {
 
 const DEFAULT_ACCENT = '#62e6bb';
 
+type OpenMenu = { kind: 'card'; cardId: string; x: number; y: number } | { kind: 'zone'; zone: MenuZone; x: number; y: number };
+
+const EMPTY: ReadonlySet<string> = new Set();
+
+/** The multi-selection as the screen uses it: only cards that are still the local player's on the battlefield. */
+function liveSelection(state: TableState, ids: ReadonlySet<string>): ReadonlySet<string> {
+  if (ids.size === 0) return EMPTY;
+  const live = [...ids].filter((id) => {
+    const card = Object.hasOwn(state.cards, id) ? state.cards[id] : undefined;
+    return card !== undefined && card.zone === 'battlefield' && card.controllerId === state.localPlayerId;
+  });
+  return live.length === ids.size ? ids : new Set(live);
+}
+
 /** The table screen: top bar, the boards and the sidebar, drawn from one state for the local player. */
 export function TableScreen(props: TableScreenProps) {
   const { state, status, noticeText } = props;
   const [hovered, setHovered] = useState<string | null>(null);
   const [pinned, setPinned] = useState<string | null>(null);
+  const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const [viewer, setViewer] = useState<ZoneViewerTarget | null>(null);
+  const [prompt, setPrompt] = useState<GameDialog | null>(null);
+  const [artworkFor, setArtworkFor] = useState<string | null>(null);
+  const [rawSelection, setRawSelection] = useState<ReadonlySet<string>>(EMPTY);
+  const selection = liveSelection(state, rawSelection);
   const latest = useRef(props);
   latest.current = props;
+  const selectionRef = useRef(selection);
+  selectionRef.current = selection;
 
   const handlers = useMemo<TableHandlers>(
     () => ({
@@ -52,9 +84,61 @@ export function TableScreen(props: TableScreenProps) {
         const action = card && doubleClickAction(now, card);
         if (action) latest.current.dispatch(action);
       },
+      viewZone: (playerId: string, zone: Zone) => setViewer({ playerId, zone }),
     }),
     [],
   );
+
+  const pointer = usePointerLayer({
+    state: () => latest.current.state,
+    dispatch: (action) => latest.current.dispatch(action),
+    selection: () => selectionRef.current,
+    setSelection: setRawSelection,
+    openCardMenu: (cardId, x, y) => {
+      setPinned(cardId);
+      setMenu({ kind: 'card', cardId, x, y });
+    },
+    openZoneMenu: (zone, x, y) => setMenu({ kind: 'zone', zone, x, y }),
+    closeMenus: () => setMenu(null),
+    newArrowId: () => {
+      const { now, random } = latest.current;
+      return typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function' ? crypto.randomUUID() : `arrow-${now()}-${random()}`;
+    },
+    now: () => performance.now(),
+  });
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      setMenu(null);
+      setViewer(null);
+      setPrompt(null);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  const openTool = (tool: ToolPrompt) => setPrompt(toolPrompt(tool, latest.current.state, { now: props.now, random: props.random }));
+  const confirmPrompt = (dialog: GameDialog, values: Record<string, string>) => {
+    const outcome = dialog.submit(values);
+    setPrompt(null);
+    if (outcome.kind === 'actions') {
+      outcome.actions.forEach((action) => props.dispatch(action));
+      return;
+    }
+    const me = state.localPlayerId;
+    const topIds = zoneCards(state, me, 'library').slice(0, outcome.count).map((card) => card.id);
+    setViewer({ playerId: me, zone: 'library', topIds });
+  };
+  const menuCard = menu?.kind === 'card' && Object.hasOwn(state.cards, menu.cardId) ? state.cards[menu.cardId] : undefined;
+  // A card that leaves the table takes its open menu with it.
+  const menuGone = menu?.kind === 'card' && menuCard === undefined;
+  useEffect(() => {
+    if (menuGone) setMenu(null);
+  }, [menuGone]);
+  const artworkCard = artworkFor !== null && Object.hasOwn(state.cards, artworkFor) ? state.cards[artworkFor] : undefined;
+  const { view } = pointer;
+  const gestureClass = view.drag ? ' is-dragging' : view.arrow ? ' is-drawing' : view.marquee ? ' is-selecting' : '';
 
   const seats: 2 | 4 = state.playerOrder.length === 2 ? 2 : 4;
   const stackCards = Object.values(state.cards)
@@ -67,10 +151,15 @@ export function TableScreen(props: TableScreenProps) {
 
   return (
     <main
-      className={screenClass}
+      className={screenClass + gestureClass}
       aria-label={seats === 2 ? 'Cube tabletop' : 'Commander tabletop'}
       style={{ '--qm-green': accent } as CSSProperties}
       onContextMenu={(event) => event.preventDefault()}
+      onPointerDown={pointer.onPointerDown}
+      onPointerMove={pointer.onPointerMove}
+      onPointerUp={pointer.onPointerUp}
+      onPointerCancel={pointer.onPointerCancel}
+      onClickCapture={pointer.onClickCapture}
     >
       <TopBar
         state={state}
@@ -87,7 +176,7 @@ export function TableScreen(props: TableScreenProps) {
         {opponentIds(state).map((id) => (
           <OpponentBoard key={id} state={state} playerId={id} seats={seats} handlers={handlers} />
         ))}
-        <OwnBoard state={state} seats={seats} handlers={handlers} />
+        <OwnBoard state={state} seats={seats} handlers={handlers} selection={selection} />
       </div>
       <Sidebar
         state={state}
@@ -95,9 +184,66 @@ export function TableScreen(props: TableScreenProps) {
         pinned={pinned !== null}
         onUnpin={() => setPinned(null)}
         handlers={handlers}
+        openTool={openTool}
         now={props.now}
         random={props.random}
       />
+      <ArrowsLayer state={state} pending={view.arrow} />
+      {view.drag && (
+        <style>
+          {view.drag.ids.map((id) => `.commander-screen .commander-card-shell[data-card-id="${CSS.escape(id)}"]`).join(',\n')}
+          {' { opacity: 0.18; }'}
+          {view.dropZone && `\n.commander-screen [data-drop-zone="${view.dropZone}"] { outline: 2px dashed var(--qm-green); outline-offset: -2px; }`}
+        </style>
+      )}
+      {viewer && <ZoneViewer state={state} target={viewer} handlers={handlers} onClose={() => setViewer(null)} />}
+      {view.marquee && (
+        <div
+          className="table-marquee"
+          style={{ left: view.marquee.left, top: view.marquee.top, width: view.marquee.width, height: view.marquee.height }}
+        />
+      )}
+      {view.drag && <DragGhost drag={view.drag} localPlayerId={state.localPlayerId} />}
+      {menu?.kind === 'card' && menuCard && (
+        <CardMenu
+          state={state}
+          card={menuCard}
+          x={menu.x}
+          y={menu.y}
+          selection={selection}
+          dispatch={props.dispatch}
+          onClose={() => setMenu(null)}
+          openPrompt={setPrompt}
+          chooseArtwork={setArtworkFor}
+        />
+      )}
+      {menu?.kind === 'zone' && (
+        <ZoneMenu
+          state={state}
+          zone={menu.zone}
+          x={menu.x}
+          y={menu.y}
+          dispatch={props.dispatch}
+          onClose={() => setMenu(null)}
+          openPrompt={setPrompt}
+          viewZone={(zone) => setViewer({ playerId: state.localPlayerId, zone })}
+          now={props.now}
+        />
+      )}
+      {prompt && <GamePrompt key={prompt.title} dialog={prompt} onConfirm={(values) => confirmPrompt(prompt, values)} onClose={() => setPrompt(null)} />}
+      {artworkCard && (
+        <ArtworkPicker
+          name={artworkCard.name}
+          onClose={() => setArtworkFor(null)}
+          onSelect={(printing) =>
+            props.dispatch(
+              printing
+                ? { type: 'SET_CARD_ARTWORK', cardId: artworkCard.id, artworkUrl: printing.imageUrl, backArtworkUrl: printing.otherFaceImageUrl ?? undefined }
+                : { type: 'SET_CARD_ARTWORK', cardId: artworkCard.id, artworkUrl: null },
+            )
+          }
+        />
+      )}
       <SyncNoticeBanner status={status} text={noticeText} onDismiss={props.onDismissNotice} />
       {props.children}
     </main>

@@ -1,9 +1,10 @@
 import { Hand, RotateCcw } from 'lucide-react';
 import type { TableState } from '../types';
+import { zoneCards } from '../zones';
 import type { TableHandlers } from './handlers';
+import type { ToolPrompt } from './prompt';
 
-/** The dialogs the tools open; the table's dialogs are opened through this where they exist. */
-export type ToolDialog = 'draw' | 'mulligan' | 'token' | 'mill' | 'scry' | 'die';
+type ToolDialog = ToolPrompt;
 
 interface Props {
   state: TableState;
@@ -16,8 +17,10 @@ interface Props {
 /** Draw, mulligan and the fold-out table tools. */
 export function TableTools({ state, handlers, openDialog, now, random }: Props) {
   const me = state.localPlayerId;
+  // Looking at the top cards needs a library to look at.
+  const emptyLibrary = zoneCards(state, me, 'library').length === 0;
   const dialogButton = (dialog: ToolDialog, label: string, icon?: React.ReactNode) => (
-    <button type="button" disabled={!openDialog} onClick={() => openDialog?.(dialog)}>
+    <button type="button" disabled={!openDialog || (dialog === 'scry' && emptyLibrary)} onClick={() => openDialog?.(dialog)}>
       {icon}
       {label}
     </button>

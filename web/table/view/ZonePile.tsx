@@ -48,6 +48,7 @@ export function ZonePile({ cards, zone, own, playerId, localPlayerId, handlers }
       className={`commander-zone-button zone-pile zone-pile--${zone}`}
       data-drop-zone={own ? zone : undefined}
       data-card-id={face.kind === 'card' ? face.card.id : undefined}
+      data-drag-card-id={own ? top?.id : undefined}
       title={title}
       disabled={!own && zone === 'library'}
       onClick={onClick}

@@ -14,7 +14,7 @@ export function cardLabel(card: TableCard, localPlayerId: string): string {
 }
 
 /** The catalog's printed value when it reads as a finite number. */
-function printedNumber(text: string | null | undefined): number | null {
+export function printedNumber(text: string | null | undefined): number | null {
   if (typeof text !== 'string' || text.trim() === '') return null;
   const value = Number(text);
   return Number.isFinite(value) ? value : null;
