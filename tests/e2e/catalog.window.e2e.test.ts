@@ -6,8 +6,8 @@ import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CARD_SERVICE_HOST, startCardServiceStub, type CardServiceStub } from './cardServiceStub';
 import { catalogInstallJourney, type JourneyPage } from './catalogJourney';
-import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 import { startConnectProxy, type ConnectProxy } from './connectProxy';
+import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 
 const waitLimitMs = 15_000;
 
@@ -28,9 +28,7 @@ describe('the card library in the real window', () => {
   });
 
   it('installs from the card service, counts as installed after a restart, and keeps the catalog through failed installs', async () => {
-    const capabilities = {
-      acceptInsecureCerts: true,
-    };
+    const capabilities = { acceptInsecureCerts: true };
     let session: WindowSession | undefined;
     const driver = (): WebDriver => {
       if (!session) throw new Error('no window is open');
