@@ -29,8 +29,24 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
     return at_c_boundary([&] { return target->create_view(); });
 }
 
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+// The end-to-end tests reach loopback stand-ins for outside services (HTTPS under the services' own
+// host names) through a plain HTTP proxy named by QM_TEST_HTTPS_PROXY ("http://127.0.0.1:port"),
+// set for automation sessions only. WebDriver's own `proxy` capability cannot serve: the driver hands
+// `sslProxy` to the engine as an https:// proxy, whose certificate is checked against the system's
+// trust store, and its SOCKS and auto-configuration forms never reach https requests.
+void apply_test_proxy(WebKitWebContext* context) {
+    const char* proxy = std::getenv("QM_TEST_HTTPS_PROXY");
+    if (!proxy || !*proxy) return;
+    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(nullptr, nullptr);
+    webkit_network_proxy_settings_add_proxy_for_scheme(settings, "https", proxy);
+    webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(context),
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+}
+
+void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer data) {
     auto* target = static_cast<AutomationTarget*>(data);
+    apply_test_proxy(context);
     // The driver compares these with the session's capabilities (browserName, browserVersion).
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, target->name.c_str());

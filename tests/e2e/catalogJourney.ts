@@ -86,9 +86,25 @@ export async function catalogInstallJourney(page: JourneyPage, service: CardServ
   expect(Number(value)).toBeLessThanOrEqual(65);
   expect(await page.text(STATUS)).toMatch(/^Downloading card catalog… \d+ MB$/);
   expect(await page.text(PRIMARY)).toBe('Installing…');
+  // The ready text stands for under half a second before the dialog closes, less than a busy driver
+  // may take between two reads: a watcher in the page records every status and progress value shown.
+  await page.script(`
+    const seen = (window.__statusSeen = []);
+    const record = () => {
+      const status = document.querySelector(${JSON.stringify(STATUS)});
+      const bar = document.querySelector(${JSON.stringify(BAR)});
+      const shown = { status: status ? status.textContent : null, value: bar ? bar.getAttribute('aria-valuenow') : null };
+      const last = seen[seen.length - 1];
+      if (!last || last.status !== shown.status || last.value !== shown.value) seen.push(shown);
+    };
+    new MutationObserver(record).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    return null;`);
   service.release();
-  await waitFor('the ready text', () => page.text(STATUS), (text) => text === `${records.toLocaleString('en-US')} cards are ready.`);
-  expect(await page.attribute(BAR, 'aria-valuenow')).toBe('100');
+  // The count is written in the page's own locale (the window under a C locale has no group separator).
+  const ready = `${await page.script<string>(`return (${records}).toLocaleString();`)} cards are ready.`;
+  const seen = await waitFor('the ready text', () => page.script<{ status: string | null; value: string | null }[]>('return window.__statusSeen;'),
+    (shown) => shown.some(({ status }) => status === ready));
+  expect(seen.find(({ status }) => status === ready)?.value).toBe('100');
   await waitFor('the dialog to close', () => page.text(DIALOG), (text) => text === null);
   const installed = await page.script<{ name: string; otherFaceName: string; count: number }>(readStoredCard('ice'));
   expect(installed).toEqual({ name: 'Ice', otherFaceName: 'Fire', count: records });

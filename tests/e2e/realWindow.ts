@@ -29,15 +29,17 @@ export interface RealWindow {
   /** The profile folder's parent: XDG_DATA_HOME is `${home}/data`. */
   readonly home: string;
   readonly screen: { width: number; height: number };
-  /** Starts the executable in a new WebDriver session and resolves once window "main" is there. */
-  open(): Promise<WindowSession>;
+  /** Starts the executable in a new WebDriver session and resolves once window "main" is there.
+   *  `capabilities` are standard WebDriver capabilities added to the session's (acceptInsecureCerts, proxy). */
+  open(capabilities?: Record<string, unknown>): Promise<WindowSession>;
   /** Ends the open sessions and everything started, and removes the profile folder. */
   stop(): Promise<void>;
 }
 
-/** Starts the display, the window manager and the driver service. Whatever was started is ended
- *  again when a step fails, when stop is called, or when the test process exits. */
-export async function startRealWindow(): Promise<RealWindow> {
+/** Starts the display, the window manager and the driver service (with `env` added to the environment
+ *  it and the executable see). Whatever was started is ended again when a step fails, when stop is
+ *  called, or when the test process exits. */
+export async function startRealWindow(options: { env?: Record<string, string> } = {}): Promise<RealWindow> {
   const executable = process.env.QM_EXECUTABLE ?? path.join(root, 'build/src/app/quillmere');
   const home = mkdtempSync(path.join(os.tmpdir(), 'qm-e2e-window-'));
   const children: ChildProcess[] = [];
@@ -77,6 +79,7 @@ export async function startRealWindow(): Promise<RealWindow> {
         // The renderer's shader cache is written by helper processes that outlive the executable for
         // a moment; without it nothing writes to the profile folder once the session has ended.
         MESA_SHADER_CACHE_DISABLE: 'true',
+        ...options.env,
       },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
@@ -88,8 +91,9 @@ export async function startRealWindow(): Promise<RealWindow> {
     await until(async () => (await fetch(`${url}/status`).catch(() => undefined))?.ok === true,
       () => `WebKitWebDriver did not answer on ${url}: ${driverOutput.join('')}`);
 
-    const open = async (): Promise<WindowSession> => {
+    const open = async (extra: Record<string, unknown> = {}): Promise<WindowSession> => {
       const capabilities = new Capabilities({
+        ...extra,
         'webkitgtk:browserOptions': { binary: executable, args: [] },
       });
       const driver = WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);

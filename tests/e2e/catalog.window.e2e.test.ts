@@ -1,0 +1,80 @@
+// The card-library install journey in the real window. The executable keeps its compiled-in card
+// service addresses: the test build sends its HTTPS through a loopback CONNECT proxy to the stub
+// (QM_TEST_HTTPS_PROXY, automation sessions only), and the session's standard acceptInsecureCerts
+// capability accepts the stub's own certificate for that session only.
+import { By, until, type WebDriver } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CARD_SERVICE_HOST, startCardServiceStub, type CardServiceStub } from './cardServiceStub';
+import { catalogInstallJourney, type JourneyPage } from './catalogJourney';
+import { startConnectProxy, type ConnectProxy } from './connectProxy';
+import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
+
+const waitLimitMs = 15_000;
+
+describe('the card library in the real window', () => {
+  let realWindow: RealWindow;
+  let service: CardServiceStub;
+  let proxy: ConnectProxy;
+
+  beforeAll(async () => {
+    service = await startCardServiceStub();
+    proxy = await startConnectProxy(service.port);
+    realWindow = await startRealWindow({ env: { QM_TEST_HTTPS_PROXY: `http://127.0.0.1:${proxy.port}` } });
+  });
+  afterAll(async () => {
+    await realWindow?.stop();
+    await proxy?.stop();
+    await service?.stop();
+  });
+
+  it('installs from the card service, counts as installed after a restart, and keeps the catalog through failed installs', async () => {
+    const capabilities = { acceptInsecureCerts: true };
+    let session: WindowSession | undefined;
+    const driver = (): WebDriver => {
+      if (!session) throw new Error('no window is open');
+      return session.driver;
+    };
+    const start = async () => {
+      session = await realWindow.open(capabilities);
+      await session.page.goto('/');
+    };
+    const page: JourneyPage = {
+      open: start,
+      // A restart of the executable on the same profile folder, in a new session.
+      reload: async () => {
+        await session?.close();
+        session = undefined;
+        await start();
+      },
+      click: async (selector) => {
+        const element = await driver().wait(until.elementLocated(By.css(selector)), waitLimitMs, `no element matches ${selector}`);
+        await driver().wait(until.elementIsVisible(element), waitLimitMs);
+        await element.click();
+      },
+      // Read without waiting: the journey polls, and an element may go away between two calls.
+      text: (selector) => driver().executeScript<string | null>(
+        'const found = document.querySelector(arguments[0]); return found ? found.textContent : null;', selector),
+      attribute: (selector, name) => driver().executeScript<string | null>(
+        'const found = document.querySelector(arguments[0]); return found ? found.getAttribute(arguments[1]) : null;',
+        selector, name),
+      script: async <T>(body: string) => {
+        const outcome = (await driver().executeAsyncScript(
+          `const done = arguments[arguments.length - 1];
+           (async () => { ${body} })().then(
+             (value) => done({ value: value === undefined ? null : value }),
+             (error) => done({ error: error instanceof Error ? error.message : String(error) }));`,
+        )) as { value?: T; error?: string };
+        if (outcome.error !== undefined) throw new Error(outcome.error);
+        return outcome.value as T;
+      },
+    };
+    try {
+      await catalogInstallJourney(page, service);
+    } finally {
+      await session?.close();
+    }
+    // Every request reached the stub through the proxy, under the service's own host name.
+    expect(proxy.targets.length).toBeGreaterThan(0);
+    expect(new Set(proxy.targets)).toEqual(new Set([`${CARD_SERVICE_HOST}:443`]));
+  }, 180_000);
+});
