@@ -1,6 +1,6 @@
 import type { TableHandlers } from './handlers';
 import type { TablePlayer } from '../types';
-import { MANA_COLOR_NAMES, manaSymbolUrl } from './urls';
+import { MANA_COLOR_NAMES, manaSymbolUrl } from '../../catalog';
 
 /** A player's mana: one symbol per colour with the amount; the own pool has "−" and "+" on hover. */
 export function ManaPool({ player, own, handlers }: { player: TablePlayer; own: boolean; handlers: TableHandlers }) {
