@@ -1,7 +1,7 @@
 import { normalizeDeckEntries } from '../platform/deckList';
 import { botLibrary } from '../platform/lobbyRules';
 import type { Deck, DeckEntry, Lobby, LobbySeat } from '../platform/records';
-import type { ManaColor, TablePlayerSetup } from '../table';
+import type { ActiveGame, ManaColor, TablePlayerSetup } from '../table';
 import { checkDeckLimits } from './deckLimits';
 
 /** What the start step reads of a catalog card. */
@@ -99,16 +99,8 @@ export function forgeSeats(lobby: Lobby, myId: string): TablePlayerSetup[] {
   }));
 }
 
-/** Everything the root needs to run the game of a started lobby. */
-export interface LobbyGame {
-  players: TablePlayerSetup[];
-  startingLife: number;
-  lobbyName: string;
-  gameId: string;
-  seed: number;
-  engine: 'tabletop' | 'forge';
-  leagueEligible: boolean;
-}
+/** Everything the root needs to run the game of a started lobby: the running game itself. */
+export type LobbyGame = ActiveGame;
 
 /**
  * The game of a started lobby. A tabletop game looks up all names at once; online it adds no
