@@ -4,7 +4,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key, until, type WebDriver, type WebElement } from 'selenium-webdriver';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest';
 import { ann, register, waitForSignIn } from './journeys';
 import { EXPORTED_LIST } from './lobbyJourneys';
 import { summarizePng } from './png';
@@ -13,6 +13,9 @@ import { dismissCatalogOfferInWindow, literal, windowJourneyDriver } from './win
 
 const shots = path.resolve(import.meta.dirname, '../../build/screenshots');
 const waitLimitMs = 15_000;
+// Longer than the desktop's double-click time (400 ms by default), so that two double-clicks in a
+// row stay two gestures.
+const doubleClickGapMs = 600;
 const DECK = { name: 'Atraxa Superfriends', commander: "Atraxa, Praetors' Voice" };
 
 /** Steps over WebDriver that find what the user sees: controls by their label or name. */
@@ -79,6 +82,11 @@ describe('a local game in the real window', () => {
   it('imports a deck, starts a lobby with three bots, taps a land for mana and screenshots the table', async () => {
     const { driver, page } = session;
     const step = steps(driver);
+    // What the window showed when a step failed, to look at beside the error.
+    onTestFailed(async () => {
+      mkdirSync(shots, { recursive: true });
+      writeFileSync(path.join(shots, 'window-game-failure.png'), await page.screenshot());
+    });
     await page.goto('/');
     // Errors thrown anywhere in the page are kept for the end; the app never leaves this document.
     await page.evaluate(() => {
@@ -152,7 +160,8 @@ describe('a local game in the real window', () => {
     const played = await step.card('commander-battlefield--own', land.name);
     const pool = `.commander-board--own [data-mana-color="${land.colour}"] .mana-pool__amount`;
     expect(await step.textOf(pool)).toBe('0');
-    await driver.actions().doubleClick(played).perform();
+    // A gesture of its own, not clicks three and four after the one on the hand.
+    await driver.actions().pause(doubleClickGapMs).doubleClick(played).perform();
     await step.card('commander-battlefield--own', `${land.name}, tapped`);
     expect(await step.textOf(pool)).toBe('1');
 
