@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest'
 import { ann, register, waitForSignIn } from './journeys';
 import { EXPORTED_LIST } from './lobbyJourneys';
 import { summarizePng } from './png';
+import { expectQuadrants } from './tableBoards';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 import { dismissCatalogOfferInWindow, literal, windowJourneyDriver } from './windowJourneyDriver';
 
@@ -127,7 +128,7 @@ describe('a local game in the real window', () => {
     await driver.wait(until.elementIsEnabled(start), waitLimitMs, 'Start Game stays disabled');
     await start.click();
 
-    // The table: three opponents along the top and left, my board at the bottom right.
+    // The table: the three opponents top left, top right and bottom left, my board bottom right.
     await step.shown("//main[@aria-label='Commander tabletop']");
     const boards = await page.evaluate(() => [...document.querySelectorAll('.commander-table > .commander-board')].map((board) => {
       const { x, y, width, height } = board.getBoundingClientRect();
@@ -136,14 +137,7 @@ describe('a local game in the real window', () => {
     expect(boards).toHaveLength(4);
     expect(boards[3].label).toBe('Your battlefield');
     expect(boards.slice(0, 3).map(({ label }) => label).every((label) => label?.endsWith(' battlefield'))).toBe(true);
-    const [first, second, third, own] = boards;
-    expect(first.x).toBeLessThan(second.x);
-    expect(first.y).toBeCloseTo(second.y, 0);
-    expect(third.y).toBeGreaterThan(first.y + first.height - 1);
-    expect(own.x).toBeCloseTo(second.x, 0);
-    expect(own.y).toBeCloseTo(third.y, 0);
-    expect(own.x + own.width).toBeLessThanOrEqual(1600);
-    expect(own.y + own.height).toBeLessThanOrEqual(1000);
+    expectQuadrants(boards, { width: 1600, height: 1000 });
     expect(await page.evaluate(() => [...document.querySelectorAll('.player-hud__life .player-hud__value')]
       .map((value) => value.textContent), null)).toEqual(['40', '40', '40', '40']);
 
