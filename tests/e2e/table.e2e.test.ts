@@ -2,6 +2,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './axe';
+import { expectQuadrants } from './tableBoards';
 import { launchChromium, type BrowserSession } from './support';
 import { buildTableHarness, serveTableHarness, type HarnessServer } from './tableHarness';
 
@@ -49,12 +50,7 @@ describe('the table board in Chromium', () => {
     const labels = await boards.evaluateAll((els) => els.map((el) => el.getAttribute('aria-label')));
     expect(labels).toEqual(['Mira Vale battlefield', 'Orin battlefield', 'Nia battlefield', 'Your battlefield']);
     const rects = await boards.evaluateAll((els) => els.map((el) => el.getBoundingClientRect().toJSON() as DOMRect));
-    expect(rects[0].x).toBeLessThan(rects[1].x);
-    expect(rects[0].y).toBeCloseTo(rects[1].y, 0);
-    expect(rects[2].y).toBeGreaterThan(rects[0].y + rects[0].height - 1);
-    expect(rects[3].x).toBeCloseTo(rects[1].x, 0);
-    expect(rects[3].y).toBeCloseTo(rects[2].y, 0);
-    expect(rects[3].x + rects[3].width).toBeLessThanOrEqual(width);
+    expectQuadrants(rects, { width, height });
 
     // Opening hand of seven.
     await page.getByRole('button', { name: 'Draw opening hand' }).click();

@@ -6,7 +6,7 @@ import type { JourneyDriver } from './journeys';
 const waitLimitMs = 15_000;
 
 /** An XPath string literal for any text: quotes of both kinds are joined with concat(). */
-function literal(text: string): string {
+export function literal(text: string): string {
   if (!text.includes("'")) return `'${text}'`;
   if (!text.includes('"')) return `"${text}"`;
   return `concat(${text.split("'").map((part) => `'${part}'`).join(`, "'", `)})`;

@@ -1,0 +1,176 @@
+// A local four-seat game in the real window: a deck imported from an exported list, a lobby with
+// three bots, the start, the table with its boards in their quadrants, a land tapped for mana, and a
+// screenshot of the table at the window's size.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { By, Key, until, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest';
+import { ann, register, waitForSignIn } from './journeys';
+import { EXPORTED_LIST } from './lobbyJourneys';
+import { summarizePng } from './png';
+import { expectQuadrants } from './tableBoards';
+import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
+import { dismissCatalogOfferInWindow, literal, windowJourneyDriver } from './windowJourneyDriver';
+
+const shots = path.resolve(import.meta.dirname, '../../build/screenshots');
+const waitLimitMs = 15_000;
+// Longer than the desktop's double-click time (400 ms by default), so that two double-clicks in a
+// row stay two gestures.
+const doubleClickGapMs = 600;
+const DECK = { name: 'Atraxa Superfriends', commander: "Atraxa, Praetors' Voice" };
+
+/** Steps over WebDriver that find what the user sees: controls by their label or name. */
+function steps(driver: WebDriver) {
+  const shown = async (xpath: string): Promise<WebElement> => {
+    const element = await driver.wait(until.elementLocated(By.xpath(xpath)), waitLimitMs, `nothing matches ${xpath}`);
+    await driver.wait(until.elementIsVisible(element), waitLimitMs, `not shown: ${xpath}`);
+    return element;
+  };
+  // A label that wraps its control, or one that names it with `for`.
+  const control = (label: string) => {
+    const named = `//label[normalize-space(.)=${literal(label)}]`;
+    const kinds = 'self::input or self::textarea or self::select';
+    return shown(`${named}//*[${kinds}] | //*[${kinds}][@id=${named}/@for]`);
+  };
+  const buttonPath = (name: string) => `//button[normalize-space(.)=${literal(name)} or @aria-label=${literal(name)}]`;
+  /** The accessible name of a card on the table is its visually hidden label. */
+  const cardPath = (within: string, name: string) =>
+    `//*[contains(concat(' ', @class, ' '), ' ${within} ')]//*[@role='button'][span[@class='visually-hidden'][normalize-space(.)=${literal(name)}]]`;
+  return {
+    shown,
+    button: (name: string) => shown(buttonPath(name)),
+    click: async (name: string) => (await shown(buttonPath(name))).click(),
+    nav: async (label: string) =>
+      (await shown(`//nav[@aria-label='Quillmere navigation']${buttonPath(label)}`)).click(),
+    /** Replaces what the field holds, key by key as the user would: select all, erase, type. */
+    fill: async (label: string, text: string) => {
+      const field = await control(label);
+      await field.sendKeys(Key.chord(Key.CONTROL, 'a'));
+      await field.sendKeys(Key.BACK_SPACE);
+      // The driver types no line ends as characters: a new line is the Enter key, as by hand.
+      const lines = text.split(/\r?\n/);
+      for (const [index, line] of lines.entries()) {
+        await field.sendKeys(...(index === 0 ? [line] : [Key.ENTER, line]));
+      }
+      // A text area keeps line ends as LF whatever was typed.
+      expect(await driver.executeScript('return arguments[0].value;', field)).toBe(text.replace(/\r\n/g, '\n'));
+    },
+    select: async (label: string, option: string) =>
+      (await (await control(label)).findElement(By.xpath(`.//option[normalize-space(.)=${literal(option)}]`))).click(),
+    waitForText: (text: string) => shown(`//*[normalize-space(text())=${literal(text)}]`),
+    card: (within: string, name: string) => shown(cardPath(within, name)),
+    cardCount: async (within: string, name: string) => (await driver.findElements(By.xpath(cardPath(within, name)))).length,
+    textOf: (selector: string) =>
+      driver.executeScript<string | null>('return document.querySelector(arguments[0])?.textContent ?? null;', selector),
+    gone: async (selector: string) => {
+      await driver.wait(async () => (await driver.findElements(By.css(selector))).length === 0, waitLimitMs, `still there: ${selector}`);
+    },
+  };
+}
+
+describe('a local game in the real window', () => {
+  let realWindow: RealWindow;
+  let session: WindowSession;
+
+  beforeAll(async () => {
+    realWindow = await startRealWindow();
+    session = await realWindow.open();
+  });
+  afterAll(async () => {
+    await realWindow?.stop();
+  });
+
+  it('imports a deck, starts a lobby with three bots, taps a land for mana and screenshots the table', async () => {
+    const { driver, page } = session;
+    const step = steps(driver);
+    // What the window showed when a step failed, to look at beside the error.
+    onTestFailed(async () => {
+      mkdirSync(shots, { recursive: true });
+      writeFileSync(path.join(shots, 'window-game-failure.png'), await page.screenshot());
+    });
+    await page.goto('/');
+    // Errors thrown anywhere in the page are kept for the end; the app never leaves this document.
+    await page.evaluate(() => {
+      const errors: string[] = [];
+      (window as unknown as { __e2eErrors: string[] }).__e2eErrors = errors;
+      addEventListener('error', (event) => errors.push(event.message));
+      addEventListener('unhandledrejection', (event) => errors.push(String(event.reason)));
+    }, null);
+    await dismissCatalogOfferInWindow(driver);
+    const journey = windowJourneyDriver(driver);
+    await waitForSignIn(journey);
+    await register(journey, ann);
+
+    // The deck, from a list as deck sites export it.
+    await step.nav('Decks');
+    await step.fill('Deck name', DECK.name);
+    await step.fill('Commander', DECK.commander);
+    await step.fill('Card list', EXPORTED_LIST);
+    await step.click('Import Commander deck');
+    await step.shown(`//ul[@aria-label='Your decks']//*[contains(@class, 'deck-card__name')][normalize-space(.)=${literal(DECK.name)}]`);
+    expect(await step.textOf('.deck-card')).toContain('100 cards');
+
+    // A lobby, three bots, my deck and Ready, then the start.
+    await step.nav('Lobbies');
+    await step.click('Create Lobby');
+    await step.shown("//h1[normalize-space(.)='Create a lobby']");
+    await step.fill('Lobby name', 'Friday Four');
+    await (await step.shown(`//form//button[@type='submit'][normalize-space(.)='Create Lobby']`)).click();
+    await step.shown("//h1[normalize-space(.)='Friday Four']");
+    for (let i = 0; i < 3; i += 1) await step.click('Add dev player');
+    await step.gone('.lobby-seat--empty');
+    await step.waitForText('Commander start requires four occupied seats and every player Ready.');
+    await step.select('Your deck', `${DECK.name} — ${DECK.commander}`);
+    await step.shown(`//*[contains(@class, 'lobby-seat__deck')][contains(., ${literal(DECK.name)})]`);
+    await step.click('Set Ready');
+    await step.button('Ready');
+    const start = await step.button('Start Game');
+    await driver.wait(until.elementIsEnabled(start), waitLimitMs, 'Start Game stays disabled');
+    await start.click();
+
+    // The table: the three opponents top left, top right and bottom left, my board bottom right.
+    await step.shown("//main[@aria-label='Commander tabletop']");
+    const boards = await page.evaluate(() => [...document.querySelectorAll('.commander-table > .commander-board')].map((board) => {
+      const { x, y, width, height } = board.getBoundingClientRect();
+      return { label: board.getAttribute('aria-label'), x, y, width, height };
+    }), null);
+    expect(boards).toHaveLength(4);
+    expect(boards[3].label).toBe('Your battlefield');
+    expect(boards.slice(0, 3).map(({ label }) => label).every((label) => label?.endsWith(' battlefield'))).toBe(true);
+    expectQuadrants(boards, { width: 1600, height: 1000 });
+    expect(await page.evaluate(() => [...document.querySelectorAll('.player-hud__life .player-hud__value')]
+      .map((value) => value.textContent), null)).toEqual(['40', '40', '40', '40']);
+
+    // The opening hand; a basic land from it goes onto the battlefield, and a double-click on it
+    // there taps it for its colour of mana. The list has four cards besides its 95 basics, so any
+    // seven cards hold a Plains or an Island.
+    if ((await driver.findElements(By.css('.hand-row__opening'))).length > 0) {
+      await step.click('Draw opening hand');
+      await step.gone('.hand-row__opening');
+    }
+    expect(await step.textOf('.hand-row__count')).toBe('7');
+    const land = (await step.cardCount('hand-row', 'Plains')) > 0 ? { name: 'Plains', colour: 'W' } : { name: 'Island', colour: 'U' };
+    await driver.actions().doubleClick(await step.card('hand-row', land.name)).perform();
+    const played = await step.card('commander-battlefield--own', land.name);
+    const pool = `.commander-board--own [data-mana-color="${land.colour}"] .mana-pool__amount`;
+    expect(await step.textOf(pool)).toBe('0');
+    // A gesture of its own, not clicks three and four after the one on the hand.
+    await driver.actions().pause(doubleClickGapMs).doubleClick(played).perform();
+    await step.card('commander-battlefield--own', `${land.name}, tapped`);
+    expect(await step.textOf(pool)).toBe('1');
+
+    // The table as the window shows it, painted and not blank.
+    await page.evaluate(async () => {
+      await document.fonts.ready;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    }, null);
+    const png = await page.screenshot();
+    mkdirSync(shots, { recursive: true });
+    writeFileSync(path.join(shots, 'window-table-1600x1000.png'), png);
+    const image = summarizePng(png);
+    expect({ width: image.width, height: image.height }).toEqual({ width: 1600, height: 1000 });
+    expect(image.colours, 'the table looks blank').toBeGreaterThan(16);
+
+    expect(await page.evaluate(() => (window as unknown as { __e2eErrors: string[] }).__e2eErrors, null)).toEqual([]);
+  }, 120_000);
+});
