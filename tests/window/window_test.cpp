@@ -256,6 +256,35 @@ TEST_F(Window, NavigationStaysOnTheAppsOrigin) {
     close_and_expect_exit_zero();
 }
 
+TEST_F(Window, AClickedHttpsLinkGoesToTheDesktopAndEveryOtherNewWindowIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    struct Case {
+        const char* how;
+        const char* url;
+        const char* event;
+    };
+    const Case cases[] = {
+        {"click", "https://example.com/cube-list", "handed-to-desktop"},
+        {"open", "https://example.com/cube-list", "new-window-refused"},
+        {"click", "http://example.com/cube-list", "new-window-refused"},
+        {"click", "file:///etc/passwd", "new-window-refused"},
+        {"click", "quillmere://localhost/index.html", "new-window-refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.url);
+        ASSERT_TRUE(app_->post({{"step", "newWindow"}, {"url", c.url}, {"how", c.how}}));
+        const auto decided = app_->wait_any_event({"handed-to-desktop", "new-window-refused"});
+        ASSERT_TRUE(decided);
+        EXPECT_EQ((*decided)["event"], c.event);
+        EXPECT_EQ((*decided)["url"], c.url);
+    }
+    // The app's own window stayed where it was.
+    const auto where = app_->step({{"step", "where"}});
+    ASSERT_TRUE(where);
+    EXPECT_EQ((*where)["href"], "quillmere://localhost/index.html");
+    close_and_expect_exit_zero();
+}
+
 TEST_F(Window, OnlyTheTopLevelDocumentGetsTheInterface) {
     ASSERT_NO_FATAL_FAILURE(start());
     // Even a frame of the app's own origin, the entry page itself, is given no key.

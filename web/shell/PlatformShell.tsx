@@ -5,7 +5,8 @@ import type { ActiveGame, TablePlayerSetup } from '../table';
 import { FullscreenButton } from './FullscreenButton';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
-import { usePlatform } from './PlatformContext';
+import { CubePage } from '../cube/CubePage';
+import { usePlatform, useShellStorage } from './PlatformContext';
 import { Toast, useToast } from './Toast';
 import { accentOf, accountLine, displayNameOf } from './userView';
 import { Avatar } from './views/Avatar';
@@ -154,7 +155,10 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 }
 
 /** The current page. Pages whose screens are not built yet show a placeholder. */
-function ShellPage({ page, onSignOut }: ShellPageProps & { page: PageId }) {
+function ShellPage({ page, onSignOut, user, onStartGame }: ShellPageProps & { page: PageId }) {
+  const platform = usePlatform();
+  const storage = useShellStorage();
+  if (page === 'cube') return <CubePage user={user} platform={platform} storage={storage} onStartGame={onStartGame} />;
   if (page === 'profile') {
     return (
       <PagePlaceholder title={PAGE_TITLES.profile}>
