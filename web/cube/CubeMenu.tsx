@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from 'react';
+import { useId, useState, type FormEvent } from 'react';
 import type { DraftPhase } from './types';
 
 export interface DraftListRow {
@@ -23,6 +23,7 @@ export function CubeMenu({ online, busy, drafts, onCreate, onJoin, onOpen }: Pro
   const [name, setName] = useState('Vintage Cube Night');
   const [size, setSize] = useState(8);
   const [code, setCode] = useState('');
+  const sizeId = useId();
   const create = (event: FormEvent) => {
     event.preventDefault();
     onCreate(name, size);
@@ -39,16 +40,16 @@ export function CubeMenu({ online, busy, drafts, onCreate, onJoin, onOpen }: Pro
           <span>Lobby name</span>
           <input required maxLength={80} value={name} onChange={(event) => setName(event.target.value)} />
         </label>
-        <label className="cube-field">
-          <span>Players</span>
-          <select value={size} onChange={(event) => setSize(Number(event.target.value))}>
+        <div className="cube-field">
+          <label htmlFor={sizeId}>Players</label>
+          <select id={sizeId} value={size} onChange={(event) => setSize(Number(event.target.value))}>
             {SIZES.map((value) => (
               <option key={value} value={value}>
                 {value}
               </option>
             ))}
           </select>
-        </label>
+        </div>
         <button type="submit" className="qm-button cube-primary" disabled={busy}>
           Create Vintage Cube lobby
         </button>
