@@ -152,7 +152,6 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
       live = false;
     };
     // Once per showing of the page.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const openId = view?.id ?? null;
