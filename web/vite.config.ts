@@ -30,5 +30,8 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     exclude: ['node_modules/**', 'e2e/**'],
     environment: 'node',
+    // Limits for a test that hangs, not for speed: a loaded two-core machine runs the property
+    // tests and the jsdom renders several times slower than an idle one.
+    testTimeout: 30_000,
   },
 });

@@ -181,7 +181,7 @@ describe('sign-in against the online services', () => {
     await expect.poll(() => requestsTo('/me').length).toBe(1);
     services.requests.length = 0;
     await driver.reload();
-    await driver.waitForText('Leave game');
+    await driver.waitFor('nav[aria-label="Table navigation"]');
     expect(await seriousViolations(page)).toEqual([]);
     expect(requestsTo('/me')).toEqual([]);
 

@@ -164,7 +164,8 @@
   log({ event: 'loaded', bridge: Boolean(shell), url: location.href, secure: isSecureContext, innerWidth, innerHeight });
   const painted = async () => {
     await frames(3);
-    log({ event: 'painted', appRoot: Boolean(document.querySelector('[data-testid="app-root"]')) });
+    // React replaces the boot splash inside #root with the application's first screen.
+    log({ event: 'painted', appRoot: Boolean(document.querySelector('#root > :not(.quil-boot)')) });
   };
   if (document.readyState === 'complete') painted();
   else addEventListener('load', painted, { once: true });

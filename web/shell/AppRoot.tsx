@@ -4,7 +4,9 @@ import { createPlatform } from '../platform/platform';
 import { CardDownloadModal, isCatalogInstalled } from '../catalog';
 import type { UserProfile } from '../platform/records';
 import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table';
+import { browserTableServices, TableView } from '../table/view';
 import { AuthScreen } from './AuthScreen';
+import { FullscreenButton } from './FullscreenButton';
 import { PagePlaceholder } from './PagePlaceholder';
 import { PlatformProvider, usePlatform, useShellStorage } from './PlatformContext';
 import { PlatformShell, type StartGame } from './PlatformShell';
@@ -125,12 +127,16 @@ function markerMissing(storage: { getItem(key: string): string | null }): boolea
 
 /**
  * Where the running game is shown: the Forge match client for engine "forge", else the tabletop.
- * Both views are not part of this version yet; leaving ends the game and returns to the shell.
+ * Leaving ends the game and returns to the shell.
  */
 function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
+  const [services] = useState(browserTableServices);
+  if (game.engine !== 'forge') {
+    return <TableView game={game} onLeave={onEnd} services={services} fullscreenButton={<FullscreenButton />} />;
+  }
   return (
     <div className="morvane-shell morvane-shell--room">
-      <PagePlaceholder title={game.engine === 'forge' ? 'Forge match' : game.lobbyName || 'Table'}>
+      <PagePlaceholder title="Forge match">
         <button type="button" className="qm-button" onClick={onEnd}>
           Leave game
         </button>

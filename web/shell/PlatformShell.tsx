@@ -1,13 +1,22 @@
 import { ChevronRight } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Deck, Lobby, UserProfile } from '../platform/records';
 import type { ActiveGame, TablePlayerSetup } from '../table';
+import { answerOrder } from './answerOrder';
+import { CreateLobbyPage } from './CreateLobbyPage';
+import { errorText } from './DeckEditor';
+import { DecksPage } from './DecksPage';
 import { FullscreenButton } from './FullscreenButton';
+import { LobbyBrowser } from './LobbyBrowser';
+import { LobbyRoom } from './LobbyRoom';
+import { isLobbyShape } from './lobbyView';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { CubePage } from '../cube/CubePage';
 import { usePlatform, useShellStorage } from './PlatformContext';
 import { Toast, useToast } from './Toast';
+import { useLobbyPolling } from './useLobbyPolling';
 import { accentOf, accountLine, displayNameOf } from './userView';
 import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
@@ -69,13 +78,48 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   const userGeneration = useRef({ user, generation: 0 });
   if (userGeneration.current.user !== user) userGeneration.current = { user, generation: userGeneration.current.generation + 1 };
 
+  // Answers to the open lobby's requests are numbered; one older than the last applied is dropped.
+  const lobbyAnswers = useRef(answerOrder());
+  const showLobby = useCallback((lobby: Lobby) => {
+    lobbyAnswers.current = answerOrder();
+    setOpenLobby(lobby);
+  }, []);
+  const sendLobby = useCallback(async (request: () => Promise<Lobby>) => {
+    const order = lobbyAnswers.current;
+    const ticket = order.next();
+    const answer = await request();
+    if (!isLobbyShape(answer)) return undefined;
+    if (order === lobbyAnswers.current && order.apply(ticket)) setOpenLobby(answer);
+    return answer;
+  }, []);
+  const closeLobby = useCallback(() => {
+    lobbyAnswers.current = answerOrder();
+    setOpenLobby(null);
+    setPage('home');
+    refresh();
+  }, [refresh]);
+  const lobbyClosed = useCallback(() => {
+    closeLobby();
+    notify(TABLE_CLOSED_TEXT);
+  }, [closeLobby, notify]);
+  useLobbyPolling(openLobby?.id, sendLobby, lobbyClosed);
+  const leaveLobby = async () => {
+    if (!openLobby) return;
+    try {
+      await platform.leaveLobby(openLobby.id, user.id);
+      closeLobby();
+    } catch (error) {
+      notify(errorText(error));
+    }
+  };
+
   const pageProps: ShellPageProps = {
     user,
     decks,
     revision,
     notify,
     refresh,
-    openLobby: setOpenLobby,
+    openLobby: showLobby,
     goTo: setPage,
     onStartGame,
     onUserUpdated,
@@ -86,8 +130,17 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   if (openLobby) {
     // The lobby room takes the whole frame, sidebar and top bar included.
     return (
-      <div className="morvane-shell morvane-shell--room" style={style}>
-        <PagePlaceholder title={openLobby.name ?? 'Lobby'} />
+      <div className="lobby-room-frame" style={style}>
+        <LobbyRoom
+          lobby={openLobby}
+          user={user}
+          decks={decks}
+          notify={notify}
+          send={sendLobby}
+          refreshDecks={refresh}
+          onLeave={leaveLobby}
+          onStartGame={onStartGame}
+        />
         <Toast text={toast} />
       </div>
     );
@@ -155,18 +208,37 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 }
 
 /** The current page. Pages whose screens are not built yet show a placeholder. */
-function ShellPage({ page, onSignOut, user, onStartGame }: ShellPageProps & { page: PageId }) {
+function ShellPage(props: ShellPageProps & { page: PageId }) {
+  const { page, user, decks, notify, refresh, openLobby, goTo, onSignOut, onStartGame } = props;
   const platform = usePlatform();
   const storage = useShellStorage();
-  if (page === 'cube') return <CubePage user={user} platform={platform} storage={storage} onStartGame={onStartGame} />;
-  if (page === 'profile') {
-    return (
-      <PagePlaceholder title={PAGE_TITLES.profile}>
-        <button type="button" className="qm-button" onClick={onSignOut}>
-          Logout
-        </button>
-      </PagePlaceholder>
-    );
+  switch (page) {
+    case 'cube':
+      return <CubePage user={user} platform={platform} storage={storage} onStartGame={onStartGame} />;
+    case 'decks':
+      return (
+        <DecksPage
+          user={user}
+          decks={decks}
+          onSaved={() => {
+            refresh();
+            notify('Commander deck imported');
+          }}
+        />
+      );
+    case 'lobbies':
+      return <LobbyBrowser user={user} notify={notify} openLobby={openLobby} onCreate={() => goTo('create')} />;
+    case 'create':
+      return <CreateLobbyPage user={user} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
+    case 'profile':
+      return (
+        <PagePlaceholder title={PAGE_TITLES.profile}>
+          <button type="button" className="qm-button" onClick={onSignOut}>
+            Logout
+          </button>
+        </PagePlaceholder>
+      );
+    default:
+      return <PagePlaceholder title={PAGE_TITLES[page]} />;
   }
-  return <PagePlaceholder title={PAGE_TITLES[page]} />;
 }

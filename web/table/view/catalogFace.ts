@@ -1,3 +1,5 @@
+import { watchCatalogCard } from '../../catalog';
+
 /**
  * What the card catalog knows of a card name, as far as the table draws it. The table works with
  * none of it and then draws placeholder faces.
@@ -14,10 +16,9 @@ export interface CatalogFace {
 }
 
 /**
- * The catalog entry of a card name, kept current for the view. The card catalog is not wired into
- * the table yet, so every name answers nothing and faces are drawn from the table's own data; the
- * fields above carry the catalog record's own names, so its watcher can answer here as it is.
+ * The catalog entry of a card name, kept current for the view (it follows artwork changes); an
+ * empty name asks nothing. Until the catalog answers, faces are drawn from the table's own data.
  */
-export function useCatalogFace(_name: string): CatalogFace | undefined {
-  return undefined;
+export function useCatalogFace(name: string): CatalogFace | undefined {
+  return watchCatalogCard(name) ?? undefined;
 }

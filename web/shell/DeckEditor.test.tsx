@@ -1,0 +1,95 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createPlatform } from '../platform/platform';
+import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
+import { DeckEditor, SEARCH_DELAY_MS } from './DeckEditor';
+import { PlatformProvider } from './PlatformContext';
+
+const searches: Array<{ query: string; resolve: (cards: unknown[]) => void }> = [];
+vi.mock('../catalog', () => ({
+  searchCardNames: (query: string) => new Promise((resolve) => searches.push({ query, resolve })),
+  CardArtwork: ({ name }: { name: string }) => <span>{name}</span>,
+}));
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  searches.length = 0;
+});
+
+const card = (name: string) => ({ name, nameLower: name.toLowerCase(), typeLine: 'Artifact' });
+
+async function renderEditor() {
+  const device = fakeEnvironment();
+  const platform = createPlatform(device.env);
+  const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann', 'password1');
+  const deck = await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring\n1 Forest');
+  const onChanged = vi.fn();
+  render(
+    <PlatformProvider platform={platform} storage={device.storage}>
+      <DeckEditor deck={deck} userId={user.id} backLabel="Back to decks" onBack={vi.fn()} onOpenArtwork={vi.fn()} onChanged={onChanged} onDeleted={vi.fn()} />
+    </PlatformProvider>,
+  );
+  return { platform, user, deck, onChanged };
+}
+
+const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
+
+describe('DeckEditor', () => {
+  it('searches 160 ms after the last keystroke and shows only the answer to the latest text', async () => {
+    await renderEditor();
+    vi.useFakeTimers();
+    type('Card name', 'so');
+    await act(() => vi.advanceTimersByTimeAsync(SEARCH_DELAY_MS - 10));
+    expect(searches).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    type('Card name', 'sol');
+    await act(() => vi.advanceTimersByTimeAsync(SEARCH_DELAY_MS));
+    expect(searches.map((s) => s.query)).toEqual(['so', 'sol']);
+    // The newer answer comes first; the older one arriving later must not replace it.
+    await act(async () => searches[1].resolve([card('Sol Ring')]));
+    await act(async () => searches[0].resolve([card('Soldevi Adnate'), card('Sol Ring')]));
+    expect(screen.queryByText('Soldevi Adnate')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: /Sol Ring.*Artifact/ }));
+    expect(screen.getByText('2 copies')).toBeTruthy();
+    expect((screen.getByLabelText('Card name') as HTMLInputElement).value).toBe('');
+  });
+
+  it('adds an exact name in any case into the first spelling, and ignores blanks', async () => {
+    await renderEditor();
+    type('Card name', '   ');
+    type('Quantity', '3');
+    fireEvent.click(screen.getByRole('button', { name: 'Add exact name' }));
+    expect((screen.getByLabelText('Quantity') as HTMLInputElement).value).toBe('3');
+    type('Card name', 'sol ring');
+    type('Quantity', '2');
+    fireEvent.click(screen.getByRole('button', { name: 'Add exact name' }));
+    expect(screen.getByText('3 copies')).toBeTruthy();
+    expect((screen.getByLabelText('Quantity') as HTMLInputElement).value).toBe('1');
+  });
+
+  it('saves the edits, and refuses an empty deck without touching the stored one', async () => {
+    const { platform, user, onChanged } = await renderEditor();
+    fireEvent.click(screen.getByRole('button', { name: 'Remove Sol Ring' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Remove one Forest' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    expect(await screen.findByText('A deck must contain at least one card.')).toBeTruthy();
+    expect((await platform.decksOf(user.id))[0].cards).toHaveLength(2);
+
+    type('Cards to add', '2 Island\r\n1 Sol Ring (CMM) 395\r\n');
+    fireEvent.click(screen.getByRole('button', { name: 'Add list to deck' }));
+    expect(screen.getByText('Cards added')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    expect(await screen.findByText('Deck saved')).toBeTruthy();
+    expect(onChanged).toHaveBeenCalledTimes(1);
+    expect((await platform.decksOf(user.id))[0].cards).toEqual([{ name: 'Island', quantity: 2 }, { name: 'Sol Ring', quantity: 1 }]);
+  });
+
+  it('refuses a list entry above 250 copies with its text', async () => {
+    await renderEditor();
+    type('Cards to add', '251 Relentless Rats');
+    fireEvent.click(screen.getByRole('button', { name: 'Add list to deck' }));
+    expect(screen.getByRole('alert').textContent).toBe('Relentless Rats: at most 250 copies of one card are allowed.');
+  });
+});

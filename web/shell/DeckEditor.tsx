@@ -1,0 +1,257 @@
+import { Minus, Plus, Trash2, X } from 'lucide-react';
+import { useEffect, useId, useMemo, useRef, useState, type FormEvent } from 'react';
+import { CardArtwork, searchCardNames, type CatalogCard } from '../catalog';
+import { parseDeckList } from '../platform/deckList';
+import type { Deck, DeckEntry } from '../platform/records';
+import { answerOrder } from './answerOrder';
+import { deckCardCount, mainDeckCount, mergeDeckEntries, stepEntry } from './deckEditing';
+import { checkDeckLimits } from './deckLimits';
+import { usePlatform } from './PlatformContext';
+import './decks.css';
+
+export const SEARCH_DELAY_MS = 160;
+const STATUS_TEXTS = new Set(['Deck saved', 'Cards added']);
+
+interface Props {
+  deck: Deck;
+  userId: string;
+  backLabel: string;
+  onBack: () => void;
+  onOpenArtwork: (name: string) => void;
+  onChanged: (deck: Deck) => Promise<void> | void;
+  onDeleted: () => void;
+}
+
+/** The editor of one deck: name, commander, the card list, search, list import, save and delete. */
+export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onChanged, onDeleted }: Props) {
+  const platform = usePlatform();
+  const formId = useId();
+  const [name, setName] = useState(deck.name);
+  const [commander, setCommander] = useState(deck.commander);
+  const [cards, setCards] = useState<DeckEntry[]>(() => deck.cards.map((entry) => ({ ...entry })));
+  const [search, setSearch] = useState('');
+  const [quantity, setQuantity] = useState(1);
+  const [listText, setListText] = useState('');
+  const [results, setResults] = useState<CatalogCard[]>([]);
+  const [message, setMessage] = useState('');
+  const [saving, setSaving] = useState(false);
+  const [confirming, setConfirming] = useState(false);
+  const searches = useMemo(answerOrder, []);
+
+  // Search 160 ms after the last keystroke; only the answer to the latest text is shown.
+  useEffect(() => {
+    const ticket = searches.next();
+    if (search.trim() === '') {
+      setResults([]);
+      return;
+    }
+    const timer = setTimeout(() => {
+      searchCardNames(search, 12).then(
+        (found) => searches.isLatest(ticket) && setResults(found),
+        () => searches.isLatest(ticket) && setResults([]),
+      );
+    }, SEARCH_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [search, searches]);
+
+  const count = deckCardCount({ cards });
+  const merge = (added: DeckEntry[]) => setCards((current) => mergeDeckEntries(current, added));
+  const addResult = (card: CatalogCard) => {
+    merge([{ name: card.name, quantity }]);
+    setSearch('');
+  };
+  const addExact = (event: FormEvent) => {
+    event.preventDefault();
+    if (search.trim() === '') return;
+    merge([{ name: search, quantity }]);
+    setSearch('');
+    setQuantity(1);
+  };
+  const addList = () => {
+    try {
+      const added = parseDeckList(listText);
+      checkDeckLimits(added);
+      merge(added);
+      setListText('');
+      setMessage('Cards added');
+    } catch (error) {
+      setMessage(errorText(error));
+    }
+  };
+  const save = async () => {
+    setSaving(true);
+    try {
+      checkDeckLimits(cards);
+      const saved = await platform.updateDeck(deck.id, userId, { name, commander, cards });
+      await onChanged(saved);
+      setMessage('Deck saved');
+    } catch (error) {
+      setMessage(errorText(error));
+    } finally {
+      setSaving(false);
+    }
+  };
+  const remove = async () => {
+    try {
+      await platform.deleteDeck(deck.id, userId);
+      onDeleted();
+    } catch (error) {
+      setMessage(errorText(error));
+    }
+  };
+
+  return (
+    <div className="deck-editor">
+      <div className="deck-editor__top">
+        <button type="button" className="text-button" disabled={saving} onClick={onBack}>
+          ← {backLabel}
+        </button>
+        <div className="deck-editor__head">
+          <button type="button" className="deck-editor__cover" title="Choose artwork" onClick={() => onOpenArtwork(commander)}>
+            <CardArtwork name={commander} />
+            <span className="deck-editor__cover-caption">Choose artwork</span>
+          </button>
+          <div className="deck-editor__fields">
+            <p className="page-heading__kicker">Commander deck · {count} cards</p>
+            <label className="form-field">
+              Deck name
+              <input value={name} onChange={(e) => setName(e.target.value)} />
+            </label>
+            <label className="form-field">
+              Commander
+              <input value={commander} onChange={(e) => setCommander(e.target.value)} />
+            </label>
+          </div>
+          <div className="deck-editor__actions">
+            <button type="button" className="qm-button" disabled={saving} onClick={() => setConfirming(true)}>
+              Delete deck
+            </button>
+            <button type="button" className="qm-button qm-button--primary" disabled={saving} onClick={save}>
+              {saving ? 'Saving…' : 'Save changes'}
+            </button>
+          </div>
+        </div>
+        {message !== '' &&
+          (STATUS_TEXTS.has(message) ? (
+            <p className="form-status" role="status">{message}</p>
+          ) : (
+            <p className="form-error" role="alert">{message}</p>
+          ))}
+      </div>
+      <div className="deck-editor__body">
+        <section className="deck-editor__list" aria-label="Deck cards">
+          <div className="section-title">
+            <h2 className="section-title__title">Deck cards</h2>
+            <span className="section-title__note">
+              {cards.length} unique · {mainDeckCount(cards)} main deck
+            </span>
+          </div>
+          <ul className="deck-rows">
+            {cards.map((entry, index) => (
+              <li key={entry.name.toLowerCase()} className="deck-row">
+                <button type="button" className="deck-row__art" aria-label={`Choose artwork for ${entry.name}`} onClick={() => onOpenArtwork(entry.name)}>
+                  <CardArtwork name={entry.name} compact />
+                </button>
+                <span className="deck-row__text">
+                  <span className="deck-row__name">{entry.name}</span>
+                  <small>{entry.quantity} copies</small>
+                </span>
+                <span className="deck-row__count">
+                  <button type="button" className="icon-button" aria-label={`Remove one ${entry.name}`} onClick={() => setCards(stepEntry(cards, index, -1))}>
+                    <Minus size={14} aria-hidden="true" />
+                  </button>
+                  <span>{entry.quantity}</span>
+                  <button type="button" className="icon-button" aria-label={`Add one ${entry.name}`} onClick={() => setCards(stepEntry(cards, index, 1))}>
+                    <Plus size={14} aria-hidden="true" />
+                  </button>
+                  <button type="button" className="icon-button" aria-label={`Remove ${entry.name}`} onClick={() => setCards(cards.filter((_, i) => i !== index))}>
+                    <Trash2 size={14} aria-hidden="true" />
+                  </button>
+                </span>
+              </li>
+            ))}
+          </ul>
+        </section>
+        <div className="deck-editor__tools">
+          <form className="panel" onSubmit={addExact}>
+            <div className="section-title">
+              <h2 className="section-title__title">Card database</h2>
+              <span className="section-title__note">Search &amp; add</span>
+            </div>
+            <label className="form-field">
+              Card name
+              <input value={search} placeholder="Start typing, e.g. Sol Ring" autoComplete="off" onChange={(e) => setSearch(e.target.value)} />
+            </label>
+            {results.length > 0 && (
+              <ul className="search-results">
+                {results.map((card) => (
+                  <li key={card.nameLower}>
+                    <button type="button" className="search-result" onClick={() => addResult(card)}>
+                      <span className="search-result__art">
+                        <CardArtwork name={card.name} compact />
+                      </span>
+                      <span className="search-result__text">
+                        <span>{card.name}</span>
+                        <small>{card.typeLine}</small>
+                      </span>
+                      <Plus size={16} aria-hidden="true" />
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            )}
+            <label className="form-field">
+              Quantity
+              <input type="number" min={1} max={99} value={quantity} onChange={(e) => setQuantity(clampQuantity(e.target.value))} />
+            </label>
+            <button type="submit" className="qm-button">
+              Add exact name
+            </button>
+          </form>
+          <div className="panel">
+            <div className="section-title">
+              <h2 className="section-title__title">Add from text</h2>
+              <span className="section-title__note">Moxfield / Archidekt</span>
+            </div>
+            <div className="form-field">
+              <label htmlFor={`${formId}-cards-to-add`}>Cards to add</label>
+              <textarea id={`${formId}-cards-to-add`} rows={9} value={listText} placeholder={'1 Arcane Signet\n1 Command Tower'} onChange={(e) => setListText(e.target.value)} />
+            </div>
+            <button type="button" className="qm-button" onClick={addList}>
+              Add list to deck
+            </button>
+          </div>
+        </div>
+      </div>
+      {confirming && <DeleteDeckDialog deckName={deck.name} onCancel={() => setConfirming(false)} onDelete={remove} />}
+    </div>
+  );
+}
+
+function DeleteDeckDialog({ deckName, onCancel, onDelete }: { deckName: string; onCancel: () => void; onDelete: () => void }) {
+  const backdrop = useRef<HTMLDivElement>(null);
+  return (
+    <div ref={backdrop} className="dialog-backdrop" onClick={(event) => event.target === backdrop.current && onCancel()}>
+      <div className="dialog" role="dialog" aria-modal="true" aria-label="Delete deck">
+        <button type="button" className="icon-button dialog__close" aria-label="Close dialog" onClick={onCancel}>
+          <X size={16} aria-hidden="true" />
+        </button>
+        <p className="page-heading__kicker">Confirm action</p>
+        <h2 className="dialog__title">Delete {deckName}?</h2>
+        <p>This cannot be undone.</p>
+        <div className="dialog__buttons">
+          <button type="button" className="qm-button" onClick={onCancel}>
+            Cancel
+          </button>
+          <button type="button" className="qm-button qm-button--danger" onClick={onDelete}>
+            Delete deck
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+const clampQuantity = (typed: string) => Math.min(99, Math.max(1, Math.floor(Number(typed)) || 1));
+
+export const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));

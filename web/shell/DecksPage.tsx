@@ -1,0 +1,128 @@
+import { useId, useState, type FormEvent } from 'react';
+import { ArtworkPicker, CardArtwork } from '../catalog';
+import { parseDeckList } from '../platform/deckList';
+import type { Deck, UserProfile } from '../platform/records';
+import { deckCardCount } from './deckEditing';
+import { DeckEditor, errorText } from './DeckEditor';
+import { checkDeckLimits } from './deckLimits';
+import { usePlatform } from './PlatformContext';
+import { PageHeading } from './views/Headings';
+import './decks.css';
+
+const DEFAULT_LIST = '1 Sol Ring\n1 Arcane Signet\n1 Command Tower\n1 Swords to Plowshares';
+
+interface Props {
+  user: UserProfile;
+  decks: Deck[];
+  /** Refreshes the shell's decks and shows the imported toast. */
+  onSaved: () => void;
+}
+
+/** The deck library with the list import; a chosen deck opens in the editor in place of the page. */
+export function DecksPage({ user, decks, onSaved }: Props) {
+  const platform = usePlatform();
+  const formId = useId();
+  const [name, setName] = useState('My Commander Deck');
+  const [commander, setCommander] = useState('');
+  const [list, setList] = useState(DEFAULT_LIST);
+  const [error, setError] = useState('');
+  const [openDeck, setOpenDeck] = useState<Deck | null>(null);
+  const [artworkName, setArtworkName] = useState<string | null>(null);
+
+  const importDeck = async (event: FormEvent) => {
+    event.preventDefault();
+    try {
+      // The list is read here too, so an oversized one is refused before anything is stored.
+      checkDeckLimits(parseDeckList(list));
+      await platform.createDeck(user.id, name, commander, list);
+      setError('');
+      onSaved();
+    } catch (failure) {
+      setError(errorText(failure));
+    }
+  };
+
+  const picker = artworkName !== null && <ArtworkPicker name={artworkName} onClose={() => setArtworkName(null)} />;
+
+  if (openDeck) {
+    return (
+      <>
+        <DeckEditor
+          key={openDeck.id}
+          deck={openDeck}
+          userId={user.id}
+          backLabel="Back to decks"
+          onBack={() => setOpenDeck(null)}
+          onOpenArtwork={setArtworkName}
+          onChanged={() => onSaved()}
+          onDeleted={() => {
+            onSaved();
+            setOpenDeck(null);
+          }}
+        />
+        {picker}
+      </>
+    );
+  }
+
+  return (
+    <div className="decks-page">
+      <PageHeading kicker="Collection" title="Commander decks" text="Open a deck to inspect and edit every card." />
+      <div className="decks-page__columns">
+        <ul className="deck-library" aria-label="Your decks">
+          {decks.map((deck) => (
+            <li key={deck.id}>
+              <div className="deck-card">
+                {/* The whole card opens the deck: an empty button covers it, the artwork button sits above. */}
+                <button type="button" className="deck-card__open-button" aria-label={`Open deck ${deck.name}`} onClick={() => setOpenDeck(deck)} />
+                <button
+                  type="button"
+                  className="deck-card__art"
+                  title="Choose commander artwork"
+                  onClick={() => setArtworkName(deck.commander)}
+                >
+                  <CardArtwork name={deck.commander} />
+                  <span className="deck-card__caption">Change artwork</span>
+                </button>
+                <span className="deck-card__text">
+                  <small className="deck-card__format">{deck.format}</small>
+                  <strong className="deck-card__name">{deck.name}</strong>
+                  <span className="deck-card__commander">{deck.commander}</span>
+                  <small>{deckCardCount(deck)} cards</small>
+                  <span className="deck-card__open">Open deck →</span>
+                </span>
+              </div>
+            </li>
+          ))}
+        </ul>
+        <form className="panel deck-import" onSubmit={importDeck}>
+          <div className="section-title">
+            <h2 className="section-title__title">Import deck list</h2>
+            <span className="section-title__note">Text / Moxfield export</span>
+          </div>
+          <label className="form-field">
+            Deck name
+            <input value={name} onChange={(e) => setName(e.target.value)} />
+          </label>
+          <label className="form-field">
+            Commander
+            <input value={commander} placeholder="Atraxa, Praetors' Voice" onChange={(e) => setCommander(e.target.value)} />
+          </label>
+          <div className="form-field">
+            <label htmlFor={`${formId}-card-list`}>Card list</label>
+            <textarea id={`${formId}-card-list`} className="monospace" rows={12} value={list} onChange={(e) => setList(e.target.value)} />
+          </div>
+          {error !== '' && (
+            <p className="form-error" role="alert">
+              {error}
+            </p>
+          )}
+          <button type="submit" className="qm-button qm-button--primary">
+            Import Commander deck
+          </button>
+        </form>
+      </div>
+      {picker}
+    </div>
+  );
+}

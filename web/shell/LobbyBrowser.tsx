@@ -1,0 +1,112 @@
+import { DoorOpen } from 'lucide-react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
+import type { Lobby, UserProfile } from '../platform/records';
+import { errorText } from './DeckEditor';
+import { bracketOf, lobbyCodeInput } from './lobbyView';
+import { usePlatform } from './PlatformContext';
+import { PageHeading } from './views/Headings';
+import './lobbies.css';
+
+export const BROWSER_POLL_MS = 2_000;
+
+interface Props {
+  user: UserProfile;
+  notify: (text: string) => void;
+  openLobby: (lobby: Lobby) => void;
+  onCreate: () => void;
+}
+
+/** Public lobbies, refreshed every two seconds, and the join-by-code bar. */
+export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
+  const platform = usePlatform();
+  const [lobbies, setLobbies] = useState<Lobby[]>([]);
+  const [code, setCode] = useState('');
+  const [password, setPassword] = useState('');
+  const running = useRef(false);
+
+  useEffect(() => {
+    let live = true;
+    const load = () => {
+      if (running.current) return;
+      running.current = true;
+      platform
+        .listPublicLobbies()
+        .then((list) => live && Array.isArray(list) && setLobbies(list))
+        .catch(() => undefined) // the last list stays
+        .finally(() => (running.current = false));
+    };
+    load();
+    const timer = setInterval(load, BROWSER_POLL_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [platform]);
+
+  const joinByCode = async (event: FormEvent) => {
+    event.preventDefault();
+    try {
+      const found = await platform.findLobbyByCode(code);
+      openLobby(await platform.joinLobby(found.id, user, password));
+    } catch (error) {
+      notify(errorText(error));
+    }
+  };
+  const join = async (lobby: Lobby) => {
+    try {
+      openLobby(await platform.joinLobby(lobby.id, user));
+    } catch (error) {
+      notify(errorText(error));
+    }
+  };
+
+  return (
+    <div className="lobby-browser">
+      <div className="page-heading-row">
+        <PageHeading kicker="Multiplayer" title="Lobby browser" text="Public tables and direct private-code entry." />
+        <button type="button" className="qm-button qm-button--primary" onClick={onCreate}>
+          Create Lobby
+        </button>
+      </div>
+      <form className="code-bar" onSubmit={joinByCode}>
+        <input aria-label="Private lobby code" value={code} placeholder="Enter private lobby code" onChange={(e) => setCode(lobbyCodeInput(e.target.value))} />
+        <input aria-label="Lobby password" type="password" value={password} placeholder="Password (optional)" onChange={(e) => setPassword(e.target.value)} />
+        <button type="submit" className="qm-button">
+          Join by code
+        </button>
+      </form>
+      <ul className="lobby-list" aria-label="Public lobbies">
+        {lobbies.map((lobby) => (
+          <li key={lobby.id} className="lobby-card">
+            <span className="lobby-card__icon">
+              <DoorOpen size={30} aria-hidden="true" />
+            </span>
+            <span className="lobby-card__text">
+              <small className="lobby-card__status">{lobby.status === 'waiting' ? 'Open' : 'In game'}</small>
+              <strong className="lobby-card__name">{lobby.name}</strong>
+              <span className="lobby-card__description">{lobby.description}</span>
+              <span className="lobby-card__tags">
+                {(Array.isArray(lobby.tags) ? lobby.tags : []).map((tag) => (
+                  <span key={tag} className="tag">
+                    {tag}
+                  </span>
+                ))}
+              </span>
+            </span>
+            <span className="lobby-card__side">
+              <span>
+                {lobby.format} · Bracket {bracketOf(lobby)}
+              </span>
+              <span>
+                {lobby.players?.length ?? 0} / {lobby.maxPlayers} players
+              </span>
+              <button type="button" className="qm-button" onClick={() => join(lobby)}>
+                Join Lobby
+              </button>
+            </span>
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}

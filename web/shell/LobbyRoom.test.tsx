@@ -1,0 +1,186 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createPlatform } from '../platform/platform';
+import type { UserProfile } from '../platform/records';
+import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
+import { answerOrder } from './answerOrder';
+import { NAME_PAUSE_MS } from './LobbySettingsPanel';
+import { PlatformProvider } from './PlatformContext';
+import { PlatformShell } from './PlatformShell';
+
+// The catalog is not installed in these tests; the start step's lookups answer nothing.
+vi.mock('../catalog', () => ({
+  lookupCards: async (names: readonly string[]) => new Map(names.map((name) => [name.toLowerCase(), null])),
+  searchCardNames: async () => [],
+  CardArtwork: ({ name }: { name: string }) => <span>{name}</span>,
+  ArtworkPicker: () => null,
+}));
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+async function signedInDevice() {
+  const device = fakeEnvironment({ now: () => Date.now() });
+  const platform = createPlatform(device.env);
+  const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann Lee', 'password1');
+  return { device, platform, user };
+}
+
+function renderShell(platform: ReturnType<typeof createPlatform>, device: ReturnType<typeof fakeEnvironment>, user: UserProfile) {
+  const onStartGame = vi.fn();
+  render(
+    <PlatformProvider platform={platform} storage={device.storage}>
+      <PlatformShell user={user} onSignOut={() => undefined} onUserUpdated={() => undefined} onStartGame={onStartGame} />
+    </PlatformProvider>,
+  );
+  return onStartGame;
+}
+
+const flush = (ms = 0) => act(() => vi.advanceTimersByTimeAsync(ms));
+const button = (name: string) => screen.getByRole('button', { name });
+
+/** From the shell: the lobby browser, the create page and its submit. */
+async function createLobbyThroughPages() {
+  fireEvent.click(button('Lobbies'));
+  await flush();
+  fireEvent.click(button('Create Lobby'));
+  await flush();
+  fireEvent.click(button('Create Lobby'));
+  await flush();
+}
+
+/** From the shell: joins the lobby with the given code through the browser's code bar. */
+async function openByCode(code: string) {
+  fireEvent.click(button('Lobbies'));
+  await flush();
+  fireEvent.change(screen.getByLabelText('Private lobby code'), { target: { value: code.toLowerCase() } });
+  fireEvent.click(button('Join by code'));
+  await flush();
+}
+
+describe('lobby room', () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ shouldAdvanceTime: false, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+  });
+
+  it('closes an idle local lobby at 300,000 ms with the closed-table toast and goes home', async () => {
+    const { device, platform, user } = await signedInDevice();
+    renderShell(platform, device, user);
+    await createLobbyThroughPages();
+    expect(screen.getByRole('heading', { name: 'Commander Night' })).toBeTruthy();
+
+    await flush(299_000);
+    expect(screen.getByRole('heading', { name: 'Commander Night' })).toBeTruthy();
+    await flush(1_800);
+    expect(screen.queryByRole('heading', { name: 'Commander Night' })).toBeNull();
+    expect(screen.getByText('This table is closed. Tables close after 5 minutes without player activity.')).toBeTruthy();
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Play');
+  });
+
+  it('sends one start however quickly the button is pressed twice, and hands over four seats once', async () => {
+    const { device, platform, user } = await signedInDevice();
+    const lobby = await platform.createLobby(user, {
+      name: 'Four', format: 'Commander', privacy: 'private', maxPlayers: 4, spectatorsAllowed: true, startingLife: 40, password: '', description: '', bracket: 3,
+    });
+    const deck = await platform.createDeck(user.id, 'Mine', "Atraxa, Praetors' Voice", '1 Sol Ring\r\n98 Forest');
+    for (let i = 0; i < 3; i += 1) await platform.lobbyAction(lobby.id, 'add-bot');
+    await platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck });
+    await platform.lobbyAction(lobby.id, 'ready', { userId: user.id, ready: true });
+    const onStartGame = renderShell(platform, device, user);
+    await openByCode(lobby.code);
+
+    const action = vi.spyOn(platform, 'lobbyAction');
+    const start = button('Start Game');
+    fireEvent.click(start);
+    fireEvent.click(start);
+    await flush();
+    await flush(1_000);
+    expect(action.mock.calls.filter(([, name]) => name === 'start')).toHaveLength(1);
+    expect(onStartGame).toHaveBeenCalledTimes(1);
+    const [players, life, name, gameId] = onStartGame.mock.calls[0];
+    expect(players).toHaveLength(4);
+    expect(players[0]).toMatchObject({ id: user.id, local: true, commander: "Atraxa, Praetors' Voice" });
+    expect(players[0].cards).toEqual([{ name: 'Sol Ring', quantity: 1, manaCost: '' }, { name: 'Forest', quantity: 98, manaCost: '' }]);
+    expect(players.slice(1).every((p: { cards: unknown[]; local: boolean }) => p.cards.length > 0 && !p.local)).toBe(true);
+    expect([life, name, gameId]).toEqual([40, 'Four', lobby.id]);
+  });
+
+  it('sends the lobby name when typing pauses or on blur, not per keystroke', async () => {
+    const { device, platform, user } = await signedInDevice();
+    renderShell(platform, device, user);
+    await createLobbyThroughPages();
+    const action = vi.spyOn(platform, 'lobbyAction');
+    fireEvent.click(button('Lobby Settings'));
+    const field = screen.getByLabelText('Lobby name');
+    for (const text of ['C', 'Ch', 'Che', 'Ches', 'Chess']) {
+      fireEvent.change(field, { target: { value: text } });
+      await flush(100);
+    }
+    const settings = () => action.mock.calls.filter(([, name]) => name === 'settings').map(([, , fields]) => fields);
+    expect(settings()).toEqual([]);
+    await flush(NAME_PAUSE_MS);
+    expect(settings()).toEqual([{ hostId: user.id, patch: { name: 'Chess' } }]);
+    fireEvent.change(field, { target: { value: 'Chess night' } });
+    fireEvent.blur(field);
+    await flush(NAME_PAUSE_MS);
+    expect(settings()).toHaveLength(2);
+    expect(settings()[1]).toEqual({ hostId: user.id, patch: { name: 'Chess night' } });
+    expect(screen.getByRole('heading', { name: 'Chess night' })).toBeTruthy();
+  });
+});
+
+describe('answerOrder', () => {
+  it('applies only answers newer than the last applied one', () => {
+    const order = answerOrder();
+    const first = order.next();
+    const second = order.next();
+    expect(order.isLatest(first)).toBe(false);
+    expect(order.apply(second)).toBe(true);
+    expect(order.apply(first)).toBe(false);
+  });
+});
+
+describe('rejected deck and leaving', () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ shouldAdvanceTime: false, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+  });
+
+  it('edits a rejected deck in the room, sends it to the lobby and comes back with the toast', async () => {
+    const { device, platform, user } = await signedInDevice();
+    const lobby = await platform.createLobby(user, {
+      name: 'Mend', format: 'Commander', privacy: 'private', maxPlayers: 4, spectatorsAllowed: true, startingLife: 40, password: '', description: '', bracket: 3,
+    });
+    const deck = await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring');
+    await platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck });
+    // The services flag a deck; the local store never does, so the answer is given here.
+    const getLobby = platform.getLobby.bind(platform);
+    vi.spyOn(platform, 'getLobby').mockImplementation(async (id) => {
+      const found = await getLobby(id);
+      return found && { ...found, players: found.players.map((seat) => ({ ...seat, deckIssue: 'Sol Ring is banned.' })) };
+    });
+    renderShell(platform, device, user);
+    await openByCode(lobby.code);
+    await flush(800);
+    expect(screen.getByRole('alert').textContent).toContain('Sol Ring is banned. Edit this deck or select a different one.');
+
+    fireEvent.click(button('Edit rejected deck'));
+    expect(screen.getByRole('region', { name: 'Edit deck in lobby' })).toBeTruthy();
+    const action = vi.spyOn(platform, 'lobbyAction');
+    fireEvent.click(button('Remove Sol Ring'));
+    fireEvent.change(screen.getByLabelText('Card name'), { target: { value: 'Arcane Signet' } });
+    fireEvent.click(button('Add exact name'));
+    fireEvent.click(button('Save changes'));
+    await flush();
+    expect(action).toHaveBeenCalledWith(lobby.id, 'deck', { userId: user.id, deck: expect.objectContaining({ id: deck.id, cards: [{ name: 'Arcane Signet', quantity: 1 }] }) });
+    expect(screen.getByText('Deck updated. Set Ready to try again.')).toBeTruthy();
+    expect(screen.queryByRole('region', { name: 'Edit deck in lobby' })).toBeNull();
+
+    fireEvent.click(button('Leave Lobby'));
+    await flush();
+    expect(await platform.getLobby(lobby.id)).toBeNull();
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Play');
+  });
+});

@@ -1,0 +1,248 @@
+import { Check, Copy, Lock } from 'lucide-react';
+import { useEffect, useId, useRef, useState } from 'react';
+import { ArtworkPicker, lookupCards } from '../catalog';
+import type { Deck, Lobby, LobbySettings, UserProfile } from '../platform/records';
+import { DeckEditor, errorText } from './DeckEditor';
+import { lobbyGame, seatSources } from './gameStart';
+import { EmptySlot, LobbySeatCard } from './LobbySeatCard';
+import { LobbyChat } from './LobbyChat';
+import { LobbySettingsPanel } from './LobbySettingsPanel';
+import { bracketOf, canStartLobby, deckIssueText, lobbySlots, roomKicker, START_REQUIREMENT_TEXT, startButtonText } from './lobbyView';
+import type { StartGame } from './PlatformShell';
+import { usePlatform } from './PlatformContext';
+import { FullscreenButton } from './FullscreenButton';
+import { displayNameOf } from './userView';
+import './lobbies.css';
+
+interface Props {
+  lobby: Lobby;
+  user: UserProfile;
+  decks: Deck[];
+  notify: (text: string) => void;
+  /** Runs one lobby request; its answer replaces the open lobby unless a newer one was applied. */
+  send: (request: () => Promise<Lobby>) => Promise<Lobby | undefined>;
+  refreshDecks: () => void;
+  onLeave: () => void;
+  onStartGame: StartGame;
+}
+
+/** The room of an open lobby: seats, deck choice, Ready, bots, settings, chat and the start. */
+export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLeave, onStartGame }: Props) {
+  const formId = useId();
+  const platform = usePlatform();
+  const [showSettings, setShowSettings] = useState(false);
+  const [starting, setStarting] = useState(false);
+  const [editing, setEditing] = useState<Deck | null>(null);
+  const [editorError, setEditorError] = useState('');
+  const [artworkName, setArtworkName] = useState<string | null>(null);
+  const startRunning = useRef(false);
+  const handedOver = useRef(false);
+
+  const mySeat = lobby.players.find((seat) => seat.userId === user.id);
+  const isHost = lobby.hostId === user.id;
+  const startable = canStartLobby(lobby);
+  const myDeckOfSeat = decks.find((deck) => deck.id === mySeat?.deckId);
+
+  const act = (action: string, fields: Record<string, unknown> = {}) =>
+    send(() => platform.lobbyAction(lobby.id, action, fields)).catch((error) => {
+      notify(errorText(error));
+      return undefined;
+    });
+
+  const handOver = async (started: Lobby) => {
+    if (handedOver.current) return;
+    handedOver.current = true;
+    try {
+      const game = await lobbyGame(started, user.id, decks, platform.isOnline, lookupCards);
+      onStartGame(game.players, game.startingLife, game.lobbyName, game.gameId, game.seed, game.engine, game.leagueEligible);
+    } catch (error) {
+      notify(errorText(error));
+    }
+  };
+
+  // Every other member sees the start through the polling and hands the game over once.
+  useEffect(() => {
+    if (lobby.status === 'in-game' && !startRunning.current) void handOver(lobby);
+  });
+
+  const start = async () => {
+    // A ref, not the state: a second press before the re-render must not send again.
+    if (startRunning.current) return;
+    // A deck beyond the limits is refused before the lobby is started for everyone.
+    try {
+      if (lobby.engine !== 'forge') seatSources(lobby, user.id, decks, platform.isOnline);
+    } catch (error) {
+      notify(errorText(error));
+      return;
+    }
+    startRunning.current = true;
+    setStarting(true);
+    try {
+      const started = await send(() => platform.lobbyAction(lobby.id, 'start', { hostId: user.id }));
+      if (started) await handOver(started);
+    } catch (error) {
+      notify(errorText(error));
+    } finally {
+      startRunning.current = false;
+      setStarting(false);
+    }
+  };
+
+  const chooseDeck = (deckId: string) => {
+    const deck = decks.find((d) => d.id === deckId);
+    if (deck) void act('deck', { userId: user.id, deck });
+  };
+  const changeSettings = (patch: Partial<LobbySettings>) => void act('settings', { hostId: user.id, patch });
+  const invite = async () => {
+    try {
+      const { friends } = await platform.friendsOf(user.id);
+      const friend = friends[0];
+      if (!friend) return notify('Accept a friend request first, or use dev players');
+      await platform.inviteToLobby(lobby.id, user.id, friend.id);
+      notify(`Invite sent to ${displayNameOf(friend)}`);
+    } catch (error) {
+      notify(errorText(error));
+    }
+  };
+  const copyCode = () => {
+    // A failed copy is not reported; the toast is shown all the same.
+    navigator.clipboard?.writeText(lobby.code).catch(() => undefined);
+    notify('Lobby code copied');
+  };
+
+  const picker = artworkName !== null && <ArtworkPicker name={artworkName} onClose={() => setArtworkName(null)} />;
+
+  if (editing && lobby.status === 'waiting') {
+    return (
+      <div className="lobby-room lobby-room--editor" aria-label="Edit deck in lobby" role="region">
+        {mySeat?.deckIssue && <p className="form-error" role="alert">{deckIssueText(mySeat.deckIssue, true)}</p>}
+        {editorError !== '' && <p className="form-error" role="alert">{editorError}</p>}
+        <DeckEditor
+          deck={editing}
+          userId={user.id}
+          backLabel="Back to lobby"
+          onBack={() => setEditing(null)}
+          onOpenArtwork={setArtworkName}
+          onChanged={async (saved) => {
+            refreshDecks();
+            try {
+              await send(() => platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck: saved }));
+              setEditing(null);
+              setEditorError('');
+              notify('Deck updated. Set Ready to try again.');
+            } catch (error) {
+              setEditorError(`Saved locally, but could not update the lobby. ${errorText(error)}`);
+            }
+          }}
+          onDeleted={() => {
+            refreshDecks();
+            setEditing(null);
+          }}
+        />
+        {picker}
+      </div>
+    );
+  }
+
+  return (
+    <div className="lobby-room">
+      <header className="lobby-room__topbar">
+        <div className="lobby-room__brand">
+          <img src="/quillmere-logo.svg" alt="" width={28} height={28} />
+          <span>Quillmere</span>
+        </div>
+        <div className="lobby-room__title">
+          <p className="page-heading__kicker">{roomKicker(lobby)}</p>
+          <h1>{lobby.name}</h1>
+        </div>
+        <div className="lobby-room__actions">
+          <FullscreenButton />
+          <button type="button" className="qm-button" onClick={onLeave}>
+            Leave Lobby
+          </button>
+        </div>
+      </header>
+      <div className="lobby-room__body">
+        <main className="lobby-room__stage">
+          <div className="lobby-summary">
+            <span className="tag">
+              <Lock size={12} aria-hidden="true" /> {lobby.privacy === 'public' ? 'Public' : 'Private'}
+            </span>
+            <span>{lobby.format}</span>
+            <span>
+              Bracket {bracketOf(lobby)} · {lobby.players.length} / {lobby.maxPlayers} players
+            </span>
+            <span className="lobby-summary__code">
+              Lobby code <strong>{lobby.code}</strong>
+              <button type="button" className="icon-button" aria-label="Copy lobby code" onClick={copyCode}>
+                <Copy size={14} aria-hidden="true" />
+              </button>
+            </span>
+          </div>
+          <ul className="lobby-slots" aria-label="Player slots">
+            {lobbySlots(lobby).map((seat, index) =>
+              seat ? (
+                <LobbySeatCard
+                  key={seat.id}
+                  seat={seat}
+                  isHostSeat={seat.userId === lobby.hostId}
+                  canKick={isHost && seat.userId !== user.id}
+                  onKick={() => void act('kick', { hostId: user.id, playerId: seat.id })}
+                />
+              ) : (
+                <EmptySlot key={`empty-${index}`} number={index + 1} isHost={isHost} onAddBot={() => void act('add-bot')} />
+              ),
+            )}
+          </ul>
+          <div className="panel lobby-controls">
+            <div className="form-field">
+              <label htmlFor={`${formId}-your-deck`}>Your deck</label>
+              <select id={`${formId}-your-deck`} value={mySeat?.deckId ?? ''} onChange={(e) => chooseDeck(e.target.value)}>
+                <option value="">Choose a deck…</option>
+                {decks.map((deck) => (
+                  <option key={deck.id} value={deck.id}>
+                    {deck.name} — {deck.commander}
+                  </option>
+                ))}
+              </select>
+            </div>
+            <button type="button" className={`qm-button${mySeat?.ready ? ' is-ready' : ''}`} onClick={() => void act('ready', { userId: user.id, ready: !mySeat?.ready })}>
+              {mySeat?.ready ? (
+                <>
+                  <Check size={16} aria-hidden="true" /> Ready
+                </>
+              ) : (
+                'Set Ready'
+              )}
+            </button>
+            {mySeat?.deckIssue && (
+              <div className="form-error lobby-controls__issue" role="alert">
+                {deckIssueText(mySeat.deckIssue, myDeckOfSeat !== undefined)}
+                {myDeckOfSeat && (
+                  <button type="button" className="qm-button" onClick={() => setEditing(myDeckOfSeat)}>
+                    Edit rejected deck
+                  </button>
+                )}
+              </div>
+            )}
+            <button type="button" className="qm-button" onClick={invite}>
+              Invite Friends
+            </button>
+            {isHost && (
+              <button type="button" className="qm-button" aria-expanded={showSettings} onClick={() => setShowSettings((shown) => !shown)}>
+                Lobby Settings
+              </button>
+            )}
+            <button type="button" className="qm-button qm-button--primary" disabled={!isHost || !startable || starting} onClick={start}>
+              {startButtonText(lobby, starting)}
+            </button>
+            {!(isHost && startable) && <p className="lobby-controls__note">{START_REQUIREMENT_TEXT}</p>}
+          </div>
+          {isHost && showSettings && <LobbySettingsPanel lobby={lobby} onChange={changeSettings} />}
+        </main>
+        <LobbyChat messages={lobby.messages} onSend={(text) => void act('message', { author: displayNameOf(user), text })} />
+      </div>
+      {picker}
+    </div>
+  );
+}

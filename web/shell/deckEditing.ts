@@ -1,0 +1,34 @@
+import type { Deck, DeckEntry } from '../platform/records';
+
+/**
+ * Adds entries to a list: empty names and non-positive quantities are dropped, the rest merge by
+ * the trimmed name ignoring case into the first spelling and place, quantities rounded down.
+ */
+export function mergeDeckEntries(current: readonly DeckEntry[], added: readonly DeckEntry[]): DeckEntry[] {
+  const merged = new Map<string, DeckEntry>();
+  for (const entry of [...current, ...added]) {
+    const name = typeof entry?.name === 'string' ? entry.name.trim() : '';
+    const quantity = Math.floor(Number(entry?.quantity));
+    if (name === '' || !(quantity > 0)) continue;
+    const key = name.toLowerCase();
+    const first = merged.get(key);
+    if (first) merged.set(key, { ...first, quantity: first.quantity + quantity });
+    else merged.set(key, { ...entry, name, quantity });
+  }
+  return Array.from(merged.values());
+}
+
+/** The entries with one entry's quantity moved by `step`; an entry that reaches 0 goes. */
+export function stepEntry(entries: readonly DeckEntry[], index: number, step: 1 | -1): DeckEntry[] {
+  return entries.flatMap((entry, i) => {
+    if (i !== index) return [entry];
+    const quantity = entry.quantity + step;
+    return quantity > 0 ? [{ ...entry, quantity }] : [];
+  });
+}
+
+/** The sum of the entries' quantities: the main deck without the commander. */
+export const mainDeckCount = (entries: readonly DeckEntry[]) => entries.reduce((sum, entry) => sum + entry.quantity, 0);
+
+/** The count a deck is shown with: the main deck plus its commander. */
+export const deckCardCount = (deck: Pick<Deck, 'cards'>) => mainDeckCount(deck.cards) + 1;

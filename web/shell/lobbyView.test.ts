@@ -1,0 +1,59 @@
+import { describe, expect, it } from 'vitest';
+import type { Lobby, LobbySeat } from '../platform/records';
+import { changeCreateForm, DEFAULT_CREATE_FORM, lobbySettingsOf } from './createLobbyForm';
+import { canStartLobby, isLobbyShape, lobbyCodeInput, lobbySlots, roomKicker } from './lobbyView';
+
+const seat = (n: number, fields: Partial<LobbySeat> = {}): LobbySeat => ({
+  id: `seat-${n}`, userId: `user-${n}`, displayName: `P${n}`, deckId: 'd', deckName: 'Deck', commander: 'C', ready: true, host: n === 1, bot: false, ...fields,
+});
+const lobbyWith = (fields: Partial<Lobby> = {}): Lobby => ({
+  id: 'lobby-1', code: 'ABC123', name: 'Night', hostId: 'user-1', format: 'Commander', privacy: 'private', maxPlayers: 4,
+  spectatorsAllowed: true, startingLife: 40, password: '', description: '', tags: [], status: 'waiting',
+  players: [seat(1), seat(2), seat(3), seat(4)], messages: [], createdAt: 0, ...fields,
+});
+
+describe('canStartLobby', () => {
+  it.each([
+    { name: 'four Ready seats of a Commander lobby of 4', lobby: lobbyWith(), start: true },
+    { name: 'three seats', lobby: lobbyWith({ players: [seat(1), seat(2), seat(3)] }), start: false },
+    { name: 'a seat not Ready', lobby: lobbyWith({ players: [seat(1), seat(2), seat(3), seat(4, { ready: false })] }), start: false },
+    { name: 'another format', lobby: lobbyWith({ format: 'Modern' }), start: false },
+    { name: 'a lobby of 3', lobby: lobbyWith({ maxPlayers: 3, players: [seat(1), seat(2), seat(3)] }), start: false },
+  ])('$name: $start', ({ lobby, start }) => expect(canStartLobby(lobby)).toBe(start));
+});
+
+describe('room display', () => {
+  it.each([
+    { lobby: lobbyWith(), kicker: 'Tabletop · Unranked' },
+    { lobby: lobbyWith({ engine: 'forge', players: [seat(1), seat(2, { bot: true })] }), kicker: 'Forge · Unranked with development players' },
+    { lobby: lobbyWith({ engine: 'forge', leagueEligible: true }), kicker: 'Forge · League eligible' },
+    { lobby: lobbyWith({ engine: 'forge' }), kicker: 'Forge · Four real players required for league' },
+  ])('kicker $kicker', ({ lobby, kicker }) => expect(roomKicker(lobby)).toBe(kicker));
+
+  it('shows the seats then empty places up to the maximum', () => {
+    expect(lobbySlots(lobbyWith({ players: [seat(1)] })).map((s) => s?.id ?? null)).toEqual(['seat-1', null, null, null]);
+  });
+  it('upper-cases a typed code and keeps six characters', () => expect(lobbyCodeInput('ab12cdEF')).toBe('AB12CD'));
+  it.each([
+    { name: 'a lobby', value: lobbyWith(), ok: true },
+    { name: 'null', value: null, ok: false },
+    { name: 'seats not a list', value: { ...lobbyWith(), players: {} }, ok: false },
+    { name: 'a seat without user id', value: { ...lobbyWith(), players: [{ id: 's' }] }, ok: false },
+    { name: 'messages missing', value: { ...lobbyWith(), messages: undefined }, ok: false },
+  ])('shape check of $name', ({ value, ok }) => expect(isLobbyShape(value)).toBe(ok));
+});
+
+describe('create form', () => {
+  it('choosing Commander again resets the seats to 4 and the life to 40', () => {
+    let form = changeCreateForm(DEFAULT_CREATE_FORM, { format: 'Modern' });
+    form = changeCreateForm(form, { maxPlayers: 2, startingLife: 20 });
+    expect(changeCreateForm(form, { format: 'Commander' })).toMatchObject({ maxPlayers: 4, startingLife: 40 });
+  });
+  it('sends no engine without Forge, and fixes seats and life in Forge mode', () => {
+    const form = changeCreateForm(DEFAULT_CREATE_FORM, { maxPlayers: 2, startingLife: 20 });
+    expect(lobbySettingsOf(form, false)).not.toHaveProperty('engine');
+    expect(lobbySettingsOf(form, false)).toMatchObject({ maxPlayers: 2, startingLife: 20 });
+    expect(lobbySettingsOf(form, true)).toMatchObject({ engine: 'forge', maxPlayers: 4, startingLife: 40 });
+    expect(lobbySettingsOf({ ...form, engine: 'tabletop' }, true)).toMatchObject({ engine: 'tabletop', maxPlayers: 2, startingLife: 20 });
+  });
+});

@@ -1,0 +1,66 @@
+import type { Lobby, LobbySeat } from '../platform/records';
+
+/** The line under the start button when the lobby cannot start. */
+export const START_REQUIREMENT_TEXT = 'Commander start requires four occupied seats and every player Ready.';
+
+/** A Commander lobby of four with four seats, every one Ready. */
+export function canStartLobby(lobby: Lobby): boolean {
+  return (
+    lobby.format === 'Commander' &&
+    lobby.maxPlayers === 4 &&
+    lobby.players.length === 4 &&
+    lobby.players.every((seat) => seat.ready === true)
+  );
+}
+
+/** The kicker above the room's title. */
+export function roomKicker(lobby: Lobby): string {
+  if (lobby.engine !== 'forge') return 'Tabletop · Unranked';
+  if (lobby.players.some((seat) => seat.bot)) return 'Forge · Unranked with development players';
+  return lobby.leagueEligible ? 'Forge · League eligible' : 'Forge · Four real players required for league';
+}
+
+/** The bracket shown for a lobby: 3 when the lobby names none. */
+export const bracketOf = (lobby: Pick<Lobby, 'bracket'>) => lobby.bracket ?? 3;
+
+/** The room's slots: the seats in order, then empty places up to the maximum. */
+export function lobbySlots(lobby: Lobby): Array<LobbySeat | null> {
+  const slots: Array<LobbySeat | null> = lobby.players.slice(0, Math.max(lobby.maxPlayers, lobby.players.length));
+  while (slots.length < lobby.maxPlayers) slots.push(null);
+  return slots;
+}
+
+/** The text of the main start button. */
+export function startButtonText(lobby: Lobby, starting: boolean): string {
+  if (!starting) return 'Start Game';
+  return lobby.engine === 'forge' ? 'Checking decks…' : 'Starting…';
+}
+
+/** A private code as typed: letters upper-cased, at most six characters. */
+export const lobbyCodeInput = (typed: string) => typed.toUpperCase().slice(0, 6);
+
+/** The text of the rejected-deck alert of my seat. */
+export function deckIssueText(issue: string, deckIsMine: boolean): string {
+  return `${issue} ${deckIsMine ? 'Edit this deck or select a different one.' : 'Select a corrected deck.'}`;
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+/**
+ * Whether an answer has the shape the room draws: an id, seats with user ids and a message list.
+ * Anything else from the services is not shown.
+ */
+export function isLobbyShape(value: unknown): value is Lobby {
+  return (
+    isRecord(value) &&
+    typeof value.id === 'string' &&
+    typeof value.code === 'string' &&
+    typeof value.name === 'string' &&
+    typeof value.maxPlayers === 'number' &&
+    Array.isArray(value.players) &&
+    value.players.every((seat) => isRecord(seat) && typeof seat.id === 'string' && typeof seat.userId === 'string') &&
+    Array.isArray(value.messages) &&
+    value.messages.every((message) => isRecord(message) && typeof message.id === 'string')
+  );
+}
