@@ -233,21 +233,22 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
         webkit_policy_decision_ignore(decision);
-        auto* window = static_cast<WebWindow*>(self);
         if (clicked && desktop_link(uri)) {
 #ifdef QM_TEST_FAULTS
             // Test builds record the hand-over instead of starting a browser.
+            (void)self;
             report("handed-to-desktop", uri);
 #else
+            // A desktop without a browser for the address leaves the click without effect.
             GError* error = nullptr;
-            if (!gtk_show_uri_on_window(window->window_, uri, GDK_CURRENT_TIME, &error)) g_clear_error(&error);
+            if (!gtk_show_uri_on_window(static_cast<WebWindow*>(self)->window_, uri, GDK_CURRENT_TIME, &error))
+                g_clear_error(&error);
 #endif
         } else {
 #ifdef QM_TEST_FAULTS
             report("new-window-refused", uri);
 #endif
         }
-        (void)window;
         return TRUE;
     }
     default:
