@@ -1,9 +1,16 @@
-// Decode throughput and peak memory of our ServerMessage decoder against libprotobuf's generated
-// parser on the same bytes, and the frame splitter fed in socket-sized pieces.
+// Decode speed and peak memory of our ServerMessage decoder against libprotobuf's generated parser
+// on the same bytes, and the frame splitter fed in socket-sized pieces.
 //
-// Peak memory is measured by counting every allocation of the process (global operator new), so
-// both decoders are measured the same way; it is reported per run as peak_bytes and as a multiple
-// of the input (peak_x_frame).
+// Speed, side by side: a realistic 2 MiB room list and a live room's stream of 100,000 small
+// messages, each decoded by both parsers in alternating order, round after round; the figures are
+// p50 and p99 over all rounds (room list) or over all messages (stream), and the ratio of
+// libprotobuf's median time to ours (above 1: ours is faster). Both sides build with -O3, both
+// check strings for UTF-8, and both produce a new message for every decode.
+//
+// Peak memory of the hostile shapes (millions of the smallest entries a list allows, 16 MiB
+// frames) is measured by counting every allocation of the process (global operator new), so both
+// decoders are measured the same way; it is reported per run as peak_bytes and as a multiple of the
+// input (peak_x_frame).
 
 #include "cockatrice/protocol/codec.hpp"
 #include "cockatrice/protocol/frame.hpp"
@@ -13,21 +20,30 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::atomic<std::size_t> live_bytes{0};
-std::atomic<std::size_t> peak_bytes{0};
+// Signed: blocks allocated before tracking starts may be freed while it runs.
+std::atomic<std::int64_t> live_bytes{0};
+std::atomic<std::int64_t> peak_bytes{0};
+// Off during the speed comparisons: counting costs both sides time in proportion to how often
+// they allocate, which is not what those figures are about.
+bool tracking = false;
 
 void note_alloc(void* p)
 {
-    if (!p) return;
-    auto const now = live_bytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+    if (!p || !tracking) return;
+    auto const size = static_cast<std::int64_t>(malloc_usable_size(p));
+    auto const now = live_bytes.fetch_add(size, std::memory_order_relaxed) + size;
     auto peak = peak_bytes.load(std::memory_order_relaxed);
     while (now > peak && !peak_bytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
     }
@@ -46,7 +62,7 @@ void* operator new[](std::size_t n) { return operator new(n); }
 void operator delete(void* p) noexcept
 {
     if (!p) return;
-    live_bytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    if (tracking) live_bytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
 void operator delete[](void* p) noexcept { operator delete(p); }
@@ -104,71 +120,284 @@ Bytes hostile(int shape)
         return ld(3, ld(1004, ld(1, fill({0x4A, 0x00}, 24))));
     case 5:  // empty strings: missing features of a login answer
         return ld(2, ld(1005, fill({0x32, 0x00}, 16)));
-    default:  // one long packed run of game types
+    case 6:  // one long packed run of game types
         return ld(5, ld(1003, ld(1, ld(7, fill({0x00}, 32)))));
+    default: {  // empty rooms in many room-list events of 128 rooms each, merged into one list
+        Bytes run;
+        for (int i = 0; i < 128; ++i) run.insert(run.end(), {0x0A, 0x00});
+        return fill(ld(3, ld(1004, run)), 0);
+    }
     }
 }
-const char* const shape_names[] = {"empty_rooms", "users", "games", "games_empty_creator", "game_types", "empty_strings", "packed_run"};
+constexpr int shape_count = 8;
+const char* const shape_names[] = {"empty_rooms",   "users",         "games",      "games_empty_creator",
+                                   "game_types",    "empty_strings", "packed_run", "rooms_in_runs"};
 
-// A realistic room list: rooms with their games (with creators) and users, about 2 MiB.
-Bytes room_list()
+// ---- Realistic traffic ---------------------------------------------------------------------------
+
+std::mt19937 rng(20261214);  // fixed: every run measures the same bytes
+
+int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+bool chance(int percent) { return pick(1, 100) <= percent; }
+template <class T, std::size_t N>
+const T& one_of(const T (&items)[N])
+{
+    return items[static_cast<std::size_t>(pick(0, static_cast<int>(N) - 1))];
+}
+
+const char* const room_names[] = {"Lobby", "Deutsch – Gelegenheitsspiele", "日本語ルーム", "Русская комната",
+                                  "Español — torneos", "Français : débutants bienvenus", "中文房间", "한국어 방",
+                                  "Competitive", "Commander / EDH", "Português (Brasil)", "Polski pokój"};
+const char* const room_descriptions[] = {
+    "Casual games, all formats welcome. Be nice and have fun!",
+    "Hier spielen wir entspannt – Anfänger willkommen, bitte freundlich bleiben.",
+    "初心者歓迎のカジュアル部屋です。マナーを守って楽しく遊びましょう。",
+    "Комната для обычных игр. Уважайте соперников и не задерживайте ход.",
+    "Partidas competitivas cada viernes; inscripción en el foro.",
+    "欢迎新手，文明游戏，禁止刷屏。",
+    "Competitive play only: tournament rules, no take-backs, judges on call.",
+};
+const char* const game_descriptions[] = {
+    "EDH 75% no infinites", "Modern – bring your best", "カジュアル統率者戦", "Pauper league practice",
+    "cEDH, fast mana ok", "Anfänger-Runde, bitte erklären", "Commander pod, proxies fine", "Legacy 1v1",
+    "Стандарт, без прокси", "Draft leftovers, chill", "Vintage cube – 3 rounds", "新手局 欢迎", "",
+    "Pioneer BO3", "Oathbreaker ⚔ casual", "Brawl with friends — join!", "Turnier-Vorbereitung: Modern, BO3, bitte pünktlich",
+    "Precon battles only, no upgrades – new players welcome", "Дружеская игра, новички приветствуются",
+};
+const char* const user_names[] = {"Mirko", "sakura_07", "Дмитрий", "josé.luis", "Zoë", "PlaneswalkerPete", "김민준",
+                                  "lena-b", "xX_Tron_Xx", "Amélie", "王伟", "TomTheTinkerer", "ökobauer", "Ngozi"};
+const char* const countries[] = {"de", "jp", "ru", "es", "fr", "cn", "kr", "us", "br", "pl", "gb", "nl", "ng", ""};
+const char* const type_names[] = {"Standard", "Modern", "Legacy", "Vintage", "Commander", "Pauper", "Pioneer",
+                                  "Limited", "スタンダード", "Свободный", "Oathbreaker", "Brawl"};
+
+ServerInfoUser user_record(int id)
+{
+    ServerInfoUser user;
+    user.name = std::string(one_of(user_names)) + std::to_string(id % 1000);
+    user.user_level = static_cast<std::uint32_t>(chance(20) ? 3 : 1);
+    if (chance(85)) user.country = one_of(countries);
+    if (chance(25)) user.real_name = one_of(user_names);
+    user.id = id;
+    user.privilege_level = chance(5) ? "VIP" : "NONE";
+    return user;
+}
+
+ServerInfoGame game_record(int room, int id, int types)
+{
+    ServerInfoGame game;
+    game.server_id = 0;
+    game.room_id = room;
+    game.game_id = id;
+    game.description = one_of(game_descriptions);
+    game.with_password = chance(15);
+    game.max_players = static_cast<std::uint32_t>(pick(2, 4));
+    game.game_types.push_back(pick(0, types - 1));
+    if (chance(20)) game.game_types.push_back(pick(0, types - 1));
+    game.creator_info = user_record(100'000 + pick(0, 50'000));
+    game.only_buddies = chance(3);
+    game.only_registered = chance(30);
+    game.spectators_allowed = chance(70);
+    game.spectators_need_password = chance(10);
+    game.spectators_can_chat = chance(60);
+    game.spectators_omniscient = chance(20);
+    game.share_decklists_on_load = chance(10);
+    game.player_count = static_cast<std::uint32_t>(pick(1, 4));
+    game.spectators_count = static_cast<std::uint32_t>(chance(70) ? 0 : pick(1, 6));
+    game.started = chance(55);
+    game.start_time = 1'765'000'000u + static_cast<std::uint32_t>(pick(0, 86'400));
+    return game;
+}
+
+/// The room list a busy server sends: 24 rooms with multilingual names and descriptions, about
+/// 17,000 games each with its creator, about 200 game types; about 2 MiB.
+Bytes realistic_room_list()
 {
     ServerMessage m;
+    m.message_type = 1;
     auto& rooms = m.session_event.emplace().list_rooms.emplace().room_list;
     for (int r = 0; r < 24; ++r) {
         auto& room = rooms.emplace_back();
         room.room_id = r;
-        room.name = "Room " + std::to_string(r);
-        room.description = "Casual games, all formats welcome. Be nice.";
-        room.game_count = 60;
-        room.player_count = 180;
+        room.name = one_of(room_names);
+        room.description = one_of(room_descriptions);
+        int const games = r < 4 ? 1800 : pick(250, 650);
+        int const types = pick(6, 11);
+        room.game_count = static_cast<std::uint32_t>(games);
+        room.player_count = static_cast<std::uint32_t>(games * 3);
         room.auto_join = r == 0;
         room.permission_level = "none";
-        for (int t = 0; t < 8; ++t) {
+        room.privilege_level = "NONE";
+        for (int t = 0; t < types; ++t) {
             auto& type = room.game_type_list.emplace_back();
             type.game_type_id = t;
-            type.description = "Format " + std::to_string(t);
+            type.description = type_names[t];
         }
-        for (int g = 0; g < 60; ++g) {
-            auto& game = room.game_list.emplace_back();
-            game.server_id = 0;
-            game.room_id = r;
-            game.game_id = r * 1000 + g;
-            game.description = "Commander pod " + std::to_string(g) + ", no proxies";
-            game.with_password = g % 5 == 0;
-            game.max_players = 4;
-            game.game_types = {g % 8};
-            auto& creator = game.creator_info.emplace();
-            creator.name = "player_" + std::to_string(g);
-            creator.user_level = 3;
-            creator.country = "de";
-            creator.privilege_level = "NONE";
-            game.spectators_allowed = true;
-            game.player_count = 2;
-            game.started = false;
-            game.start_time = 1'700'000'000u + static_cast<std::uint32_t>(g);
-        }
-        for (int u = 0; u < 180; ++u) {
-            auto& user = room.user_list.emplace_back();
-            user.name = "user_" + std::to_string(r) + "_" + std::to_string(u);
-            user.user_level = 1;
-            user.country = "nl";
-            user.id = u;
-            user.session_id = 1'000'000u + static_cast<std::uint64_t>(u);
-            user.accountage_secs = 86'400u * static_cast<std::uint64_t>(u);
-            user.privilege_level = "NONE";
-        }
+        for (int g = 0; g < games; ++g) room.game_list.push_back(game_record(r, r * 10'000 + g, types));
     }
     return encode_server_message(m);
 }
 
+/// What a live room sends: chat lines, users joining and leaving, games created or changed, and
+/// short answers to the user's own commands.
+std::vector<Bytes> live_room_stream(std::size_t count)
+{
+    const char* const lines[] = {
+        "gg", "anyone up for a game of commander?", "ありがとうございました！", "кто-нибудь играет модерн?",
+        "brb", "¿alguien para una partida rápida?", "Has anyone seen the new spoilers? The mythic looks absolutely busted in pauper cube", "lol",
+        "好的，我来了", "Bitte wartet kurz, ich baue noch mein Deck um.", "join 'EDH 75%' pls", "wp!",
+    };
+    std::vector<Bytes> stream;
+    stream.reserve(count);
+    std::uint64_t cmd = 1000;
+    for (std::size_t i = 0; i < count; ++i) {
+        ServerMessage m;
+        int const kind = pick(1, 100);
+        if (kind <= 60) {  // chat
+            auto& event = m.room_event.emplace();
+            event.room_id = 3;
+            auto& say = event.room_say.emplace();
+            say.name = one_of(user_names);
+            say.message = one_of(lines);
+            say.message_type = 0;
+            say.time_of = 1'765'000'000'000ull + i * 713;
+        } else if (kind <= 70) {  // a user joins
+            auto& event = m.room_event.emplace();
+            event.room_id = 3;
+            event.join_room.emplace().user_info = user_record(pick(1, 90'000));
+        } else if (kind <= 80) {  // a user leaves
+            auto& event = m.room_event.emplace();
+            event.room_id = 3;
+            event.leave_room.emplace().name = one_of(user_names);
+        } else if (kind <= 90) {  // a game created or changed
+            auto& event = m.room_event.emplace();
+            event.room_id = 3;
+            event.list_games.emplace().game_list.push_back(game_record(3, pick(1, 90'000), 8));
+        } else {  // the answer to one of the user's commands
+            m.message_type = 0;
+            auto& response = m.response.emplace();
+            response.cmd_id = ++cmd;
+            response.response_code = chance(90) ? 1 : 2;
+        }
+        stream.push_back(encode_server_message(m));
+    }
+    return stream;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double ns_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    auto const at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+void print_side(const char* who, const std::vector<double>& ns, double bytes_per_op, const char* unit, double scale)
+{
+    double const p50 = percentile(ns, 0.50), p99 = percentile(ns, 0.99);
+    std::printf("  %-12s p50 %10.2f %s  p99 %10.2f %s  %8.1f MB/s at p50\n", who, p50 / scale, unit, p99 / scale, unit,
+                bytes_per_op / p50 * 1e3);
+}
+
+bool decode_ours(const Bytes& bytes)
+{
+    auto message = decode_server_message(bytes);
+    benchmark::DoNotOptimize(message);
+    return message.has_value();
+}
+
+bool decode_libprotobuf(const Bytes& bytes)
+{
+    qm_oracle::ServerMessage message;
+    bool const ok = message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+    benchmark::DoNotOptimize(message);
+    return ok;
+}
+
+void compare_room_list(int rounds)
+{
+    Bytes const bytes = realistic_room_list();
+    {
+        auto const m = decode_server_message(bytes);
+        std::size_t games = 0, types = 0;
+        for (auto const& room : m->session_event->list_rooms->room_list) {
+            games += room.game_list.size();
+            types += room.game_type_list.size();
+        }
+        std::printf("Realistic room list: %zu bytes, %zu rooms, %zu games with creators, %zu game types; %d rounds, "
+                    "alternating\n",
+                    bytes.size(), m->session_event->list_rooms->room_list.size(), games, types, rounds);
+    }
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            bool const ours_now = (round + side) % 2 == 0;
+            auto const start = Clock::now();
+            bool const ok = ours_now ? decode_ours(bytes) : decode_libprotobuf(bytes);
+            double const ns = ns_since(start);
+            if (!ok) std::abort();
+            (ours_now ? ours : theirs).push_back(ns);
+        }
+    }
+    print_side("ours", ours, static_cast<double>(bytes.size()), "ms", 1e6);
+    print_side("libprotobuf", theirs, static_cast<double>(bytes.size()), "ms", 1e6);
+    std::printf("  throughput ours / libprotobuf (median times): %.2fx\n\n", percentile(theirs, 0.5) / percentile(ours, 0.5));
+}
+
+void compare_stream(int rounds)
+{
+    constexpr std::size_t count = 100'000;
+    auto const stream = live_room_stream(count);
+    std::size_t total = 0;
+    for (auto const& m : stream) total += m.size();
+    std::printf("Live room stream: %zu messages, %zu bytes (mean %.1f bytes), decoded one by one; %d rounds, "
+                "alternating\n",
+                count, total, static_cast<double>(total) / static_cast<double>(count), rounds);
+    // Whole streams, for the throughput; each message on its own, for the distribution.
+    std::vector<double> ours_round, theirs_round, ours_each, theirs_each;
+    ours_each.reserve(count * static_cast<std::size_t>(rounds));
+    theirs_each.reserve(count * static_cast<std::size_t>(rounds));
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            bool const ours_now = (round + side) % 2 == 0;
+            auto const start = Clock::now();
+            for (auto const& m : stream)
+                if (!(ours_now ? decode_ours(m) : decode_libprotobuf(m))) std::abort();
+            (ours_now ? ours_round : theirs_round).push_back(ns_since(start));
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            for (int side = 0; side < 2; ++side) {
+                bool const ours_now = (round + static_cast<int>(i) + side) % 2 == 0;
+                auto const start = Clock::now();
+                bool const ok = ours_now ? decode_ours(stream[i]) : decode_libprotobuf(stream[i]);
+                double const ns = ns_since(start);
+                if (!ok) std::abort();
+                (ours_now ? ours_each : theirs_each).push_back(ns);
+            }
+        }
+    }
+    std::printf(" whole stream:\n");
+    print_side("ours", ours_round, static_cast<double>(total), "ms", 1e6);
+    print_side("libprotobuf", theirs_round, static_cast<double>(total), "ms", 1e6);
+    std::printf(" per message (clock read included):\n");
+    print_side("ours", ours_each, static_cast<double>(total) / count, "ns", 1);
+    print_side("libprotobuf", theirs_each, static_cast<double>(total) / count, "ns", 1);
+    std::printf("  throughput ours / libprotobuf (median stream times): %.2fx\n\n",
+                percentile(theirs_round, 0.5) / percentile(ours_round, 0.5));
+}
+
 struct Measure {
-    std::size_t baseline;
+    std::int64_t baseline;
     Measure() : baseline(live_bytes.load())
     {
         peak_bytes.store(baseline);
     }
-    std::size_t peak() const { return peak_bytes.load() - baseline; }
+    std::size_t peak() const { return static_cast<std::size_t>(peak_bytes.load() - baseline); }
 };
 
 void report(benchmark::State& state, std::size_t frame, std::size_t peak)
@@ -176,34 +405,6 @@ void report(benchmark::State& state, std::size_t frame, std::size_t peak)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame));
     state.counters["peak_bytes"] = static_cast<double>(peak);
     state.counters["peak_x_frame"] = static_cast<double>(peak) / static_cast<double>(frame);
-}
-
-void BM_RoomListOurs(benchmark::State& state)
-{
-    static Bytes const bytes = room_list();
-    std::size_t peak = 0;
-    for (auto _ : state) {
-        Measure m;
-        auto message = decode_server_message(bytes);
-        if (!message) state.SkipWithError("decode failed");
-        peak = m.peak();
-        benchmark::DoNotOptimize(message);
-    }
-    report(state, bytes.size(), peak);
-}
-
-void BM_RoomListLibprotobuf(benchmark::State& state)
-{
-    static Bytes const bytes = room_list();
-    std::size_t peak = 0;
-    for (auto _ : state) {
-        Measure m;
-        qm_oracle::ServerMessage message;
-        if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) state.SkipWithError("parse failed");
-        peak = m.peak();
-        benchmark::DoNotOptimize(message);
-    }
-    report(state, bytes.size(), peak);
 }
 
 void BM_HostileOurs(benchmark::State& state)
@@ -261,10 +462,33 @@ void BM_FrameSplit8KiB(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_RoomListOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomListLibprotobuf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostileOurs)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_HostileLibprotobuf)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HostileOurs)->DenseRange(0, shape_count - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HostileLibprotobuf)->DenseRange(0, shape_count - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FrameSplit8KiB)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Flags: --rounds=N (speed comparison rounds, default 200 for the room list, a tenth for the
+// stream), --speed_only, then Google Benchmark's own flags for the memory runs.
+int main(int argc, char** argv)
+{
+    int rounds = 200;
+    bool speed_only = false;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        std::string const arg = argv[i];
+        if (arg.rfind("--rounds=", 0) == 0)
+            rounds = std::max(2, std::atoi(arg.c_str() + 9));
+        else if (arg == "--speed_only")
+            speed_only = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    compare_room_list(rounds);
+    compare_stream(std::max(2, rounds / 10));
+    if (speed_only) return 0;
+    tracking = true;
+    int rest_count = static_cast<int>(rest.size());
+    benchmark::Initialize(&rest_count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

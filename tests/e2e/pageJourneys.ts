@@ -30,7 +30,8 @@ export const journeys: Journey[] = [
       await openApp(page);
       expect(await page.url()).toBe(`${page.origin}/`);
       expect(await page.title()).toBe('Quillmere');
-      expect(await page.text('.quil-auth__headline')).toBe('Every game starts with a seat.');
+      expect(await page.evaluate(() => document.querySelector('.quil-auth__headline')?.textContent, null))
+        .toBe('Every game starts with a seat.');
       // The module script ran in a secure context: storage, crypto and UUIDs need one.
       expect(await page.evaluate(() => ({ secure: isSecureContext, uuid: typeof crypto.randomUUID }), null))
         .toEqual({ secure: true, uuid: 'function' });

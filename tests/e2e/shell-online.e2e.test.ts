@@ -185,7 +185,9 @@ describe('sign-in against the online services', () => {
     expect(await seriousViolations(page)).toEqual([]);
     expect(requestsTo('/me')).toEqual([]);
 
+    // An online four-seat table asks for the result first; leaving from there ends the game.
     await driver.click('Leave game');
+    await driver.click('Leave table');
     await waitForShell(driver);
     await expect.poll(() => requestsTo('/me').length).toBe(1);
     expect(await page.evaluate((key) => localStorage.getItem(key), `quillmere.active-game.${userId}`)).toBeNull();

@@ -38,8 +38,9 @@ export function windowJourneyDriver(driver: WebDriver): JourneyDriver {
     },
     fill: async (label, value) => {
       const input = await shown(By.xpath(fieldPath(label)));
-      // Select what is there and type over it: a controlled field sees every key as the user's.
-      await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE, value);
+      // Erase what is there key by key, then type: a controlled field sees every key as the user's.
+      const current = await input.getAttribute('value');
+      await input.sendKeys(...Array.from(current ?? '', () => Key.BACK_SPACE), value);
     },
     click: async (name) => (await shown(By.xpath(buttonPath(name)))).click(),
     submit: async () => (await shown(By.css('form button[type="submit"]'))).click(),

@@ -30,6 +30,16 @@ ConnectOptions quick_options()
     return options;
 }
 
+// For connects meant to succeed: limits that a loaded machine running the sanitizers still meets.
+// The close limit stays short.
+ConnectOptions roomy_options()
+{
+    ConnectOptions options = quick_options();
+    options.connect_timeout = 5s;
+    options.identification_timeout = 5s;
+    return options;
+}
+
 std::uint16_t port_of(const tcp::acceptor& acceptor) { return acceptor.local_endpoint().port(); }
 
 // ---- TCP ---------------------------------------------------------------------------------------
@@ -84,7 +94,7 @@ std::string say_text(const std::expected<ServerMessage, CockatriceError>& m)
 net::awaitable<void> tcp_client(std::uint16_t port, TcpClientLog& log)
 {
     ServerProfile const profile{" \t127.0.0.1 ", port, TransportPreference::Tcp};
-    auto const options = quick_options();
+    auto const options = roomy_options();
     auto connected = co_await connect_and_identify(profile, options);
     if (!connected) {
         log.error = connected.error().text();
@@ -151,7 +161,7 @@ TEST(TcpTransport, ServerThatClosesAtOnce)
         socket.close();
     };
     run_all(ioc, server(acceptor), connect_expecting({"127.0.0.1", port_of(acceptor), TransportPreference::Tcp},
-                                                      quick_options(), error));
+                                                      roomy_options(), error));
     EXPECT_EQ(error, "the server closed the connection before identifying itself");
 }
 
@@ -211,7 +221,7 @@ TEST(TcpTransport, SendToAPeerThatStopsReadingEndsAtTheDeadline)
     };
     auto client = [](std::uint16_t port, std::string& error, net::steady_timer& done) -> net::awaitable<void> {
         ServerProfile const profile{"127.0.0.1", port, TransportPreference::Tcp};
-        auto const options = quick_options();
+        auto const options = roomy_options();
         auto connected = co_await connect_and_identify(profile, options);
         if (!connected) {
             error = connected.error().text();
@@ -268,7 +278,7 @@ TEST(TcpTransport, ReadFailuresAfterTheIdentification)
         };
         auto client = [](std::uint16_t port, std::string& e) -> net::awaitable<void> {
             ServerProfile const profile{"127.0.0.1", port, TransportPreference::Tcp};
-            auto const options = quick_options();
+            auto const options = roomy_options();
             auto connected = co_await connect_and_identify(profile, options);
             if (!connected) {
                 e = "connect: " + connected.error().text();
@@ -393,7 +403,7 @@ TEST(WebSocketTransport, IdentifiesAnswersPingsIgnoresTextAndCloses)
     WsServerLog server;
     WsClientLog client;
     run_all(ioc, ws_server(acceptor, server),
-                  ws_client({"127.0.0.1", port_of(acceptor), TransportPreference::Ws}, quick_options(), client));
+                  ws_client({"127.0.0.1", port_of(acceptor), TransportPreference::Ws}, roomy_options(), client));
     expect_ws_conversation(server, client, "ws");
 }
 
@@ -411,7 +421,7 @@ TEST(WebSocketTransport, Ipv6AddressWithOrWithoutBrackets)
         WsServerLog server;
         WsClientLog client;
         run_all(ioc, ws_server(acceptor, server),
-                      ws_client({host, port_of(acceptor), TransportPreference::Ws}, quick_options(), client));
+                      ws_client({host, port_of(acceptor), TransportPreference::Ws}, roomy_options(), client));
         expect_ws_conversation(server, client, "ws");
         EXPECT_EQ(server.host, "[::1]:" + std::to_string(port_of(acceptor)));
         ASSERT_TRUE(client.summary.has_value());
@@ -473,7 +483,7 @@ TEST(WebSocketTransport, SendAndCloseHaveTimeLimitsWhenThePeerStopsReading)
     };
     auto client = [](std::uint16_t port, std::string& error, bool& closed, net::steady_timer& done) -> net::awaitable<void> {
         ServerProfile const profile{"127.0.0.1", port, TransportPreference::Ws};
-        auto const options = quick_options();
+        auto const options = roomy_options();
         auto connected = co_await connect_and_identify(profile, options);
         if (!connected) {
             error = connected.error().text();
@@ -542,7 +552,7 @@ TEST(WebSocketTransport, ReadFailuresAfterTheIdentification)
         };
         auto client = [](std::uint16_t port, std::string& e) -> net::awaitable<void> {
             ServerProfile const profile{"127.0.0.1", port, TransportPreference::Ws};
-            auto const options = quick_options();
+            auto const options = roomy_options();
             auto connected = co_await connect_and_identify(profile, options);
             if (!connected) {
                 e = "connect: " + connected.error().text();
@@ -631,7 +641,7 @@ TEST_F(TestAuthority, SecureWebSocketVerifiesChainAndHostName)
     WsServerLog server;
     WsClientLog client;
     std::string server_tls_error;
-    auto options = quick_options();
+    auto options = roomy_options();
     options.tls_context = client_trusting("test-ca.pem");
     run_all(ioc, wss_server(acceptor, server_tls, server, server_tls_error),
                   ws_client({"localhost", port_of(acceptor), TransportPreference::Wss}, options, client));
@@ -658,7 +668,7 @@ TEST_F(TestAuthority, SecureWebSocketRefusesUntrustedChainsAndOtherNames)
         WsServerLog server;
         WsClientLog client;
         std::string server_tls_error;
-        auto options = quick_options();
+        auto options = roomy_options();
         options.tls_context = client_trusting(c.trusted);
         run_all(ioc, wss_server(acceptor, server_tls, server, server_tls_error),
                       ws_client({c.host, port_of(acceptor), TransportPreference::Wss}, options, client));
@@ -679,7 +689,7 @@ TEST_F(TestAuthority, DefaultTrustIsTheSystemRoots)
     WsClientLog client;
     std::string server_tls_error;
     run_all(ioc, wss_server(acceptor, server_tls, server, server_tls_error),
-                  ws_client({"localhost", port_of(acceptor), TransportPreference::Wss}, quick_options(), client));
+                  ws_client({"localhost", port_of(acceptor), TransportPreference::Wss}, roomy_options(), client));
     EXPECT_TRUE(client.error.starts_with("WebSocket transport failed: certificate verify failed")) << client.error;
 }
 

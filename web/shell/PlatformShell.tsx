@@ -7,7 +7,10 @@ import { answerOrder } from './answerOrder';
 import { CreateLobbyPage } from './CreateLobbyPage';
 import { errorText } from './DeckEditor';
 import { DecksPage } from './DecksPage';
+import { FriendsPage } from './FriendsPage';
 import { FullscreenButton } from './FullscreenButton';
+import { HomePage } from './HomePage';
+import { LeaguePage } from './LeaguePage';
 import { LobbyBrowser } from './LobbyBrowser';
 import { LobbyRoom } from './LobbyRoom';
 import { isLobbyShape } from './lobbyView';
@@ -15,6 +18,7 @@ import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { CubePage } from '../cube/CubePage';
 import { usePlatform, useShellStorage } from './PlatformContext';
+import { ProfilePage } from './ProfilePage';
 import { Toast, useToast } from './Toast';
 import { useLobbyPolling } from './useLobbyPolling';
 import { accentOf, accountLine, displayNameOf } from './userView';
@@ -209,7 +213,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 
 /** The current page. Pages whose screens are not built yet show a placeholder. */
 function ShellPage(props: ShellPageProps & { page: PageId }) {
-  const { page, user, decks, notify, refresh, openLobby, goTo, onSignOut, onStartGame } = props;
+  const { page, user, decks, notify, refresh, openLobby, goTo, onStartGame } = props;
   const platform = usePlatform();
   const storage = useShellStorage();
   switch (page) {
@@ -230,14 +234,14 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
       return <LobbyBrowser user={user} notify={notify} openLobby={openLobby} onCreate={() => goTo('create')} />;
     case 'create':
       return <CreateLobbyPage user={user} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
+    case 'home':
+      return <HomePage {...props} />;
+    case 'friends':
+      return <FriendsPage {...props} />;
+    case 'league':
+      return <LeaguePage {...props} />;
     case 'profile':
-      return (
-        <PagePlaceholder title={PAGE_TITLES.profile}>
-          <button type="button" className="qm-button" onClick={onSignOut}>
-            Logout
-          </button>
-        </PagePlaceholder>
-      );
+      return <ProfilePage {...props} />;
     default:
       return <PagePlaceholder title={PAGE_TITLES[page]} />;
   }

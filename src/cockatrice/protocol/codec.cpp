@@ -1,8 +1,10 @@
 #include "cockatrice/protocol/codec.hpp"
 
+#include <array>
 #include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace quillmere::cockatrice {
 
@@ -36,6 +38,7 @@ constexpr std::string_view wire_type_name(std::uint32_t wt) noexcept
 template <Kind K, class Rec, class M>
 struct Field {
     static constexpr Kind kind = K;
+    using member_type = M;
     std::uint32_t number;
     std::string_view name;
     M Rec::*member;
@@ -503,6 +506,141 @@ std::vector<std::uint8_t> encode(const T& rec)
 
 // ---- Decoding ----------------------------------------------------------------------------------
 
+// ---- Field lookup ------------------------------------------------------------------------------
+
+template <class T>
+using FieldsOf = std::remove_cvref_t<decltype(Schema<T>::fields)>;
+
+template <class T>
+constexpr std::size_t field_count = std::tuple_size_v<FieldsOf<T>>;
+
+template <class T, std::size_t I>
+using FieldAt = std::remove_cvref_t<std::tuple_element_t<I, FieldsOf<T>>>;
+
+template <class F>
+constexpr bool is_list = F::kind == Kind::RepeatedMessage || F::kind == Kind::RepeatedString ||
+                         F::kind == Kind::RepeatedS32;
+
+template <class T>
+constexpr std::uint32_t max_number = [] {
+    std::uint32_t m = 0;
+    std::apply([&](auto const&... f) { ((m = f.number > m ? f.number : m), ...); }, Schema<T>::fields);
+    return m;
+}();
+
+// Field number -> position in the schema plus one (0: not a known field), so each key finds its
+// field with one load instead of a search.
+template <class T>
+constexpr auto slots = [] {
+    std::array<std::uint8_t, max_number<T> + 1> table{};
+    std::uint8_t next = 0;
+    std::apply([&](auto const&... f) { ((table[f.number] = ++next), ...); }, Schema<T>::fields);
+    return table;
+}();
+
+template <class T>
+std::size_t slot_of(std::uint32_t number) noexcept
+{
+    return number <= max_number<T> ? slots<T>[number] : 0;
+}
+
+template <class T>
+constexpr auto field_names = [] {
+    std::array<std::string_view, field_count<T>> names{};
+    std::size_t i = 0;
+    std::apply([&](auto const&... f) { ((names[i++] = f.name), ...); }, Schema<T>::fields);
+    return names;
+}();
+
+// Calls fn(std::integral_constant<std::size_t, slot - 1>) through a switch, so the compiler
+// dispatches on the field number with a jump table. `slot` must name a field of T.
+template <class T, class Fn>
+[[gnu::always_inline]] inline bool with_field(std::size_t slot, Fn&& fn)
+{
+    constexpr std::size_t n = field_count<T>;
+    static_assert(n <= 24, "with_field has 24 cases");
+#define QM_FIELD_CASE(I)                                               \
+    case I + 1:                                                        \
+        if constexpr (I < n) return fn(std::integral_constant<std::size_t, I>{}); \
+        break;
+    switch (slot) {
+        QM_FIELD_CASE(0) QM_FIELD_CASE(1) QM_FIELD_CASE(2) QM_FIELD_CASE(3) QM_FIELD_CASE(4) QM_FIELD_CASE(5)
+        QM_FIELD_CASE(6) QM_FIELD_CASE(7) QM_FIELD_CASE(8) QM_FIELD_CASE(9) QM_FIELD_CASE(10) QM_FIELD_CASE(11)
+        QM_FIELD_CASE(12) QM_FIELD_CASE(13) QM_FIELD_CASE(14) QM_FIELD_CASE(15) QM_FIELD_CASE(16) QM_FIELD_CASE(17)
+        QM_FIELD_CASE(18) QM_FIELD_CASE(19) QM_FIELD_CASE(20) QM_FIELD_CASE(21) QM_FIELD_CASE(22) QM_FIELD_CASE(23)
+    default: break;
+    }
+#undef QM_FIELD_CASE
+    __builtin_unreachable();
+}
+
+// ---- List sizes --------------------------------------------------------------------------------
+//
+// Lists are allocated once at their final size: a hostile frame of millions of tiny entries then
+// costs no growth slack and no copy of a half-built list. A fresh record (the outermost message,
+// or an element of a list) that is large enough first counts the entries of every list in it and
+// in its singular sub-messages, across all their occurrences, since later occurrences of a
+// singular sub-message merge into the same record. Each key of the input is counted by exactly
+// one such pass, so the counting stays linear however the lists are split up. The count is only
+// a hint: it stops quietly at anything malformed (the decoding pass reports it), and a list that
+// outgrows it grows geometrically.
+
+// Below this size a record's lists are small; counting would cost more than it saves.
+constexpr std::size_t count_threshold = 256;
+
+template <class T>
+constexpr bool has_lists();
+
+template <class F>
+constexpr bool holds_lists() noexcept
+{
+    if constexpr (is_list<F>)
+        return true;
+    else if constexpr (F::kind == Kind::Message)
+        return has_lists<typename F::member_type::value_type>();
+    else
+        return false;
+}
+
+template <class T>
+constexpr bool has_lists()
+{
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        return (false || ... || holds_lists<FieldAt<T, I>>());
+    }(std::make_index_sequence<field_count<T>>{});
+}
+
+struct NoTally {};
+
+template <class T>
+struct Tally;
+
+template <class T, std::size_t I>
+struct ChildTally {
+    using type = NoTally;
+};
+template <class T, std::size_t I>
+    requires(FieldAt<T, I>::kind == Kind::Message && has_lists<typename FieldAt<T, I>::member_type::value_type>())
+struct ChildTally<T, I> {
+    using type = Tally<typename FieldAt<T, I>::member_type::value_type>;
+};
+
+template <class T, class Seq>
+struct ChildTallies;
+template <class T, std::size_t... I>
+struct ChildTallies<T, std::index_sequence<I...>> {
+    using type = std::tuple<typename ChildTally<T, I>::type...>;
+};
+
+/// Entries counted for each list field of a record, and the same for its singular sub-messages.
+template <class T>
+struct Tally {
+    std::array<std::size_t, field_count<T>> entries{};
+    typename ChildTallies<T, std::make_index_sequence<field_count<T>>>::type children{};
+};
+
+// ---- Reading -----------------------------------------------------------------------------------
+
 constexpr int recursion_budget = 100;
 
 // Reads run to the end of the whole input, not of the sub-message being read: a field that
@@ -514,18 +652,23 @@ struct Reader {
 
     [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - p); }
 
-    bool fail(std::string description)
+    [[gnu::noinline, gnu::cold]] bool fail(std::string description)
     {
         error.description = std::move(description);
         return false;
     }
 
-    bool varint(std::uint64_t& out)
+    [[gnu::always_inline]] bool varint(std::uint64_t& out)
     {
         if (p < end && *p < 0x80) [[likely]] {
             out = *p++;
             return true;
         }
+        return varint_slow(out);
+    }
+
+    [[gnu::noinline]] bool varint_slow(std::uint64_t& out)
+    {
         const std::uint8_t* q = p;
         std::uint64_t v = 0;
         for (int i = 0; i < 10; ++i) {
@@ -542,31 +685,44 @@ struct Reader {
         return fail("invalid varint");
     }
 
-    bool key(std::uint32_t& number, std::uint32_t& wt)
+    [[gnu::always_inline]] bool key(std::uint32_t& number, std::uint32_t& wt)
     {
-        std::uint64_t k;
+        std::uint64_t k = 0;
         if (!varint(k)) return false;
-        if (k > 0xFFFF'FFFFull) return fail("invalid key value: " + std::to_string(k));
         wt = static_cast<std::uint32_t>(k & 7);
-        if (wt > 5) return fail("invalid wire type value: " + std::to_string(wt));
         number = static_cast<std::uint32_t>(k >> 3);
-        if (number == 0) return fail("invalid tag value: 0");
+        if (k > 0xFFFF'FFFFull || wt > 5 || number == 0) [[unlikely]]
+            return bad_key(k);
         return true;
+    }
+
+    [[gnu::noinline, gnu::cold]] bool bad_key(std::uint64_t k)
+    {
+        if (k > 0xFFFF'FFFFull) return fail("invalid key value: " + std::to_string(k));
+        if ((k & 7) > 5) return fail("invalid wire type value: " + std::to_string(k & 7));
+        return fail("invalid tag value: 0");
     }
 
     bool expect(std::uint32_t actual, std::uint32_t expected)
     {
-        if (actual == expected) return true;
+        if (actual == expected) [[likely]]
+            return true;
+        return wrong_wire_type(actual, expected);
+    }
+
+    [[gnu::noinline, gnu::cold]] bool wrong_wire_type(std::uint32_t actual, std::uint32_t expected)
+    {
         return fail("invalid wire type: " + std::string(wire_type_name(actual)) + " (expected " +
                     std::string(wire_type_name(expected)) + ")");
     }
 
     // Reads a length and checks it against the bytes left.
-    bool length(std::size_t& out)
+    [[gnu::always_inline]] bool length(std::size_t& out)
     {
-        std::uint64_t n;
+        std::uint64_t n = 0;
         if (!varint(n)) return false;
-        if (n > remaining()) return fail("buffer underflow");
+        if (n > remaining()) [[unlikely]]
+            return fail("buffer underflow");
         out = static_cast<std::size_t>(n);
         return true;
     }
@@ -600,6 +756,98 @@ struct Reader {
         return true;
     }
 };
+
+// Counts into `tally` the list entries of one occurrence of a T held in [p, limit).
+template <class T>
+void count_entries(Tally<T>& tally, const std::uint8_t* p, const std::uint8_t* limit)
+{
+    Reader r{p, limit, {}};
+    int depth = 0;  // groups being stepped over
+    while (r.p < limit) {
+        std::uint32_t number, wt;
+        if (!r.key(number, wt)) return;
+        if (wt == StartGroup) {
+            if (++depth > recursion_budget) return;
+            continue;
+        }
+        if (wt == EndGroup) {
+            if (--depth < 0) return;
+            continue;
+        }
+        if (depth == 0) {
+            if (std::size_t const slot = slot_of<T>(number); slot != 0) {
+                // 1: value stepped over here; 0: step over it below; -1: stop.
+                int const done = [&] {
+                    int outcome = 0;
+                    with_field<T>(slot, [&](auto I) {
+                        using F = FieldAt<T, I>;
+                        if constexpr (F::kind == Kind::RepeatedS32) {
+                            if (wt == LengthDelimited) {  // a packed run: one entry per final byte
+                                std::uint64_t n = 0;
+                                if (!r.varint(n) || n > r.remaining()) {
+                                    outcome = -1;
+                                    return true;
+                                }
+                                std::size_t ends = 0;
+                                for (std::size_t k = 0; k < n; ++k) ends += r.p[k] < 0x80;
+                                tally.entries[I] += ends;
+                                r.p += n;
+                                outcome = 1;
+                            } else
+                                ++tally.entries[I];
+                        } else if constexpr (is_list<F>) {
+                            ++tally.entries[I];
+                        } else if constexpr (holds_lists<F>()) {
+                            if (wt == LengthDelimited) {
+                                std::uint64_t n = 0;
+                                if (!r.varint(n) || n > r.remaining()) {
+                                    outcome = -1;
+                                    return true;
+                                }
+                                count_entries(std::get<I>(tally.children), r.p, r.p + n);
+                                r.p += n;
+                                outcome = 1;
+                            }
+                        }
+                        return true;
+                    });
+                    return outcome;
+                }();
+                if (done < 0) return;
+                if (done > 0) continue;
+            }
+        }
+        // Step over the value.
+        std::uint64_t len = 0;
+        if (wt == Varint) {
+            if (!r.varint(len)) return;
+            continue;
+        }
+        if (wt == SixtyFourBit)
+            len = 8;
+        else if (wt == ThirtyTwoBit)
+            len = 4;
+        else if (!r.varint(len))
+            return;
+        if (len > r.remaining()) return;
+        r.p += len;
+    }
+}
+
+// Sizes the lists of a record just created from the counted entries.
+template <class T>
+void reserve_lists(T& rec, const Tally<T>& tally)
+{
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                if constexpr (is_list<FieldAt<T, I>>) {
+                    if (tally.entries[I] != 0) (rec.*(std::get<I>(Schema<T>::fields).member)).reserve(tally.entries[I]);
+                }
+            }(),
+            ...);
+    }(std::make_index_sequence<field_count<T>>{});
+}
 
 bool valid_utf8(const std::uint8_t* s, std::size_t n) noexcept
 {
@@ -642,123 +890,49 @@ bool valid_utf8(const std::uint8_t* s, std::size_t n) noexcept
 }
 
 template <class T>
-bool merge_fields(Reader& r, T& rec, const std::uint8_t* limit, int budget);
+bool merge_fields(Reader& r, T& rec, const std::uint8_t* limit, int budget, Tally<T>* tally);
 
-// Counts the entries of each repeated field in [p, limit) so the lists are allocated once at their
-// final size: a hostile frame of millions of tiny entries then costs no doubling slack. Only a
-// hint: it stops quietly at anything malformed and lets the real pass report it.
+// Reads one length-delimited sub-message into `rec`. `fresh`: the record was just created (its
+// lists are sized here); `tally`: the counts of the enclosing fresh record's pass, if any.
 template <class T>
-void reserve_lists(T& rec, const std::uint8_t* p, const std::uint8_t* limit)
+bool merge_submessage(Reader& r, T& rec, int budget, Tally<T>* tally, bool fresh)
 {
-    constexpr auto& fields = Schema<T>::fields;
-    constexpr bool has_lists = std::apply(
-        [](auto const&... f) {
-            return (false || ... ||
-                    (std::remove_cvref_t<decltype(f)>::kind == Kind::RepeatedMessage ||
-                     std::remove_cvref_t<decltype(f)>::kind == Kind::RepeatedString ||
-                     std::remove_cvref_t<decltype(f)>::kind == Kind::RepeatedS32));
-        },
-        fields);
-    if constexpr (has_lists) {
-        constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-        std::size_t counts[count] = {};
-        Reader r{p, limit, {}};
-        int depth = 0;  // groups being stepped over
-        while (r.p < limit) {
-            std::uint32_t number, wt;
-            if (!r.key(number, wt)) break;
-            if (wt == StartGroup) {
-                if (++depth > recursion_budget) break;
-                continue;
-            }
-            if (wt == EndGroup) {
-                if (--depth < 0) break;
-                continue;
-            }
-            if (depth == 0) {
-                bool stop = false;
-                bool stepped = false;  // a packed run, measured and stepped over
-                [&]<std::size_t... I>(std::index_sequence<I...>) {
-                    (
-                        [&] {
-                            auto const& f = std::get<I>(fields);
-                            using F = std::remove_cvref_t<decltype(f)>;
-                            if (f.number != number) return;
-                            if constexpr (F::kind == Kind::RepeatedS32) {
-                                if (wt == LengthDelimited) {
-                                    std::uint64_t n;
-                                    if (!r.varint(n) || n > r.remaining()) {
-                                        stop = true;
-                                        return;
-                                    }
-                                    for (std::size_t k = 0; k < n; ++k) counts[I] += r.p[k] < 0x80;
-                                    r.p += n;
-                                    stepped = true;
-                                } else
-                                    ++counts[I];
-                            } else if constexpr (F::kind == Kind::RepeatedMessage || F::kind == Kind::RepeatedString) {
-                                ++counts[I];
-                            }
-                        }(),
-                        ...);
-                }(std::make_index_sequence<count>{});
-                if (stop) break;
-                if (stepped) continue;
-            }
-            // Step over the value.
-            std::uint64_t len = 0;
-            if (wt == Varint) {
-                if (!r.varint(len)) break;
-                continue;
-            }
-            if (wt == SixtyFourBit) len = 8;
-            else if (wt == ThirtyTwoBit) len = 4;
-            else if (!r.varint(len)) break;
-            if (len > r.remaining()) break;
-            r.p += len;
-        }
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (
-                [&] {
-                    auto const& f = std::get<I>(fields);
-                    using F = std::remove_cvref_t<decltype(f)>;
-                    if constexpr (F::kind == Kind::RepeatedMessage || F::kind == Kind::RepeatedString ||
-                                  F::kind == Kind::RepeatedS32) {
-                        auto& list = rec.*(f.member);
-                        if (counts[I] != 0) list.reserve(list.size() + counts[I]);
-                    }
-                }(),
-                ...);
-        }(std::make_index_sequence<count>{});
-    }
-}
-
-// Reads one length-delimited sub-message into `rec` (merging into what it holds).
-template <class T>
-bool merge_submessage(Reader& r, T& rec, int budget)
-{
-    if (budget == 0) return r.fail("recursion limit reached");
-    std::size_t len;
+    if (budget == 0) [[unlikely]]
+        return r.fail("recursion limit reached");
+    std::size_t len = 0;
     if (!r.length(len)) return false;
     const std::uint8_t* limit = r.p + len;
-    // Small sub-messages cannot hold lists whose growth slack matters; skip the counting pass.
-    if (len >= 256) reserve_lists(rec, r.p, limit);
-    if (!merge_fields(r, rec, limit, budget - 1)) return false;
-    if (r.p != limit) return r.fail("delimited length exceeded");
+    if constexpr (has_lists<T>()) {
+        if (fresh && tally) {
+            reserve_lists(rec, *tally);
+        } else if (fresh && len >= count_threshold) {
+            Tally<T> own;
+            count_entries(own, r.p, limit);
+            reserve_lists(rec, own);
+            if (!merge_fields(r, rec, limit, budget - 1, &own)) return false;
+            if (r.p != limit) [[unlikely]]
+                return r.fail("delimited length exceeded");
+            return true;
+        }
+    }
+    if (!merge_fields(r, rec, limit, budget - 1, tally)) return false;
+    if (r.p != limit) [[unlikely]]
+        return r.fail("delimited length exceeded");
     return true;
 }
 
-template <class F, class R>
-bool merge_field(Reader& r, const F& f, R& rec, std::uint32_t wt, int budget)
+template <class T, std::size_t I>
+[[gnu::always_inline]] inline bool merge_field(Reader& r, T& rec, std::uint32_t wt, int budget, Tally<T>* tally)
 {
-    auto& m = rec.*(f.member);
+    using F = FieldAt<T, I>;
+    auto& m = rec.*(std::get<I>(Schema<T>::fields).member);
     if constexpr (F::kind == Kind::RepeatedS32) {
         if (wt == LengthDelimited) {  // a packed run
-            std::size_t len;
+            std::size_t len = 0;
             if (!r.length(len)) return false;
             const std::uint8_t* limit = r.p + len;
             while (r.p < limit) {
-                std::uint64_t v;
+                std::uint64_t v = 0;
                 if (!r.varint(v)) return false;
                 m.push_back(unzigzag(static_cast<std::uint32_t>(v)));
             }
@@ -766,13 +940,13 @@ bool merge_field(Reader& r, const F& f, R& rec, std::uint32_t wt, int budget)
             return true;
         }
         if (!r.expect(wt, Varint)) return false;
-        std::uint64_t v;
+        std::uint64_t v = 0;
         if (!r.varint(v)) return false;
         m.push_back(unzigzag(static_cast<std::uint32_t>(v)));
         return true;
     } else if constexpr (wire_type_of<F>() == Varint) {
         if (!r.expect(wt, Varint)) return false;
-        std::uint64_t v;
+        std::uint64_t v = 0;
         if (!r.varint(v)) return false;
         if constexpr (F::kind == Kind::S32)
             m = unzigzag(static_cast<std::uint32_t>(v));
@@ -788,16 +962,24 @@ bool merge_field(Reader& r, const F& f, R& rec, std::uint32_t wt, int budget)
     } else {
         if (!r.expect(wt, LengthDelimited)) return false;
         if constexpr (F::kind == Kind::Message) {
-            return merge_submessage(r, m.get_or_emplace(), budget);
+            using Sub = typename F::member_type::value_type;
+            Tally<Sub>* child = nullptr;
+            if constexpr (holds_lists<F>()) {
+                if (tally) child = &std::get<I>(tally->children);
+            }
+            bool const fresh = !m.has_value();
+            return merge_submessage(r, m.get_or_emplace(), budget, child, fresh);
         } else if constexpr (F::kind == Kind::RepeatedMessage) {
-            return merge_submessage(r, m.emplace_back(), budget);
+            using Elem = typename F::member_type::value_type;
+            return merge_submessage<Elem>(r, m.emplace_back(), budget, nullptr, true);
         } else {
-            std::size_t len;
+            std::size_t len = 0;
             if (!r.length(len)) return false;
             const std::uint8_t* data = r.p;
             r.p += len;
             if constexpr (F::kind != Kind::Bytes) {
-                if (!valid_utf8(data, len)) return r.fail("invalid string value: data is not UTF-8 encoded");
+                if (!valid_utf8(data, len)) [[unlikely]]
+                    return r.fail("invalid string value: data is not UTF-8 encoded");
             }
             if constexpr (F::kind == Kind::RepeatedString)
                 m.emplace_back(reinterpret_cast<const char*>(data), len);
@@ -810,38 +992,24 @@ bool merge_field(Reader& r, const F& f, R& rec, std::uint32_t wt, int budget)
     }
 }
 
-// Merges the field when it is the one numbered `number`; an error gets the field's name on its path.
-template <class T, class F>
-bool try_field(Reader& r, const F& f, T& rec, std::uint32_t number, std::uint32_t wt, int budget, int& outcome)
-{
-    if (f.number != number) return false;
-    if (merge_field(r, f, rec, wt, budget)) {
-        outcome = 1;
-    } else {
-        r.error.path.push_back({Schema<T>::name, f.name});
-        outcome = 0;
-    }
-    return true;
-}
-
-// One field of a message: a known number goes to its field, anything else is skipped.
+// Reads the fields of T up to `limit`: a known number goes to its field, anything else is
+// skipped. An error gets the field's name on its path.
 template <class T>
-bool merge_one(Reader& r, T& rec, std::uint32_t number, std::uint32_t wt, int budget)
-{
-    int outcome = -1;  // -1: not a known field; 0: failed; 1: merged
-    std::apply([&](auto const&... f) { (void)(try_field(r, f, rec, number, wt, budget, outcome) || ...); },
-               Schema<T>::fields);
-    if (outcome < 0) return r.skip(wt, number, budget);
-    return outcome == 1;
-}
-
-template <class T>
-bool merge_fields(Reader& r, T& rec, const std::uint8_t* limit, int budget)
+bool merge_fields(Reader& r, T& rec, const std::uint8_t* limit, int budget, Tally<T>* tally)
 {
     while (r.p < limit) {
         std::uint32_t number, wt;
         if (!r.key(number, wt)) return false;
-        if (!merge_one(r, rec, number, wt, budget)) return false;
+        std::size_t const slot = slot_of<T>(number);
+        if (slot == 0) {
+            if (!r.skip(wt, number, budget)) return false;
+            continue;
+        }
+        bool const ok = with_field<T>(slot, [&](auto I) { return merge_field<T, I>(r, rec, wt, budget, tally); });
+        if (!ok) [[unlikely]] {
+            r.error.path.push_back({Schema<T>::name, field_names<T>[slot - 1]});
+            return false;
+        }
     }
     return true;
 }
@@ -851,8 +1019,16 @@ std::expected<T, DecodeError> decode(std::span<const std::uint8_t> bytes)
 {
     T rec;
     Reader r{bytes.data(), bytes.data() + bytes.size(), {}};
-    reserve_lists(rec, r.p, r.end);
-    if (!merge_fields(r, rec, r.end, recursion_budget)) return std::unexpected(std::move(r.error));
+    bool ok;
+    if (bytes.size() >= count_threshold) {
+        Tally<T> tally;
+        count_entries(tally, r.p, r.end);
+        reserve_lists(rec, tally);
+        ok = merge_fields(r, rec, r.end, recursion_budget, &tally);
+    } else {
+        ok = merge_fields<T>(r, rec, r.end, recursion_budget, nullptr);
+    }
+    if (!ok) return std::unexpected(std::move(r.error));
     return rec;
 }
 

@@ -49,8 +49,11 @@ using ReadResult = std::expected<ServerMessage, CockatriceError>;
 using SendResult = std::expected<void, CockatriceError>;
 constexpr auto token = net::as_tuple(net::use_awaitable);
 
-// Messages decoded ahead of the session's reads; past this many the reader waits.
+// Payloads read ahead of the session's reads wait undecoded (a hostile frame decodes to many times
+// its size). The reader stops reading once this many wait, or once their bytes reach one maximum
+// frame; a payload that arrives complete is always queued, so nothing is lost.
 constexpr std::size_t inbox_high_water = 32;
+constexpr std::size_t inbox_byte_budget = max_incoming_frame;
 // Each socket read takes at most this many bytes.
 constexpr std::size_t read_chunk = 8192;
 
@@ -73,41 +76,64 @@ net::awaitable<std::optional<T>> before_deadline(net::awaitable<T> op, Clock::ti
     co_return std::nullopt;
 }
 
-/// Whole messages from the connection's reader, waiting for the session's reads.
+/// Whole payloads from the connection's reader, waiting for the session's reads.
 struct Inbox {
     explicit Inbox(const Strand& strand) : ready(strand, Clock::time_point::max()), space(strand, Clock::time_point::max()) {}
 
-    std::deque<ReadResult> items;
-    std::optional<CockatriceError> final_error;  // the reader has stopped with this
+    std::deque<Payload> items;
+    std::size_t bytes = 0;                       // the payloads' total size
+    std::optional<CockatriceError> final_error;  // the connection failed with this, after the items
     net::steady_timer ready;                     // cancelled to wake a waiting read
     net::steady_timer space;                     // cancelled to wake a waiting reader
-    bool stopped = false;                        // the transport was released
+    bool stopped = false;                        // the reader must stop: released, or failed
 
-    void push(ReadResult item)
+    [[nodiscard]] bool full() const noexcept { return items.size() >= inbox_high_water || bytes >= inbox_byte_budget; }
+
+    void push(Payload payload)
     {
-        items.push_back(std::move(item));
+        if (final_error) return;
+        bytes += payload.size();
+        items.push_back(std::move(payload));
         ready.cancel();
     }
     void finish(CockatriceError error)
     {
-        final_error = error;
-        push(std::unexpected(std::move(error)));
+        if (final_error) return;
+        final_error = std::move(error);
+        ready.cancel();
+    }
+    /// A payload the session took failed to decode: that is the connection's last word.
+    void fail_now(CockatriceError error)
+    {
+        items.clear();
+        bytes = 0;
+        final_error = std::move(error);
+        stopped = true;
+        space.cancel();
     }
     net::awaitable<void> wait_for_space()
     {
-        while (items.size() >= inbox_high_water && !stopped) co_await space.async_wait(token);
+        while (full() && !stopped) co_await space.async_wait(token);
     }
 };
 
-/// Takes the next message from the inbox. A read cancelled while it waits takes nothing.
+/// Takes the next payload from the inbox and decodes it. A read cancelled while it waits takes
+/// nothing; taking and decoding happen without a suspension between them.
 net::awaitable<ReadResult> take_from(Inbox& inbox)
 {
     for (;;) {
         if (!inbox.items.empty()) {
-            ReadResult item = std::move(inbox.items.front());
+            Payload payload = std::move(inbox.items.front());
             inbox.items.pop_front();
+            inbox.bytes -= payload.size();
             inbox.space.cancel();
-            co_return item;
+            auto message = decode_server_message(payload);
+            if (!message) {
+                CockatriceError error = CockatriceError::Protobuf{std::move(message.error())};
+                inbox.fail_now(error);
+                co_return std::unexpected(std::move(error));
+            }
+            co_return std::move(*message);
         }
         if (inbox.final_error) co_return std::unexpected(*inbox.final_error);
         co_await inbox.ready.async_wait(token);
@@ -135,7 +161,7 @@ struct TcpState {
     }
 };
 
-/// The connection's one reader: splits frames, decodes them and hands whole messages over.
+/// The connection's one reader: splits frames and hands whole payloads over.
 net::awaitable<void> tcp_reader(std::shared_ptr<TcpState> s)
 {
     std::array<std::uint8_t, read_chunk> buffer;
@@ -158,13 +184,7 @@ net::awaitable<void> tcp_reader(std::shared_ptr<TcpState> s)
         }
         for (auto& payload : *payloads) {
             if (payload.empty()) continue;  // a zero-length frame carries nothing
-            auto message = decode_server_message(payload);
-            Payload().swap(payload);
-            if (!message) {
-                s->inbox.finish(CockatriceError::Protobuf{std::move(message.error())});
-                co_return;
-            }
-            s->inbox.push(std::move(*message));
+            s->inbox.push(std::move(payload));
         }
     }
 }
@@ -274,12 +294,8 @@ net::awaitable<void> ws_reader(std::shared_ptr<WsState<Stream>> s)
         }
         if (!s->ws.got_binary()) continue;  // text messages carry nothing for us
         auto const data = buffer.cdata();
-        auto message = decode_server_message({static_cast<const std::uint8_t*>(data.data()), data.size()});
-        if (!message) {
-            s->inbox.finish(CockatriceError::Protobuf{std::move(message.error())});
-            co_return;
-        }
-        s->inbox.push(std::move(*message));
+        auto const* bytes = static_cast<const std::uint8_t*>(data.data());
+        s->inbox.push(Payload(bytes, bytes + data.size()));
     }
 }
 

@@ -11,8 +11,9 @@
 //   time (one send, one read, then close).
 // - `read_server_message` may be abandoned: race it against timers and a request channel with
 //   `net::experimental::awaitable_operators` (`||`) or cancel it through its cancellation slot.
-//   Each connection has one reader of its own that keeps reading and hands over whole messages,
-//   so an abandoned read loses nothing: the next read returns the next message.
+//   Each connection has one reader of its own that keeps reading and queues whole payloads (up to
+//   32 of them or 16 MiB, then it waits), so an abandoned read loses nothing: the next read takes
+//   and decodes the next payload.
 // - `send_command_container` takes the caller's deadline; a peer that stops reading ends the send
 //   at the deadline with the Io or WebSocket error. `close_transport` gives itself a few seconds.
 // - After a failed read or send, use the transport only to close or release it. Releasing it

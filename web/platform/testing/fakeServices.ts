@@ -3,6 +3,7 @@ import type { AddressInfo } from 'node:net';
 import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftSession } from '../../cube';
 import { applyLobbyChange, newLobby, type LobbyChange, type LobbyContext } from '../lobbyRules';
 import type { HistoryEntry, Lobby, LobbySettings, UserProfile } from '../records';
+import { totpMatches } from './totp';
 
 /** One request as the fake services received it; `path` is the raw, still encoded path. */
 export interface ReceivedRequest {
@@ -15,6 +16,8 @@ export interface ReceivedRequest {
 interface FakeAccount {
   user: UserProfile;
   password: string;
+  /** The authenticator key stored when two-factor was enabled. */
+  twoFactorSecret?: string;
 }
 
 class ServiceFailure extends Error {
@@ -43,6 +46,12 @@ export async function startFakeServices() {
   const scripted = new Map<string, { status: number; body: unknown }>();
   let counter = 0;
   let forge = true;
+  /** When set, enabling and disabling two-factor take only a real authenticator code of the key. */
+  let authenticatorOnly = false;
+  const freshSecret = () => {
+    const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ234567';
+    return Array.from(globalThis.crypto.getRandomValues(new Uint8Array(16)), (byte) => letters[byte % 32]).join('');
+  };
   const ctx = (): LobbyContext => ({
     now: Date.now(),
     randomUUID: () => globalThis.crypto.randomUUID(),
@@ -122,12 +131,15 @@ export async function startFakeServices() {
     }
     if (method === 'POST' && at('account', '2fa', 'setup')) {
       checkPassword(user, body.password);
-      return { secret: 'JBSWY3DPEHPK3PXP' };
+      return { secret: authenticatorOnly ? freshSecret() : 'JBSWY3DPEHPK3PXP' };
     }
     if (method === 'POST' && at('account', '2fa', '*')) {
       checkPassword(user, body.password);
-      if (body.code !== TWO_FACTOR_CODE) fail(400, 'The code is not valid.');
+      const secret = third === 'enable' ? String(body.secret ?? '') : (accountOf(user).twoFactorSecret ?? '');
+      const fixed = !authenticatorOnly && body.code === TWO_FACTOR_CODE;
+      if (!fixed && !(secret !== '' && totpMatches(secret, body.code))) fail(400, 'The code is not valid.');
       user.twoFactorEnabled = third === 'enable';
+      accountOf(user).twoFactorSecret = third === 'enable' ? secret : undefined;
       return { user };
     }
 
@@ -257,6 +269,7 @@ export async function startFakeServices() {
     /** Answers the next request to "METHOD /path" with this status and body. */
     script: (key: string, status: number, body: unknown) => void scripted.set(key, { status, body }),
     setForge: (value: boolean) => void (forge = value),
+    requireAuthenticatorCodes: (value: boolean) => void (authenticatorOnly = value),
     twoFactorCode: TWO_FACTOR_CODE,
     close: () => new Promise<void>((resolve) => server.close(() => resolve())),
   };

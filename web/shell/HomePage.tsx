@@ -1,0 +1,324 @@
+import { ArrowRight, Camera, DoorOpen, LogIn, Swords, Users } from 'lucide-react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { CardArtwork } from '../catalog';
+import type { Lobby, UserProfile } from '../platform/records';
+import type { PendingInvite } from '../platform/social';
+import { forgeSeats } from './gameStart';
+import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
+import type { ShellPageProps } from './PlatformShell';
+import { usePlatform } from './PlatformContext';
+import { displayNameOf } from './userView';
+import { Avatar } from './views/Avatar';
+import { EmptyNote, SectionTitle } from './views/Headings';
+import { PersonRow } from './views/PersonRow';
+import { StandingsList } from './views/StandingsList';
+import './screens.css';
+
+const LOBBY_POLL_MS = 4_000;
+const TABLES_POLL_MS = 3_500;
+
+const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
+
+/** The signed-in player's first page: their Forge tables, the way into games, and what friends and the league are doing. */
+export function HomePage({ user, decks, revision, notify, openLobby, goTo, onStartGame }: ShellPageProps) {
+  const platform = usePlatform();
+  const [code, setCode] = useState('');
+  const [password, setPassword] = useState('');
+  const [lobbies, setLobbies] = useState<Lobby[]>([]);
+  const [tables, setTables] = useState<Lobby[]>([]);
+  const [reopening, setReopening] = useState<string | null>(null);
+  const [tablesError, setTablesError] = useState('');
+  const [board, setBoard] = useState<UserProfile[]>([]);
+  const [friends, setFriends] = useState<UserProfile[]>([]);
+  const [invites, setInvites] = useState<PendingInvite[]>([]);
+  const joining = useRef(false);
+
+  // Public lobbies: at once and on every tick; a tick is skipped while the previous request runs.
+  useEffect(() => {
+    let live = true;
+    let running = false;
+    const load = () => {
+      if (running) return;
+      running = true;
+      platform
+        .listPublicLobbies()
+        .then((list) => live && Array.isArray(list) && setLobbies(list.slice(0, 3)))
+        .catch(() => undefined)
+        .finally(() => (running = false));
+    };
+    load();
+    const timer = setInterval(load, LOBBY_POLL_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [platform, revision]);
+
+  // Forge tables: asked again a while after each answer or failure.
+  useEffect(() => {
+    let live = true;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const load = () => {
+      platform
+        .listActiveGames()
+        .then((rows) => live && Array.isArray(rows) && setTables(rows))
+        .catch(() => undefined)
+        .finally(() => {
+          if (live) timer = setTimeout(load, TABLES_POLL_MS);
+        });
+    };
+    load();
+    return () => {
+      live = false;
+      clearTimeout(timer);
+    };
+  }, [platform, revision]);
+
+  useEffect(() => {
+    let live = true;
+    platform
+      .fetchLeaderboard()
+      .then((rows) => live && setBoard(Array.isArray(rows) ? rows.slice(0, 5) : []))
+      .catch(() => live && setBoard([]));
+    return () => {
+      live = false;
+    };
+  }, [platform, revision]);
+
+  useEffect(() => {
+    let live = true;
+    platform
+      .friendsOf(user.id)
+      .then((answer) => live && setFriends(onlineFriends(answer.friends)))
+      .catch(() => undefined);
+    platform
+      .pendingInvites(user.id)
+      .then((list) => live && setInvites(list))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [platform, user.id, revision]);
+
+  const join = async (find: () => Promise<Lobby>, lobbyPassword: string) => {
+    if (joining.current) return;
+    joining.current = true;
+    try {
+      const found = await find();
+      openLobby(await platform.joinLobby(found.id, user, lobbyPassword));
+    } catch (failure) {
+      notify(messageOf(failure));
+    } finally {
+      joining.current = false;
+    }
+  };
+  const quickJoin = (event: FormEvent) => {
+    event.preventDefault();
+    void join(() => platform.findLobbyByCode(code), password);
+  };
+  const joinListed = (lobby: Lobby) => void join(async () => lobby, '');
+
+  const reopen = async (lobby: Lobby) => {
+    setReopening(lobby.id);
+    setTablesError('');
+    try {
+      openLobby(await platform.lobbyAction(lobby.id, 'recover'));
+    } catch (failure) {
+      setTablesError(messageOf(failure));
+    } finally {
+      setReopening(null);
+    }
+  };
+  // The same Forge start as a lobby room's: every seat in order, 40 life, seed 1.
+  const resume = (lobby: Lobby) =>
+    onStartGame(forgeSeats(lobby, user.id), 40, String(lobby.name ?? ''), lobby.id, 1, 'forge', lobby.leagueEligible === true);
+
+  const shownDecks = recentDecks(decks);
+
+  return (
+    <div className="home-page">
+      {(tables.length > 0 || tablesError !== '') && (
+        <section className="qm-panel forge-tables" aria-label="Your Forge tables">
+          <SectionTitle title="Your Forge tables" note="Commander" />
+          {tablesError !== '' && (
+            <p className="inline-alert" role="alert">
+              {tablesError}
+            </p>
+          )}
+          <ul className="forge-tables__list">
+            {tables.map((table) => {
+              const row = forgeTableRow(table, user.id, reopening === table.id);
+              const act = { reopen: () => void reopen(table), rejoin: () => openLobby(table), resume: () => resume(table), wait: () => undefined }[row.action];
+              return (
+                <li key={table.id} className="forge-tables__row">
+                  <Swords size={18} aria-hidden="true" />
+                  <span className="forge-tables__text">
+                    <strong>{table.name}</strong>
+                    <span>{row.subtitle}</span>
+                  </span>
+                  {row.action === 'wait' ? (
+                    <span className="forge-tables__waiting">{row.label}</span>
+                  ) : (
+                    <button type="button" className="qm-button qm-button--small" disabled={reopening !== null} onClick={act}>
+                      {row.label}: {table.name}
+                    </button>
+                  )}
+                </li>
+              );
+            })}
+          </ul>
+        </section>
+      )}
+
+      <section className="picture-area home-hero" aria-labelledby="home-hero-title">
+        <p className="home-hero__kicker">The Morvane Table</p>
+        <h1 id="home-hero-title" className="home-hero__title">
+          Bring the pod
+          <br />
+          <span> together.</span>
+        </h1>
+        <p className="home-hero__text">Welcome, {displayNameOf(user)}. Set up a Commander table or draft a new deck in Vintage Cube.</p>
+        <div className="home-hero__actions">
+          <button type="button" className="qm-button qm-button--gold" onClick={() => goTo('create')}>
+            Create Lobby
+          </button>
+          <button type="button" className="qm-button qm-button--ghost" onClick={() => goTo('lobbies')}>
+            Join Lobby
+          </button>
+        </div>
+        <p className="home-hero__caption">
+          <Camera size={14} aria-hidden="true" /> Quillmere / Dav Ivavudarudu
+        </p>
+      </section>
+
+      <nav className="home-formats" aria-label="Game formats">
+        <button type="button" className="home-format" onClick={() => goTo('lobbies')}>
+          <span className="home-format__kicker">Multiplayer · 40 life</span>
+          <strong className="home-format__title">Commander</strong>
+          <span className="home-format__text">Bring a deck and find your pod.</span>
+        </button>
+        <button type="button" className="home-format" onClick={() => goTo('cube')}>
+          <span className="home-format__kicker">Draft · 1v1</span>
+          <strong className="home-format__title">Vintage Cube</strong>
+          <span className="home-format__text">Pick your pack. Build. Duel.</span>
+        </button>
+      </nav>
+
+      <form className="qm-panel quick-join" onSubmit={quickJoin} aria-label="Quick join">
+        <div className="quick-join__text">
+          <h2>Have a private lobby code?</h2>
+          <p>Jump directly into your friend's room.</p>
+        </div>
+        <input
+          aria-label="Private lobby code"
+          placeholder="Lobby code"
+          value={code}
+          maxLength={6}
+          required
+          autoComplete="off"
+          onChange={(event) => setCode(event.target.value.toUpperCase().slice(0, 6))}
+        />
+        <input
+          type="password"
+          aria-label="Lobby password (optional)"
+          placeholder="Password (optional)"
+          value={password}
+          autoComplete="off"
+          onChange={(event) => setPassword(event.target.value)}
+        />
+        <button type="submit" className="qm-button qm-button--gold">
+          Join <LogIn size={16} aria-hidden="true" />
+        </button>
+      </form>
+
+      <div className="home-grid">
+        <section className="qm-panel home-grid__tables" aria-label="Public lobbies">
+          <SectionTitle title="Public lobbies" link={{ text: 'Browse all', onClick: () => goTo('lobbies') }} />
+          {lobbies.length === 0 ? (
+            <EmptyNote>No public lobbies to show.</EmptyNote>
+          ) : (
+            <ul className="home-list">
+              {lobbies.map((lobby) => (
+                <li key={lobby.id}>
+                  <button type="button" className="home-row" onClick={() => joinListed(lobby)}>
+                    <DoorOpen size={18} aria-hidden="true" />
+                    <span className="home-row__text">
+                      <strong>{lobby.name}</strong>
+                      <span>{lobbyLine(lobby)}</span>
+                    </span>
+                    <span className="home-row__seats">{seatsLine(lobby)}</span>
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
+        </section>
+        <section className="qm-panel home-grid__friends" aria-label="Friends online">
+          <SectionTitle title="Friends online" link={{ text: 'View all', onClick: () => goTo('friends') }} />
+          {friends.length === 0 ? (
+            <EmptyNote>Online friends will appear here.</EmptyNote>
+          ) : (
+            <ul className="person-list">
+              {friends.map((friend) => (
+                <li key={friend.id}>
+                  <PersonRow user={friend} />
+                </li>
+              ))}
+            </ul>
+          )}
+        </section>
+        <section className="qm-panel home-grid__decks" aria-label="Recent decks">
+          <SectionTitle title="Recent decks" link={{ text: 'Deck library', onClick: () => goTo('decks') }} />
+          {shownDecks.length === 0 ? (
+            <EmptyNote>Import a deck to see it here.</EmptyNote>
+          ) : (
+            <ul className="home-list">
+              {shownDecks.map((deck) => (
+                <li key={deck.id} className="home-deck">
+                  <span className="home-deck__art">
+                    <CardArtwork name={deck.commander} compact />
+                  </span>
+                  <span className="home-row__text">
+                    <strong>{deck.name}</strong>
+                    <span>{deck.commander}</span>
+                  </span>
+                </li>
+              ))}
+            </ul>
+          )}
+        </section>
+        <section className="qm-panel home-grid__invites" aria-label="Invites">
+          <SectionTitle title="Invites" note={`${invites.length} pending`} />
+          {invites.length === 0 ? (
+            <EmptyNote>Lobby invites will appear here.</EmptyNote>
+          ) : (
+            <ul className="home-list">
+              {invites.map(({ invite, lobby, from }) => (
+                <li key={invite.id}>
+                  <button type="button" className="home-row" onClick={() => joinListed(lobby)}>
+                    <Avatar user={from} size="sm" />
+                    <span className="home-row__text">
+                      <strong>{displayNameOf(from)} invited you</strong>
+                      <span>
+                        {lobby.name} · {lobby.format}
+                      </span>
+                    </span>
+                    <Users size={16} aria-hidden="true" />
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
+        </section>
+        <section className="qm-panel home-grid__league" aria-label="Commander league">
+          <SectionTitle title="Commander league" note="Forge results" />
+          <p className="home-league__text">Earn league points in eligible Forge Commander matches.</p>
+          <StandingsList board={board} ownId={user.id} />
+          <button type="button" className="qm-button home-league__open" onClick={() => goTo('league')}>
+            Open standings <ArrowRight size={16} aria-hidden="true" />
+          </button>
+        </section>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,86 @@
+import { useEffect, useState } from 'react';
+import type { UserProfile } from '../platform/records';
+import { leagueRecordOf, leagueTierLine } from './league';
+import type { ShellPageProps } from './PlatformShell';
+import { usePlatform } from './PlatformContext';
+import { countOf } from './userView';
+import { PageHeading, SectionTitle } from './views/Headings';
+import { StandingsList } from './views/StandingsList';
+import { TierBadge } from './views/TierBadge';
+import './screens.css';
+
+/** The league page: the user's rank, the top of the standings, and how points are earned. */
+export function LeaguePage({ user }: ShellPageProps) {
+  const platform = usePlatform();
+  const [board, setBoard] = useState<UserProfile[] | null>(null);
+  const [error, setError] = useState('');
+  const [reload, setReload] = useState(0);
+
+  useEffect(() => {
+    if (!platform.isOnline) return;
+    let live = true;
+    platform
+      .fetchLeaderboard()
+      .then((rows) => live && setBoard(Array.isArray(rows) ? rows : []))
+      .catch((failure: unknown) => {
+        const text = failure instanceof Error && failure.message !== '' ? failure.message : 'Standings are unavailable.';
+        if (live) setError(text);
+      });
+    return () => {
+      live = false;
+    };
+  }, [platform, reload]);
+
+  const record = leagueRecordOf(board ?? [], user);
+  const retry = () => {
+    setError('');
+    setReload((value) => value + 1);
+  };
+
+  let standings;
+  if (!platform.isOnline) standings = <p className="league-page__note">Standings are available when connected to Quillmere online services.</p>;
+  else if (error !== '')
+    standings = (
+      <div className="inline-alert" role="alert">
+        <span>{error}</span>
+        <button type="button" className="qm-button" onClick={retry}>
+          Retry
+        </button>
+      </div>
+    );
+  else if (board === null) standings = <p className="league-page__note">Loading standings…</p>;
+  else standings = <StandingsList board={board} ownId={user.id} />;
+
+  return (
+    <div className="league-page">
+      <PageHeading
+        kicker="League"
+        title="Commander standings"
+        text="Progress from eligible four-player Forge games. Tabletop confirmations and previews do not earn league points."
+      />
+      <section className="qm-panel league-summary" aria-label="Your league rank">
+        <div className="league-summary__rank">
+          <span className="league-summary__label">Your rank</span>
+          <TierBadge rank={record.leagueRank} />
+        </div>
+        <strong className="league-summary__points">{countOf(record.leaguePoints)} points</strong>
+        <span className="league-summary__record">
+          {countOf(record.verifiedWins)} wins · {countOf(record.verifiedGames)} verified games
+        </span>
+        <p className="league-summary__line">{leagueTierLine(record.leagueRank)}</p>
+      </section>
+      <section className="qm-panel league-board" aria-label="Leaderboard">
+        <SectionTitle title="Leaderboard" note="Top 20 · points, then wins" />
+        {standings}
+      </section>
+      <details className="qm-panel league-rules">
+        <summary>Points and eligibility</summary>
+        <p>
+          +10 points per eligible game and +20 for a win. Forge must record the result from a pod of four real players, with at least ten
+          minutes of play and five lands played or spells cast per player. Three verified games qualify you for Bronze. Points measure
+          progress, not matchmaking skill or Honor.
+        </p>
+      </details>
+    </div>
+  );
+}

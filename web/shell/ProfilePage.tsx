@@ -1,0 +1,204 @@
+import { LogOut, Medal, Moon, Sun, Upload } from 'lucide-react';
+import { useEffect, useRef, useState, type CSSProperties, type FormEvent } from 'react';
+import { AccountSecurity } from './AccountSecurity';
+import type { ShellPageProps } from './PlatformShell';
+import { usePlatform } from './PlatformContext';
+import { BIO_MAX, DISPLAY_NAME_MAX, levelFigures, previewUser, profileFormOf, type ProfileFormValues } from './profileForm';
+import { reducePhoto } from './reducePhoto';
+import { applyTheme, themeOf } from './theme';
+import { countOf, displayNameOf } from './userView';
+import { Avatar } from './views/Avatar';
+import { Badge } from './views/Badge';
+import { TierBadge } from './views/TierBadge';
+import './screens.css';
+
+/** The player's card, the personalisation form, account security and sign-out. */
+export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) {
+  const platform = usePlatform();
+  const [form, setForm] = useState<ProfileFormValues>(() => profileFormOf(user));
+  const [message, setMessage] = useState('');
+  const fileInput = useRef<HTMLInputElement>(null);
+  const storedTheme = themeOf(user);
+
+  // A stored theme that changes (a save, another tab's answer) becomes the form's choice again.
+  useEffect(() => setForm((current) => ({ ...current, theme: storedTheme })), [storedTheme]);
+
+  // The chosen theme shows at once; however the page closes, the stored theme comes back.
+  useEffect(() => {
+    applyTheme(form.theme);
+    return () => applyTheme(storedTheme);
+  }, [form.theme, storedTheme]);
+
+  const change = (patch: Partial<ProfileFormValues>) => setForm((current) => ({ ...current, ...patch }));
+  const figures = levelFigures(user);
+  const preview = previewUser(user, form);
+
+  const choosePhoto = async (file: File | undefined) => {
+    if (!file) return;
+    try {
+      change({ avatarImage: await reducePhoto(file) });
+      setMessage('');
+    } catch (failure) {
+      setMessage(failure instanceof Error ? failure.message : String(failure));
+    } finally {
+      if (fileInput.current) fileInput.current.value = '';
+    }
+  };
+
+  const save = async (event: FormEvent) => {
+    event.preventDefault();
+    try {
+      const saved = await platform.saveProfile(user.id, { ...form, bio: form.bio.slice(0, BIO_MAX) });
+      onUserUpdated(saved);
+      setMessage('Profile saved');
+    } catch (failure) {
+      setMessage(failure instanceof Error ? failure.message : String(failure));
+    }
+  };
+
+  return (
+    <div className="profile-page" style={{ '--profile-accent': form.accentColor } as CSSProperties}>
+      <section className="picture-area profile-banner" aria-label="Player card">
+        <div className="profile-banner__top">
+          <p className="home-hero__kicker">Player profile</p>
+          <button type="button" className="qm-button qm-button--ghost" onClick={onSignOut}>
+            <LogOut size={16} aria-hidden="true" /> Logout
+          </button>
+        </div>
+        <div className="profile-banner__card">
+          <Avatar user={preview} size="lg" />
+          <div className="profile-banner__who">
+            <h1 className="profile-banner__name">{form.displayName.trim() !== '' ? form.displayName : displayNameOf(user)}</h1>
+            <span className="profile-banner__handle">
+              @{user.username ?? ''} <Badge user={user} />
+            </span>
+          </div>
+          <div className="profile-banner__medal">
+            <Medal size={22} aria-hidden="true" />
+            <span>LEVEL</span>
+            <strong>{figures.level}</strong>
+          </div>
+        </div>
+        <div className="profile-banner__xp">
+          <span>
+            {figures.xpText}
+            <span className="profile-banner__to-next">{figures.toNextText}</span>
+          </span>
+          <progress className="profile-banner__bar" max={figures.barMax} value={figures.barValue} aria-label="Experience to the next level" />
+        </div>
+      </section>
+
+      <dl className="profile-record" aria-label="Player statistics">
+        <div>
+          <dt>Games played</dt>
+          <dd>{countOf(user.gamesPlayed)}</dd>
+        </div>
+        <div>
+          <dt>Wins</dt>
+          <dd>{countOf(user.gamesWon)}</dd>
+        </div>
+        <div>
+          <dt>Honor</dt>
+          <dd>{countOf(user.honor)}</dd>
+        </div>
+        <div>
+          <dt>Commander league</dt>
+          <dd className="profile-record__league">
+            <TierBadge rank={user.leagueRank} />
+            <span>{countOf(user.leaguePoints)} points</span>
+          </dd>
+        </div>
+      </dl>
+
+      <form className="qm-panel profile-form" onSubmit={save} aria-label="Personalization">
+        <header>
+          <p className="page-heading__kicker">Personalization</p>
+          <h2 className="profile-form__title">Make it yours</h2>
+          <p className="profile-form__line">Preview your player card above, then save your changes.</p>
+        </header>
+        <div className="profile-form__columns">
+          <fieldset className="profile-form__group">
+            <legend>Public identity</legend>
+            <label className="security-field">
+              <span>Display name</span>
+              <input value={form.displayName} maxLength={DISPLAY_NAME_MAX} onChange={(e) => change({ displayName: e.target.value })} />
+            </label>
+            <label className="security-field">
+              <span>Bio</span>
+              <textarea
+                rows={3}
+                maxLength={BIO_MAX}
+                placeholder="Tell your pod something about you…"
+                value={form.bio}
+                onChange={(e) => change({ bio: e.target.value.slice(0, BIO_MAX) })}
+              />
+            </label>
+            <div className="profile-form__photo">
+              <label className="qm-button profile-form__upload">
+                <Upload size={16} aria-hidden="true" /> Upload photo
+                <input
+                  ref={fileInput}
+                  type="file"
+                  accept="image/*"
+                  aria-label="Profile photo"
+                  className="visually-hidden"
+                  onChange={(e) => void choosePhoto(e.target.files?.[0])}
+                />
+              </label>
+              {form.avatarImage && (
+                <button type="button" className="qm-button" onClick={() => change({ avatarImage: undefined })}>
+                  Remove photo
+                </button>
+              )}
+            </div>
+          </fieldset>
+          <fieldset className="profile-form__group">
+            <legend>Appearance</legend>
+            <div className="profile-form__themes" role="group" aria-label="Interface theme">
+              <span className="security-field__caption">Interface theme</span>
+              <button type="button" className="theme-choice" aria-pressed={form.theme === 'dark'} onClick={() => change({ theme: 'dark' })}>
+                <Moon size={16} aria-hidden="true" />
+                <strong>Dark</strong>
+                <span>Obsidian</span>
+              </button>
+              <button type="button" className="theme-choice" aria-pressed={form.theme === 'light'} onClick={() => change({ theme: 'light' })}>
+                <Sun size={16} aria-hidden="true" />
+                <strong>Light</strong>
+                <span>Parchment</span>
+              </button>
+            </div>
+            <label className="security-field profile-form__accent">
+              <span>Interface accent</span>
+              <span className="profile-form__accent-row">
+                <input type="color" aria-label="Interface accent" value={form.accentColor} onChange={(e) => change({ accentColor: e.target.value })} />
+                <code>{form.accentColor}</code>
+              </span>
+            </label>
+          </fieldset>
+        </div>
+        <footer className="profile-form__footer">
+          {message === 'Profile saved' ? (
+            <p className="saved-note" role="status">
+              {message}
+            </p>
+          ) : message !== '' ? (
+            <p className="inline-alert" role="alert">
+              {message}
+            </p>
+          ) : (
+            <span />
+          )}
+          <button type="submit" className="qm-button qm-button--gold">
+            Save profile
+          </button>
+        </footer>
+      </form>
+
+      <AccountSecurity user={user} onUserUpdated={onUserUpdated} />
+
+      <p className="fan-content-notice">
+        Card names and artwork belong to their owners. Quillmere is an unofficial fan project and is not endorsed by them.
+      </p>
+    </div>
+  );
+}
