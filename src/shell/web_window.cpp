@@ -21,6 +21,24 @@ constexpr guint fullscreen_bound_ms = 2000;
 
 int pixels(double value) { return static_cast<int>(value + 0.5); }
 
+#ifdef QM_TEST_FAULTS
+void report(const char* event, const char* uri) {
+    std::printf("QMTEST %s\n", nlohmann::json{{"event", event}, {"url", uri ? uri : ""}}.dump().c_str());
+    std::fflush(stdout);
+}
+#endif
+
+// An address the desktop may open for the page: https with a host, nothing the parser had to guess.
+bool desktop_link(const char* uri) {
+    if (!uri) return false;
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return false;
+    const char* host = g_uri_get_host(parsed);
+    const bool https = g_strcmp0(g_uri_get_scheme(parsed), "https") == 0 && host && *host;
+    g_uri_unref(parsed);
+    return https;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon, WebEnvironment& environment,
@@ -190,7 +208,7 @@ gboolean WebWindow::on_message_signal(WebKitUserContentManager*, JSCValue* value
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer) {
+                                     gpointer self) {
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         WebKitNavigationAction* action =
@@ -202,16 +220,37 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
 #ifdef QM_TEST_FAULTS
         // Test builds only: the window test learns of the refusal without waiting for a load that
         // never comes.
-        std::printf("QMTEST %s\n",
-                    nlohmann::json{{"event", "navigation-refused"}, {"url", uri ? uri : ""}}.dump().c_str());
-        std::fflush(stdout);
+        report("navigation-refused", uri);
 #endif
         return TRUE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-        // The app opens no second window.
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+        // The app opens no second window. A link the user clicked to an https page outside the
+        // app (target=_blank) goes to the desktop's browser instead; a script's window.open and
+        // every other address are refused.
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
         webkit_policy_decision_ignore(decision);
+        if (clicked && desktop_link(uri)) {
+#ifdef QM_TEST_FAULTS
+            // Test builds record the hand-over instead of starting a browser.
+            (void)self;
+            report("handed-to-desktop", uri);
+#else
+            // A desktop without a browser for the address leaves the click without effect.
+            GError* error = nullptr;
+            if (!gtk_show_uri_on_window(static_cast<WebWindow*>(self)->window_, uri, GDK_CURRENT_TIME, &error))
+                g_clear_error(&error);
+#endif
+        } else {
+#ifdef QM_TEST_FAULTS
+            report("new-window-refused", uri);
+#endif
+        }
         return TRUE;
+    }
     default:
         return FALSE;
     }

@@ -132,6 +132,19 @@ std::optional<nlohmann::json> AppProcess::wait_event(const std::string& event) {
     return std::nullopt;
 }
 
+std::optional<nlohmann::json> AppProcess::wait_any_event(const std::vector<std::string>& events) {
+    while (auto record = next_record())
+        for (const auto& event : events)
+            if (record->value("event", "") == event) return record;
+    return std::nullopt;
+}
+
+bool AppProcess::post(nlohmann::json request) {
+    request["id"] = next_id_++;
+    const std::string line = request.dump() + "\n";
+    return ::write(stdin_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
 std::optional<nlohmann::json> AppProcess::step(nlohmann::json request) {
     const int id = next_id_++;
     request["id"] = id;

@@ -33,6 +33,10 @@ public:
     std::optional<nlohmann::json> next_record();
     /// Waits for a record with this "event" value, skipping others.
     std::optional<nlohmann::json> wait_event(const std::string& event);
+    /// The next record that is one of these events.
+    std::optional<nlohmann::json> wait_any_event(const std::vector<std::string>& events);
+    /// Sends one probe step without waiting for its record (its events may come first).
+    bool post(nlohmann::json request);
     /// Runs one probe step and waits for its record.
     std::optional<nlohmann::json> step(nlohmann::json request);
 

@@ -102,6 +102,22 @@
       location.href = url;
       return { started: true };
     },
+    // Asks for a second window: by clicking a target=_blank link, or from a script.
+    newWindow: ({ url, how }) => {
+      if (how === 'open') {
+        window.open(url, '_blank');
+      } else {
+        const link = document.createElement('a');
+        link.href = url;
+        link.target = '_blank';
+        link.rel = 'noreferrer';
+        link.textContent = 'link';
+        document.body.append(link);
+        link.click();
+        link.remove();
+      }
+      return { started: true };
+    },
     // A frame of the app's own origin inside the page: it must not receive the shell's interface.
     frame: ({ src }) => new Promise((resolve) => {
       const frame = document.createElement('iframe');

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -253,6 +254,51 @@ TEST_F(Window, NavigationStaysOnTheAppsOrigin) {
     ASSERT_TRUE(again);
     EXPECT_EQ((*again)["url"], "quillmere://localhost/index.html?again");
     EXPECT_EQ((*again)["bridge"], true);
+    close_and_expect_exit_zero();
+}
+
+TEST_F(Window, AClickedHttpsLinkGoesToTheDesktopAndEveryOtherNewWindowIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    struct Case {
+        const char* how;
+        const char* url;
+        bool reaches_shell;
+    };
+    // The engine itself stops some requests before the shell is asked (a script's window.open by
+    // its pop-up blocking, local files and script addresses by its own rules); the shell reports
+    // each request that reaches it. The last case, a clicked https link,
+    // marks the end: every record before it must be a refusal.
+    const Case refused[] = {
+        {"open", "https://example.com/opened-by-script", false},
+        {"click", "http://example.com/plain-http", true},
+        {"click", "file:///etc/passwd", false},
+        {"click", "quillmere://localhost/index.html", true},
+        {"click", "javascript:alert(1)", false},
+    };
+    for (const Case& c : refused) ASSERT_TRUE(app_->post({{"step", "newWindow"}, {"url", c.url}, {"how", c.how}}));
+    const std::string handed_url = "https://example.com/cube-list";
+    ASSERT_TRUE(app_->post({{"step", "newWindow"}, {"url", handed_url}, {"how", "click"}}));
+
+    std::vector<std::string> refusals;
+    for (;;) {
+        const auto decided = app_->wait_any_event({"handed-to-desktop", "new-window-refused"});
+        ASSERT_TRUE(decided) << "the clicked https link was never handed over";
+        const std::string url = (*decided)["url"];
+        if ((*decided)["event"] == "handed-to-desktop") {
+            EXPECT_EQ(url, handed_url);
+            break;
+        }
+        refusals.push_back(url);
+    }
+    for (const Case& c : refused) {
+        if (c.reaches_shell) {
+            EXPECT_NE(std::find(refusals.begin(), refusals.end(), c.url), refusals.end()) << c.url << " was not refused";
+        }
+    }
+    // The app's own window stayed where it was.
+    const auto where = app_->step({{"step", "where"}});
+    ASSERT_TRUE(where);
+    EXPECT_EQ((*where)["href"], "quillmere://localhost/index.html");
     close_and_expect_exit_zero();
 }
 

@@ -16,7 +16,8 @@ import { LobbyRoom } from './LobbyRoom';
 import { isLobbyShape } from './lobbyView';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
-import { usePlatform } from './PlatformContext';
+import { CubePage } from '../cube/CubePage';
+import { usePlatform, useShellStorage } from './PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { Toast, useToast } from './Toast';
 import { useLobbyPolling } from './useLobbyPolling';
@@ -212,8 +213,12 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 
 /** The current page. Pages whose screens are not built yet show a placeholder. */
 function ShellPage(props: ShellPageProps & { page: PageId }) {
-  const { page, user, decks, notify, refresh, openLobby, goTo } = props;
+  const { page, user, decks, notify, refresh, openLobby, goTo, onStartGame } = props;
+  const platform = usePlatform();
+  const storage = useShellStorage();
   switch (page) {
+    case 'cube':
+      return <CubePage user={user} platform={platform} storage={storage} onStartGame={onStartGame} />;
     case 'decks':
       return (
         <DecksPage

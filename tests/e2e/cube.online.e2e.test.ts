@@ -1,0 +1,102 @@
+// The Vintage Cube page of a build with an online-services address, against the fake services:
+// joining by code, the revision guard of the poll, and a draft the services have closed.
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { draftViewFor } from '../../web/cube';
+import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
+import { seriousViolations } from './accessibility';
+import { openCubePage } from './cubeJourney';
+import { ann, dismissCatalogOffer, playwrightDriver, register, waitForSignIn, type Account, type JourneyDriver } from './journeys';
+import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
+import { screenshotAtBothSizes } from './screens';
+import { launchChromium, type BrowserSession } from './support';
+
+const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Reyes', password: 'password2' };
+const CLOSED_TEXT = 'This table is closed. Tables close after 5 minutes without player activity.';
+
+describe('Vintage Cube against the online services', () => {
+  let build: ReturnType<typeof buildOnlineApp>;
+  let services: FakeServices;
+  let server: OnlineServer;
+  let chromium: BrowserSession;
+  const contexts: BrowserContext[] = [];
+
+  beforeAll(async () => {
+    build = buildOnlineApp('/api');
+    chromium = await launchChromium();
+  });
+  afterAll(async () => {
+    await chromium?.close();
+    build?.remove();
+  });
+  beforeEach(async () => {
+    services = await startFakeServices();
+    server = await serveOnlineApp(build.dir, services.base);
+  });
+  afterEach(async () => {
+    for (const context of contexts.splice(0)) await context.close();
+    await server.stop();
+    await services.close();
+  });
+
+  /** A fresh browser profile with the account registered and the cube page open. */
+  async function player(account: Account): Promise<{ page: Page; driver: JourneyDriver }> {
+    const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 }, reducedMotion: 'reduce' });
+    contexts.push(context);
+    await context.route('https://api.scryfall.com/**', (route) => route.abort());
+    const page = await context.newPage();
+    const driver = playwrightDriver(page);
+    await page.goto(server.url);
+    await dismissCatalogOffer(page);
+    await waitForSignIn(driver);
+    await register(driver, account);
+    await openCubePage(page);
+    await driver.waitForText('Create a draft');
+    return { page, driver };
+  }
+
+  it('lets a second player join by code, ignores an older poll answer, and forgets a closed draft', async () => {
+    const host = await player(ann);
+    await host.driver.waitForText('Share the code with friends signed in to Quillmere.');
+    expect(await seriousViolations(host.page)).toEqual([]);
+    expect(await screenshotAtBothSizes(host.page, 'cube-menu-online')).toEqual([]);
+    await host.page.setViewportSize({ width: 1600, height: 1000 });
+
+    await host.page.getByLabel('Players', { exact: true }).selectOption('2');
+    await host.driver.click('Create Vintage Cube lobby');
+    await host.driver.waitForText('Gather your table');
+    const [draftId] = [...services.drafts.keys()];
+    const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;
+    const olderView = draftViewFor(structuredClone(services.drafts.get(draftId)!), annId);
+
+    const guest = await player(bob);
+    await guest.page.getByLabel('Lobby code', { exact: true }).fill(`  ${draftId.toLowerCase()}  `);
+    await guest.driver.click('Join draft');
+    await guest.driver.waitForText('Gather your table');
+    await guest.driver.waitForText('2/2 players');
+    const joins = services.requests.filter((r) => r.method === 'POST' && r.path.endsWith(`/cubes/${draftId}/actions`));
+    expect(joins.map((r) => r.body)).toEqual([{ type: 'join' }]);
+
+    // The host's poll brings the second player in; an answer older than that is not shown. The
+    // guest leaves the page first, so that the host's poll is the one to meet the older answer.
+    await host.driver.waitForText('2/2 players');
+    await guest.page.close();
+    const isDraftPoll = (r: { url(): string; request(): { method(): string } }) => r.url().endsWith(`/api/cubes/${draftId}`) && r.request().method() === 'GET';
+    const older = host.page.waitForResponse(async (r) => isDraftPoll(r) && (await r.json()).revision === olderView.revision);
+    server.answerOnce(`GET /api/cubes/${draftId}`, { status: 200, contentType: 'application/json', body: JSON.stringify(olderView) });
+    expect(await (await older).json()).toMatchObject({ players: [{ id: annId }] });
+    // Checked within a few frames of that answer, well before the next poll could restore the view.
+    await host.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await host.page.waitForTimeout(100);
+    expect(await host.page.getByText('2/2 players', { exact: true }).count()).toBe(1);
+    expect(await host.page.getByRole('button', { name: 'Start draft' }).isEnabled()).toBe(true);
+
+    // The services close the draft: the next poll's 410 returns to the menu with the closed text.
+    services.drafts.delete(draftId);
+    await host.driver.waitForText(CLOSED_TEXT);
+    await host.driver.waitForText('Create a draft');
+    expect(await host.page.evaluate((key) => localStorage.getItem(key), `quillmere.cube.active.${annId}`)).toBeNull();
+    expect(await seriousViolations(host.page)).toEqual([]);
+    expect(await screenshotAtBothSizes(host.page, 'cube-closed-online')).toEqual([]);
+  });
+});

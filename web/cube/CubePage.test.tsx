@@ -1,0 +1,102 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createPlatform } from '../platform/platform';
+import { DRAFT_SESSIONS_KEY } from '../platform/storage';
+import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
+import { CubePage } from './CubePage';
+import type { DraftView } from './types';
+
+vi.mock('../catalog', () => ({ watchCatalogCard: () => null, lookupCard: async () => null }));
+
+afterEach(cleanup);
+
+const CLOSED = 'This table is closed. Tables close after 5 minutes without player activity.';
+
+async function setUp() {
+  const device = fakeEnvironment();
+  const platform = createPlatform(device.env);
+  const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann Lee', 'password1');
+  const show = () =>
+    render(<CubePage user={user} platform={platform} storage={device.storage} onStartGame={() => undefined} now={device.now} />);
+  return { device, platform, user, show };
+}
+
+/** A two-seat draft with a dev player, drafted to the end, open for deck building. */
+async function buildingDraft(env: Awaited<ReturnType<typeof setUp>>): Promise<DraftView> {
+  const { platform, user, device } = env;
+  let view = await platform.openNewDraft(user, 'Night', 2);
+  view = await platform.sendDraftAction(view.id, user, { type: 'add-dev' });
+  view = await platform.sendDraftAction(view.id, user, { type: 'start' });
+  while (view.phase === 'drafting') {
+    view = await platform.sendDraftAction(view.id, user, { type: 'pick', card: view.pack[0], round: view.round, pick: view.pick });
+  }
+  device.storage.setItem(`quillmere.cube.active.${user.id}`, view.id);
+  return view;
+}
+
+describe('CubePage', () => {
+  it('forgets a stored draft that is gone: the menu with the closed text, the stored id removed', async () => {
+    const env = await setUp();
+    env.device.storage.setItem(`quillmere.cube.active.${env.user.id}`, 'GONE1234');
+    env.show();
+    await screen.findByText(CLOSED);
+    expect(screen.getByRole('heading', { name: 'Create a draft' })).toBeTruthy();
+    expect(env.device.storage.getItem(`quillmere.cube.active.${env.user.id}`)).toBeNull();
+  });
+
+  it('pings edits of the deck at most once per 30 seconds', async () => {
+    const env = await setUp();
+    const view = await buildingDraft(env);
+    expect(view.phase).toBe('building');
+    const send = vi.spyOn(env.platform, 'sendDraftAction');
+    env.show();
+    const text = await screen.findByLabelText('Cube deck text');
+    const pings = () => send.mock.calls.filter(([, , action]) => action.type === 'edit-deck').length;
+    fireEvent.change(text, { target: { value: '1' } });
+    fireEvent.change(text, { target: { value: '1 S' } });
+    fireEvent.click(screen.getAllByRole('button', { name: /^Add / })[0]);
+    expect(pings()).toBe(1);
+    env.device.advance(30_000);
+    fireEvent.change(text, { target: { value: '1 So' } });
+    expect(pings()).toBe(2);
+  });
+
+  it('imports a deck text into the working deck and keeps submit disabled below 40 cards', async () => {
+    const env = await setUp();
+    const view = await buildingDraft(env);
+    env.show();
+    fireEvent.change(await screen.findByLabelText('Cube deck text'), { target: { value: `4 Island\n1 ${view.me.pool[0]}` } });
+    fireEvent.click(screen.getByRole('button', { name: 'Replace main deck from text' }));
+    expect(screen.getByText('Main deck · 5')).toBeTruthy();
+    expect((screen.getByLabelText('Island') as HTMLInputElement).value).toBe('4');
+    expect((screen.getByRole('button', { name: 'Submit 5-card deck' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(JSON.parse(env.device.storage.getItem(`quillmere.cube.active.${env.user.id}.deck.${view.id}`)!)).toEqual([
+      view.me.pool[0],
+      'Island',
+      'Island',
+      'Island',
+      'Island',
+    ]);
+    fireEvent.change(screen.getByLabelText('Cube deck text'), { target: { value: '1 Not A Pool Card' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Replace main deck from text' }));
+    expect(screen.getByRole('alert').textContent).toBe('Not in your pool: Not A Pool Card');
+    expect(screen.getByText('Main deck · 5')).toBeTruthy();
+  });
+
+  it('keeps an open local draft alive while it is polled', async () => {
+    const env = await setUp();
+    const view = await buildingDraft(env);
+    env.show();
+    await screen.findByLabelText('Cube deck text');
+    // Four minutes of thinking, then the poll: the draft's activity moves to now.
+    await act(async () => env.device.advance(240_000));
+    await waitFor(
+      () => {
+        const stored = JSON.parse(env.device.storage.getItem(DRAFT_SESSIONS_KEY)!);
+        expect(stored[view.id].lastActivityAt).toBe(env.device.now());
+      },
+      { timeout: 3_000 },
+    );
+  });
+});

@@ -1,0 +1,305 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { lookupCard } from '../catalog';
+import { TableClosedError, TABLE_CLOSED_TEXT } from '../platform/errors';
+import type { Platform } from '../platform/platform';
+import type { UserProfile } from '../platform/records';
+import type { KeyValueStorage } from '../platform/storage';
+import type { TablePlayerSetup } from '../table/types';
+import { BracketPanel } from './BracketPanel';
+import { buildDuelSeats, type DuelTable } from './buildDuelSeats';
+import { CubeDeckBuilder } from './CubeDeckBuilder';
+import { CubeDuel } from './CubeDuel';
+import { CubeHeading } from './CubeHeading';
+import { CubeMenu, type DraftListRow } from './CubeMenu';
+import { DraftingPanel } from './DraftingPanel';
+import { DraftSeats } from './DraftSeats';
+import { acceptsPolledView, activeDraftKey, editPingDue, workingDeckKey, type EditPing } from './draftPolling';
+import { SessionBar } from './SessionBar';
+import type { DraftAction, DraftView, DraftViewMatch } from './types';
+import { WaitingPanel } from './WaitingPanel';
+import './cube.css';
+
+/** Starts a running game at the root: how a Forge duel is opened. */
+export type StartCubeGame = (
+  players: TablePlayerSetup[],
+  startingLife: number,
+  lobbyName: string,
+  gameId: string,
+  seed: number,
+  engine: 'tabletop' | 'forge',
+  leagueEligible: boolean,
+) => void;
+
+interface Props {
+  user: UserProfile;
+  platform: Platform;
+  storage: KeyValueStorage;
+  onStartGame: StartCubeGame;
+  /** Injected by tests; the page's clock otherwise. */
+  now?: () => number;
+}
+
+const LIST_POLL_MS = 4_000;
+const DRAFT_POLL_MS = 1_000;
+
+const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
+
+function readKey(storage: KeyValueStorage, key: string): string | null {
+  try {
+    return storage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+function writeKey(storage: KeyValueStorage, key: string, value: string | null) {
+  try {
+    if (value === null) storage.removeItem(key);
+    else storage.setItem(key, value);
+  } catch {
+    // The open draft is only remembered for the next visit; the page works without it.
+  }
+}
+
+/** The Vintage Cube page: the menu, the open draft in its phase, and its duels. */
+export function CubePage({ user, platform, storage, onStartGame, now = Date.now }: Props) {
+  const [view, setView] = useState<DraftView | null>(null);
+  const [drafts, setDrafts] = useState<DraftListRow[]>([]);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const [preview, setPreview] = useState<string | null>(null);
+  const [duel, setDuel] = useState<DuelTable | null>(null);
+  const busyRef = useRef(false);
+  const viewRef = useRef<DraftView | null>(null);
+  viewRef.current = view;
+  const lastPing = useRef<EditPing | null>(null);
+  const activeKey = activeDraftKey(user.id);
+
+  const show = useCallback((next: DraftView | null) => {
+    viewRef.current = next;
+    setView(next);
+  }, []);
+
+  const loadList = useCallback(async () => {
+    const list = await platform.listDraftSessions(user);
+    setDrafts(list as DraftListRow[]);
+  }, [platform, user]);
+
+  /** A closed draft is forgotten only when it is the one the user has open. */
+  const forget = useCallback(
+    (draftId: string) => {
+      if (readKey(storage, activeKey) !== draftId) return;
+      writeKey(storage, activeKey, null);
+      show(null);
+      setDuel(null);
+      setDrafts((list) => list.filter((row) => row.id !== draftId));
+      setError(TABLE_CLOSED_TEXT);
+    },
+    [storage, activeKey, show],
+  );
+
+  const open = useCallback(
+    (next: DraftView) => {
+      writeKey(storage, activeKey, next.id);
+      show(next);
+    },
+    [storage, activeKey, show],
+  );
+
+  /** One user command at a time; its failure goes to the error line. */
+  const run = useCallback(
+    async (command: () => Promise<void>) => {
+      if (busyRef.current) return;
+      busyRef.current = true;
+      setBusy(true);
+      setError('');
+      try {
+        await command();
+      } catch (failure) {
+        const openId = viewRef.current?.id;
+        if (failure instanceof TableClosedError && openId) forget(openId);
+        else setError(errorText(failure, 'Cube operation failed.'));
+      } finally {
+        busyRef.current = false;
+        setBusy(false);
+      }
+    },
+    [forget],
+  );
+
+  const act = (action: DraftAction) =>
+    run(async () => {
+      const current = viewRef.current;
+      if (!current) return;
+      show(await platform.sendDraftAction(current.id, user, action));
+    });
+
+  // On showing the page: the list, and the draft the user had open.
+  useEffect(() => {
+    let live = true;
+    loadList().catch((failure) => live && setError(String(failure)));
+    const stored = readKey(storage, activeKey);
+    if (stored) {
+      platform.fetchDraft(stored, user).then(
+        (fetched) => live && show(fetched),
+        (failure) => {
+          if (!live) return;
+          if (failure instanceof TableClosedError) forget(stored);
+          else setError(String(failure));
+        },
+      );
+    }
+    return () => {
+      live = false;
+    };
+    // Once per showing of the page.
+  }, []);
+
+  const openId = view?.id ?? null;
+  useEffect(() => {
+    if (openId === null) {
+      const timer = setInterval(() => void loadList().catch(() => undefined), LIST_POLL_MS);
+      return () => clearInterval(timer);
+    }
+    let running = false;
+    let live = true;
+    const timer = setInterval(async () => {
+      if (running) return;
+      running = true;
+      try {
+        const answer = await platform.fetchDraft(openId, user);
+        // An open local draft is in use while it is polled: a player thinking over a pick keeps it.
+        await platform.touchDraft(openId);
+        if (live && acceptsPolledView(viewRef.current, answer)) show(answer);
+      } catch (failure) {
+        if (!live) return;
+        if (failure instanceof TableClosedError) forget(openId);
+        else setError(errorText(failure, 'Reconnecting to draft…'));
+      } finally {
+        running = false;
+      }
+    }, DRAFT_POLL_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [openId, platform, user, loadList, forget, show]);
+
+  const ping = () => {
+    const current = viewRef.current;
+    if (!current) return;
+    const at = now();
+    if (!editPingDue(lastPing.current, current.id, at)) return;
+    lastPing.current = { draftId: current.id, at };
+    platform.sendDraftAction(current.id, user, { type: 'edit-deck' }).catch((failure) => {
+      if (failure instanceof TableClosedError) forget(current.id);
+      else lastPing.current = null;
+    });
+  };
+
+  const enter = (match: DraftViewMatch) =>
+    run(async () => {
+      const current = viewRef.current;
+      if (!current) return;
+      const table = await buildDuelSeats(current, match, user, { startDraftMatch: platform.startDraftMatch, lookupCard });
+      if (readKey(storage, activeKey) !== current.id) return;
+      const title = `${current.name} · Cube duel`;
+      if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
+      else setDuel(table);
+    });
+
+  const toMenu = () => {
+    writeKey(storage, activeKey, null);
+    show(null);
+    setDuel(null);
+    void loadList().catch(() => undefined);
+  };
+
+  if (duel && view) {
+    return <CubeDuel duel={duel} draftId={view.id} title={`${view.name} · Cube duel`} platform={platform} onLeave={() => setDuel(null)} />;
+  }
+
+  const errorLine = error && (
+    <p className="cube-error" role="alert">
+      {error}
+    </p>
+  );
+
+  if (!view) {
+    return (
+      <div className="cube-page">
+        <CubeHeading />
+        <p className="cube-note">New drafts use Forge on enabled servers. Otherwise, duels use the assisted tabletop.</p>
+        {errorLine}
+        <CubeMenu
+          online={platform.isOnline}
+          busy={busy}
+          drafts={drafts}
+          onCreate={(name, size) => run(async () => open(await platform.openNewDraft(user, name, size)))}
+          onJoin={(code) => run(async () => open(await platform.sendDraftAction(code, user, { type: 'join' })))}
+          onOpen={(draftId) => run(async () => open(await platform.fetchDraft(draftId, user)))}
+        />
+      </div>
+    );
+  }
+
+  const bar = <SessionBar view={view} busy={busy} onMenu={toMenu} />;
+  const seats = <DraftSeats players={view.players} userId={user.id} />;
+
+  if (view.phase === 'drafting' || view.phase === 'building') {
+    return (
+      <div className="cube-page cube-page--workspace">
+        {bar}
+        {errorLine}
+        <details className="cube-seats-section">
+          <summary>Draft seats</summary>
+          {seats}
+        </details>
+        {view.phase === 'drafting' ? (
+          <DraftingPanel
+            view={view}
+            busy={busy}
+            preview={preview}
+            onPreview={setPreview}
+            onPick={(card) => act({ type: 'pick', card, round: view.round, pick: view.pick })}
+          />
+        ) : (
+          <CubeDeckBuilder
+            key={view.id}
+            pool={view.me.pool}
+            submittedDeck={view.me.deck}
+            storage={storage}
+            storageKey={workingDeckKey(user.id, view.id)}
+            submitted={view.me.ready}
+            busy={busy}
+            onEdit={ping}
+            onSubmit={(deck) => act({ type: 'deck', cards: deck })}
+          />
+        )}
+      </div>
+    );
+  }
+
+  return (
+    <div className="cube-page">
+      <CubeHeading />
+      <p className="cube-note">
+        {view.engine === 'forge' ? 'Forge tournament · The engine records each result. No league points.' : 'Assisted tabletop · Players confirm match results. No league points.'}
+      </p>
+      {errorLine}
+      {bar}
+      {seats}
+      {view.phase === 'waiting' ? (
+        <WaitingPanel view={view} isHost={view.hostId === user.id} busy={busy} onAddDev={() => act({ type: 'add-dev' })} onStart={() => act({ type: 'start' })} />
+      ) : (
+        <BracketPanel
+          view={view}
+          userId={user.id}
+          busy={busy}
+          onEnter={enter}
+          onVote={(match, winnerId) => act({ type: 'result', matchId: match.id, winnerId })}
+          onAdvanceDev={(match, winnerId) => act({ type: 'result-dev', matchId: match.id, winnerId })}
+        />
+      )}
+    </div>
+  );
+}
