@@ -184,15 +184,16 @@ TEST(TcpTransport, SilentServerTimesOutAfterReceivingOnlyTheOpeningFrame)
 TEST(TcpTransport, FailuresBeforeTheConnection)
 {
     net::io_context ioc;
+    // A listener whose accept queue is full drops further connection attempts unanswered. It is
+    // bound first, so the port closed below can never be handed to it.
+    auto full = loopback_listener(ioc, 0);
+    tcp::socket filler(ioc);
+    filler.connect(full.local_endpoint());
     std::uint16_t closed_port;
     {
         auto probe = loopback_listener(ioc);
         closed_port = port_of(probe);
     }
-    // A listener whose accept queue is full drops further connection attempts unanswered.
-    auto full = loopback_listener(ioc, 0);
-    tcp::socket filler(ioc);
-    filler.connect(full.local_endpoint());
 
     std::string refused, timed_out, empty;
     run_all(ioc, connect_expecting({"127.0.0.1", closed_port, TransportPreference::Tcp}, quick_options(), refused),
