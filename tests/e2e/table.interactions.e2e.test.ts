@@ -186,7 +186,9 @@ describe('table interactions in Chromium', () => {
     await expect.poll(() => page.locator('.table-arrow__line').count()).toBe(0);
     await expect(page.locator('.card-context-menu').count()).resolves.toBe(0);
 
-    // Without moving, the right button opens the card menu on release; Escape closes it.
+    // Without moving, the right button opens the card menu on release; Escape closes it. The menu
+    // guard that follows a drawn arrow (180 ms) must have run out first, as a person's hand would.
+    await page.waitForTimeout(250);
     await rightClick(page, await centre(card));
     await page.locator('.card-context-menu').waitFor();
     await page.keyboard.press('Escape');
