@@ -9,6 +9,22 @@ export const CARD_TOO_LARGE_TEXT = 'The card catalog file holds an entry too lar
 export type CardSink = (card: unknown) => void | Promise<void>;
 
 const GZIP_SIGNATURE = [0x1f, 0x8b];
+/**
+ * The most bytes handed on at once. A fast download can arrive as one chunk of megabytes, and a
+ * decompressor or text decoder turns a chunk into one buffer or string as a whole: WebKit gunzips an
+ * 8 MB chunk into a 90 MB buffer, and its collector takes such buffers back late. Passing pieces on
+ * keeps each buffer and string small, so memory during an install stays near the file's size.
+ */
+const PACKED_PIECE = 16 * 1024;
+const TEXT_PIECE = 64 * 1024;
+
+function* pieces(chunk: Uint8Array, size: number): Generator<Uint8Array> {
+  if (chunk.length <= size) {
+    yield chunk;
+    return;
+  }
+  for (let start = 0; start < chunk.length; start += size) yield chunk.subarray(start, start + size);
+}
 
 /**
  * Gunzips the stream when its address asked for it and its first bytes carry the gzip signature;
@@ -39,13 +55,13 @@ export async function unpackedStream(stream: ReadableStream<Uint8Array>, gzipAdd
   const gzipped = GZIP_SIGNATURE.every((value, index) => byte(index) === value);
   const joined = new ReadableStream<Uint8Array>({
     start(controller) {
-      for (const chunk of head) controller.enqueue(chunk);
+      for (const chunk of head) for (const piece of pieces(chunk, PACKED_PIECE)) controller.enqueue(piece);
       if (ended) controller.close();
     },
     async pull(controller) {
       const { done, value } = await reader.read();
       if (done) controller.close();
-      else controller.enqueue(value);
+      else for (const piece of pieces(value, PACKED_PIECE)) controller.enqueue(piece);
     },
     cancel: (reason) => reader.cancel(reason),
   });
@@ -60,8 +76,10 @@ async function readText(stream: ReadableStream<Uint8Array>, take: (text: string)
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
-      const text = decoder.decode(value, { stream: true });
-      if (text) await take(text);
+      for (const piece of pieces(value, TEXT_PIECE)) {
+        const text = decoder.decode(piece, { stream: true });
+        if (text) await take(text);
+      }
     }
     const rest = decoder.decode();
     if (rest) await take(rest);
