@@ -64,8 +64,7 @@ export async function startRealWindow(options: { env?: Record<string, string> } 
   try {
     const display = await startXvfb(children);
     const env = { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: '' };
-    children.push(spawnTied('openbox', [], { env, stdio: 'ignore' }));
-    await until(() => windowManagerRunning(display), 'openbox did not take the display');
+    await startWindowManager(env, children, display);
 
     const port = await freePort();
     const driverOutput: string[] = [];
@@ -147,6 +146,26 @@ async function startXvfb(children: ChildProcess[]): Promise<string> {
       resolve(`:${text.trim()}`);
     });
   });
+}
+
+/**
+ * Starts openbox and waits until it manages the display. Now and then (seen in back-to-back starts of
+ * the window benchmark) openbox exits at once with status 1 and no message; it is started again then,
+ * up to three times in all, and a last failure reports what each attempt printed.
+ */
+async function startWindowManager(env: NodeJS.ProcessEnv, children: ChildProcess[], display: string): Promise<void> {
+  const attempts: string[] = [];
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    const openbox = spawnTied('openbox', [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    children.push(openbox);
+    const output: string[] = [];
+    for (const stream of [openbox.stdout!, openbox.stderr!]) stream.on('data', (chunk: Buffer) => output.push(chunk.toString()));
+    const exited = () => openbox.exitCode !== null || openbox.signalCode !== null;
+    await until(() => exited() || windowManagerRunning(display), () => `openbox did not take display ${display}: ${output.join('')}`);
+    if (!exited()) return;
+    attempts.push(`attempt ${attempt}: exit ${openbox.exitCode ?? openbox.signalCode}${output.length ? `, ${output.join('').trim()}` : ''}`);
+  }
+  throw new Error(`openbox did not take display ${display}: ${attempts.join('; ')}`);
 }
 
 /** Whether a window manager has announced itself on the display's root window. */
