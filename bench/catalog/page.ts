@@ -5,7 +5,12 @@ import { catalogRecords, type CatalogCard } from '../../web/catalog/catalogCard'
 import { installCardCatalog } from '../../web/catalog/installCardCatalog';
 import { configureCardService } from '../../web/catalog/settings';
 
-configureCardService({ apiBase: location.origin, requestInterval: 0 });
+/** The compressed bytes in 16 KB pieces: a decompressor turns each chunk it gets into one buffer. */
+const inPieces = () => new TransformStream<Uint8Array, Uint8Array>({
+  transform(chunk, controller) {
+    for (let start = 0; start < chunk.length; start += 16384) controller.enqueue(chunk.subarray(start, start + 16384));
+  },
+});
 
 function putAll(db: IDBDatabase, records: CatalogCard[]): Promise<void> {
   return new Promise((resolve, reject) => {
@@ -25,7 +30,8 @@ async function raw(url: string): Promise<number> {
     open.onerror = () => reject(open.error);
   });
   const response = await fetch(url);
-  const reader = response.body!.pipeThrough(new DecompressionStream('gzip')).pipeThrough(new TextDecoderStream()).getReader();
+  const reader = response.body!.pipeThrough(inPieces()).pipeThrough(new DecompressionStream('gzip')).pipeThrough(new TextDecoderStream())
+    .getReader();
   let n = 0;
   let pending = '';
   let batch: CatalogCard[] = [];
@@ -56,15 +62,29 @@ async function raw(url: string): Promise<number> {
   return n;
 }
 
-declare global {
-  interface Window {
-    runCatalogBench(kind: 'install' | 'raw'): Promise<{ ms: number; records: number }>;
+/** The gunzip stage alone: the decompressed bytes are counted and dropped. */
+async function gunzipOnly(url: string): Promise<number> {
+  const response = await fetch(url);
+  const reader = response.body!.pipeThrough(inPieces()).pipeThrough(new DecompressionStream('gzip')).getReader();
+  let bytes = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return bytes;
+    bytes += value.length;
   }
 }
 
-window.runCatalogBench = async (kind) => {
+declare global {
+  interface Window {
+    /** One timed install: `apiBase` serves the bulk-data index, `fileUrl` the gzipped bulk file it names. */
+    runCatalogBench(kind: 'install' | 'raw' | 'gunzip', service: { apiBase: string; fileUrl: string }): Promise<{ ms: number; records: number }>;
+  }
+}
+
+window.runCatalogBench = async (kind, service) => {
+  configureCardService({ apiBase: service.apiBase, requestInterval: 0 });
   const start = performance.now();
-  const records = kind === 'install' ? await installCardCatalog(() => undefined) : await raw('/oracle-cards.jsonl.gz');
+  const records = kind === 'install' ? await installCardCatalog(() => undefined)
+    : kind === 'raw' ? await raw(service.fileUrl) : await gunzipOnly(service.fileUrl);
   return { ms: performance.now() - start, records };
 };
-document.title = 'ready';
