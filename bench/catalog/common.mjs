@@ -10,7 +10,8 @@ const here = import.meta.dirname;
 export const web = path.resolve(here, '../../web');
 export const require = createRequire(path.join(web, 'package.json'));
 
-export const CARDS = 35_000;
+/** The card service's Oracle Cards file holds about 35,000 cards; QM_BENCH_CARDS tries larger files. */
+export const CARDS = Number(process.env.QM_BENCH_CARDS ?? 35_000);
 export const rounds = Number(process.env.QM_BENCH_ROUNDS ?? 3);
 
 // Cards shaped like the card service's Oracle Cards entries, with their usual fields and sizes.

@@ -6,7 +6,7 @@
 // (peak resident size during the run less the resident size before it).
 // window.bench.mjs runs the same in the desktop window.
 //
-//   cd web && node ../bench/catalog/install.bench.mjs        (QM_BENCH_ROUNDS, QM_CHROMIUM)
+//   cd web && node ../bench/catalog/install.bench.mjs        (QM_BENCH_ROUNDS, QM_BENCH_CARDS, QM_CHROMIUM)
 import { createServer } from 'node:http';
 import { alternate, buildPage, bulkFile, descendants, peakGrowth, report, require, resetPeaks, treeCpu } from './common.mjs';
 

@@ -8,7 +8,7 @@
 // size during the run less its resident size before it; WebKit keeps IndexedDB in the network
 // process, whose growth is printed beside it.
 //
-//   cd web && node ../bench/catalog/window.bench.mjs    (QM_BENCH_ROUNDS; QM_EXECUTABLE, a build
+//   cd web && node ../bench/catalog/window.bench.mjs    (QM_BENCH_ROUNDS, QM_BENCH_CARDS; QM_EXECUTABLE, a build
 //   with -DQM_TEST_FAULTS=ON, default build/src/app/quillmere)
 import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
