@@ -172,7 +172,8 @@ export async function alternate(run, describe) {
   return results;
 }
 
-const percentile = (values, p) => {
+/** The value at or below which p percent of `values` lie. */
+export const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 };

@@ -12,7 +12,7 @@
 //   with -DQM_TEST_FAULTS=ON, default build/src/app/quillmere)
 import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
-import { alternate, buildPage, bulkFile, descendants, peakGrowth, report, require, resetPeaks, rounds, statusBytes, treeCpu, web } from './common.mjs';
+import { alternate, buildPage, bulkFile, descendants, peakGrowth, percentile, report, require, resetPeaks, rounds, statusBytes, treeCpu, web } from './common.mjs';
 
 const { build } = await import(require.resolve('vite'));
 // The helpers are TypeScript: bundled for node under web/, where their packages resolve.
@@ -90,8 +90,9 @@ try {
   // What the engine's own streaming costs: the same download through DecompressionStream, dropped.
   const gunzip = [];
   for (let round = 0; round < rounds; round++) gunzip.push(await run('gunzip'));
-  const growths = gunzip.map((r) => r.growth).sort((a, b) => a - b);
-  console.log(`gunzip alone (${gunzip[0].records.toLocaleString('en-US')} bytes dropped) over ${rounds} runs: web process growth p50 ${(growths[Math.ceil(growths.length / 2) - 1] / 1e6).toFixed(0)} MB, max ${(growths.at(-1) / 1e6).toFixed(0)} MB = ${(growths.at(-1) / bytes).toFixed(2)}x the JSON size`);
+  const growths = gunzip.map((r) => r.growth);
+  const most = Math.max(...growths);
+  console.log(`gunzip alone (${gunzip[0].records.toLocaleString('en-US')} bytes dropped) over ${rounds} runs: web process growth p50 ${(percentile(growths, 50) / 1e6).toFixed(0)} MB, max ${(most / 1e6).toFixed(0)} MB = ${(most / bytes).toFixed(2)}x the JSON size`);
 } finally {
   await proxy.stop();
   await stub.stop();
