@@ -133,8 +133,27 @@ ReadResult<void> secret_field(json& value, auto& record) {
     return {};
 }
 
+// The longest name DNS can resolve, in characters.
+constexpr std::size_t max_host_characters = 253;
+
+// A host is refused before anything connects when, without the white space the connection trims
+// off, it holds a control character (the name shown and the name resolved would differ) or is
+// longer than any DNS name; its text then goes nowhere. An empty host is the connection's to refuse.
 ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
-    return text_field<&cockatrice::ServerProfile::host>(value, profile);
+    if (auto read = text_field<&cockatrice::ServerProfile::host>(value, profile); !read) return read;
+    const std::string host = cockatrice::trim_host(profile.host);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(host[i]);
+        const auto next = i + 1 < host.size() ? static_cast<unsigned char>(host[i + 1]) : 0;
+        // C0 controls, DEL, and the C1 controls U+0080 to U+009F (C2 80 to C2 9F in UTF-8).
+        if (byte < 0x20 || byte == 0x7F || (byte == 0xC2 && next >= 0x80 && next <= 0x9F))
+            return std::unexpected("server host cannot hold control characters");
+        if ((byte & 0xC0) != 0x80) ++characters;  // the first byte of each character
+    }
+    if (characters > max_host_characters)
+        return std::unexpected("server host cannot be longer than " + std::to_string(max_host_characters) + " characters");
+    return {};
 }
 ReadResult<void> port_field(json& value, cockatrice::ServerProfile& profile) {
     auto port = read_u16(value);

@@ -28,13 +28,15 @@ void report(const char* event, const char* uri) {
 }
 #endif
 
-// An address the desktop may open for the page: https with a host, nothing the parser had to guess.
+// An address the desktop may open for the page: https with a host, nothing the parser had to guess,
+// and no user information ("user:secret@" hides a password, "example.com@" hides the real host).
 bool desktop_link(const char* uri) {
     if (!uri) return false;
     GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
     if (!parsed) return false;
     const char* host = g_uri_get_host(parsed);
-    const bool https = g_strcmp0(g_uri_get_scheme(parsed), "https") == 0 && host && *host;
+    const bool https = g_strcmp0(g_uri_get_scheme(parsed), "https") == 0 && host && *host &&
+                       g_uri_get_userinfo(parsed) == nullptr;
     g_uri_unref(parsed);
     return https;
 }

@@ -10,6 +10,9 @@
 
 #include <array>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace quillmere::update {
 namespace {
@@ -37,6 +40,26 @@ std::expected<void, UpdateError> write_installer(const StagedPackage& package, c
     return {};
 }
 
+// The update's own folder: removed with everything in it when the install ends without starting an
+// installer (a refusal, a failure, an exception). A started installer runs from it after the program
+// has ended, so its folder is left to it.
+class UpdateFolderGuard {
+public:
+    explicit UpdateFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    UpdateFolderGuard(const UpdateFolderGuard&) = delete;
+    UpdateFolderGuard& operator=(const UpdateFolderGuard&) = delete;
+    ~UpdateFolderGuard() {
+        if (kept_) return;
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);  // links inside are removed, never followed
+    }
+    void keep() noexcept { kept_ = true; }
+
+private:
+    std::filesystem::path folder_;
+    bool kept_ = false;
+};
+
 }  // namespace
 
 std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage& package,
@@ -54,6 +77,7 @@ std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage
 
     auto folder = make_update_folder(temp_root, client.product_name, update.version);
     if (!folder) return std::unexpected(folder.error());
+    UpdateFolderGuard guard(*folder);
 
     FoundInstaller installer;
     if (kind == PackageKind::zip) {
@@ -75,6 +99,7 @@ std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage
                                                          : std::filesystem::path(msiexec_path(system_root));
     if (!launch(started.file, started.parameters))
         return std::unexpected(UpdateError{UpdateErrorKind::not_started, "the installer did not start"});
+    guard.keep();
     return started;
 }
 

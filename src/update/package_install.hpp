@@ -19,7 +19,8 @@ struct StartedInstaller {
 
 /// Installs a verified package: recognises it, writes it (or unpacks an archive) into a new folder
 /// in `temp_root`, builds the parameter text and has `launch` start the installer. Fails when the
-/// package is no installer, a file cannot be written, or the installer does not start.
+/// package is no installer, a file cannot be written, or the installer does not start; the folder is
+/// then removed with everything in it. Only a started installer's folder stays, for the installer.
 std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage& package,
                                                              const AvailableUpdate& update,
                                                              const UpdateClient& client,

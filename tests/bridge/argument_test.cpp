@@ -25,10 +25,11 @@ TEST(Arguments, EachFailureHasItsText) {
     const std::string u32 = "an unsigned 32-bit integer";
     const std::string i32 = "a signed 32-bit integer";
     const std::string variants = "one of `auto`, `tcp`, `ws`, `wss`";
+    const std::string long_host = R"({"profile": [")" + std::string(254, 'a') + R"(", 4747]})";
     const struct {
         const char* what;
         const char* command;
-        const char* args;
+        std::string args;
         const char* key;  // null: the text is not an invalid-arguments text
         std::string text;
     } cases[] = {
@@ -160,6 +161,19 @@ TEST(Arguments, EachFailureHasItsText) {
          "invalid value: integer `-2147483649`, expected " + i32},
         {"game id 2.0", "join_cockatrice_game", R"({"roomId": 1, "gameId": 2.0, "password": "", "spectator": false})",
          "gameId", "invalid type: floating point `2.0`, expected " + i32},
+        // hosts refused before anything connects; white space around them is the connection's to trim
+        {"a host with a NUL inside", "connect_cockatrice", R"({"profile": {"host": "127.0.0.1\u0000.evil", "port": 4747}})",
+         "profile", "server host cannot hold control characters"},
+        {"a host with a line break inside", "probe_cockatrice", R"({"profile": {"host": " exa\nmple.org ", "port": 1}})",
+         "profile", "server host cannot hold control characters"},
+        {"a host with DEL", "connect_cockatrice", R"({"profile": ["example.org\u007f", 1]})", "profile",
+         "server host cannot hold control characters"},
+        {"a host with a C1 control", "connect_cockatrice", R"({"profile": ["exa\u009bmple.org", 1]})", "profile",
+         "server host cannot hold control characters"},
+        {"a host longer than a DNS name", "connect_cockatrice", long_host, "profile",
+         "server host cannot be longer than 253 characters"},
+        {"the host is read before the port", "probe_cockatrice", R"({"profile": {"port": -1, "host": "a\u0000"}})",
+         "profile", "server host cannot hold control characters"},
     };
     const CockatriceConnectionState connection;
     for (const auto& c : cases) {
@@ -247,6 +261,8 @@ TEST(Arguments, RecordsReadFromEitherForm) {
          {"", 0, TransportPreference::Auto}},
         {"texts are kept as given", R"({"host": "  Example.ORG ", "port": 1, "extra": [1, 2]})",
          {"  Example.ORG ", 1, TransportPreference::Auto}},
+        {"white space around a host is not a control character", R"({"host": "\texample.org\r\n", "port": 1})",
+         {"\texample.org\r\n", 1, TransportPreference::Auto}},
     };
     for (const auto& c : profiles) {
         SCOPED_TRACE(c.what);
@@ -255,6 +271,13 @@ TEST(Arguments, RecordsReadFromEitherForm) {
         ASSERT_TRUE(profile) << profile.error();
         EXPECT_EQ(*profile, c.profile);
     }
+    // The longest host a DNS name allows, counted in characters: 253 of two bytes each are read.
+    std::string longest;
+    for (int i = 0; i < 253; ++i) longest += "\u00e9";
+    json longest_value = {{"host", longest}, {"port", 1}};
+    const auto longest_profile = read_server_profile(longest_value);
+    ASSERT_TRUE(longest_profile) << longest_profile.error();
+    EXPECT_EQ(longest_profile->host, longest);
 
     json guest = json::parse(R"({"userName": "alice"})");
     auto credentials = read_login_credentials(guest);

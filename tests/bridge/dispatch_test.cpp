@@ -100,6 +100,9 @@ TEST(Dispatch, StateCommandsWithoutAServer) {
     EXPECT_EQ(error_of(call(connection, "probe_cockatrice", R"({"profile": {"host": "h", "port": 1, "transport": "x"}})")),
               "invalid args `profile` for command `probe_cockatrice`: unknown variant `x`, expected one of `auto`, "
               "`tcp`, `ws`, `wss`");
+    EXPECT_EQ(error_of(call(connection, "connect_cockatrice",
+                            R"({"profile": [")" + std::string(1024 * 1024, 'h') + R"(", 4747]})")),
+              "invalid args `profile` for command `connect_cockatrice`: server host cannot be longer than 253 characters");
     EXPECT_EQ(call(connection, "cockatrice_connection_status", "{}"), CommandAnswer(std::string(offline)));
 
     EXPECT_EQ(error_of(call(connection, "connect_cockatrice", R"({"profile": {"host": " \t ", "port": 4747}})")),

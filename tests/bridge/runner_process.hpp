@@ -43,6 +43,7 @@ public:
     void close_input();
     /// The exit status once the runner has ended (killed after the guard).
     std::optional<int> wait_exit();
+    pid_t pid() const noexcept { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <sstream>
 
 namespace quillmere::bridge::test {
 namespace {
@@ -293,6 +299,84 @@ TEST_F(SecureWebSocket, ConnectsOverWebSocketAndSecureWebSocket) {
     RunnerProcess untrusting({{"SSL_CERT_FILE", "/nonexistent"}, {"SSL_CERT_DIR", "/nonexistent"}});
     const auto refused = untrusting.error("connect_cockatrice", profile(wss, "wss", "localhost"));
     EXPECT_TRUE(refused.starts_with("WebSocket transport failed: certificate verify failed")) << refused;
+}
+
+// Where pieces of `secret` lie in the writable memory of a running process, read through
+// /proc/<pid>/mem: for each aligned piece of eight bytes, the addresses where it was found. Any copy
+// of fifteen bytes or more holds at least one such piece whole, so a copy whose start the allocator
+// has overwritten with its own bookkeeping is found as well.
+std::vector<std::string> secret_pieces_in_memory(pid_t pid, std::string_view secret) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0; at + 8 <= secret.size(); at += 8) pieces.push_back(secret.substr(at, 8));
+    std::vector<std::string> found;
+    const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (mem < 0) {
+        ADD_FAILURE() << "cannot open the runner's memory";
+        return found;
+    }
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::size_t scanned = 0;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions;
+        fields >> range >> permissions;
+        if (permissions.size() < 2 || permissions[0] != 'r' || permissions[1] != 'w') continue;
+        const auto dash = range.find('-');
+        const auto begin = std::stoull(range.substr(0, dash), nullptr, 16);
+        const auto end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        std::string bytes(end - begin, '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::pread(mem, bytes.data() + got, bytes.size() - got, static_cast<off_t>(begin + got));
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+        scanned += got;
+        for (const auto piece : pieces) {
+            const std::boyer_moore_horspool_searcher searcher(piece.begin(), piece.end());
+            for (auto it = std::search(bytes.cbegin(), bytes.cend(), searcher); it != bytes.cend();
+                 it = std::search(it + 1, bytes.cend(), searcher)) {
+                std::ostringstream where;
+                where << "\"" << piece << "\" at 0x" << std::hex << begin + static_cast<std::size_t>(it - bytes.cbegin())
+                      << " in " << line;
+                // What lies around it, printable bytes only, to tell whose copy it is.
+                const auto at = static_cast<std::size_t>(it - bytes.cbegin());
+                std::string around = bytes.substr(at >= 64 ? at - 64 : 0, 136);
+                for (char& ch : around)
+                    if (ch < 32 || ch > 126) ch = '.';
+                where << ", around it: " << around;
+                found.push_back(where.str());
+            }
+        }
+    }
+    ::close(mem);
+    EXPECT_GT(scanned, 0u) << "nothing of the runner's memory could be read";
+    return found;
+}
+
+TEST(Runner, NoCopyOfALoginPasswordStaysInTheRunnersMemory) {
+    // Random text, so that none of its pieces turns up anywhere by chance.
+    const std::string password = "pQ7vK2mX9tLr4WzN8cHs3JdF6yBg5TeA1uVo0iRk";
+    FakeServer server(Wire::tcp, identification(), [](const CommandContainer& c) {
+        auto reply = full_server(c);
+        if (!c.session_command.empty() && c.session_command[0].login) reply.messages.back().response->response_code = 1;
+        return reply;
+    });
+    RunnerProcess runner;
+    runner.ok("connect_cockatrice", profile(server, "tcp"));
+    EXPECT_EQ(runner.ok("login_cockatrice", {{"credentials", {{"userName", "alice"}, {"password", password}}}})["userName"],
+              "alice");
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 2u);
+    ASSERT_TRUE(received[1].session_command.at(0).login->hashed_password);  // the password went as its hash
+
+    // Once the answer to a later line has come, the runner has read past the login line and waits
+    // for more input. That line is shorter, so it does not cover the login line's place.
+    runner.ok("cockatrice_connection_status");
+    const auto found = secret_pieces_in_memory(runner.pid(), password);
+    EXPECT_TRUE(found.empty()) << found.size() << " pieces found: " << ::testing::PrintToString(found);
+    EXPECT_EQ(runner.ok("list_cockatrice_rooms").size(), 2u);  // the session works on
 }
 
 TEST(Runner, AnIncompatibleServerGetsNoSession) {

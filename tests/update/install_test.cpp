@@ -14,6 +14,7 @@
 #include <zip.h>
 
 #include <regex>
+#include <stdexcept>
 
 namespace quillmere::update {
 namespace {
@@ -252,8 +253,8 @@ TEST(PackageInstall, ArchivesAreUnpackedAndTheirFirstInstallerStarted) {
             EXPECT_EQ(started.error().kind, c.kind) << started.error().detail;
             EXPECT_TRUE(launched.starts.empty());
         }
-        // Nothing ever lands beside the update's own folder.
-        EXPECT_EQ(entries_of(temp.path()).size(), 1u);
+        // Nothing ever lands beside the update's own folder, and a refused archive leaves no folder.
+        EXPECT_EQ(entries_of(temp.path()).size(), c.started ? 1u : 0u);
         EXPECT_FALSE(std::filesystem::exists(temp.path().parent_path() / "escape.exe"));
     }
 }
@@ -274,6 +275,17 @@ TEST(PackageInstall, NoInstallerAndNoStartEndTheUpdate) {
         install_package(stage(temp.path(), "MZ"), update, windows_client(), temp.path(), launched.launcher(), nullptr);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, UpdateErrorKind::not_started);
+    ASSERT_EQ(launched.starts.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(launched.starts[0].first.parent_path()));  // the written installer's folder
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+
+    // A launcher that throws ends the update the same way.
+    const InstallerLauncher throwing = [](const std::filesystem::path&, const std::string&) -> bool {
+        throw std::runtime_error("launcher failed");
+    };
+    EXPECT_THROW(install_package(stage(temp.path(), "MZ"), update, windows_client(), temp.path(), throwing, nullptr),
+                 std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 }  // namespace

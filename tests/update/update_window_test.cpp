@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <regex>
 
 extern char** environ;
@@ -54,6 +58,44 @@ public:
 
 private:
     pid_t pid_ = -1;
+};
+
+// Watches a folder for an update folder being made in it and removed again.
+class UpdateFolderWatch {
+public:
+    explicit UpdateFolderWatch(const std::filesystem::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_DELETE | IN_ONLYDIR);
+    }
+    ~UpdateFolderWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UpdateFolderWatch(const UpdateFolderWatch&) = delete;
+    UpdateFolderWatch& operator=(const UpdateFolderWatch&) = delete;
+
+    /// True once a folder whose name starts with `prefix` has been made and removed; false when
+    /// that does not happen within the time.
+    bool made_and_removed(const std::string& prefix, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::string made;
+        alignas(inotify_event) char buffer[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 200) <= 0) continue;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const std::string name = event->len ? event->name : "";
+                if (!(event->mask & IN_ISDIR) || !name.starts_with(prefix)) continue;
+                if (event->mask & IN_CREATE) made = name;
+                if ((event->mask & IN_DELETE) && name == made) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    int fd_ = -1;
 };
 
 TEST(RealUpdate, ASignedPackageIsDownloadedVerifiedWrittenAndStartedThenTheProgramEndsWithZero) {
@@ -96,7 +138,47 @@ TEST(RealUpdate, ASignedPackageIsDownloadedVerifiedWrittenAndStartedThenTheProgr
     EXPECT_EQ(file.parent_path().parent_path(), root / "tmp");
     EXPECT_TRUE(std::regex_match(file.parent_path().filename().string(),
                                  std::regex("Quillmere-0\\.2\\.24-updater-[A-Za-z0-9]{6}")));
-    EXPECT_EQ(read_file(file), package);
+    EXPECT_EQ(read_file(file), package);  // the started installer's folder is left to it
+}
+
+TEST(RealUpdate, StartsThatStartNoInstallerLeaveNothingInTheTemporaryFolder) {
+    // Without the test build's record the launcher starts nothing, as on any Linux desktop: every
+    // start downloads, verifies and writes the offered installer, and then removes its folder.
+    TempDir root;
+    const TestPki pki = make_test_pki(root / "pki");
+    const MinisignKey key = make_minisign_key(root / "key");
+    write_file(root / "package.exe", "MZ" + std::string(1024 * 1024, 'u') + "signed installer");
+    const std::string signature = sign_file(key, root / "package.exe", false);
+    std::filesystem::create_directories(root / "tmp");
+    HttpsServer server(pki.server_cert, pki.server_key);
+    server.answer("/updates/latest.json",
+                  {200, nlohmann::json{{"version", "0.2.24"},
+                                       {"platforms", {{platform_key, {{"url", server.url("/packages/quillmere.exe")},
+                                                                      {"signature", signature}}}}}}
+                            .dump()});
+    server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
+
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        UpdateFolderWatch watch(root / "tmp");
+        AppProcess app(executable, {{"QM_TEST_UPDATER_ENDPOINT", server.url("/updates/latest.json")},
+                                    {"QM_TEST_UPDATER_PUBKEY", key.pubkey_base64},
+                                    {"QM_TEST_UPDATER_CA_FILE", pki.ca_file.string()},
+                                    {"QM_TEST_UPDATE_LAUNCH_RECORD", ""},
+                                    {"QM_TEST_PAGE_SCRIPT", QM_PAGE_PROBE},
+                                    {"TMPDIR", (root / "tmp").string()}});
+        ASSERT_TRUE(app.wait_event("painted")) << app.standard_error();
+        EXPECT_TRUE(watch.made_and_removed("Quillmere-0.2.24-updater-")) << "the update's folder was not removed";
+        // The program runs on.
+        ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
+        X11Display x;
+        const auto window = x.find_window("Quillmere");
+        ASSERT_TRUE(window);
+        x.request_close(*window);
+        EXPECT_EQ(app.wait_exit(), 0) << app.standard_error();
+        EXPECT_TRUE(std::filesystem::is_empty(root / "tmp"));
+    }
+    EXPECT_EQ(server.requests().size(), 6u);  // each start checked and downloaded
 }
 
 TEST(RealUpdate, AFailingUpdateLeavesTheProgramRunning) {

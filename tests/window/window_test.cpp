@@ -274,6 +274,9 @@ TEST_F(Window, AClickedHttpsLinkGoesToTheDesktopAndEveryOtherNewWindowIsRefused)
         {"click", "file:///etc/passwd", false},
         {"click", "quillmere://localhost/index.html", true},
         {"click", "javascript:alert(1)", false},
+        {"click", "https://user:secret@example.com/cube-list", true},
+        {"click", "https://example.com@other.example/cube-list", true},
+        {"click", "https://user@example.com/cube-list", true},
     };
     for (const Case& c : refused) ASSERT_TRUE(app_->post({{"step", "newWindow"}, {"url", c.url}, {"how", c.how}}));
     const std::string handed_url = "https://example.com/cube-list";

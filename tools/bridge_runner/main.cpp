@@ -12,10 +12,11 @@
 #include "bridge/dispatch_command.hpp"
 #include "cockatrice/connection/connection_state.hpp"
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 #include <string>
 
@@ -60,15 +61,16 @@ private:
 }  // namespace
 
 int main() {
-    std::ios::sync_with_stdio(false);
     // The one shared state, built as the start-up builds it, for the life of the process.
     static const cockatrice::connection::CockatriceConnectionState connection;
     static Output output;
     static InFlight in_flight;
 
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        auto read = bridge_runner::read_runner_line(line);
+    // Standard input is read into the runner's own storage, which wipes every line once it has been
+    // parsed: a login line holds a password.
+    bridge_runner::InputLines input(STDIN_FILENO);
+    while (const auto line = input.next()) {
+        auto read = bridge_runner::read_runner_line(*line);
         if (!read) continue;
         if (!*read) {
             output.write(bridge_runner::answer_line(read->error().id, std::unexpected(read->error().text)));

@@ -1,15 +1,19 @@
 #include "runner_line.hpp"
 
 #include "bridge/json_writer.hpp"
-#include "cockatrice/connection/secret_string.hpp"
+
+#include <openssl/crypto.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace quillmere::bridge_runner {
 
 using nlohmann::json;
 
-std::optional<std::expected<RunnerCall, RunnerLineError>> read_runner_line(std::string& line) {
+std::optional<std::expected<RunnerCall, RunnerLineError>> read_runner_line(std::string_view line) {
     if (std::all_of(line.begin(), line.end(), [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }))
         return std::nullopt;
     json value;
@@ -19,7 +23,6 @@ std::optional<std::expected<RunnerCall, RunnerLineError>> read_runner_line(std::
     } catch (const json::parse_error& error) {
         bad_byte = error.byte;  // the parser's own message is not repeated: it quotes the line
     }
-    cockatrice::connection::wipe_string(line);
     if (bad_byte)
         return std::unexpected(
             RunnerLineError{nullptr, "malformed line: not valid JSON (at byte " + std::to_string(*bad_byte) + ")"});
@@ -40,6 +43,61 @@ std::optional<std::expected<RunnerCall, RunnerLineError>> read_runner_line(std::
         call.args = json::object();
     }
     return call;
+}
+
+InputLines::~InputLines() {
+    if (data_) OPENSSL_cleanse(data_, capacity_);
+    delete[] data_;
+}
+
+std::optional<std::string_view> InputLines::next() {
+    // The line handed out last has been parsed by now.
+    if (line_end_ > start_) OPENSSL_cleanse(data_ + start_, line_end_ - start_);
+    start_ = line_end_;
+    std::size_t scanned = start_;
+    while (true) {
+        const void* found = scanned < size_ ? std::memchr(data_ + scanned, '\n', size_ - scanned) : nullptr;
+        if (found) {
+            const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - data_);
+            line_end_ = end + 1;
+            return std::string_view(data_ + start_, end - start_);
+        }
+        scanned = size_ - start_;  // where the search goes on once fill() has moved the bytes
+        if (!fill()) break;
+    }
+    if (start_ == size_) return std::nullopt;
+    line_end_ = size_;
+    return std::string_view(data_ + start_, size_ - start_);
+}
+
+bool InputLines::fill() {
+    // Move the unfinished line to the front and wipe the bytes it leaves behind.
+    if (start_ > 0) {
+        const std::size_t held = size_ - start_;
+        std::memmove(data_, data_ + start_, held);
+        OPENSSL_cleanse(data_ + held, size_ - held);
+        size_ = held;
+        line_end_ -= std::min(line_end_, start_);
+        start_ = 0;
+    }
+    if (size_ == capacity_) {
+        const std::size_t grown = std::max<std::size_t>(capacity_ * 2, 64 * 1024);
+        char* fresh = new char[grown];
+        if (data_) {
+            std::memcpy(fresh, data_, size_);
+            OPENSSL_cleanse(data_, capacity_);
+            delete[] data_;
+        }
+        data_ = fresh;
+        capacity_ = grown;
+    }
+    while (true) {
+        const ssize_t n = ::read(fd_, data_ + size_, capacity_ - size_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        size_ += static_cast<std::size_t>(n);
+        return true;
+    }
 }
 
 std::string answer_line(const json& id, const bridge::CommandAnswer& answer) {
