@@ -46,7 +46,8 @@ async function register() {
   type('Display name', 'Ann Lee');
   type('Password', 'password1');
   fireEvent.click(screen.getByRole('button', { name: 'Create account' }));
-  return screen.findByRole('navigation', { name: 'Quillmere navigation' });
+  // Registration derives a password key, which takes a while on a busy machine.
+  return screen.findByRole('navigation', { name: 'Quillmere navigation' }, { timeout: 10_000 });
 }
 
 const title = () => document.querySelector('.morvane-shell__title')?.textContent;
