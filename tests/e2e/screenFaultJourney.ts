@@ -29,7 +29,8 @@ async function until(page: PageDriver, what: string, fn: (arg: null) => boolean)
   }
 }
 
-const pageTitle = (page: PageDriver) => page.text('.morvane-shell__title');
+// Read as text content: WebKit's driver answers an empty text for the clipped title.
+const pageTitle = (page: PageDriver) => page.evaluate(() => document.querySelector('.morvane-shell__title')?.textContent, null);
 
 /** From a first start: registers, makes the decks page fail and opens it; the notice is on screen. */
 export async function openFailingPage(page: PageDriver): Promise<void> {
@@ -67,6 +68,8 @@ export async function leaveFailingPage(page: PageDriver): Promise<void> {
   await page.waitFor(PANEL);
   await page.evaluate(() => void window.__qmTestFaults!.delete('decks'), null);
   await page.click(`${PANEL} .screen-fault__action--primary`);
-  await until(page, 'the decks page after the reload', () => document.querySelector('.screen-fault') === null);
-  expect(await page.text('.morvane-shell__page .page-heading__title')).toBe('Commander decks');
+  // Text content again: the heading may still be rising into view, which the window's driver counts as hidden.
+  await until(page, 'the decks page after the reload', () =>
+    document.querySelector('.screen-fault') === null
+    && document.querySelector('.morvane-shell__page .page-heading__title')?.textContent === 'Commander decks');
 }
