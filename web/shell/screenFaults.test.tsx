@@ -9,6 +9,9 @@ import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { AppScreens } from './AppRoot';
 import { PlatformProvider } from './PlatformContext';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
+import { ForgeTable } from '../forge';
+import { fakeSyncDeps, seat } from '../table/fixtures';
+import { TableView, type TableServices } from '../table/view';
 
 const faults = new Set<string>();
 beforeEach(() => {
@@ -118,5 +121,44 @@ describe('screen boundaries in the shell', () => {
     faults.delete('root');
     fireEvent.click(screen.getByRole('button', { name: 'Reload screen' }));
     expect(screen.getByText('Sign in to play')).toBeTruthy();
+  });
+});
+
+describe('screen boundaries of the games', () => {
+  const players = [seat('p1', [], { local: true, name: 'Ada' }), seat('p2', [], { name: 'Bo' })];
+  const services: TableServices = {
+    online: false,
+    completeGame: () => Promise.reject(new Error('unused')),
+    awardHonor: () => Promise.reject(new Error('unused')),
+    fetchForgeView: () => Promise.reject(new Error('unused')),
+  };
+  const table = (cubeId: string | undefined) => (onBack: () => void) => (
+    <TableView
+      game={{ players, startingLife: 20, lobbyName: 'Lobby', gameId: 'g', seed: 1, engine: 'tabletop', leagueEligible: false }}
+      cubeId={cubeId}
+      onLeave={onBack}
+      services={services}
+      syncDeps={fakeSyncDeps('p1').deps}
+    />
+  );
+  const forge = (mode: 'preview' | 'commander' | 'cube') => (onBack: () => void) => (
+    <PlatformProvider platform={createPlatform(fakeEnvironment().env)} storage={fakeEnvironment().storage}>
+      <ForgeTable gameId="g" seats={[]} lobbyName="Lobby" mode={mode} leagueEligible={false} onBack={onBack} />
+    </PlatformProvider>
+  );
+
+  it.each([
+    { name: 'a table opened from the shell', screen: 'table', draw: table(undefined), back: 'Back to home' },
+    { name: 'a draft duel', screen: 'table', draw: table('draft-1'), back: 'Back to bracket' },
+    { name: 'a Forge preview', screen: 'forge', draw: forge('preview'), back: 'Back to tabletop' },
+    { name: 'a Forge match', screen: 'forge', draw: forge('commander'), back: 'Back to home' },
+    { name: 'a Forge draft match', screen: 'forge', draw: forge('cube'), back: 'Back to bracket' },
+  ])('$name fills the window with the notice and goes back its own way', ({ screen: name, draw, back }) => {
+    faults.add(name);
+    const onBack = vi.fn();
+    render(draw(onBack));
+    expect(screen.getByRole('heading', FAULT_HEADING).closest('.screen-fault-frame')).not.toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: back }));
+    expect(onBack).toHaveBeenCalledTimes(1);
   });
 });
