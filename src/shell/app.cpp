@@ -122,6 +122,7 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self, bool controll
                                                   bridge_script(invoke_key, settings.label), std::move(events));
 #ifdef QM_TEST_FAULTS
         install_test_probe(*window);
+        install_test_faults(*window);
 #endif
         windows.emplace(settings.label, std::move(window));
     }

@@ -83,4 +83,18 @@ void install_test_probe(WebWindow& window) {
     g_io_channel_unref(channel);
 }
 
+void install_test_faults(WebWindow& window) {
+    // A set the page's screen boundaries consult while rendering; a test adds a screen's name to
+    // make that screen fail. Defined before any page script runs, and only in test builds.
+    static constexpr char source[] = R"JS(Object.defineProperty(window, '__qmTestFaults', {
+  value: new Set(), writable: false, configurable: false, enumerable: false,
+});)JS";
+    const std::string allow = std::string(app_origin) + "/*";
+    const char* allow_list[] = {allow.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(window.content_manager(), script);
+    webkit_user_script_unref(script);
+}
+
 }  // namespace quillmere::shell

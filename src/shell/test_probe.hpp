@@ -13,4 +13,8 @@ class WebWindow;
 /// `window.__qmTestStep(line)`.
 void install_test_probe(WebWindow& window);
 
+/// Gives the app's top-level document `window.__qmTestFaults`, an empty set of screen names: a
+/// screen whose name a test adds fails while rendering, so the tests can reach its error boundary.
+void install_test_faults(WebWindow& window);
+
 }  // namespace quillmere::shell

@@ -1,5 +1,6 @@
 import { ArrowLeft } from 'lucide-react';
 import { useEffect, useMemo, useSyncExternalStore } from 'react';
+import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { FullscreenButton } from '../shell/FullscreenButton';
 import { usePlatform } from '../shell/PlatformContext';
 import { TierBadge } from '../shell/views/TierBadge';
@@ -23,8 +24,17 @@ export interface ForgeTableProps {
   onBack(): void;
 }
 
-/** A Forge match: polls the game's view, shows the screen of its status, and posts the player's decisions. */
-export function ForgeTable({ gameId, seats, lobbyName, mode = 'preview', leagueEligible, onBack }: ForgeTableProps) {
+/** A Forge match inside its error boundary, whose way back is the match's own back action. */
+export function ForgeTable(props: ForgeTableProps) {
+  return (
+    <ScreenBoundary screen="forge" title="Forge match" frame="window" back={{ label: BACK_TEXT[props.mode ?? 'preview'], onBack: props.onBack }}>
+      <ForgeMatch {...props} />
+    </ScreenBoundary>
+  );
+}
+
+/** Polls the game's view, shows the screen of its status, and posts the player's decisions. */
+function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible, onBack }: ForgeTableProps) {
   const platform = usePlatform();
   const localId = localPlayerId(seats);
   const key = tableKeyOf(gameId, seats);

@@ -6,6 +6,7 @@ import { ForgeTable } from '../forge';
 import type { UserProfile } from '../platform/records';
 import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table';
 import { browserTableServices, TableView } from '../table/view';
+import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from './FullscreenButton';
 import { PlatformProvider, usePlatform, useShellStorage } from './PlatformContext';
@@ -16,8 +17,17 @@ import { applyTheme, themeOf } from './theme';
 const isUser = (value: unknown): value is UserProfile =>
   typeof value === 'object' && value !== null && typeof (value as { id?: unknown }).id === 'string';
 
-/** The page's root with the browser's platform and storage. */
+/** The page's root: a boundary around everything, so no fault leaves the window blank. */
 export function AppRoot() {
+  return (
+    <ScreenBoundary screen="root" title="Quillmere" frame="window">
+      <BrowserPlatform />
+    </ScreenBoundary>
+  );
+}
+
+/** The application's screens with the browser's platform and storage. */
+function BrowserPlatform() {
   const [services] = useState(() => {
     const env = browserEnvironment();
     return { platform: createPlatform(env), storage: env.storage };

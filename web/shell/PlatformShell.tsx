@@ -17,6 +17,7 @@ import { isLobbyShape } from './lobbyView';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { CubePage } from '../cube/CubePage';
+import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { usePlatform, useShellStorage } from './PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { Toast, useToast } from './Toast';
@@ -24,6 +25,8 @@ import { useLobbyPolling } from './useLobbyPolling';
 import { accentOf, accountLine, displayNameOf } from './userView';
 import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
+
+const BACK_HOME = 'Back to home';
 
 /** The seven values a page hands over when a game starts; the root makes the running game of them. */
 export type StartGame = (
@@ -135,16 +138,18 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     // The lobby room takes the whole frame, sidebar and top bar included.
     return (
       <div className="lobby-room-frame" style={style}>
-        <LobbyRoom
-          lobby={openLobby}
-          user={user}
-          decks={decks}
-          notify={notify}
-          send={sendLobby}
-          refreshDecks={refresh}
-          onLeave={leaveLobby}
-          onStartGame={onStartGame}
-        />
+        <ScreenBoundary key={openLobby.id} screen="lobby" title="Lobby" frame="window" back={{ label: BACK_HOME, onBack: closeLobby }}>
+          <LobbyRoom
+            lobby={openLobby}
+            user={user}
+            decks={decks}
+            notify={notify}
+            send={sendLobby}
+            refreshDecks={refresh}
+            onLeave={leaveLobby}
+            onStartGame={onStartGame}
+          />
+        </ScreenBoundary>
         <Toast text={toast} />
       </div>
     );
@@ -203,7 +208,15 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
           </div>
         </header>
         <main className="morvane-shell__page">
-          <ShellPage key={page === 'home' ? `home-${userGeneration.current.generation}` : page} page={page} {...pageProps} />
+          {/* Keyed on the page, so moving to another page clears a fault. */}
+          <ScreenBoundary
+            key={page === 'home' ? `home-${userGeneration.current.generation}` : page}
+            screen={page}
+            title={PAGE_TITLES[page]}
+            back={page === 'home' ? undefined : { label: BACK_HOME, onBack: () => setPage('home') }}
+          >
+            <ShellPage page={page} {...pageProps} />
+          </ScreenBoundary>
         </main>
       </div>
       <Toast text={toast} />

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { ScreenBoundary } from '../../shared/ScreenBoundary';
 import type { ActiveGame } from '../activeGame';
 import { browserTableSyncDeps } from '../browserTableSync';
 import type { TableSyncDeps } from '../tableSync';
@@ -30,10 +31,23 @@ export interface TableViewProps {
 }
 
 /**
- * A running table game. An online table with a game id asks once whether the Forge preview of the
- * same game exists and then offers it in the top bar.
+ * A running table game inside its error boundary, whose way back is the one who opened the table
+ * gave: the bracket of a draft duel, else home.
  */
-export function TableView({ game, onLeave, services, cubeId, syncDeps, fullscreenButton, renderForgePreview }: TableViewProps) {
+export function TableView(props: TableViewProps) {
+  const back = { label: props.cubeId ? 'Back to bracket' : 'Back to home', onBack: props.onLeave };
+  return (
+    <ScreenBoundary screen="table" title="Tabletop" frame="window" back={back}>
+      <TableGame {...props} />
+    </ScreenBoundary>
+  );
+}
+
+/**
+ * An online table with a game id asks once whether the Forge preview of the same game exists and
+ * then offers it in the top bar.
+ */
+function TableGame({ game, onLeave, services, cubeId, syncDeps, fullscreenButton, renderForgePreview }: TableViewProps) {
   const [deps] = useState(() => syncDeps ?? browserTableSyncDeps());
   const [forgeOffered, setForgeOffered] = useState(false);
   const [showingForge, setShowingForge] = useState(false);
