@@ -5,7 +5,7 @@
 import { bench, describe } from 'vitest';
 import type { TableAction } from '../../web/table/actions';
 import { applyTableAction } from '../../web/table/applyTableAction';
-import { reconcileHistory, type HistoryEntry, type PendingAction } from '../../web/table/reconcileHistory';
+import { reconcileHistory, type HistoryEntry, type PendingAction } from '../../web/table/sync/reconcileHistory';
 import type { TableState } from '../../web/table/types';
 import { midGame, realisticHistory } from './tableHistory';
 

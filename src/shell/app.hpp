@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/application_context.hpp"
+#include "shell/application_context.hpp"
 #include "shell/invocation.hpp"
 #include "shell/managed_state.hpp"
 #include "shell/plugin.hpp"

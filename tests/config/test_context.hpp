@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/application_context.hpp"
+#include "app/application_context.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and in the real window (journeys.window.e2e.test.ts). A journey that needs the desktop shell's
 // bridge is marked for the window only.
 import { expect } from 'vitest';
-import type { ShellInterface } from '../../web/shell/native';
+import type { ShellInterface } from '../../web/platform/native';
 import type { PageDriver, PageHost } from './pageDriver';
 import { summarizePng } from './png';
 

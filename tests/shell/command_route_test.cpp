@@ -1,4 +1,4 @@
-#include "config/application_context.hpp"
+#include "app/application_context.hpp"
 #include "shell/command_route.hpp"
 
 #include <gtest/gtest.h>

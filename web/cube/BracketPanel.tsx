@@ -1,4 +1,4 @@
-import type { DraftView, DraftViewMatch } from './types';
+import type { DraftView, DraftViewMatch } from '../draft/types';
 
 interface Props {
   view: DraftView;

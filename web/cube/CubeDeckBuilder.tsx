@@ -2,7 +2,7 @@ import { useState } from 'react';
 import type { KeyValueStorage } from '../platform/storage';
 import { CardPreview } from './CardPreview';
 import { CardTile } from './CardTile';
-import { BASIC_LANDS } from './draftEngine';
+import { BASIC_LANDS } from '../draft/draftEngine';
 import { basicCount, chosenFlags, deckOf, deckReady, importDeckText, startingDeck, togglePoolCard, MIN_DECK_CARDS, type WorkingDeck } from './deckBuilder';
 
 interface Props {

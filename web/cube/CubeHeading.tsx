@@ -1,4 +1,4 @@
-import { CUBE_LIST } from './cubeList';
+import { CUBE_LIST } from '../draft/cubeList';
 
 /** The page's heading with the link to the cube list's source page, which opens in the desktop's browser. */
 export function CubeHeading() {

@@ -1,5 +1,5 @@
 import { useId, useState, type FormEvent } from 'react';
-import type { DraftPhase } from './types';
+import type { DraftPhase } from '../draft/types';
 
 export interface DraftListRow {
   id: string;

@@ -5,7 +5,7 @@ import { createPlatform } from '../platform/platform';
 import { DRAFT_SESSIONS_KEY } from '../platform/storage';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { CubePage } from './CubePage';
-import type { DraftView } from './types';
+import type { DraftView } from '../draft/types';
 
 vi.mock('../catalog', () => ({ watchCatalogCard: () => null, lookupCard: async () => null }));
 

@@ -15,7 +15,7 @@ import { DraftingPanel } from './DraftingPanel';
 import { DraftSeats } from './DraftSeats';
 import { acceptsPolledView, activeDraftKey, editPingDue, workingDeckKey, type EditPing } from './draftPolling';
 import { SessionBar } from './SessionBar';
-import type { DraftAction, DraftView, DraftViewMatch } from './types';
+import type { DraftAction, DraftView, DraftViewMatch } from '../draft/types';
 import { WaitingPanel } from './WaitingPanel';
 import './cube.css';
 

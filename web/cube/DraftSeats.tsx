@@ -1,4 +1,4 @@
-import type { DraftPlayerSummary } from './types';
+import type { DraftPlayerSummary } from '../draft/types';
 
 /** One tile per player of the draft. */
 export function DraftSeats({ players, userId }: { players: DraftPlayerSummary[]; userId: string }) {

@@ -1,6 +1,6 @@
 import { CardPreview } from './CardPreview';
 import { CardTile } from './CardTile';
-import type { DraftView } from './types';
+import type { DraftView } from '../draft/types';
 
 interface Props {
   view: DraftView;

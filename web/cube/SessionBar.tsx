@@ -1,4 +1,4 @@
-import type { DraftView } from './types';
+import type { DraftView } from '../draft/types';
 
 /** The open draft's name, code and head count, with the way back to the menu. */
 export function SessionBar({ view, busy, onMenu }: { view: DraftView; busy: boolean; onMenu: () => void }) {

@@ -1,4 +1,4 @@
-import type { DraftView } from './types';
+import type { DraftView } from '../draft/types';
 
 /** The waiting room: the invitation, and for the host the dev players and the start. */
 export function WaitingPanel({ view, isHost, busy, onAddDev, onStart }: { view: DraftView; isHost: boolean; busy: boolean; onAddDev: () => void; onStart: () => void }) {

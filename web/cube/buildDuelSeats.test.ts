@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { CatalogCard } from '../catalog/catalogCard';
 import { buildDuelSeats } from './buildDuelSeats';
-import type { DraftView, DraftViewMatch } from './types';
+import type { DraftView, DraftViewMatch } from '../draft/types';
 
 const card = (name: string, manaCost: string, colorIdentity: string[]) => ({ name, manaCost, colorIdentity }) as CatalogCard;
 const catalog: Record<string, CatalogCard> = {

@@ -1,6 +1,6 @@
 import type { CatalogCard } from '../catalog/catalogCard';
 import type { ManaColor, TableDeckEntry, TablePlayerSetup } from '../table/types';
-import type { DraftEngine, DraftUser, DraftView, DraftViewMatch } from './types';
+import type { DraftEngine, DraftUser, DraftView, DraftViewMatch } from '../draft/types';
 
 export interface DuelTable {
   seats: TablePlayerSetup[];

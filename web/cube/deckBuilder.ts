@@ -1,5 +1,5 @@
 import { parseDeckList } from '../platform/deckList';
-import { BASIC_LANDS } from './draftEngine';
+import { BASIC_LANDS } from '../draft/draftEngine';
 
 /** The most cards a deck may hold, and the bounds of one basic land's count. */
 export const MAX_DECK_CARDS = 100;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { acceptsPolledView, editPingDue, workingDeckKey } from './draftPolling';
-import type { DraftView } from './types';
+import type { DraftView } from '../draft/types';
 
 const view = (id: string, revision: number) => ({ id, revision }) as DraftView;
 

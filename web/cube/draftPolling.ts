@@ -1,4 +1,4 @@
-import type { DraftView } from './types';
+import type { DraftView } from '../draft/types';
 
 /** A fetched view replaces the shown one only when it is the same draft and not older. */
 export function acceptsPolledView(shown: DraftView | null, answer: DraftView): boolean {

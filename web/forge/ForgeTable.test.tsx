@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Platform } from '../platform/platform';
-import { PlatformProvider } from '../shell/PlatformContext';
+import { PlatformProvider } from '../ui/PlatformContext';
 import { ForgeTable } from './ForgeTable';
 import { SEATS } from './fixtures';
 
@@ -34,7 +34,7 @@ describe('ForgeTable in preview', () => {
     expect(screen.getByRole('progressbar', { name: 'Match loading' }).getAttribute('aria-valuenow')).toBe('24');
     answerPost({ status: 'finished', message: '<img src=x> done' });
     expect(await screen.findByText('<img src=x> done')).toBeTruthy();
-    expect(screen.getByRole('heading', { name: 'Draw' })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'Draw' })).toBeTruthy();
     expect(document.querySelector('img[src="x"]')).toBeNull();
     expect(screen.getByRole('button', { name: 'Back to tabletop' }).className).not.toContain('primary');
   });

@@ -1,9 +1,9 @@
 import { ArrowLeft } from 'lucide-react';
 import { useEffect, useMemo, useSyncExternalStore } from 'react';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
-import { FullscreenButton } from '../shell/FullscreenButton';
-import { usePlatform } from '../shell/PlatformContext';
-import { TierBadge } from '../shell/views/TierBadge';
+import { FullscreenButton } from '../ui/FullscreenButton';
+import { usePlatform } from '../ui/PlatformContext';
+import { TierBadge } from '../ui/TierBadge';
 import { Entrance } from './Entrance';
 import { ForgeClient } from './forgeClient';
 import { ForgeMatchView } from './ForgeMatchView';

@@ -1,5 +1,5 @@
 import { ArrowLeft, Hand } from 'lucide-react';
-import { FullscreenButton } from '../shell/FullscreenButton';
+import { FullscreenButton } from '../ui/FullscreenButton';
 import { autoPassShown } from './autoPass';
 import { isLocalDecision } from './choices';
 import { useMatch } from './matchContext';

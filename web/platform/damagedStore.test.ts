@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createDraft } from '../cube';
+import { createDraft } from '../draft';
 import { loadDraftSessions } from './draftSessions';
 import { createPlatform } from './platform';
 import { emptyPlatformData, loadPlatformData } from './platformData';

@@ -1,4 +1,4 @@
-import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftAction, type DraftSession, type DraftUser, type DraftView } from '../cube';
+import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftAction, type DraftSession, type DraftUser, type DraftView } from '../draft';
 import { randomUint32, type PlatformEnvironment } from './environment';
 import { TableClosedError } from './errors';
 import { IDLE_LIMIT_MS } from './platformData';

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { createDraft } from '../cube';
+import { createDraft } from '../draft';
 import { loadDraftSessions } from './draftSessions';
 import { TableClosedError } from './errors';
 import { createPlatform } from './platform';

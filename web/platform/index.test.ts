@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import * as cube from '../cube';
+import * as cube from '../draft';
 import * as platform from './index';
 import { SERVICE_BASE } from './serviceBase';
 

@@ -1,4 +1,4 @@
-import type { DraftAction, DraftUser, DraftView } from '../cube';
+import type { DraftAction, DraftUser, DraftView } from '../draft';
 import {
   changeEmailLocal,
   changePasswordLocal,

@@ -1,7 +1,7 @@
 import { ChevronDown, KeyRound, Mail, ShieldCheck, Smartphone } from 'lucide-react';
 import { useState, type FormEvent, type ReactNode } from 'react';
 import type { UserProfile } from '../platform/records';
-import { usePlatform } from './PlatformContext';
+import { usePlatform } from '../ui/PlatformContext';
 import { TWO_FACTOR_BUTTONS, codeDigits, twoFactorStep } from './profileForm';
 
 type Message = { text: string; error: boolean } | null;

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/platform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { AppScreens } from './AppRoot';
-import { PlatformProvider } from './PlatformContext';
+import { PlatformProvider } from '../ui/PlatformContext';
 
 afterEach(cleanup);
 

@@ -16,7 +16,7 @@ import {
   type AuthForm,
   type AuthMode,
 } from './authForm';
-import { usePlatform } from './PlatformContext';
+import { usePlatform } from '../ui/PlatformContext';
 
 /** The sign-in screen: login, registration, and the two steps of a password reset. */
 export function AuthScreen({ onAuthenticated }: { onAuthenticated: (user: UserProfile) => void }) {

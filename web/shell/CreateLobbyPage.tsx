@@ -2,7 +2,7 @@ import { useEffect, useId, useState, type FormEvent } from 'react';
 import type { Lobby, UserProfile } from '../platform/records';
 import { BRACKETS, changeCreateForm, DEFAULT_CREATE_FORM, isForgeMode, LOBBY_FORMATS, lobbySettingsOf, type CreateLobbyForm } from './createLobbyForm';
 import { errorText } from './DeckEditor';
-import { usePlatform } from './PlatformContext';
+import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
 

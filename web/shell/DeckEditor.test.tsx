@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/platform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { DeckEditor, SEARCH_DELAY_MS } from './DeckEditor';
-import { PlatformProvider } from './PlatformContext';
+import { PlatformProvider } from '../ui/PlatformContext';
 
 const searches: Array<{ query: string; resolve: (cards: unknown[]) => void }> = [];
 vi.mock('../catalog', () => ({

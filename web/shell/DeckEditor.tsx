@@ -6,7 +6,7 @@ import type { Deck, DeckEntry } from '../platform/records';
 import { answerOrder } from './answerOrder';
 import { deckCardCount, mainDeckCount, mergeDeckEntries, stepEntry } from './deckEditing';
 import { checkDeckLimits } from './deckLimits';
-import { usePlatform } from './PlatformContext';
+import { usePlatform } from '../ui/PlatformContext';
 import './decks.css';
 
 export const SEARCH_DELAY_MS = 160;

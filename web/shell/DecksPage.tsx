@@ -5,7 +5,7 @@ import type { Deck, UserProfile } from '../platform/records';
 import { deckCardCount } from './deckEditing';
 import { DeckEditor, errorText } from './DeckEditor';
 import { checkDeckLimits } from './deckLimits';
-import { usePlatform } from './PlatformContext';
+import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading } from './views/Headings';
 import './decks.css';
 

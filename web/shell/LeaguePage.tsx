@@ -2,11 +2,11 @@ import { useEffect, useState } from 'react';
 import type { UserProfile } from '../platform/records';
 import { leagueRecordOf, leagueTierLine } from './league';
 import type { ShellPageProps } from './PlatformShell';
-import { usePlatform } from './PlatformContext';
-import { countOf } from './userView';
+import { usePlatform } from '../ui/PlatformContext';
+import { countOf } from '../ui/userView';
 import { PageHeading, SectionTitle } from './views/Headings';
 import { StandingsList } from './views/StandingsList';
-import { TierBadge } from './views/TierBadge';
+import { TierBadge } from '../ui/TierBadge';
 import './screens.css';
 
 /** The league page: the user's rank, the top of the standings, and how points are earned. */

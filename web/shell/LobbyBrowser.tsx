@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import type { Lobby, UserProfile } from '../platform/records';
 import { errorText } from './DeckEditor';
 import { bracketOf, lobbyCodeInput } from './lobbyView';
-import { usePlatform } from './PlatformContext';
+import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
 

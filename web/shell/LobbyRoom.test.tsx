@@ -6,7 +6,7 @@ import type { UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { answerOrder } from './answerOrder';
 import { NAME_PAUSE_MS } from './LobbySettingsPanel';
-import { PlatformProvider } from './PlatformContext';
+import { PlatformProvider } from '../ui/PlatformContext';
 import { PlatformShell } from './PlatformShell';
 
 // The catalog is not installed in these tests; the start step's lookups answer nothing.

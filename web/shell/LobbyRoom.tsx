@@ -9,9 +9,9 @@ import { LobbyChat } from './LobbyChat';
 import { LobbySettingsPanel } from './LobbySettingsPanel';
 import { bracketOf, canStartLobby, deckIssueText, lobbySlots, roomKicker, START_REQUIREMENT_TEXT, startButtonText } from './lobbyView';
 import type { StartGame } from './PlatformShell';
-import { usePlatform } from './PlatformContext';
-import { FullscreenButton } from './FullscreenButton';
-import { displayNameOf } from './userView';
+import { usePlatform } from '../ui/PlatformContext';
+import { FullscreenButton } from '../ui/FullscreenButton';
+import { displayNameOf } from '../ui/userView';
 import './lobbies.css';
 
 interface Props {

@@ -1,7 +1,7 @@
 import { Check, Crown, X } from 'lucide-react';
 import type { LobbySeat } from '../platform/records';
-import { shownLevel } from './levels';
-import { displayNameOf } from './userView';
+import { shownLevel } from '../ui/levels';
+import { displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
 import { ProfileTrigger } from './views/ProfileTrigger';

@@ -2,14 +2,14 @@ import { LogOut, Medal, Moon, Sun, Upload } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties, type FormEvent } from 'react';
 import { AccountSecurity } from './AccountSecurity';
 import type { ShellPageProps } from './PlatformShell';
-import { usePlatform } from './PlatformContext';
+import { usePlatform } from '../ui/PlatformContext';
 import { BIO_MAX, DISPLAY_NAME_MAX, levelFigures, previewUser, profileFormOf, type ProfileFormValues } from './profileForm';
 import { reducePhoto } from './reducePhoto';
 import { applyTheme, themeOf } from './theme';
-import { countOf, displayNameOf } from './userView';
+import { countOf, displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
-import { TierBadge } from './views/TierBadge';
+import { TierBadge } from '../ui/TierBadge';
 import './screens.css';
 
 /** The player's card, the personalisation form, account security and sign-out. */

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
-import { PlatformProvider } from './PlatformContext';
+import { PlatformProvider } from '../ui/PlatformContext';
 import { PersonRow } from './views/PersonRow';
 
 afterEach(cleanup);

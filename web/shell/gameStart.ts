@@ -1,7 +1,8 @@
 import { normalizeDeckEntries } from '../platform/deckList';
 import { botLibrary } from '../platform/lobbyRules';
 import type { Deck, DeckEntry, Lobby, LobbySeat } from '../platform/records';
-import type { ActiveGame, ManaColor, TablePlayerSetup } from '../table';
+import type { ManaColor, TablePlayerSetup } from '../table';
+import type { ActiveGame } from '../table/sync';
 import { checkDeckLimits } from './deckLimits';
 
 /** What the start step reads of a catalog card. */

@@ -1,6 +1,6 @@
 /** The league texts shared by the home, league and profile pages. */
 import type { LeagueRank, UserProfile } from '../platform/records';
-import { countOf } from './userView';
+import { countOf } from '../ui/userView';
 
 /** What the services' rank says next: games still needed, points to the next tier, or the top. */
 export function leagueTierLine(rank: LeagueRank | undefined | null): string {

@@ -1,7 +1,7 @@
 /** Pure decisions of the profile page: level figures, the preview card, field filters and button labels. */
 import type { UserProfile } from '../platform/records';
-import { levelForXp, xpForLevel } from './levels';
-import { DEFAULT_ACCENT, countOf, safeAccentColor } from './userView';
+import { levelForXp, xpForLevel } from '../ui/levels';
+import { DEFAULT_ACCENT, countOf, safeAccentColor } from '../ui/userView';
 
 export interface LevelFigures {
   level: number;

@@ -7,10 +7,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/platform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { AppScreens } from './AppRoot';
-import { PlatformProvider } from './PlatformContext';
+import { PlatformProvider } from '../ui/PlatformContext';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { ForgeTable } from '../forge';
-import { fakeSyncDeps, seat } from '../table/fixtures';
+import { seat } from '../table/fixtures';
+import { fakeSyncDeps } from '../table/sync/fixtures';
 import { TableView, type TableServices } from '../table/view';
 
 const faults = new Set<string>();

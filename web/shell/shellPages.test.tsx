@@ -5,7 +5,7 @@ import { createPlatform } from '../platform/platform';
 import type { Lobby, UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { HomePage } from './HomePage';
-import { PlatformProvider } from './PlatformContext';
+import { PlatformProvider } from '../ui/PlatformContext';
 import type { ShellPageProps } from './PlatformShell';
 import { ProfilePage } from './ProfilePage';
 

@@ -16,4 +16,4 @@ export { INSTALL_MARKER_KEY as CARDS_INSTALLED_KEY, ARTWORK_OVERRIDES_KEY as CAR
 /** The id of the draft that the user has open. */
 export const activeDraftKey = (userId: string) => `quillmere.cube.active.${userId}`;
 /** The running game of an online user, so that it can be resumed after a reload. */
-export { activeGameKey } from '../table/activeGame';
+export { activeGameKey } from '../table/sync/activeGame';

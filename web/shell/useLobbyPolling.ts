@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { TableClosedError } from '../platform/errors';
 import type { Lobby } from '../platform/records';
-import { usePlatform } from './PlatformContext';
+import { usePlatform } from '../ui/PlatformContext';
 
 export const LOBBY_POLL_MS = 800;
 

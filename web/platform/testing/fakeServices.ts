@@ -1,6 +1,6 @@
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftSession } from '../../cube';
+import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftSession } from '../../draft';
 import { applyLobbyChange, newLobby, type LobbyChange, type LobbyContext } from '../lobbyRules';
 import type { HistoryEntry, Lobby, LobbySettings, UserProfile } from '../records';
 import { totpMatches } from './totp';

@@ -1,5 +1,5 @@
 import type { UserProfile } from '../../platform/records';
-import { accentOf, avatarLetters, displayNameOf, safeAvatarImage } from '../userView';
+import { accentOf, avatarLetters, displayNameOf, safeAvatarImage } from '../../ui/userView';
 
 type AvatarUser = Pick<UserProfile, 'avatar' | 'avatarImage' | 'accentColor' | 'displayName' | 'username'>;
 

@@ -1,5 +1,5 @@
 import type { UserProfile } from '../../platform/records';
-import { badgeOf } from '../userView';
+import { badgeOf } from '../../ui/userView';
 
 /** "[BADGE]" for a user with a badge; nothing otherwise. */
 export function Badge({ user }: { user: Pick<UserProfile, 'badge'> }) {

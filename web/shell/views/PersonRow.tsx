@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import type { UserProfile } from '../../platform/records';
-import { displayNameOf, presenceOf } from '../userView';
+import { displayNameOf, presenceOf } from '../../ui/userView';
 import { Avatar } from './Avatar';
 import { Badge } from './Badge';
 import { ProfileTrigger } from './ProfileTrigger';

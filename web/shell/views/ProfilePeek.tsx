@@ -1,9 +1,9 @@
 import type { UserProfile } from '../../platform/records';
-import { shownLevel } from '../levels';
-import { countOf, displayNameOf } from '../userView';
+import { shownLevel } from '../../ui/levels';
+import { countOf, displayNameOf } from '../../ui/userView';
 import { Avatar } from './Avatar';
 import { Badge } from './Badge';
-import { TierBadge } from './TierBadge';
+import { TierBadge } from '../../ui/TierBadge';
 
 /** The popover of a profile trigger: who the user is and their record. */
 export function ProfilePeek({ id, user }: { id?: string; user: UserProfile }) {

@@ -1,6 +1,6 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import type { UserProfile } from '../../platform/records';
-import { usePlatform } from '../PlatformContext';
+import { usePlatform } from '../../ui/PlatformContext';
 import { ProfilePeek } from './ProfilePeek';
 
 const isUser = (value: unknown): value is UserProfile =>

@@ -2,7 +2,7 @@ import type { UserProfile } from '../../platform/records';
 import { standingsRows } from '../league';
 import { EmptyNote } from './Headings';
 import { PersonRow } from './PersonRow';
-import { TierBadge } from './TierBadge';
+import { TierBadge } from '../../ui/TierBadge';
 
 /** The league standings: position, person, tier, points and verified record; the user's own row marked. */
 export function StandingsList({ board, ownId }: { board: UserProfile[]; ownId: string }) {

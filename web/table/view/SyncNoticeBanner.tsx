@@ -1,4 +1,4 @@
-import { syncNotice, type SyncStatus } from '../syncNotice';
+import { syncNotice, type SyncStatus } from '../sync/syncNotice';
 
 /** Floats at the top centre while the table restores, reconnects or has something to say. */
 export function SyncNoticeBanner({ status, text, onDismiss }: { status: SyncStatus; text: string; onDismiss(): void }) {

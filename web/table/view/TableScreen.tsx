@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { ArtworkPicker } from '../../catalog';
 import type { TableAction } from '../actions';
-import type { SyncStatus } from '../syncNotice';
+import type { SyncStatus } from '../sync/syncNotice';
 import type { TableState, Zone } from '../types';
 import { zoneCards } from '../zones';
 import { ArrowsLayer } from './ArrowsLayer';

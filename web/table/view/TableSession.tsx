@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState, type ReactNode } from 'react';
-import type { ActiveGame } from '../activeGame';
-import { createTableSync, type TableSyncDeps } from '../tableSync';
-import { useTableSync } from '../useTableSync';
+import type { ActiveGame } from '../sync/activeGame';
+import { createTableSync, type TableSyncDeps } from '../sync/tableSync';
+import { useTableSync } from '../sync/useTableSync';
 import { ClosedScreen } from './ClosedScreen';
 import { EndGameDialog } from './EndGameDialog';
 import { afterCompleteAnswer, failureText, HONOR_AWARDED_TEXT, initialEndGame, leavingAsksForResult, type EndGameState } from './endGame';

@@ -2,8 +2,9 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TableClosedError } from '../../platform/errors';
-import type { ActiveGame } from '../activeGame';
-import { fakeHistoryService, fakeSyncDeps, seat } from '../fixtures';
+import type { ActiveGame } from '../sync/activeGame';
+import { seat } from '../fixtures';
+import { fakeHistoryService, fakeSyncDeps } from '../sync/fixtures';
 import { CLOSED_TABLE_TEXT, HONOR_AWARDED_TEXT, RESULT_CONFIRMED_TEXT } from './endGame';
 import type { TableServices } from './tableServices';
 import { TableView } from './TableView';

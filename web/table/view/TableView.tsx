@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { ScreenBoundary } from '../../shared/ScreenBoundary';
-import type { ActiveGame } from '../activeGame';
-import { browserTableSyncDeps } from '../browserTableSync';
-import type { TableSyncDeps } from '../tableSync';
+import type { ActiveGame } from '../sync/activeGame';
+import { browserTableSyncDeps } from '../sync/browserTableSync';
+import type { TableSyncDeps } from '../sync/tableSync';
 import type { TableServices } from './tableServices';
 import { TableSession } from './TableSession';
 import './table.css';

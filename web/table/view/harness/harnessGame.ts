@@ -1,5 +1,5 @@
 import { botLibrary } from '../../../platform/lobbyRules';
-import type { ActiveGame } from '../../activeGame';
+import type { ActiveGame } from '../../sync/activeGame';
 import type { TablePlayerSetup } from '../../types';
 
 // Test-only games for the browser tests and the benchmark; never part of the application bundle.

@@ -3,7 +3,7 @@ import { createRoot } from 'react-dom/client';
 import '../../../styles.css';
 import { browserEnvironment } from '../../../platform/environment';
 import { createPlatform } from '../../../platform/platform';
-import { browserTableSyncDeps } from '../../browserTableSync';
+import { browserTableSyncDeps } from '../../sync/browserTableSync';
 import { TableView } from '../TableView';
 import type { TableServices } from '../tableServices';
 import { localFourSeatGame, localTwoSeatGame, onlineFourSeatGame } from './harnessGame';

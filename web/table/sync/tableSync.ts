@@ -1,13 +1,13 @@
-import { TableClosedError } from '../platform/errors';
-import type { GameActionPost } from '../platform/servicePaths';
-import { localTableKey, type KeyValueStorage } from '../platform/storage';
-import type { TableAction } from './actions';
-import { applyTableAction } from './applyTableAction';
+import { TableClosedError } from '../../platform/errors';
+import type { GameActionPost } from '../../platform/servicePaths';
+import { localTableKey, type KeyValueStorage } from '../../platform/storage';
+import type { TableAction } from '../actions';
+import { applyTableAction } from '../applyTableAction';
 import { restoreLocalTable, saveLocalTable, LOCAL_SAVE_FAILED_TEXT } from './localTableSave';
 import { applyPending, reconcileHistory, type PendingAction } from './reconcileHistory';
-import { createTableState } from './setup';
+import { createTableState } from '../setup';
 import type { SyncStatus } from './syncNotice';
-import type { TablePlayerSetup, TableState } from './types';
+import type { TablePlayerSetup, TableState } from '../types';
 
 export const POLL_INTERVAL_MS = 140;
 export const LOBBY_WATCH_INTERVAL_MS = 1_000;

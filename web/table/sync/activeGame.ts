@@ -1,5 +1,5 @@
-import type { KeyValueStorage } from '../platform/storage';
-import type { TablePlayerSetup } from './types';
+import type { KeyValueStorage } from '../../platform/storage';
+import type { TablePlayerSetup } from '../types';
 
 /** The running game that the shell hands to a table (or to the Forge client when its engine says so). */
 export interface ActiveGame {

@@ -1,6 +1,6 @@
 import { Shield } from 'lucide-react';
-import type { LeagueRank } from '../../platform/records';
-import { tierOf } from '../userView';
+import type { LeagueRank } from '../platform/records';
+import { tierOf } from './userView';
 
 /** A shield and the league tier word, "Unranked" without one. */
 export function TierBadge({ rank }: { rank: LeagueRank | undefined }) {

@@ -1,11 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TableClosedError } from '../platform/errors';
-import { localTableKey } from '../platform/storage';
-import { fakeSyncDeps, seat } from './fixtures';
+import { TableClosedError } from '../../platform/errors';
+import { localTableKey } from '../../platform/storage';
+import { seat } from '../fixtures';
+import { fakeSyncDeps } from './fixtures';
 import { LOCAL_SAVE_FAILED_TEXT } from './localTableSave';
 import { syncNotice } from './syncNotice';
 import { createTableSync, LOBBY_WATCH_INTERVAL_MS, type TableSyncDeps } from './tableSync';
-import type { TablePlayerSetup } from './types';
+import type { TablePlayerSetup } from '../types';
 
 const deck = ['Forest', 'Bear', 'Island', 'Knight'];
 const p1 = seat('p1', deck, { local: true });

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { fakeHistoryService, fakeSyncDeps, seat } from './fixtures';
+import { seat } from '../fixtures';
+import { fakeHistoryService, fakeSyncDeps } from './fixtures';
 import { createTableSync, POLL_INTERVAL_MS } from './tableSync';
 import { useTableSync } from './useTableSync';
 

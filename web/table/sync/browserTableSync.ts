@@ -1,4 +1,4 @@
-import { getLobby, isOnline, postGameAction, fetchGameActions, touchDraft, touchLobby } from '../platform';
+import { getLobby, isOnline, postGameAction, fetchGameActions, touchDraft, touchLobby } from '../../platform';
 import type { TableSyncDeps } from './tableSync';
 
 // Looked up on each call, so that importing the module needs no browser.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { memoryStorage } from '../platform/storage';
+import { memoryStorage } from '../../platform/storage';
 import { activeGameKey, restoreActiveGame, storeActiveGame, type ActiveGame } from './activeGame';
-import { seat } from './fixtures';
+import { seat } from '../fixtures';
 
 const game: ActiveGame = {
   players: [seat('u1', ['Forest'], { local: true }), seat('u2', ['Island']), seat('bot-1', []), seat('u3', [], { manaColors: ['G'] })],

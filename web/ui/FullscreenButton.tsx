@@ -1,6 +1,6 @@
 import { Maximize, Minimize } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { queryFullscreen, toggleFullscreen, type FullscreenEnvironment } from './fullscreen';
+import { queryFullscreen, toggleFullscreen, type FullscreenEnvironment } from '../platform/fullscreen';
 
 /**
  * Enters and leaves fullscreen: the window's own when the desktop shell answers, the document's

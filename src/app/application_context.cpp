@@ -1,4 +1,4 @@
-#include "config/application_context.hpp"
+#include "app/application_context.hpp"
 
 #include "config/main_capability.hpp"
 #include "config/permission_tables.hpp"

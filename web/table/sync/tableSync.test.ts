@@ -1,13 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TableClosedError } from '../platform/errors';
-import { createPlatform } from '../platform/platform';
-import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
-import type { TableAction } from './actions';
-import { fakeHistoryService, fakeSyncDeps, seat } from './fixtures';
+import { TableClosedError } from '../../platform/errors';
+import { createPlatform } from '../../platform/platform';
+import { fakeEnvironment } from '../../platform/testing/fakeEnvironment';
+import type { TableAction } from '../actions';
+import { seat } from '../fixtures';
+import { fakeHistoryService, fakeSyncDeps } from './fixtures';
 import { HISTORY_GAP_TEXT } from './reconcileHistory';
 import { syncNotice } from './syncNotice';
 import { ACTION_NOT_CONFIRMED_TEXT, createTableSync, POLL_INTERVAL_MS, type TableSyncController } from './tableSync';
-import type { TableState } from './types';
+import type { TableState } from '../types';
 
 const deck = ['Forest', 'Bear', 'Island', 'Knight'];
 const seatsFor = (local: 'p1' | 'p2') => [seat('p1', deck, { local: local === 'p1' }), seat('p2', deck, { local: local === 'p2' })];

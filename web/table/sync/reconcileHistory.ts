@@ -1,6 +1,6 @@
-import type { TableAction } from './actions';
-import { applyTableAction } from './applyTableAction';
-import type { TableState } from './types';
+import type { TableAction } from '../actions';
+import { applyTableAction } from '../applyTableAction';
+import type { TableState } from '../types';
 
 export const HISTORY_GAP_TEXT = 'Game history is incomplete. Reconnect before continuing.';
 

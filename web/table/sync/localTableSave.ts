@@ -1,5 +1,5 @@
-import type { KeyValueStorage } from '../platform/storage';
-import type { TableState } from './types';
+import type { KeyValueStorage } from '../../platform/storage';
+import type { TableState } from '../types';
 
 export const LOCAL_SAVE_FAILED_TEXT = 'Local game could not be saved. Keep this table open until the match ends.';
 

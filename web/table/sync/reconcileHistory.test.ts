@@ -1,11 +1,11 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import type { TableAction } from './actions';
-import { applyTableAction } from './applyTableAction';
-import { deepFreeze, seat } from './fixtures';
+import type { TableAction } from '../actions';
+import { applyTableAction } from '../applyTableAction';
+import { deepFreeze, seat } from '../fixtures';
 import { HISTORY_GAP_TEXT, reconcileHistory, type HistoryEntry, type PendingAction } from './reconcileHistory';
-import { createTableState } from './setup';
-import type { TableState } from './types';
+import { createTableState } from '../setup';
+import type { TableState } from '../types';
 
 const start = deepFreeze(
   createTableState([seat('p1', ['Forest', 'Bear', 'Island'], { local: true }), seat('p2', ['Swamp', 'Knight'])], 20, 7),
