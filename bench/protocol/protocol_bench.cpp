@@ -5,7 +5,13 @@
 // messages, each decoded by both parsers in alternating order, round after round; the figures are
 // p50 and p99 over all rounds (room list) or over all messages (stream), and the ratio of
 // libprotobuf's median time to ours (above 1: ours is faster). Both sides build with -O3, both
-// check strings for UTF-8, and both produce a new message for every decode.
+// check strings for UTF-8, and both produce a new message for every decode (and free it inside
+// the timed span).
+//
+// A process's heap, stack and code land at different addresses on every start, and the machine's
+// cores differ in load, so one process's ratio says little about the next one's. --processes=N
+// starts the speed comparison N times as fresh processes (alternating which parser goes first)
+// and prints the spread of both ratios across them.
 //
 // Peak memory of the hostile shapes (millions of the smallest entries a list allows, 16 MiB
 // frames) is measured by counting every allocation of the process (global operator new), so both
@@ -19,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +34,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -319,6 +327,11 @@ bool decode_libprotobuf(const Bytes& bytes)
     return ok;
 }
 
+// Which parser goes first in the first round (they alternate after it): 0 ours, 1 libprotobuf.
+int first_side = 0;
+// Set in a child of --processes: print only the medians, on one line per comparison.
+bool summary_only = false;
+
 void compare_room_list(int rounds)
 {
     Bytes const bytes = realistic_room_list();
@@ -329,20 +342,25 @@ void compare_room_list(int rounds)
             games += room.game_list.size();
             types += room.game_type_list.size();
         }
-        std::printf("Realistic room list: %zu bytes, %zu rooms, %zu games with creators, %zu game types; %d rounds, "
-                    "alternating\n",
-                    bytes.size(), m->session_event->list_rooms->room_list.size(), games, types, rounds);
+        if (!summary_only)
+            std::printf("Realistic room list: %zu bytes, %zu rooms, %zu games with creators, %zu game types; %d "
+                        "rounds, alternating\n",
+                        bytes.size(), m->session_event->list_rooms->room_list.size(), games, types, rounds);
     }
     std::vector<double> ours, theirs;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
-            bool const ours_now = (round + side) % 2 == 0;
+            bool const ours_now = (round + side + first_side) % 2 == 0;
             auto const start = Clock::now();
             bool const ok = ours_now ? decode_ours(bytes) : decode_libprotobuf(bytes);
             double const ns = ns_since(start);
             if (!ok) std::abort();
             (ours_now ? ours : theirs).push_back(ns);
         }
+    }
+    if (summary_only) {
+        std::printf("room_list %.0f %.0f\n", percentile(ours, 0.5), percentile(theirs, 0.5));
+        return;
     }
     print_side("ours", ours, static_cast<double>(bytes.size()), "ms", 1e6);
     print_side("libprotobuf", theirs, static_cast<double>(bytes.size()), "ms", 1e6);
@@ -355,21 +373,23 @@ void compare_stream(int rounds)
     auto const stream = live_room_stream(count);
     std::size_t total = 0;
     for (auto const& m : stream) total += m.size();
-    std::printf("Live room stream: %zu messages, %zu bytes (mean %.1f bytes), decoded one by one; %d rounds, "
-                "alternating\n",
-                count, total, static_cast<double>(total) / static_cast<double>(count), rounds);
+    if (!summary_only)
+        std::printf("Live room stream: %zu messages, %zu bytes (mean %.1f bytes), decoded one by one; %d rounds, "
+                    "alternating\n",
+                    count, total, static_cast<double>(total) / static_cast<double>(count), rounds);
     // Whole streams, for the throughput; each message on its own, for the distribution.
     std::vector<double> ours_round, theirs_round, ours_each, theirs_each;
     ours_each.reserve(count * static_cast<std::size_t>(rounds));
     theirs_each.reserve(count * static_cast<std::size_t>(rounds));
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
-            bool const ours_now = (round + side) % 2 == 0;
+            bool const ours_now = (round + side + first_side) % 2 == 0;
             auto const start = Clock::now();
             for (auto const& m : stream)
                 if (!(ours_now ? decode_ours(m) : decode_libprotobuf(m))) std::abort();
             (ours_now ? ours_round : theirs_round).push_back(ns_since(start));
         }
+        if (summary_only) continue;  // the per-message figures are for the full report
         for (std::size_t i = 0; i < count; ++i) {
             for (int side = 0; side < 2; ++side) {
                 bool const ours_now = (round + static_cast<int>(i) + side) % 2 == 0;
@@ -380,6 +400,10 @@ void compare_stream(int rounds)
                 (ours_now ? ours_each : theirs_each).push_back(ns);
             }
         }
+    }
+    if (summary_only) {
+        std::printf("stream %.0f %.0f\n", percentile(ours_round, 0.5), percentile(theirs_round, 0.5));
+        return;
     }
     std::printf(" whole stream:\n");
     print_side("ours", ours_round, static_cast<double>(total), "ms", 1e6);
@@ -460,6 +484,64 @@ void BM_FrameSplit8KiB(benchmark::State& state)
     report(state, frame.size(), peak);
 }
 
+struct ProcessRuns {
+    std::vector<double> ours, theirs, ratio;  // medians of each process, and their ratio
+};
+
+void print_spread(const char* title, const ProcessRuns& runs)
+{
+    auto const n = runs.ratio.size();
+    if (n == 0) return;
+    auto sorted = runs.ratio;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("%s: %zu processes\n", title, n);
+    std::printf("  ours         median of the process medians %8.2f ms   slowest process %8.2f ms\n",
+                percentile(runs.ours, 0.5) / 1e6, *std::max_element(runs.ours.begin(), runs.ours.end()) / 1e6);
+    std::printf("  libprotobuf  median of the process medians %8.2f ms   slowest process %8.2f ms\n",
+                percentile(runs.theirs, 0.5) / 1e6,
+                *std::max_element(runs.theirs.begin(), runs.theirs.end()) / 1e6);
+    std::printf("  ratio libprotobuf / ours per process: min %.2fx  p10 %.2fx  median %.2fx  p90 %.2fx  max %.2fx\n",
+                sorted.front(), percentile(sorted, 0.10), percentile(sorted, 0.50), percentile(sorted, 0.90),
+                sorted.back());
+    std::printf("  every process:");
+    for (double r : runs.ratio) std::printf(" %.2f", r);
+    std::printf("\n\n");
+}
+
+// Starts the speed comparison in `processes` fresh processes, one after the other, and prints the
+// spread of the ratios across them.
+int run_processes(const char* self, int processes, int rounds)
+{
+    ProcessRuns room_list, stream;
+    for (int i = 0; i < processes; ++i) {
+        std::string const command = std::string("'") + self + "' --speed_only --summary --rounds=" +
+                                    std::to_string(rounds) + " --first=" + std::to_string(i % 2);
+        FILE* child = ::popen(command.c_str(), "r");
+        if (!child) return 1;
+        char line[256];
+        while (std::fgets(line, sizeof line, child)) {
+            std::istringstream in(line);
+            std::string what;
+            double ours = 0, theirs = 0;
+            if (!(in >> what >> ours >> theirs) || ours <= 0) continue;
+            auto& runs = what == "room_list" ? room_list : stream;
+            runs.ours.push_back(ours);
+            runs.theirs.push_back(theirs);
+            runs.ratio.push_back(theirs / ours);
+        }
+        if (::pclose(child) != 0) {
+            std::printf("process %d failed\n", i);
+            return 1;
+        }
+    }
+    std::printf("Speed in %d fresh processes (%d rounds of the room list, %d of the stream, each process "
+                "alternating; odd processes start with libprotobuf)\n\n",
+                processes, rounds, std::max(2, rounds / 10));
+    print_spread("Realistic room list", room_list);
+    print_spread("Live room stream (whole stream)", stream);
+    return 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_HostileOurs)->DenseRange(0, shape_count - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -467,10 +549,12 @@ BENCHMARK(BM_HostileLibprotobuf)->DenseRange(0, shape_count - 1)->Unit(benchmark
 BENCHMARK(BM_FrameSplit8KiB)->Unit(benchmark::kMillisecond);
 
 // Flags: --rounds=N (speed comparison rounds, default 200 for the room list, a tenth for the
-// stream), --speed_only, then Google Benchmark's own flags for the memory runs.
+// stream), --speed_only, --processes=N (the speed comparison in N fresh processes, with the spread
+// of the ratios; then nothing else), then Google Benchmark's own flags for the memory runs.
 int main(int argc, char** argv)
 {
     int rounds = 200;
+    int processes = 0;
     bool speed_only = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
@@ -479,8 +563,20 @@ int main(int argc, char** argv)
             rounds = std::max(2, std::atoi(arg.c_str() + 9));
         else if (arg == "--speed_only")
             speed_only = true;
+        else if (arg.rfind("--processes=", 0) == 0)
+            processes = std::max(1, std::atoi(arg.c_str() + 12));
+        else if (arg == "--summary")
+            summary_only = true;
+        else if (arg.rfind("--first=", 0) == 0)
+            first_side = std::atoi(arg.c_str() + 8) % 2;
         else
             rest.push_back(argv[i]);
+    }
+    if (processes > 0) {
+        char self[4096];
+        ssize_t const n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        self[n > 0 ? n : 0] = '\0';
+        return run_processes(self, processes, rounds);
     }
     compare_room_list(rounds);
     compare_stream(std::max(2, rounds / 10));

@@ -1,6 +1,9 @@
-// Update figures, each beside the floor a user could reach with the standard tools, alternating in
-// the same run, as p50 and p99 over all runs:
-//  - verification of a 64 MiB package with a prehashed signature, beside `minisign -V`;
+// Update figures, each beside its floor, alternating in the same run, as p50 and p99 over all runs:
+//  - verification of a 64 MiB package with a prehashed signature, beside the BLAKE2b-512 hash of
+//    the same bytes already in memory, in the same process (libsodium's crypto_generichash). A
+//    prehashed signature is checked over that digest, so hashing the package is the least any
+//    verification must do; what verification adds is reading the staged file and the key and
+//    signature checks. (A separate verifier program would mostly measure its own start.)
 //  - its download from a loopback HTTPS server into the unnamed staging file, beside `curl -o`;
 //  - the peak resident memory of a process that downloads and verifies it (target: below twice
 //    the package size);
@@ -20,12 +23,14 @@
 #endif
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,22 +139,29 @@ int main(int argc, char** argv) {
         write_file(root / "package.exe", bytes);
     }
     const std::string signature = sign_file(key, root / "package.exe", false);
-    const auto signature_file = (root / "package.exe").string() + ".minisig";
     std::printf("package: %zu bytes, prehashed minisign signature\n\n", package_size);
 
     // Verification: the package staged once (as the download leaves it), then verified again and
-    // again; minisign reads the same bytes from the same page cache.
+    // again from the staging file; the floor hashes the same bytes held in memory.
     {
         auto staged = update::StagedPackage::create(root.path()).value();
         const std::string bytes = read_file(root / "package.exe");
         staged.append(std::as_bytes(std::span(bytes)));
+        if (sodium_init() < 0) return 1;
+        const auto blake2b = [&bytes] {
+            std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
+            crypto_generichash_state state;
+            crypto_generichash_init(&state, nullptr, 0, digest.size());
+            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+            crypto_generichash_final(&state, digest.data(), digest.size());
+            return digest;
+        };
+        const auto expected = blake2b();
         side_by_side(
-            "signature verification, 64 MiB prehashed", "verify_package", "minisign -V", runs,
+            "signature verification, 64 MiB prehashed", "verify_package (staging file)",
+            "BLAKE2b-512 of the bytes in memory", runs,
             [&] { return verify_package(staged, key.pubkey_base64, signature).has_value(); },
-            [&] {
-                return spawn_and_wait({"minisign", "-V", "-q", "-p", key.public_file.string(), "-m",
-                                       (root / "package.exe").string(), "-x", signature_file}) == 0;
-            });
+            [&] { return blake2b() == expected; });
     }
 
     HttpsServer server(pki.server_cert, pki.server_key);

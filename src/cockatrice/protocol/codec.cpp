@@ -643,57 +643,17 @@ struct Tally {
 
 constexpr int recursion_budget = 100;
 
-// Reads run to the end of the whole input, not of the sub-message being read: a field that
-// overruns its sub-message is caught when the sub-message ends ("delimited length exceeded").
+// What every step of a decode shares: the end of the whole input and the error. Reads run to the
+// end of the whole input, not of the sub-message being read: a field that overruns its
+// sub-message is caught when the sub-message ends ("delimited length exceeded").
 struct Reader {
-    const std::uint8_t* p;
     const std::uint8_t* end;
     DecodeError error;
-
-    [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - p); }
 
     [[gnu::noinline, gnu::cold]] bool fail(std::string description)
     {
         error.description = std::move(description);
         return false;
-    }
-
-    [[gnu::always_inline]] bool varint(std::uint64_t& out)
-    {
-        if (p < end && *p < 0x80) [[likely]] {
-            out = *p++;
-            return true;
-        }
-        return varint_slow(out);
-    }
-
-    [[gnu::noinline]] bool varint_slow(std::uint64_t& out)
-    {
-        const std::uint8_t* q = p;
-        std::uint64_t v = 0;
-        for (int i = 0; i < 10; ++i) {
-            if (q == end) return fail("invalid varint");
-            std::uint8_t const b = *q++;
-            if (i == 9 && b > 1) return fail("invalid varint");
-            v |= std::uint64_t{static_cast<std::uint8_t>(b & 0x7F)} << (7 * i);
-            if (b < 0x80) {
-                out = v;
-                p = q;
-                return true;
-            }
-        }
-        return fail("invalid varint");
-    }
-
-    [[gnu::always_inline]] bool key(std::uint32_t& number, std::uint32_t& wt)
-    {
-        std::uint64_t k = 0;
-        if (!varint(k)) return false;
-        wt = static_cast<std::uint32_t>(k & 7);
-        number = static_cast<std::uint32_t>(k >> 3);
-        if (k > 0xFFFF'FFFFull || wt > 5 || number == 0) [[unlikely]]
-            return bad_key(k);
-        return true;
     }
 
     [[gnu::noinline, gnu::cold]] bool bad_key(std::uint64_t k)
@@ -703,17 +663,78 @@ struct Reader {
         return fail("invalid tag value: 0");
     }
 
-    bool expect(std::uint32_t actual, std::uint32_t expected)
-    {
-        if (actual == expected) [[likely]]
-            return true;
-        return wrong_wire_type(actual, expected);
-    }
-
     [[gnu::noinline, gnu::cold]] bool wrong_wire_type(std::uint32_t actual, std::uint32_t expected)
     {
         return fail("invalid wire type: " + std::string(wire_type_name(actual)) + " (expected " +
                     std::string(wire_type_name(expected)) + ")");
+    }
+};
+
+struct VarintRead {
+    const std::uint8_t* next;  // null: malformed or cut off
+    std::uint64_t value;
+};
+
+// Varints of three bytes and more, and any varint that reaches the end of the input.
+[[gnu::noinline]] VarintRead varint_tail(const std::uint8_t* q, const std::uint8_t* end) noexcept
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (q == end) return {nullptr, 0};
+        std::uint8_t const b = *q++;
+        if (i == 9 && b > 1) return {nullptr, 0};
+        v |= std::uint64_t{static_cast<std::uint8_t>(b & 0x7F)} << (7 * i);
+        if (b < 0x80) return {q, v};
+    }
+    return {nullptr, 0};
+}
+
+// The read position. Each decoding function holds its own cursor by value, so the position stays
+// in a register through the field loop (stores into the record cannot be taken to change it); a
+// nested message is handed the position and gives back where it ended.
+struct Cursor {
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+    Reader* r;
+
+    [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - p); }
+
+    // One and two bytes inline (field keys, small numbers, the lengths of most entries).
+    [[gnu::always_inline]] bool varint(std::uint64_t& out)
+    {
+        if (p < end && p[0] < 0x80) [[likely]] {
+            out = *p++;
+            return true;
+        }
+        if (end - p >= 2 && p[1] < 0x80) {
+            out = (p[0] & 0x7Fu) | (std::uint64_t{p[1]} << 7);
+            p += 2;
+            return true;
+        }
+        auto const read = varint_tail(p, end);
+        if (!read.next) [[unlikely]]
+            return r->fail("invalid varint");
+        p = read.next;
+        out = read.value;
+        return true;
+    }
+
+    [[gnu::always_inline]] bool key(std::uint32_t& number, std::uint32_t& wt)
+    {
+        std::uint64_t k = 0;
+        if (!varint(k)) return false;
+        wt = static_cast<std::uint32_t>(k & 7);
+        number = static_cast<std::uint32_t>(k >> 3);
+        if (k > 0xFFFF'FFFFull || wt > 5 || number == 0) [[unlikely]]
+            return r->bad_key(k);
+        return true;
+    }
+
+    [[gnu::always_inline]] bool expect(std::uint32_t actual, std::uint32_t expected)
+    {
+        if (actual == expected) [[likely]]
+            return true;
+        return r->wrong_wire_type(actual, expected);
     }
 
     // Reads a length and checks it against the bytes left.
@@ -722,46 +743,58 @@ struct Reader {
         std::uint64_t n = 0;
         if (!varint(n)) return false;
         if (n > remaining()) [[unlikely]]
-            return fail("buffer underflow");
+            return r->fail("buffer underflow");
         out = static_cast<std::size_t>(n);
         return true;
     }
-
-    bool skip(std::uint32_t wt, std::uint32_t number, int budget)
-    {
-        if (budget == 0) return fail("recursion limit reached");
-        std::uint64_t len = 0;
-        switch (wt) {
-        case Varint: return varint(len);
-        case SixtyFourBit: len = 8; break;
-        case ThirtyTwoBit: len = 4; break;
-        case LengthDelimited:
-            if (!varint(len)) return false;
-            break;
-        case StartGroup:
-            for (;;) {
-                std::uint32_t inner_number, inner_wt;
-                if (!key(inner_number, inner_wt)) return false;
-                if (inner_wt == EndGroup) {
-                    if (inner_number != number) return fail("unexpected end group tag");
-                    break;
-                }
-                if (!skip(inner_wt, inner_number, budget - 1)) return false;
-            }
-            return true;
-        default: return fail("unexpected end group tag");
-        }
-        if (len > remaining()) return fail("buffer underflow");
-        p += len;
-        return true;
-    }
 };
+
+// Steps over the value of an unknown field; gives the position after it, or null on an error.
+const std::uint8_t* skip_value(Reader& r, const std::uint8_t* p, std::uint32_t wt, std::uint32_t number, int budget)
+{
+    if (budget == 0) {
+        r.fail("recursion limit reached");
+        return nullptr;
+    }
+    Cursor c{p, r.end, &r};
+    std::uint64_t len = 0;
+    switch (wt) {
+    case Varint: return c.varint(len) ? c.p : nullptr;
+    case SixtyFourBit: len = 8; break;
+    case ThirtyTwoBit: len = 4; break;
+    case LengthDelimited:
+        if (!c.varint(len)) return nullptr;
+        break;
+    case StartGroup:
+        for (;;) {
+            std::uint32_t inner_number, inner_wt;
+            if (!c.key(inner_number, inner_wt)) return nullptr;
+            if (inner_wt == EndGroup) {
+                if (inner_number != number) {
+                    r.fail("unexpected end group tag");
+                    return nullptr;
+                }
+                break;
+            }
+            c.p = skip_value(r, c.p, inner_wt, inner_number, budget - 1);
+            if (!c.p) return nullptr;
+        }
+        return c.p;
+    default: r.fail("unexpected end group tag"); return nullptr;
+    }
+    if (len > c.remaining()) {
+        r.fail("buffer underflow");
+        return nullptr;
+    }
+    return c.p + len;
+}
 
 // Counts into `tally` the list entries of one occurrence of a T held in [p, limit).
 template <class T>
 void count_entries(Tally<T>& tally, const std::uint8_t* p, const std::uint8_t* limit)
 {
-    Reader r{p, limit, {}};
+    Reader quiet{limit, {}};
+    Cursor r{p, limit, &quiet};
     int depth = 0;  // groups being stepped over
     while (r.p < limit) {
         std::uint32_t number, wt;
@@ -849,7 +882,8 @@ void reserve_lists(T& rec, const Tally<T>& tally)
     }(std::make_index_sequence<field_count<T>>{});
 }
 
-bool valid_utf8(const std::uint8_t* s, std::size_t n) noexcept
+// The general check, for texts that hold anything beyond ASCII.
+[[gnu::noinline]] bool valid_utf8_mixed(const std::uint8_t* s, std::size_t n) noexcept
 {
     std::size_t i = 0;
     while (i < n) {
@@ -889,65 +923,108 @@ bool valid_utf8(const std::uint8_t* s, std::size_t n) noexcept
     return true;
 }
 
+// Most texts are plain ASCII: they are tested whole, eight bytes at a time (the last eight
+// overlapping), and only the others take the byte-by-byte check.
+inline bool valid_utf8(const std::uint8_t* s, std::size_t n) noexcept
+{
+    if (n >= 8) {
+        std::uint64_t any = 0, chunk;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&chunk, s + i, 8);
+            any |= chunk;
+        }
+        std::memcpy(&chunk, s + n - 8, 8);
+        any |= chunk;
+        if (!(any & 0x8080808080808080ull)) return true;
+    } else {
+        std::uint8_t any = 0;
+        for (std::size_t i = 0; i < n; ++i) any |= s[i];
+        if (any < 0x80) return true;
+    }
+    return valid_utf8_mixed(s, n);
+}
+
+// The decoding functions take the position to read from and give back the position after what
+// they read, or null on an error (the error is then in the Reader). A decode of empty input never
+// gets here, so a real position is never null.
 template <class T>
-bool merge_fields(Reader& r, T& rec, const std::uint8_t* limit, int budget, Tally<T>* tally);
+const std::uint8_t* merge_fields(Reader& r, const std::uint8_t* p, T& rec, const std::uint8_t* limit, int budget,
+                                 Tally<T>* tally);
 
 // Reads one length-delimited sub-message into `rec`. `fresh`: the record was just created (its
 // lists are sized here); `tally`: the counts of the enclosing fresh record's pass, if any.
 template <class T>
-bool merge_submessage(Reader& r, T& rec, int budget, Tally<T>* tally, bool fresh)
+const std::uint8_t* merge_submessage(Reader& r, const std::uint8_t* p, T& rec, int budget, Tally<T>* tally, bool fresh)
 {
-    if (budget == 0) [[unlikely]]
-        return r.fail("recursion limit reached");
-    std::size_t len = 0;
-    if (!r.length(len)) return false;
-    const std::uint8_t* limit = r.p + len;
-    if constexpr (has_lists<T>()) {
-        if (fresh && tally) {
-            reserve_lists(rec, *tally);
-        } else if (fresh && len >= count_threshold) {
-            Tally<T> own;
-            count_entries(own, r.p, limit);
-            reserve_lists(rec, own);
-            if (!merge_fields(r, rec, limit, budget - 1, &own)) return false;
-            if (r.p != limit) [[unlikely]]
-                return r.fail("delimited length exceeded");
-            return true;
-        }
+    if (budget == 0) [[unlikely]] {
+        r.fail("recursion limit reached");
+        return nullptr;
     }
-    if (!merge_fields(r, rec, limit, budget - 1, tally)) return false;
-    if (r.p != limit) [[unlikely]]
-        return r.fail("delimited length exceeded");
+    Cursor c{p, r.end, &r};
+    std::size_t len = 0;
+    if (!c.length(len)) return nullptr;
+    const std::uint8_t* const limit = c.p + len;
+    const std::uint8_t* done;
+    if constexpr (has_lists<T>()) {
+        if (fresh && !tally && len >= count_threshold) {
+            Tally<T> own;
+            count_entries(own, c.p, limit);
+            reserve_lists(rec, own);
+            done = merge_fields(r, c.p, rec, limit, budget - 1, &own);
+        } else {
+            if (fresh && tally) reserve_lists(rec, *tally);
+            done = merge_fields(r, c.p, rec, limit, budget - 1, tally);
+        }
+    } else {
+        done = merge_fields(r, c.p, rec, limit, budget - 1, tally);
+    }
+    if (!done) return nullptr;
+    if (done != limit) [[unlikely]] {
+        r.fail("delimited length exceeded");
+        return nullptr;
+    }
+    return done;
+}
+
+// Sub-messages: the cursor's position goes to the nested decode and comes back from it.
+template <class T>
+[[gnu::always_inline]] inline bool nested(Cursor& c, T& rec, int budget, Tally<T>* tally, bool fresh)
+{
+    const std::uint8_t* const next = merge_submessage(*c.r, c.p, rec, budget, tally, fresh);
+    if (!next) return false;
+    c.p = next;
     return true;
 }
 
 template <class T, std::size_t I>
-[[gnu::always_inline]] inline bool merge_field(Reader& r, T& rec, std::uint32_t wt, int budget, Tally<T>* tally)
+[[gnu::always_inline]] inline bool merge_field(Cursor& c, T& rec, std::uint32_t wt, int budget, Tally<T>* tally)
 {
     using F = FieldAt<T, I>;
     auto& m = rec.*(std::get<I>(Schema<T>::fields).member);
     if constexpr (F::kind == Kind::RepeatedS32) {
         if (wt == LengthDelimited) {  // a packed run
             std::size_t len = 0;
-            if (!r.length(len)) return false;
-            const std::uint8_t* limit = r.p + len;
-            while (r.p < limit) {
+            if (!c.length(len)) return false;
+            const std::uint8_t* limit = c.p + len;
+            while (c.p < limit) {
                 std::uint64_t v = 0;
-                if (!r.varint(v)) return false;
+                if (!c.varint(v)) return false;
                 m.push_back(unzigzag(static_cast<std::uint32_t>(v)));
             }
-            if (r.p != limit) return r.fail("delimited length exceeded");
+            if (c.p != limit) return c.r->fail("delimited length exceeded");
             return true;
         }
-        if (!r.expect(wt, Varint)) return false;
+        if (!c.expect(wt, Varint)) return false;
         std::uint64_t v = 0;
-        if (!r.varint(v)) return false;
+        if (!c.varint(v)) return false;
+        // A first element makes room for a few more: the allocator's smallest block holds them.
+        if (m.capacity() == 0) m.reserve(4);
         m.push_back(unzigzag(static_cast<std::uint32_t>(v)));
         return true;
     } else if constexpr (wire_type_of<F>() == Varint) {
-        if (!r.expect(wt, Varint)) return false;
+        if (!c.expect(wt, Varint)) return false;
         std::uint64_t v = 0;
-        if (!r.varint(v)) return false;
+        if (!c.varint(v)) return false;
         if constexpr (F::kind == Kind::S32)
             m = unzigzag(static_cast<std::uint32_t>(v));
         else if constexpr (F::kind == Kind::I32)
@@ -960,7 +1037,7 @@ template <class T, std::size_t I>
             m = v;
         return true;
     } else {
-        if (!r.expect(wt, LengthDelimited)) return false;
+        if (!c.expect(wt, LengthDelimited)) return false;
         if constexpr (F::kind == Kind::Message) {
             using Sub = typename F::member_type::value_type;
             Tally<Sub>* child = nullptr;
@@ -968,18 +1045,18 @@ template <class T, std::size_t I>
                 if (tally) child = &std::get<I>(tally->children);
             }
             bool const fresh = !m.has_value();
-            return merge_submessage(r, m.get_or_emplace(), budget, child, fresh);
+            return nested(c, m.get_or_emplace(), budget, child, fresh);
         } else if constexpr (F::kind == Kind::RepeatedMessage) {
             using Elem = typename F::member_type::value_type;
-            return merge_submessage<Elem>(r, m.emplace_back(), budget, nullptr, true);
+            return nested<Elem>(c, m.emplace_back(), budget, nullptr, true);
         } else {
             std::size_t len = 0;
-            if (!r.length(len)) return false;
-            const std::uint8_t* data = r.p;
-            r.p += len;
+            if (!c.length(len)) return false;
+            const std::uint8_t* data = c.p;
+            c.p += len;
             if constexpr (F::kind != Kind::Bytes) {
                 if (!valid_utf8(data, len)) [[unlikely]]
-                    return r.fail("invalid string value: data is not UTF-8 encoded");
+                    return c.r->fail("invalid string value: data is not UTF-8 encoded");
             }
             if constexpr (F::kind == Kind::RepeatedString)
                 m.emplace_back(reinterpret_cast<const char*>(data), len);
@@ -995,40 +1072,46 @@ template <class T, std::size_t I>
 // Reads the fields of T up to `limit`: a known number goes to its field, anything else is
 // skipped. An error gets the field's name on its path.
 template <class T>
-bool merge_fields(Reader& r, T& rec, const std::uint8_t* limit, int budget, Tally<T>* tally)
+const std::uint8_t* merge_fields(Reader& r, const std::uint8_t* p, T& rec, const std::uint8_t* limit, int budget,
+                                 Tally<T>* tally)
 {
-    while (r.p < limit) {
+    Cursor c{p, r.end, &r};
+    while (c.p < limit) {
         std::uint32_t number, wt;
-        if (!r.key(number, wt)) return false;
+        if (!c.key(number, wt)) return nullptr;
         std::size_t const slot = slot_of<T>(number);
         if (slot == 0) {
-            if (!r.skip(wt, number, budget)) return false;
+            c.p = skip_value(r, c.p, wt, number, budget);
+            if (!c.p) return nullptr;
             continue;
         }
-        bool const ok = with_field<T>(slot, [&](auto I) { return merge_field<T, I>(r, rec, wt, budget, tally); });
+        bool const ok = with_field<T>(slot, [&](auto I) __attribute__((always_inline)) {
+            return merge_field<T, I>(c, rec, wt, budget, tally);
+        });
         if (!ok) [[unlikely]] {
             r.error.path.push_back({Schema<T>::name, field_names<T>[slot - 1]});
-            return false;
+            return nullptr;
         }
     }
-    return true;
+    return c.p;
 }
 
 template <class T>
 std::expected<T, DecodeError> decode(std::span<const std::uint8_t> bytes)
 {
     T rec;
-    Reader r{bytes.data(), bytes.data() + bytes.size(), {}};
-    bool ok;
+    if (bytes.empty()) return rec;
+    Reader r{bytes.data() + bytes.size(), {}};
+    const std::uint8_t* done;
     if (bytes.size() >= count_threshold) {
         Tally<T> tally;
-        count_entries(tally, r.p, r.end);
+        count_entries(tally, bytes.data(), r.end);
         reserve_lists(rec, tally);
-        ok = merge_fields(r, rec, r.end, recursion_budget, &tally);
+        done = merge_fields(r, bytes.data(), rec, r.end, recursion_budget, &tally);
     } else {
-        ok = merge_fields<T>(r, rec, r.end, recursion_budget, nullptr);
+        done = merge_fields<T>(r, bytes.data(), rec, r.end, recursion_budget, nullptr);
     }
-    if (!ok) return std::unexpected(std::move(r.error));
+    if (!done) return std::unexpected(std::move(r.error));
     return rec;
 }
 
