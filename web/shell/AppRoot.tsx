@@ -10,7 +10,8 @@ import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { PlatformProvider, usePlatform, useShellStorage } from '../ui/PlatformContext';
-import { PlatformShell, type StartGame } from './PlatformShell';
+import { PlatformShell } from './PlatformShell';
+import type { StartGame } from './shellPage';
 import { CARDS_INSTALLED_KEY } from './storageKeys';
 import { applyTheme, themeOf } from './theme';
 

@@ -2,7 +2,7 @@ import { Check, Search, UserPlus, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { UserProfile } from '../platform/records';
 import type { FriendRequest } from '../platform/social';
-import type { ShellPageProps } from './PlatformShell';
+import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { displayNameOf } from '../ui/userView';
 import { EmptyNote, PageHeading, SectionTitle } from './views/Headings';

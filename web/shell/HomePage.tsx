@@ -5,7 +5,7 @@ import type { Lobby, UserProfile } from '../platform/records';
 import type { PendingInvite } from '../platform/social';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
-import type { ShellPageProps } from './PlatformShell';
+import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import type { UserProfile } from '../platform/records';
 import { leagueRecordOf, leagueTierLine } from './league';
-import type { ShellPageProps } from './PlatformShell';
+import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { countOf } from '../ui/userView';
 import { PageHeading, SectionTitle } from './views/Headings';

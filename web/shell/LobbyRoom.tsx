@@ -8,7 +8,7 @@ import { EmptySlot, LobbySeatCard } from './LobbySeatCard';
 import { LobbyChat } from './LobbyChat';
 import { LobbySettingsPanel } from './LobbySettingsPanel';
 import { bracketOf, canStartLobby, deckIssueText, lobbySlots, roomKicker, START_REQUIREMENT_TEXT, startButtonText } from './lobbyView';
-import type { StartGame } from './PlatformShell';
+import type { StartGame } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';

@@ -2,8 +2,6 @@ import { ChevronRight } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Deck, Lobby, UserProfile } from '../platform/records';
-import type { TablePlayerSetup } from '../table';
-import type { ActiveGame } from '../table/sync';
 import { answerOrder } from './answerOrder';
 import { CreateLobbyPage } from './CreateLobbyPage';
 import { errorText } from './DeckEditor';
@@ -22,37 +20,13 @@ import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { Toast, useToast } from './Toast';
+import type { ShellPageProps, StartGame } from './shellPage';
 import { useLobbyPolling } from './useLobbyPolling';
 import { accentOf, accountLine, displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
 
 const BACK_HOME = 'Back to home';
-
-/** The seven values a page hands over when a game starts; the root makes the running game of them. */
-export type StartGame = (
-  players: TablePlayerSetup[],
-  startingLife: number,
-  lobbyName: string,
-  gameId: string,
-  seed: number,
-  engine: ActiveGame['engine'],
-  leagueEligible: boolean,
-) => void;
-
-/** What the shell gives each of its pages. */
-export interface ShellPageProps {
-  user: UserProfile;
-  decks: Deck[];
-  revision: number;
-  notify: (text: string) => void;
-  refresh: () => void;
-  openLobby: (lobby: Lobby) => void;
-  goTo: (page: PageId) => void;
-  onStartGame: StartGame;
-  onUserUpdated: (user: UserProfile) => void;
-  onSignOut: () => void;
-}
 
 interface Props {
   user: UserProfile;

@@ -1,7 +1,7 @@
 import { LogOut, Medal, Moon, Sun, Upload } from 'lucide-react';
 import { useEffect, useRef, useState, type CSSProperties, type FormEvent } from 'react';
 import { AccountSecurity } from './AccountSecurity';
-import type { ShellPageProps } from './PlatformShell';
+import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { BIO_MAX, DISPLAY_NAME_MAX, levelFigures, previewUser, profileFormOf, type ProfileFormValues } from './profileForm';
 import { reducePhoto } from './reducePhoto';

@@ -6,7 +6,7 @@ import type { Lobby, UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { HomePage } from './HomePage';
 import { PlatformProvider } from '../ui/PlatformContext';
-import type { ShellPageProps } from './PlatformShell';
+import type { ShellPageProps } from './shellPage';
 import { ProfilePage } from './ProfilePage';
 
 afterEach(cleanup);
