@@ -43,3 +43,19 @@ export async function screenshotAtBothSizes(page: Page, name: string): Promise<s
   }
   return problems;
 }
+
+/** Pictures on screen that failed to load and would be drawn as a broken-image box, by address. */
+export function brokenImages(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    [...document.images]
+      .filter((img) => img.complete && img.naturalWidth === 0 && img.checkVisibility({ opacityProperty: true, visibilityProperty: true }))
+      .map((img) => img.currentSrc || img.src || img.outerHTML));
+}
+
+/** Waits until every mana pool entry shows its lettered badge (the symbol images cannot load) and returns the badges' names. */
+export async function manaBadgeNames(page: Page, entries: string): Promise<string[]> {
+  const count = await page.locator(entries).count();
+  await page.waitForFunction(([selector, n]) => document.querySelectorAll(`${selector} .mana-symbol--badge`).length === n, [entries, count] as const);
+  return page.locator(`${entries} .mana-symbol--badge`).evaluateAll((badges) =>
+    badges.map((b) => `${b.textContent} ${b.getAttribute('aria-label') ?? b.parentElement?.closest('[aria-label]')?.getAttribute('aria-label')}`));
+}
