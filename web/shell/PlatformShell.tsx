@@ -130,6 +130,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     onSignOut,
   };
   const style = { '--qm-green': accentOf(user) } as CSSProperties;
+  const account = accountLine(user);
 
   if (openLobby) {
     // The lobby room takes the whole frame, sidebar and top bar included.
@@ -139,13 +140,13 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
           lobby={openLobby}
           user={user}
           decks={decks}
+          toast={toast}
           notify={notify}
           send={sendLobby}
           refreshDecks={refresh}
           onLeave={leaveLobby}
           onStartGame={onStartGame}
         />
-        <Toast text={toast} />
       </div>
     );
   }
@@ -176,6 +177,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             );
           })}
         </nav>
+        {/* Notices stand in the sidebar's free space above the account, where they cover no control. */}
+        <Toast text={toast} />
         {/* The whole card opens the profile: an empty button covers it, so its name stays
             "Open your profile" while the avatar and text under it stay plain content. */}
         <div className="morvane-shell__account">
@@ -184,7 +187,10 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             <span className="morvane-shell__account-name">
               {displayNameOf(user)} <Badge user={user} />
             </span>
-            <span className="morvane-shell__account-line">{accountLine(user)}</span>
+            {/* The line may break after the dot, never inside the handle or the level. */}
+            <span className="morvane-shell__account-line">
+              <span className="morvane-shell__account-handle">{account.handle}</span> · <span className="morvane-shell__account-level">{account.level}</span>
+            </span>
           </span>
           <button type="button" className="morvane-shell__account-button" aria-label="Open your profile" title="Open your profile" onClick={() => setPage('profile')} />
         </div>
@@ -206,7 +212,6 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
           <ShellPage key={page === 'home' ? `home-${userGeneration.current.generation}` : page} page={page} {...pageProps} />
         </main>
       </div>
-      <Toast text={toast} />
     </div>
   );
 }
