@@ -21,21 +21,24 @@ describe('decks and lobbies in local play', () => {
   });
 
   /**
-   * With a notice on screen, checks at each window size, at the top and the bottom of the screen's
-   * scroll, that it covers no control, all within the notice's 2.6 seconds; with `shot`, screenshots
-   * of the screen with the notice are kept.
+   * Checks at each window size, at the top and the bottom of the screen's scroll, that the notice
+   * covers no control. `show` brings the notice up afresh for each size (else the one on screen must
+   * last through every check); with `shot`, screenshots of the screen with the notice are kept.
    */
-  const expectNoticeClearOfControls = async (text: string, shot?: string) => {
-    await page.locator('.toast', { hasText: text }).waitFor();
+  const expectNoticeClearOfControls = async (text: string, { show, shot }: { show?: () => Promise<void>; shot?: string } = {}) => {
     for (const size of WINDOW_SIZES) {
       await page.setViewportSize(size);
-      for (const scroll of [0, 100_000]) {
+      if (show) {
+        await page.locator('.toast').waitFor({ state: 'detached' });
+        await show();
+      }
+      await page.locator('.toast', { hasText: text }).waitFor();
+      for (const scroll of [100_000, 0]) {
         await page.evaluate((y) => window.scrollTo(0, y), scroll);
         expect(await controlsCovered(page, '.toast'), `${size.width} x ${size.height}, scrolled to ${scroll}`).toEqual([]);
-        if (shot && scroll === 0) await page.screenshot({ path: screenshotPath(`${shot}-${size.width}x${size.height}`) });
       }
+      if (shot) await page.screenshot({ path: screenshotPath(`${shot}-${size.width}x${size.height}`) });
     }
-    await page.evaluate(() => window.scrollTo(0, 0));
     await page.setViewportSize({ width: 1600, height: 1000 });
   };
 
@@ -126,6 +129,7 @@ describe('decks and lobbies in local play', () => {
       return { filled: style.backgroundColor === accent, border: style.borderStyle, opacity: style.opacity };
     });
     expect(await startLook()).toEqual({ filled: false, border: 'dashed', opacity: '1' });
+    await page.screenshot({ path: screenshotPath('lobby-room-start-disabled') });
     await chooseDeckAndReady(page, "Atraxa Superfriends — Atraxa, Praetors' Voice");
     await page.getByRole('textbox', { name: 'Lobby message' }).fill('Good luck, bots');
     await button(page, 'Send lobby message').click();
@@ -133,8 +137,7 @@ describe('decks and lobbies in local play', () => {
     await button(page, 'Lobby Settings').click();
     await page.getByRole('region', { name: 'Lobby settings' }).waitFor();
     await checkScreen('lobby-room');
-    await button(page, 'Copy lobby code').click();
-    await expectNoticeClearOfControls('Lobby code copied', 'lobby-room-notice');
+    await expectNoticeClearOfControls('Lobby code copied', { show: () => button(page, 'Copy lobby code').click(), shot: 'lobby-room-notice' });
 
     await page.waitForFunction(() => !(document.querySelector('.lobby-controls .qm-button--primary') as HTMLButtonElement).disabled);
     expect(await startLook()).toMatchObject({ filled: true, opacity: '1' });
