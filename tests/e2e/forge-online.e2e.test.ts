@@ -7,7 +7,7 @@ import { seriousViolations } from './accessibility';
 import { startForgeEngineStub, type ForgeEngineStub, type ForgeStep } from './forgeEngineStub';
 import { ann, playwrightDriver, register } from './journeys';
 import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
-import { screenshotAtBothSizes } from './screens';
+import { brokenImages, manaBadgeNames, screenshotAtBothSizes, WINDOW_SIZES } from './screens';
 import { launchChromium, type BrowserSession } from './support';
 
 const card = (id: string, name: string, extra: Record<string, unknown> = {}) => ({
@@ -30,7 +30,10 @@ function board(me: string, patch: Record<string, unknown>, duel = false) {
       seat('u-bo', '2', [card('40', 'Serra Angel', { power: 4, toughness: 4 }), card('41', 'Plains'), card('42', 'Plains', { tapped: true })], {
         graveyard: [card('60', 'Swords to Plowshares')], counters: { poison: 2 },
       }),
-      seat(me, '1', [card('10', 'Grizzly Bears', { power: 2, toughness: 2 }), card('11', 'Forest'), card('12', 'Llanowar Elves', { power: 1, toughness: 1, counters: { '+1/+1': 1 } })], {
+      seat(me, '1', [
+        card('10', 'Grizzly Bears', { power: 2, toughness: 2 }), card('11', 'Forest'), card('12', 'Llanowar Elves', { power: 1, toughness: 1, counters: { '+1/+1': 1 } }),
+        ...(duel ? [card('13', 'Elite Vanguard', { power: 2, toughness: 1 })] : []),
+      ], {
         mana: { G: 2, C: 1 },
         commanderDamage: [{ commanderId: 'u-bo-c', owner: 'u-bo', name: 'Atraxa, Praetors\' Voice', damage: 7 }],
       }),
@@ -59,6 +62,32 @@ function script(me: string): ForgeStep[] {
     { view: { status: 'finished', winner: me, league: { points: 10, winBonus: 20 },
       leagueProgress: { rank: { tier: 'Bronze', remainingGames: 0, nextTier: 'Silver', pointsToNext: 70 }, points: 130 } } },
   ];
+}
+
+/**
+ * Card names on untapped tiles that break inside a word, run past the tile's edge, or meet the
+ * power and toughness.
+ */
+function tileNameFaults(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const faults: string[] = [];
+    for (const name of document.querySelectorAll<HTMLElement>('.forge-tile:not(.is-tapped) .forge-picture__name')) {
+      const box = name.getBoundingClientRect();
+      const text = name.firstChild!;
+      for (const word of (text.textContent ?? '').matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(text, word.index);
+        range.setEnd(text, word.index + word[0].length);
+        const lines = [...range.getClientRects()].filter((r) => r.width > 0);
+        if (lines.length !== 1) faults.push(`${name.textContent}: "${word[0]}" broken over ${lines.length} lines`);
+        else if (lines[0].right > box.right + 0.5) faults.push(`${name.textContent}: "${word[0]}" cut at the edge`);
+        else if (lines[0].bottom > box.bottom + 0.5) faults.push(`${name.textContent}: "${word[0]}" below the name's room`);
+      }
+      const figures = name.closest('.forge-tile__card')!.querySelector('.forge-tile__stats')!.getBoundingClientRect();
+      if (figures.height > 0 && box.bottom > figures.top) faults.push(`${name.textContent}: runs into the figures (${box.bottom} > ${figures.top}, ${figures.width}x${figures.height})`);
+    }
+    return faults;
+  });
 }
 
 describe('Forge match client in the online build', () => {
@@ -144,6 +173,10 @@ describe('Forge match client in the online build', () => {
 
     await page.getByRole('button', { name: /^Pass priority/ }).waitFor();
     await page.getByText('Click a marked card to act · Hover or right-click to inspect').waitFor();
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      expect(await tileNameFaults(page), `${size.width} x ${size.height}`).toEqual([]);
+    }
     await shot('forge-priority');
     // Several actions on one card open its menu; Escape closes it without posting.
     await page.getByRole('button', { name: /^Choose action for Llanowar Elves/ }).click();
@@ -196,6 +229,14 @@ describe('Forge match client in the online build', () => {
     ]);
     await page.getByText('Waiting for Bo').waitFor();
     await page.getByText('Serra Angel attacks Ann').waitFor();
+    // Without the card service the mana symbols are lettered badges, and tiles show names that break
+    // only between words, clear of the figures.
+    expect(await manaBadgeNames(page, '.forge-mana__symbol')).toEqual(['G 2 green mana', 'C 1 colorless mana']);
+    expect(await brokenImages(page)).toEqual([]);
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      expect(await tileNameFaults(page), `${size.width} x ${size.height}`).toEqual([]);
+    }
     await shot('forge-duel');
     engine.advance();
     await page.getByRole('heading', { name: 'Game interrupted' }).waitFor();

@@ -73,7 +73,9 @@ describe('a local game in the real window', () => {
   let session: WindowSession;
 
   beforeAll(async () => {
-    realWindow = await startRealWindow();
+    // The card service is out of reach, as on a machine without a network: every HTTPS request goes
+    // to a closed loopback port.
+    realWindow = await startRealWindow({ env: { QM_TEST_HTTPS_PROXY: 'http://127.0.0.1:9' } });
     session = await realWindow.open();
   });
   afterAll(async () => {
@@ -170,6 +172,24 @@ describe('a local game in the real window', () => {
     const image = summarizePng(png);
     expect({ width: image.width, height: image.height }).toEqual({ width: 1600, height: 1000 });
     expect(image.colours, 'the table looks blank').toBeGreaterThan(16);
+
+    // Every seat's mana symbols are drawn as lettered badges, and no picture is drawn broken.
+    const pictures = await page.evaluate(() => ({
+      entries: document.querySelectorAll('.mana-pool__entry').length,
+      badges: [...document.querySelectorAll('.mana-pool .mana-symbol--badge')].map((b) => `${b.textContent} ${b.getAttribute('aria-label')}`),
+      broken: [...document.images].filter((img) => img.complete && img.naturalWidth === 0 && getComputedStyle(img).visibility !== 'hidden')
+        .map((img) => img.src),
+    }), null);
+    expect(pictures.badges.length).toBeGreaterThan(0);
+    expect(pictures.badges.length).toBe(pictures.entries);
+    expect(pictures.badges).toContain(`${land.colour} ${land.colour === 'W' ? 'white' : 'blue'} mana`);
+    expect(pictures.broken).toEqual([]);
+
+    // The same table in a window of 1280 x 800.
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await driver.wait(async () => (await page.evaluate(() => innerWidth, null)) === 1280, waitLimitMs, 'the window keeps its width');
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))), null);
+    writeFileSync(path.join(shots, 'window-table-1280x800.png'), await page.screenshot());
 
     expect(await page.evaluate(() => (window as unknown as { __e2eErrors: string[] }).__e2eErrors, null)).toEqual([]);
   }, 120_000);

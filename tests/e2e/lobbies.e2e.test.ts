@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
 import { ann, dismissCatalogOffer, playwrightDriver, register, waitForSignIn } from './journeys';
 import { button, chooseDeckAndReady, createLobby, EXPORTED_LIST, importDeck, nav, seatLines } from './lobbyJourneys';
-import { screenshotAtBothSizes } from './screens';
+import { controlsCovered, screenshotAtBothSizes, screenshotPath, WINDOW_SIZES } from './screens';
 import { useLocalApp } from './suites';
 import type { AssetServer } from './support';
 
@@ -19,6 +19,28 @@ describe('decks and lobbies in local play', () => {
     await dismissCatalogOffer(page);
     await register(playwrightDriver(page), ann);
   });
+
+  /**
+   * Checks at each window size, at the top and the bottom of the screen's scroll, that the notice
+   * covers no control. `show` brings the notice up afresh for each size (else the one on screen must
+   * last through every check); with `shot`, screenshots of the screen with the notice are kept.
+   */
+  const expectNoticeClearOfControls = async (text: string, { show, shot }: { show?: () => Promise<void>; shot?: string } = {}) => {
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      if (show) {
+        await page.locator('.toast').waitFor({ state: 'detached' });
+        await show();
+      }
+      await page.locator('.toast', { hasText: text }).waitFor();
+      for (const scroll of [100_000, 0]) {
+        await page.evaluate((y) => window.scrollTo(0, y), scroll);
+        expect(await controlsCovered(page, '.toast'), `${size.width} x ${size.height}, scrolled to ${scroll}`).toEqual([]);
+      }
+      if (shot) await page.screenshot({ path: screenshotPath(`${shot}-${size.width}x${size.height}`) });
+    }
+    await page.setViewportSize({ width: 1600, height: 1000 });
+  };
 
   const checkScreen = async (name: string) => {
     const overflow = await screenshotAtBothSizes(page, name);
@@ -40,7 +62,7 @@ describe('decks and lobbies in local play', () => {
     expect(await page.locator('.deck-card').count()).toBe(0);
 
     await importDeck(page, 'Atraxa Superfriends', "Atraxa, Praetors' Voice", EXPORTED_LIST);
-    await page.getByText('Commander deck imported').waitFor();
+    await expectNoticeClearOfControls('Commander deck imported');
     expect(await page.locator('.deck-card').textContent()).toContain('100 cards');
     await checkScreen('decks-library');
 
@@ -97,6 +119,17 @@ describe('decks and lobbies in local play', () => {
     expect(await page.locator('.lobby-room__title .page-heading__kicker').textContent()).toBe('Tabletop · Unranked');
     await expect(button(page, 'Start Game').isDisabled()).resolves.toBe(true);
     await page.getByText('Commander start requires four occupied seats and every player Ready.').waitFor();
+    // The disabled start is drawn inert (no accent fill, muted text), the enabled one in the accent.
+    const startLook = () => page.locator('.lobby-controls .qm-button--primary').evaluate((el) => {
+      const style = getComputedStyle(el);
+      const probe = el.parentElement!.appendChild(document.createElement('span'));
+      probe.style.background = 'var(--qm-green)';
+      const accent = getComputedStyle(probe).backgroundColor;
+      probe.remove();
+      return { filled: style.backgroundColor === accent, border: style.borderStyle, opacity: style.opacity };
+    });
+    expect(await startLook()).toEqual({ filled: false, border: 'dashed', opacity: '1' });
+    await page.screenshot({ path: screenshotPath('lobby-room-start-disabled') });
     await chooseDeckAndReady(page, "Atraxa Superfriends — Atraxa, Praetors' Voice");
     await page.getByRole('textbox', { name: 'Lobby message' }).fill('Good luck, bots');
     await button(page, 'Send lobby message').click();
@@ -104,8 +137,10 @@ describe('decks and lobbies in local play', () => {
     await button(page, 'Lobby Settings').click();
     await page.getByRole('region', { name: 'Lobby settings' }).waitFor();
     await checkScreen('lobby-room');
+    await expectNoticeClearOfControls('Lobby code copied', { show: () => button(page, 'Copy lobby code').click(), shot: 'lobby-room-notice' });
 
     await page.waitForFunction(() => !(document.querySelector('.lobby-controls .qm-button--primary') as HTMLButtonElement).disabled);
+    expect(await startLook()).toMatchObject({ filled: true, opacity: '1' });
     await button(page, 'Start Game').dblclick();
     // The handed game opens on the tabletop: four boards, the own one last, every seat at 40 life.
     await page.getByRole('main', { name: 'Commander tabletop' }).waitFor();

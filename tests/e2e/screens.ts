@@ -31,6 +31,12 @@ export function horizontalOverflow(page: Page): Promise<string[]> {
   });
 }
 
+/** Where a screenshot of that name is kept, beside those of screenshotAtBothSizes. */
+export function screenshotPath(name: string): string {
+  mkdirSync(folder, { recursive: true });
+  return path.join(folder, `${name}.png`);
+}
+
 /** Saves a full-page screenshot of the current screen at each window size under web/test-results. */
 export async function screenshotAtBothSizes(page: Page, name: string): Promise<string[]> {
   mkdirSync(folder, { recursive: true });
@@ -42,4 +48,43 @@ export async function screenshotAtBothSizes(page: Page, name: string): Promise<s
     problems.push(...(await horizontalOverflow(page)).map((p) => `${size.width}x${size.height}: ${p}`));
   }
   return problems;
+}
+
+/** Pictures on screen that failed to load and would be drawn as a broken-image box, by address. */
+export function brokenImages(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    [...document.images]
+      .filter((img) => img.complete && img.naturalWidth === 0 && img.checkVisibility({ opacityProperty: true, visibilityProperty: true }))
+      .map((img) => img.currentSrc || img.src || img.outerHTML));
+}
+
+/** Waits until every mana pool entry shows its lettered badge (the symbol images cannot load) and returns the badges' names. */
+export async function manaBadgeNames(page: Page, entries: string): Promise<string[]> {
+  const count = await page.locator(entries).count();
+  await page.waitForFunction(([selector, n]) => document.querySelectorAll(`${selector} .mana-symbol--badge`).length === n, [entries, count] as const);
+  return page.locator(`${entries} .mana-symbol--badge`).evaluateAll((badges) =>
+    badges.map((b) => `${b.textContent} ${b.getAttribute('aria-label') ?? b.parentElement?.closest('[aria-label]')?.getAttribute('aria-label')}`));
+}
+
+/**
+ * The controls (buttons, fields, links) on screen whose box meets the box of the first element that
+ * matches `selector`, each named by its label or text. The element's own descendants do not count.
+ */
+export function controlsCovered(page: Page, selector: string): Promise<string[]> {
+  return page.evaluate((sel) => {
+    const notice = document.querySelector(sel);
+    if (!notice) throw new Error(`${sel} is not on screen`);
+    const box = notice.getBoundingClientRect();
+    const controls = document.querySelectorAll<HTMLElement>('button, input, select, textarea, a[href], [role="button"], summary');
+    const hits: string[] = [];
+    for (const control of controls) {
+      if (notice.contains(control) || !control.checkVisibility({ visibilityProperty: true })) continue;
+      const r = control.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue;
+      if (r.left < box.right && box.left < r.right && r.top < box.bottom && box.top < r.bottom) {
+        hits.push(control.getAttribute('aria-label') || control.textContent?.trim() || control.tagName);
+      }
+    }
+    return hits;
+  }, selector);
 }

@@ -3,7 +3,7 @@ import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
 import { accountLine, ann, playwrightDriver, register, signIn, signOut, submitLogin, waitForShell, waitForSignIn, type JourneyDriver, dismissCatalogOffer } from './journeys';
-import { screenshotAtBothSizes } from './screens';
+import { screenshotAtBothSizes, WINDOW_SIZES } from './screens';
 import { useLocalApp } from './suites';
 import type { AssetServer } from './support';
 
@@ -88,6 +88,35 @@ describe('sign-in and shell in local play', () => {
 
     await signOut(driver);
     expect(await driver.theme()).toBe('dark');
+  });
+
+  it('shows the whole account line in the sidebar, name, handle and level, at both window sizes', async () => {
+    await open();
+    await register(driver, { email: 'dana@example.com', username: 'dana_drafts', displayName: 'Dana Drafterson', password: 'password1' });
+    await page.evaluate(() => {
+      const data = JSON.parse(localStorage.getItem('quillmere.platform.v1')!);
+      Object.assign(data.accounts[0], { level: 12 });
+      localStorage.setItem('quillmere.platform.v1', JSON.stringify(data));
+    });
+    await driver.reload();
+    await waitForShell(driver);
+    expect(await accountLine(driver)).toBe('@dana_drafts · Level 12');
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      // Each part is drawn whole: nothing cut by an ellipsis or a clipped line, and inside the account card.
+      const cut = await page.locator('.morvane-shell__account').evaluate((card) => {
+        const outer = card.getBoundingClientRect();
+        return ['name', 'handle', 'level'].flatMap((part) => {
+          const el = card.querySelector<HTMLElement>(`.morvane-shell__account-${part}`)!;
+          const r = el.getBoundingClientRect();
+          const clipped = el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1;
+          const outside = r.left < outer.left || r.right > outer.right || r.bottom > outer.bottom;
+          return clipped || outside ? [`${part}: ${el.textContent}`] : [];
+        });
+      });
+      expect(cut, `${size.width} x ${size.height}`).toEqual([]);
+    }
+    expect(await screenshotAtBothSizes(page, 'shell-account')).toEqual([]);
   });
 
   it('goes through every page of the navigation', async () => {

@@ -2,6 +2,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './axe';
+import { brokenImages, manaBadgeNames } from './screens';
 import { expectQuadrants } from './tableBoards';
 import { launchChromium, type BrowserSession } from './support';
 import { buildTableHarness, serveTableHarness, type HarnessServer } from './tableHarness';
@@ -51,6 +52,13 @@ describe('the table board in Chromium', () => {
     expect(labels).toEqual(['Mira Vale battlefield', 'Orin battlefield', 'Nia battlefield', 'Your battlefield']);
     const rects = await boards.evaluateAll((els) => els.map((el) => el.getBoundingClientRect().toJSON() as DOMRect));
     expectQuadrants(rects, { width, height });
+
+    // The card service is out of reach: every seat's mana symbols are drawn as lettered badges.
+    const badges = await manaBadgeNames(page, '.mana-pool__entry');
+    expect(badges).toContain('G green mana');
+    const named = { W: 'white', U: 'blue', B: 'black', R: 'red', G: 'green', C: 'colorless' } as Record<string, string>;
+    expect(badges.filter((b) => b !== `${b[0]} ${named[b[0]]} mana`)).toEqual([]);
+    expect(await brokenImages(page)).toEqual([]);
 
     // Opening hand of seven.
     await page.getByRole('button', { name: 'Draw opening hand' }).click();

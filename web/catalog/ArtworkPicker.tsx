@@ -1,5 +1,6 @@
-import { Check, LoaderCircle, X } from 'lucide-react';
+import { Check, ImageOff, LoaderCircle, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import { ServiceImage } from '../shared/ServiceImage';
 import type { CatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { setArtworkOverride } from './setArtworkOverride';
@@ -13,6 +14,9 @@ interface Props {
 }
 
 type Printings = { state: 'loading' } | { state: 'failed'; message: string } | { state: 'loaded'; list: CatalogCard[] };
+
+// A printing whose picture is missing or cannot load: a card-shaped frame with an icon.
+const missingPicture = <span className="artwork-picker__missing" aria-hidden="true"><ImageOff size={22} /></span>;
 
 /** Lets the user choose which printing's artwork Quillmere shows for a card everywhere. */
 export function ArtworkPicker({ name, onClose, onSelect }: Props) {
@@ -70,7 +74,9 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
                 <li key={printing.printingId}>
                   <button type="button" className={`artwork-picker__printing${selected ? ' artwork-picker__printing--current' : ''}`}
                     aria-current={selected ? 'true' : undefined} onClick={() => choose(printing)}>
-                    <img src={printing.imageUrl ?? undefined} alt={`${name} — ${printing.setName}`} loading="lazy" />
+                    {printing.imageUrl ? (
+                      <ServiceImage src={printing.imageUrl} alt={`${name} — ${printing.setName}`} loading="lazy" fallback={missingPicture} />
+                    ) : missingPicture}
                     {selected && <span className="artwork-picker__badge"><Check size={12} aria-hidden="true" /> Selected</span>}
                     <strong>{printing.setName}</strong>
                     <span>

@@ -8,6 +8,7 @@ export { searchCardNames } from './searchCardNames';
 export { fetchPrintings } from './fetchPrintings';
 export { setArtworkOverride } from './setArtworkOverride';
 export { manaSymbolUrl, MANA_COLOR_NAMES, type ManaColor } from './manaSymbolUrl';
+export { ManaSymbol } from './ManaSymbol';
 export { watchCatalogCard } from './watchCatalogCard';
 export { configureCardService, cardServiceSettings } from './settings';
 export { ARTWORK_CHANGED_EVENT } from './cardCatalog';

@@ -1,4 +1,5 @@
 import { watchCatalogCard } from '../catalog';
+import { ServiceImage } from '../shared/ServiceImage';
 
 /** The previewed card: its image, name, type line and rules text. */
 export function CardPreview({ name }: { name: string | null }) {
@@ -14,7 +15,7 @@ function PreviewedCard({ name }: { name: string }) {
   const card = watchCatalogCard(name);
   return (
     <div className="cube-preview__card">
-      {card?.imageUrl && <img className="cube-preview__image" src={card.imageUrl} alt={`${name} preview`} />}
+      {card?.imageUrl && <ServiceImage className="cube-preview__image" src={card.imageUrl} alt={`${name} preview`} fallback={null} />}
       <strong>{name}</strong>
       {card?.typeLine && <span className="cube-muted">{card.typeLine}</span>}
       <p className="cube-preview__text">{card ? card.oracleText : 'Card text unavailable.'}</p>

@@ -1,4 +1,5 @@
 import { watchCatalogCard } from '../catalog';
+import { ServiceImage } from '../shared/ServiceImage';
 
 interface Props {
   name: string;
@@ -12,6 +13,7 @@ interface Props {
 /** A card as a button: its catalog image, or its name while there is none; hover or focus previews it. */
 export function CardTile({ name, label, chosen = false, disabled = false, onClick, onPreview }: Props) {
   const card = watchCatalogCard(name);
+  const nameText = <span className="cube-tile__name">{name}</span>;
   return (
     <button
       type="button"
@@ -23,7 +25,7 @@ export function CardTile({ name, label, chosen = false, disabled = false, onClic
       onMouseEnter={() => onPreview(name)}
       onFocus={() => onPreview(name)}
     >
-      {card?.imageUrl ? <img src={card.imageUrl} alt="" loading="lazy" /> : <span className="cube-tile__name">{name}</span>}
+      {card?.imageUrl ? <ServiceImage src={card.imageUrl} alt="" loading="lazy" fallback={nameText} /> : nameText}
     </button>
   );
 }

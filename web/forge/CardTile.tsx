@@ -1,6 +1,7 @@
 import { Crosshair, Hand, MousePointerClick, Shield, Sparkles, Swords, Undo2 } from 'lucide-react';
 import { useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { watchCatalogCard } from '../catalog';
+import { ServiceImage } from '../shared/ServiceImage';
 import { cardActions, cardActionLabel, tileAction, type BoardAction, type TilePlace } from './choices';
 import { cardTileLabel, counterList, counterSum, hasStat } from './cardTileLabel';
 import { useMatch } from './matchContext';
@@ -19,7 +20,7 @@ export function CardPicture({ name }: { name: string }) {
   const src = faceDown ? CARD_BACK : card?.imageUrl ?? null;
   return (
     <span className="forge-picture">
-      {src && <img src={src} alt="" loading="lazy" onLoad={() => setLoaded(src)} className={loaded === src ? 'is-loaded' : ''} />}
+      {src && <ServiceImage src={src} alt="" loading="lazy" onLoad={() => setLoaded(src)} className={loaded === src ? 'is-loaded' : ''} fallback={null} />}
       {(!src || loaded !== src) && <span className="forge-picture__name" aria-hidden="true">{name}</span>}
     </span>
   );

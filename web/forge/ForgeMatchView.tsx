@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { lookupCard, watchCatalogCard } from '../catalog';
+import { ServiceImage } from '../shared/ServiceImage';
 import { AutoPassBox } from './AutoPassBox';
 import { CombatSection, CommanderDamageSection, HandRevealSection, VoteRevealSection } from './BoardSummaries';
 import { CardMenu } from './CardMenu';
@@ -226,7 +227,7 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
 
 function PreviewImage({ name }: { name: string }) {
   const card = watchCatalogCard(name);
-  return card?.imageUrl ? <img src={card.imageUrl} alt="" /> : null;
+  return card?.imageUrl ? <ServiceImage src={card.imageUrl} alt="" fallback={null} /> : null;
 }
 
 function EchoPicture({ source }: { source: string | undefined }) {

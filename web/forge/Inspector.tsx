@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { watchCatalogCard } from '../catalog';
+import { ServiceImage } from '../shared/ServiceImage';
 import { CARD_BACK, CardTile } from './CardTile';
 import type { OpenZone } from './choices';
 import { useMatch } from './matchContext';
@@ -28,7 +29,7 @@ export function Inspector({ name }: { name: string }) {
           View {flipped ? name : otherName}
         </button>
       )}
-      {image && <img className="forge-inspector__image" src={image} alt={shown} />}
+      {image && <ServiceImage className="forge-inspector__image" src={image} alt={shown} fallback={null} />}
       {oracle && (
         <details>
           <summary>Rules text</summary>

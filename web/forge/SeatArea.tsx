@@ -1,5 +1,5 @@
 import { Archive, Crown, Flame, Heart, Skull } from 'lucide-react';
-import { MANA_COLOR_NAMES, manaSymbolUrl, type ManaColor } from '../catalog';
+import { MANA_COLOR_NAMES, ManaSymbol, type ManaColor } from '../catalog';
 import { CARD_BACK, CardPicture, CardTile } from './CardTile';
 import { seatAction, type OpenZone } from './choices';
 import { ZONE_LABELS } from './Inspector';
@@ -28,7 +28,7 @@ export function SeatHeader({ seat }: { seat: ForgeSeat }) {
         <span className="forge-mana" role="group" aria-label="Mana pool">
           {mana.map((c) => (
             <span key={c} className="forge-mana__symbol" aria-label={`${seat.mana[c]} ${MANA_COLOR_NAMES[c]} mana`} role="img">
-              <img src={manaSymbolUrl(c)} alt="" width={14} height={14} />
+              <ManaSymbol color={c} size={14} />
               {seat.mana[c]}
             </span>
           ))}

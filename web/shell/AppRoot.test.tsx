@@ -46,7 +46,7 @@ describe('AppRoot', () => {
   it('shows names as text, follows the theme and goes back to the sign-in screen on logout', async () => {
     const { device } = renderRoot();
     await register();
-    expect(screen.getByText('@ann · Level 1')).toBeTruthy();
+    expect(document.querySelector('.morvane-shell__account-line')?.textContent).toBe('@ann · Level 1');
     expect(document.querySelector('.morvane-shell__account-name')?.textContent).toContain('Ann <b>Lee</b>');
     expect(document.querySelector('.morvane-shell__account-name b')).toBeNull();
     expect(document.documentElement.dataset.theme).toBe('dark');

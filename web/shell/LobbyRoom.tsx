@@ -12,12 +12,15 @@ import type { StartGame } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';
+import { Toast } from './Toast';
 import './lobbies.css';
 
 interface Props {
   lobby: Lobby;
   user: UserProfile;
   decks: Deck[];
+  /** The shell's notice, shown in the room's top bar. */
+  toast: string | null;
   notify: (text: string) => void;
   /** Runs one lobby request; its answer replaces the open lobby unless a newer one was applied. */
   send: (request: () => Promise<Lobby>) => Promise<Lobby | undefined>;
@@ -27,7 +30,7 @@ interface Props {
 }
 
 /** The room of an open lobby: seats, deck choice, Ready, bots, settings, chat and the start. */
-export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLeave, onStartGame }: Props) {
+export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDecks, onLeave, onStartGame }: Props) {
   const formId = useId();
   const platform = usePlatform();
   const [showSettings, setShowSettings] = useState(false);
@@ -140,6 +143,7 @@ export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLe
           }}
         />
         {picker}
+        <Toast text={toast} />
       </div>
     );
   }
@@ -147,9 +151,13 @@ export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLe
   return (
     <div className="lobby-room">
       <header className="lobby-room__topbar">
-        <div className="lobby-room__brand">
-          <img src="/quillmere-logo.svg" alt="" width={28} height={28} />
-          <span>Quillmere</span>
+        <div className="lobby-room__start">
+          <div className="lobby-room__brand">
+            <img src="/quillmere-logo.svg" alt="" width={28} height={28} />
+            <span>Quillmere</span>
+          </div>
+          {/* Beside the brand the top bar holds no control, and it stays in view while the room scrolls. */}
+          <Toast text={toast} />
         </div>
         <div className="lobby-room__title">
           <p className="page-heading__kicker">{roomKicker(lobby)}</p>

@@ -108,6 +108,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     onSignOut,
   };
   const style = { '--qm-green': accentOf(user) } as CSSProperties;
+  const account = accountLine(user);
 
   if (openLobby) {
     // The lobby room takes the whole frame, sidebar and top bar included.
@@ -118,6 +119,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             lobby={openLobby}
             user={user}
             decks={decks}
+            toast={toast}
             notify={notify}
             send={sendLobby}
             refreshDecks={refresh}
@@ -125,7 +127,6 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             onStartGame={onStartGame}
           />
         </ScreenBoundary>
-        <Toast text={toast} />
       </div>
     );
   }
@@ -156,6 +157,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             );
           })}
         </nav>
+        {/* Notices stand in the sidebar's free space above the account, where they cover no control. */}
+        <Toast text={toast} />
         {/* The whole card opens the profile: an empty button covers it, so its name stays
             "Open your profile" while the avatar and text under it stay plain content. */}
         <div className="morvane-shell__account">
@@ -164,7 +167,10 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             <span className="morvane-shell__account-name">
               {displayNameOf(user)} <Badge user={user} />
             </span>
-            <span className="morvane-shell__account-line">{accountLine(user)}</span>
+            {/* The line may break after the dot, never inside the handle or the level. */}
+            <span className="morvane-shell__account-line">
+              <span className="morvane-shell__account-handle">{account.handle}</span> · <span className="morvane-shell__account-level">{account.level}</span>
+            </span>
           </span>
           <button type="button" className="morvane-shell__account-button" aria-label="Open your profile" title="Open your profile" onClick={() => setPage('profile')} />
         </div>
@@ -194,7 +200,6 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
           </ScreenBoundary>
         </main>
       </div>
-      <Toast text={toast} />
     </div>
   );
 }

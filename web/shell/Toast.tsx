@@ -25,7 +25,10 @@ export function useToast(): [string | null, (text: string) => void] {
   return [text, notify];
 }
 
-/** The toast at the bottom right, above the page. */
+/**
+ * The toast. Where it stands is up to the screen that holds it (in the shell's sidebar, in the lobby
+ * room's top bar), so that it never covers a control; on its own it sits at the bottom right.
+ */
 export function Toast({ text }: { text: string | null }) {
   return (
     <div className="toast-region" role="status" aria-live="polite">

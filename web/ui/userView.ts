@@ -49,8 +49,8 @@ export function presenceOf(user: Pick<UserProfile, 'presence'>): string {
 /** A word turned into a class-name suffix: lower case, anything but letters, digits and "-" dropped. */
 export const classSuffix = (word: string) => word.toLowerCase().replace(/[^a-z0-9-]/g, '');
 
-/** The line under the name on the sidebar's account button. */
-export const accountLine = (user: UserProfile) => `@${user.username ?? ''} · Level ${shownLevel(user)}`;
+/** The two parts of the line under the name on the sidebar's account button, "@user" and "Level n". */
+export const accountLine = (user: UserProfile) => ({ handle: `@${user.username ?? ''}`, level: `Level ${shownLevel(user)}` });
 
 /** A count that may be missing from a record. */
 export const countOf = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);

@@ -16,9 +16,8 @@ interface Props {
 export function CardFace({ card, back, catalog }: Props) {
   if (back) return <img className="card-art" src={CARD_BACK_URL} alt="Face-down card" draggable={false} />;
   const image = faceImage(card, catalog);
-  if (image) return <CardArt name={image.alt} artworkUrl={image.src} />;
   const style = { '--card-a': card.palette[0], '--card-b': card.palette[1] } as CSSProperties;
-  return (
+  const placeholder = (
     <div className="card-placeholder" style={style} aria-hidden="true">
       <span className="card-placeholder__name">{card.name}</span>
       <span className="card-placeholder__art" aria-hidden="true">
@@ -27,4 +26,5 @@ export function CardFace({ card, back, catalog }: Props) {
       <span className="card-placeholder__type">{typeLine(card, catalog)}</span>
     </div>
   );
+  return image ? <CardArt name={image.alt} artworkUrl={image.src} fallback={placeholder} /> : placeholder;
 }

@@ -17,6 +17,14 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
   const catalog = useCatalogFace(card && !hiddenFrom(card, localPlayerId) ? card.name : '');
   const hidden = card !== undefined && hiddenFrom(card, localPlayerId);
   const image = card && !hidden ? faceImage(card, catalog) : undefined;
+  const placeholder = card && !hidden && (
+    <div className="card-preview__placeholder" style={{ background: `linear-gradient(160deg, ${card.palette[1]}, ${card.palette[0]})` }}>
+      <strong>{card.name}</strong>
+      {catalog?.manaCost && <span>{catalog.manaCost}</span>}
+      <span>{typeLine(card, catalog)}</span>
+      <p>{catalog?.oracleText || 'Card artwork becomes available after installing the card library.'}</p>
+    </div>
+  );
   return (
     <section className="card-preview" aria-label="Card preview">
       <header className="card-preview__head">
@@ -37,15 +45,8 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
           </>
         )}
         {card && hidden && <img className="card-preview__image" src={CARD_BACK_URL} alt="Face-down card" />}
-        {card && !hidden && image && <CardArt className="card-preview__image" name={image.alt} artworkUrl={image.src} />}
-        {card && !hidden && !image && (
-          <div className="card-preview__placeholder" style={{ background: `linear-gradient(160deg, ${card.palette[1]}, ${card.palette[0]})` }}>
-            <strong>{card.name}</strong>
-            {catalog?.manaCost && <span>{catalog.manaCost}</span>}
-            <span>{typeLine(card, catalog)}</span>
-            <p>{catalog?.oracleText || 'Card artwork becomes available after installing the card library.'}</p>
-          </div>
-        )}
+        {placeholder && image && <CardArt className="card-preview__image" name={image.alt} artworkUrl={image.src} fallback={placeholder} />}
+        {placeholder && !image && placeholder}
       </div>
       {card && !hidden && (
         <footer className="card-preview__foot">

@@ -1,6 +1,6 @@
 import type { TableHandlers } from './handlers';
 import type { TablePlayer } from '../types';
-import { MANA_COLOR_NAMES, manaSymbolUrl } from '../../catalog';
+import { MANA_COLOR_NAMES, ManaSymbol } from '../../catalog';
 
 /** A player's mana: one symbol per colour with the amount; the own pool has "−" and "+" on hover. */
 export function ManaPool({ player, own, handlers }: { player: TablePlayer; own: boolean; handlers: TableHandlers }) {
@@ -16,7 +16,7 @@ export function ManaPool({ player, own, handlers }: { player: TablePlayer; own: 
             </button>
           )}
           <span className="mana-pool__symbol">
-            <img src={manaSymbolUrl(color)} alt={`${MANA_COLOR_NAMES[color]} mana`} draggable={false} />
+            <ManaSymbol color={color} label={`${MANA_COLOR_NAMES[color]} mana`} size={20} />
             <span className="mana-pool__amount">{player.manaPool[color]}</span>
           </span>
           {own && (

@@ -1,4 +1,5 @@
 import { Archive, Ban, Skull } from 'lucide-react';
+import { ServiceImage } from '../../shared/ServiceImage';
 import type { TableCard, Zone } from '../types';
 import { useCatalogFace } from './catalogFace';
 import type { TableHandlers } from './handlers';
@@ -20,7 +21,8 @@ const ICONS = { library: Archive, graveyard: Skull, exile: Ban } as const;
 function TopCard({ card }: { card: TableCard }) {
   const catalog = useCatalogFace(card.name);
   const src = safeArtworkUrl(catalog?.imageUrl);
-  return src ? <img className="zone-pile__image" src={src} alt={card.name} /> : <span className="zone-pile__name">{card.name}</span>;
+  const name = <span className="zone-pile__name">{card.name}</span>;
+  return src ? <ServiceImage className="zone-pile__image" src={src} alt={card.name} fallback={name} /> : name;
 }
 
 /** A library, graveyard or exile pile: its top card, count and name; the own library draws a card on click. */
