@@ -107,19 +107,22 @@ describe('damaged draft sessions', () => {
   const session = () => createDraft('GOOD1', { id: 'u1' }, { name: 'x', size: 2 }, 1, Array.from({ length: 90 }, (_, i) => `c${i}`));
 
   it.each([
-    { name: 'a null draft', bad: null },
-    { name: 'a number as a draft', bad: 4 },
-    { name: 'a draft whose players are a number', bad: { ...session(), id: 'BAD1', players: 3 } },
-    { name: 'a draft with a null match', bad: { ...session(), id: 'BAD1', matches: [null] } },
-  ])('with $name keeps the readable drafts and backs the text up', async ({ bad }) => {
+    { name: 'a null draft', bad: null, kept: ['GOOD1'], listed: ['GOOD1'] },
+    { name: 'a number as a draft', bad: 4, kept: ['GOOD1'], listed: ['GOOD1'] },
+    { name: 'a draft under another draft\'s id', bad: { ...session(), id: 'OTHER' }, kept: ['GOOD1'], listed: ['GOOD1'] },
+    // A draft without readable players is kept, but it no longer names the user.
+    { name: 'a draft whose players are a number', bad: { ...session(), id: 'BAD1', players: 3 }, kept: ['BAD1', 'GOOD1'], listed: ['GOOD1'] },
+    { name: 'a draft with a null match', bad: { ...session(), id: 'BAD1', matches: [null] }, kept: ['BAD1', 'GOOD1'], listed: ['BAD1', 'GOOD1'] },
+  ])('with $name keeps the readable drafts and backs the text up', async ({ bad, kept, listed }) => {
     const { env, storage } = fakeEnvironment();
     const good = { ...session(), lastActivityAt: env.now() };
-    const text = JSON.stringify({ BAD1: bad, GOOD1: good });
+    const text = JSON.stringify({ BAD1: bad === null || typeof bad !== 'object' ? bad : { ...bad, lastActivityAt: env.now() }, GOOD1: good });
     storage.setItem(DRAFT_SESSIONS_KEY, text);
-    expect(Object.keys(loadDraftSessions(env))).toEqual(['GOOD1']);
+    expect(Object.keys(loadDraftSessions(env))).toEqual(kept);
     expect(storage.getItem(DRAFT_SESSIONS_BACKUP_KEY)).toBe(text);
-    expect(Object.keys(JSON.parse(storage.getItem(DRAFT_SESSIONS_KEY)!))).toEqual(['GOOD1']);
-    await expect(createPlatform(env).listDraftSessions({ id: 'u1' })).resolves.toEqual([{ id: 'GOOD1', name: 'x', phase: 'waiting' }]);
+    expect(Object.keys(JSON.parse(storage.getItem(DRAFT_SESSIONS_KEY)!))).toEqual(kept);
+    const rows = await createPlatform(env).listDraftSessions({ id: 'u1' });
+    expect(rows.map((row) => row.id)).toEqual(listed);
   });
 
   it('keeps the first backup through a second fault', () => {
