@@ -1,6 +1,7 @@
 import { ChevronRight } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
+import { readLobby } from '../platform/readers';
 import type { Deck, Lobby, UserProfile } from '../platform/records';
 import type { ActiveGame, TablePlayerSetup } from '../table';
 import { answerOrder } from './answerOrder';
@@ -13,7 +14,6 @@ import { HomePage } from './HomePage';
 import { LeaguePage } from './LeaguePage';
 import { LobbyBrowser } from './LobbyBrowser';
 import { LobbyRoom } from './LobbyRoom';
-import { isLobbyShape } from './lobbyView';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { CubePage } from '../cube/CubePage';
@@ -21,6 +21,7 @@ import { usePlatform, useShellStorage } from './PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { Toast, useToast } from './Toast';
 import { useLobbyPolling } from './useLobbyPolling';
+import { usePlatformNotices } from './usePlatformNotices';
 import { accentOf, accountLine, displayNameOf } from './userView';
 import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
@@ -65,6 +66,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   const [revision, setRevision] = useState(0);
   const [decks, setDecks] = useState<Deck[]>([]);
   const [toast, notify] = useToast();
+  usePlatformNotices(notify);
   const refresh = useCallback(() => setRevision((value) => value + 1), []);
 
   useEffect(() => {
@@ -91,8 +93,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   const sendLobby = useCallback(async (request: () => Promise<Lobby>) => {
     const order = lobbyAnswers.current;
     const ticket = order.next();
-    const answer = await request();
-    if (!isLobbyShape(answer)) return undefined;
+    const answer = readLobby(await request());
+    if (!answer) return undefined;
     if (order === lobbyAnswers.current && order.apply(ticket)) setOpenLobby(answer);
     return answer;
   }, []);

@@ -140,9 +140,9 @@ export function readDraftSession(value: unknown, note: ReadNote = ignoredNote())
 }
 
 /** A row of the draft menu, or undefined without a text id. */
-export function readDraftListRow(value: unknown): { id: string; name: string; phase: DraftPhase } | undefined {
+export function readDraftListRow(value: unknown, note: ReadNote = ignoredNote()): { id: string; name: string; phase: DraftPhase } | undefined {
   if (!isRecord(value) || typeof value.id !== 'string') return undefined;
-  const f = fieldsOf(value, ignoredNote());
+  const f = fieldsOf(value, note);
   return { id: value.id, name: f.text('name'), phase: f.oneOf('phase', PHASES, 'waiting') };
 }
 
