@@ -3,6 +3,7 @@
 // bridge is marked for the window only.
 import { expect } from 'vitest';
 import type { ShellInterface } from '../../web/platform/native';
+import { hostileLobbyJourney } from './hostileLobbyJourney';
 import type { PageDriver, PageHost } from './pageDriver';
 import { summarizePng } from './png';
 
@@ -132,4 +133,5 @@ export const journeys: Journey[] = [
       expect(await fullscreen(false)).toEqual({ query: false, viewport: [1600, 1000] });
     },
   },
+  hostileLobbyJourney,
 ];

@@ -1,3 +1,4 @@
+import { readLeagueRank } from '../platform/readers';
 import type {
   ForgeCard, ForgeCombat, ForgeCommander, ForgeCommanderDamage, ForgeGameView, ForgeSeat, ForgeStackEntry, ForgeStatus,
 } from './types';
@@ -145,7 +146,7 @@ export function readForgeView(value: unknown): ForgeGameView | undefined {
   const progress = own(value, 'leagueProgress');
   if (isRecord(progress)) {
     const rank = own(progress, 'rank');
-    view.leagueProgress = { rank: isRecord(rank) ? (rank as never) : undefined, points: num(progress, 'points') ?? 0 };
+    view.leagueProgress = { rank: readLeagueRank(rank), points: num(progress, 'points') ?? 0 };
   }
   if (status !== 'playing') return view;
 

@@ -1,10 +1,21 @@
-import { describe, expect, it } from 'vitest';
+import { IDBFactory } from 'fake-indexeddb';
+import { describe, expect, it, vi } from 'vitest';
 import { createDraft } from '../draft';
+import { indexedDbBackupStore, keptTexts } from './backupStore';
 import { loadDraftSessions } from './draftSessions';
 import { createPlatform } from './platform';
-import { emptyPlatformData, loadPlatformData } from './platformData';
-import { DRAFT_SESSIONS_BACKUP_KEY, DRAFT_SESSIONS_KEY, PLATFORM_BACKUP_KEY, PLATFORM_KEY, type KeyValueStorage } from './storage';
-import { fakeEnvironment } from './testing/fakeEnvironment';
+import type { PlatformEnvironment } from './environment';
+import { emptyPlatformData, IDLE_LIMIT_MS, loadPlatformData } from './platformData';
+import {
+  DRAFT_SESSIONS_BACKUP_KEY,
+  DRAFT_SESSIONS_KEY,
+  PLATFORM_BACKUP_KEY,
+  PLATFORM_KEY,
+  UNKEPT_DAMAGE_TEXT,
+  UNKEPT_SAVE_TEXT,
+  type KeyValueStorage,
+} from './storage';
+import { fakeEnvironment, START_TIME } from './testing/fakeEnvironment';
 
 const REFUSED = 'Email/username or password is incorrect.';
 
@@ -107,19 +118,22 @@ describe('damaged draft sessions', () => {
   const session = () => createDraft('GOOD1', { id: 'u1' }, { name: 'x', size: 2 }, 1, Array.from({ length: 90 }, (_, i) => `c${i}`));
 
   it.each([
-    { name: 'a null draft', bad: null },
-    { name: 'a number as a draft', bad: 4 },
-    { name: 'a draft whose players are a number', bad: { ...session(), id: 'BAD1', players: 3 } },
-    { name: 'a draft with a null match', bad: { ...session(), id: 'BAD1', matches: [null] } },
-  ])('with $name keeps the readable drafts and backs the text up', async ({ bad }) => {
+    { name: 'a null draft', bad: null, kept: ['GOOD1'], listed: ['GOOD1'] },
+    { name: 'a number as a draft', bad: 4, kept: ['GOOD1'], listed: ['GOOD1'] },
+    { name: 'a draft under another draft\'s id', bad: { ...session(), id: 'OTHER' }, kept: ['GOOD1'], listed: ['GOOD1'] },
+    // A draft without readable players is kept, but it no longer names the user.
+    { name: 'a draft whose players are a number', bad: { ...session(), id: 'BAD1', players: 3 }, kept: ['BAD1', 'GOOD1'], listed: ['GOOD1'] },
+    { name: 'a draft with a null match', bad: { ...session(), id: 'BAD1', matches: [null] }, kept: ['BAD1', 'GOOD1'], listed: ['BAD1', 'GOOD1'] },
+  ])('with $name keeps the readable drafts and backs the text up', async ({ bad, kept, listed }) => {
     const { env, storage } = fakeEnvironment();
     const good = { ...session(), lastActivityAt: env.now() };
-    const text = JSON.stringify({ BAD1: bad, GOOD1: good });
+    const text = JSON.stringify({ BAD1: bad === null || typeof bad !== 'object' ? bad : { ...bad, lastActivityAt: env.now() }, GOOD1: good });
     storage.setItem(DRAFT_SESSIONS_KEY, text);
-    expect(Object.keys(loadDraftSessions(env))).toEqual(['GOOD1']);
+    expect(Object.keys(loadDraftSessions(env))).toEqual(kept);
     expect(storage.getItem(DRAFT_SESSIONS_BACKUP_KEY)).toBe(text);
-    expect(Object.keys(JSON.parse(storage.getItem(DRAFT_SESSIONS_KEY)!))).toEqual(['GOOD1']);
-    await expect(createPlatform(env).listDraftSessions({ id: 'u1' })).resolves.toEqual([{ id: 'GOOD1', name: 'x', phase: 'waiting' }]);
+    expect(Object.keys(JSON.parse(storage.getItem(DRAFT_SESSIONS_KEY)!))).toEqual(kept);
+    const rows = await createPlatform(env).listDraftSessions({ id: 'u1' });
+    expect(rows.map((row) => row.id)).toEqual(listed);
   });
 
   it('keeps the first backup through a second fault', () => {
@@ -129,5 +143,87 @@ describe('damaged draft sessions', () => {
     storage.setItem(DRAFT_SESSIONS_KEY, '[]');
     expect(loadDraftSessions(env)).toEqual({});
     expect(storage.getItem(DRAFT_SESSIONS_BACKUP_KEY)).toBe('{"A": null}');
+  });
+});
+
+describe('a damaged text that local storage has no room to back up', () => {
+  /** Storage whose backup key is full; everything else is written as usual. */
+  function fullBackupKey(overrides: Partial<PlatformEnvironment> = {}) {
+    const fake = fakeEnvironment(overrides);
+    const storage: KeyValueStorage = {
+      getItem: (key) => fake.storage.getItem(key),
+      removeItem: (key) => fake.storage.removeItem(key),
+      setItem: (key, value) => {
+        if (key.includes('.backup.')) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        fake.storage.setItem(key, value);
+      },
+    };
+    const env = { ...fake.env, storage };
+    const original = JSON.stringify({ ...emptyPlatformData(), directory: [{ id: 'user-9', displayName: { text: 'x' } }] });
+    fake.storage.setItem(PLATFORM_KEY, original);
+    return { ...fake, env, original };
+  }
+
+  it('keeps the original in IndexedDB before the repair is written over it', async () => {
+    const factory = new IDBFactory();
+    const { env, storage, original } = fullBackupKey({ backups: indexedDbBackupStore(factory) });
+    expect(loadPlatformData(env).directory).toEqual([{ id: 'user-9' }]);
+    expect(storage.getItem(PLATFORM_KEY)).toBe(original);
+    await vi.waitFor(async () => expect((await keptTexts(factory)).map((kept) => kept.text)).toEqual([original]));
+    loadPlatformData(env);
+    expect(JSON.parse(storage.getItem(PLATFORM_KEY)!).directory).toEqual([{ id: 'user-9' }]);
+  });
+
+  it('keeps a second damaged text in IndexedDB when an older one holds the backup key', async () => {
+    const factory = new IDBFactory();
+    const { env, storage } = fakeEnvironment({ backups: indexedDbBackupStore(factory) });
+    storage.setItem(PLATFORM_BACKUP_KEY, 'older damage');
+    storage.setItem(PLATFORM_KEY, '{broken');
+    expect(loadPlatformData(env)).toEqual(emptyPlatformData());
+    expect(storage.getItem(PLATFORM_KEY)).toBe('{broken');
+    await vi.waitFor(async () => expect((await keptTexts(factory)).map((kept) => kept.text)).toEqual(['{broken']));
+    expect(storage.getItem(PLATFORM_BACKUP_KEY)).toBe('older damage');
+  });
+
+  it('where it can be kept nowhere, works in memory, leaves the original, refuses changes and tells the user once', async () => {
+    const { env, storage, original } = fullBackupKey({ backups: { keep: () => Promise.reject(new Error('no IndexedDB')) } });
+    const platform = createPlatform(env);
+    const notices: string[] = [];
+    await expect(platform.searchPeople('', 'me')).resolves.toEqual([]);
+    expect((await platform.friendsOf('me')).friends).toEqual([]);
+    await vi.waitFor(() => expect(platform.notices.listen((text) => notices.push(text))).toBeTypeOf('function'));
+    await vi.waitFor(() => expect(notices).toEqual([UNKEPT_DAMAGE_TEXT]));
+    await expect(platform.createDeck('me', 'Elves', 'Ezuri', '1 Llanowar Elves')).rejects.toThrow(UNKEPT_SAVE_TEXT);
+    await platform.friendsOf('me');
+    expect(storage.getItem(PLATFORM_KEY)).toBe(original);
+    expect(notices).toEqual([UNKEPT_DAMAGE_TEXT]);
+  });
+
+  it('leaves damaged draft sessions in place too', () => {
+    const { env, storage } = fakeEnvironment();
+    const full: KeyValueStorage = { ...storage, setItem: () => { throw new DOMException('full', 'QuotaExceededError'); } };
+    storage.setItem(DRAFT_SESSIONS_KEY, '{"A": null}');
+    expect(loadDraftSessions({ ...env, storage: full })).toEqual({});
+    expect(storage.getItem(DRAFT_SESSIONS_KEY)).toBe('{"A": null}');
+  });
+});
+
+describe('an unreadable activity time', () => {
+  it.each([
+    { name: 'a text', stamp: 'soon' },
+    { name: 'an object', stamp: { at: 1 } },
+    { name: 'a time past any date', stamp: 9e15 },
+    { name: 'a time far in the future', stamp: START_TIME + 10 * IDLE_LIMIT_MS },
+  ])('as $name expires a local lobby and a local draft at the next load', async ({ stamp }) => {
+    const { env, storage, platform, lobbyId, data } = await storeWithAlice();
+    const document = structuredClone(data) as unknown as Record<string, any>;
+    document.lobbies[0].lastActivityAt = stamp;
+    storage.setItem(PLATFORM_KEY, JSON.stringify(document));
+    const draft = { ...createDraft('D1', { id: 'u1' }, { name: 'x', size: 2 }, 1, Array.from({ length: 90 }, (_, i) => `c${i}`)), lastActivityAt: stamp };
+    storage.setItem(DRAFT_SESSIONS_KEY, JSON.stringify({ D1: draft }));
+
+    expect(loadPlatformData(env).lobbies).toEqual([]);
+    expect(loadDraftSessions(env)).toEqual({});
+    await expect(platform.getLobby(lobbyId)).resolves.toBeNull();
   });
 });

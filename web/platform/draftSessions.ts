@@ -1,14 +1,15 @@
 import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftAction, type DraftSession, type DraftUser, type DraftView } from '../draft';
 import { randomUint32, type PlatformEnvironment } from './environment';
 import { TableClosedError } from './errors';
-import { IDLE_LIMIT_MS } from './platformData';
+import { isExpired } from './platformData';
+import { readDraftSession, type ReadNote } from './readers';
 import {
   draftDeckKey,
   DRAFT_SESSIONS_BACKUP_KEY,
   DRAFT_SESSIONS_KEY,
-  isRecord,
   localTableKey,
   readStoredObject,
+  saveStored,
   writeAfterLoad,
   type Salvaged,
 } from './storage';
@@ -20,52 +21,51 @@ export type DraftSessions = Record<string, DraftSession>;
  * players' deck lists and the saved tables of its matches.
  */
 export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
-  const stored = readStoredObject(env.storage, DRAFT_SESSIONS_KEY, DRAFT_SESSIONS_BACKUP_KEY, salvageSessions);
+  const stored = readStoredObject(env, DRAFT_SESSIONS_KEY, DRAFT_SESSIONS_BACKUP_KEY, salvageSessions);
   if (stored.kind === 'absent') return {};
   if (stored.kind === 'unreadable') {
-    writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, '{}');
+    if (stored.mayWrite) writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, '{}');
     return {};
   }
   const sessions = stored.value;
   const now = env.now();
   let changed = stored.repaired;
   for (const [draftId, session] of Object.entries(sessions)) {
-    if (typeof session.lastActivityAt !== 'number') {
+    if (session.lastActivityAt === undefined) {
       session.lastActivityAt = now;
       changed = true;
     }
-    if (now - session.lastActivityAt < IDLE_LIMIT_MS) continue;
-    for (const player of session.players ?? []) {
+    if (!isExpired(now - session.lastActivityAt)) continue;
+    for (const player of session.players) {
       env.storage.removeItem(draftDeckKey(player.id, draftId));
-      for (const match of session.matches ?? []) env.storage.removeItem(localTableKey(match.id, player.id));
+      for (const match of session.matches) env.storage.removeItem(localTableKey(match.id, player.id));
     }
     delete sessions[draftId];
     changed = true;
   }
-  if (changed) writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, JSON.stringify(sessions));
+  if (changed && stored.mayWrite) writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, JSON.stringify(sessions));
   return sessions;
 }
 
-const isRecordList = (value: unknown) => Array.isArray(value) && value.every(isRecord);
-
 /**
- * The drafts that can be read: a record with its lists of players and matches. Anything else
- * under a draft id (null, a number, a draft whose lists are not lists) is left out, and the
- * stored text is backed up before it is written without them.
+ * The drafts that can be read, each by the session reader under its own id. Anything else under a
+ * draft id (null, a number, a draft without an id of its own) is left out, and whatever a reader
+ * mended marks the stored text as damaged, so it is kept before it is written again.
  */
 function salvageSessions(record: Record<string, unknown>): Salvaged<DraftSessions> {
   const sessions: DraftSessions = {};
-  let damaged = false;
-  for (const [draftId, session] of Object.entries(record)) {
-    const readable = isRecord(session) && isRecordList(session.players) && isRecordList(session.matches);
-    if (readable) Object.defineProperty(sessions, draftId, { value: session, enumerable: true, writable: true, configurable: true });
-    else damaged = true;
+  const note: ReadNote = { damaged: false };
+  for (const [draftId, stored] of Object.entries(record)) {
+    const session = readDraftSession(stored, note);
+    if (session && session.id === draftId) {
+      Object.defineProperty(sessions, draftId, { value: session, enumerable: true, writable: true, configurable: true });
+    } else note.damaged = true;
   }
-  return { value: sessions, damaged };
+  return { value: sessions, damaged: note.damaged };
 }
 
 export function saveDraftSessions(env: PlatformEnvironment, sessions: DraftSessions): void {
-  env.storage.setItem(DRAFT_SESSIONS_KEY, JSON.stringify(sessions));
+  saveStored(env.storage, DRAFT_SESSIONS_KEY, JSON.stringify(sessions));
 }
 
 function storedSession(sessions: DraftSessions, draftId: string): DraftSession {

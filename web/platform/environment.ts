@@ -1,11 +1,12 @@
+import { indexedDbBackupStore } from './backupStore';
 import type { PasswordCrypto } from './localPassword';
 import type { LobbyContext } from './lobbyRules';
 import { SERVICE_BASE } from './serviceBase';
 import type { FetchLike } from './serviceRequest';
-import type { KeyValueStorage } from './storage';
+import type { DamageKeeping, KeyValueStorage } from './storage';
 
 /** Everything the platform operations take from the outside world; tests hand in fakes. */
-export interface PlatformEnvironment {
+export interface PlatformEnvironment extends DamageKeeping {
   /** The service base without its trailing "/"; empty means local play, fixed for the page's life. */
   base: string;
   storage: KeyValueStorage;
@@ -38,6 +39,7 @@ export function browserEnvironment(): PlatformEnvironment {
   return {
     base: SERVICE_BASE,
     storage: browserStorage,
+    backups: indexedDbBackupStore(),
     fetch: (url, init) => globalThis.fetch(url, init),
     now: () => Date.now(),
     randomUUID: () => globalThis.crypto.randomUUID(),

@@ -182,6 +182,20 @@ describe.each(MODES)('lobby rules (%s)', (mode) => {
     expect(error).toBeInstanceOf(TableClosedError);
     expect((error as Error).message).toBe('This table is closed. Tables close after 5 minutes without player activity.');
   });
+
+  it.each([
+    { action: 'settings', fields: { patch: { name: { text: 'x' } } }, field: 'patch.name' },
+    { action: 'settings', fields: { patch: { maxPlayers: 'many' } }, field: 'patch.maxPlayers' },
+    { action: 'deck', fields: { deck: { ...DECK, name: { text: 'x' } } }, field: 'deck.name' },
+    { action: 'deck', fields: { deck: { ...DECK, commander: ['Ezuri'] } }, field: 'deck.commander' },
+  ])('refuses a $action action whose $field is of the wrong kind and keeps the lobby', async ({ action, fields, field }) => {
+    const { alice, lobby } = await hosted();
+    const host = await world.as('alice');
+    await expect(host.lobbyAction(lobby.id, action, { hostId: alice.id, userId: alice.id, ...fields })).rejects.toThrow(
+      `Lobby field "${field}" is not valid.`,
+    );
+    expect(await host.getLobby(lobby.id)).toMatchObject({ name: 'Friday table', maxPlayers: 2, players: [{ deckName: null, commander: null }] });
+  });
 });
 
 describe('local lobbies', () => {

@@ -1,4 +1,5 @@
-import type { Deck, DeckEntry, Lobby, LobbySeat, LobbySettings, UserProfile } from './records';
+import { checkActionDeck, checkLobbySettings, checkSettingsPatch, LOBBY_PATCH_FIELDS } from './readers';
+import type { Deck, DeckEntry, Lobby, LobbySeat, LobbySettings, LobbySettingsPatch, UserProfile } from './records';
 
 /** What a lobby change may draw on: the time, fresh ids and random numbers. */
 export interface LobbyContext {
@@ -19,23 +20,10 @@ export type LobbyChange =
   | { type: 'deck'; userId: string; deck: SeatDeck }
   | { type: 'ready'; userId: string; ready: boolean }
   | { type: 'message'; author: string; text: string }
-  | { type: 'settings'; hostId: string; patch: Partial<LobbySettings> }
+  | { type: 'settings'; hostId: string; patch: LobbySettingsPatch }
   | { type: 'kick'; hostId: string; playerId: string }
   | { type: 'start'; hostId: string }
   | { type: 'touch' };
-
-/** The lobby fields a host may change; ids, seats, status and the seed are not settings. */
-const SETTING_FIELDS = [
-  'name',
-  'format',
-  'privacy',
-  'maxPlayers',
-  'spectatorsAllowed',
-  'startingLife',
-  'password',
-  'description',
-  'bracket',
-] as const;
 
 type Colour = 'W' | 'U' | 'B' | 'R' | 'G';
 interface BotRow {
@@ -116,23 +104,21 @@ export function botSeat(lobby: Lobby, ctx: LobbyContext): LobbySeat {
   };
 }
 
-/** A new waiting lobby with its host seated; fails when the name is blank. */
-export function newLobby(user: UserProfile, settings: LobbySettings, ctx: LobbyContext): Lobby {
-  const name = String(settings.name ?? '').trim();
+/**
+ * A new waiting lobby with its host seated. Settings of the wrong kind are refused naming the
+ * field; a blank name fails. The engine is not stored locally.
+ */
+export function newLobby(user: UserProfile, given: LobbySettings, ctx: LobbyContext): Lobby {
+  const { engine: _engine, ...settings } = checkLobbySettings(given);
+  const name = settings.name.trim();
   if (name === '') throw new Error('Lobby name is required.');
   const lobby: Lobby = {
     id: newId(ctx, 'lobby'),
     code: ctx.randomUUID().replace(/-/g, '').slice(0, 6).toUpperCase(),
-    name,
     hostId: user.id,
-    format: settings.format,
-    privacy: settings.privacy,
-    maxPlayers: settings.maxPlayers,
-    spectatorsAllowed: settings.spectatorsAllowed,
-    startingLife: settings.startingLife,
-    password: settings.password,
-    description: String(settings.description ?? '').trim(),
-    bracket: settings.bracket,
+    ...settings,
+    name,
+    description: settings.description.trim(),
     tags: [
       settings.format === 'Commander' ? 'Commander' : 'Constructed',
       `Bracket ${settings.bracket}`,
@@ -177,10 +163,11 @@ export function applyLobbyChange(lobby: Lobby, change: LobbyChange, ctx: LobbyCo
     case 'deck': {
       const seat = seatOf(change.userId);
       if (!seat) throw new Error('You are not in this lobby.');
-      seat.deckId = change.deck.id;
-      seat.deckName = change.deck.name;
-      seat.commander = change.deck.commander;
-      seat.cards = structuredClone(change.deck.cards);
+      const deck = checkActionDeck(change.deck);
+      seat.deckId = deck.id;
+      seat.deckName = deck.name;
+      seat.commander = deck.commander;
+      seat.cards = deck.cards;
       seat.ready = false;
       return;
     }
@@ -198,9 +185,9 @@ export function applyLobbyChange(lobby: Lobby, change: LobbyChange, ctx: LobbyCo
     }
     case 'settings': {
       requireHost(change.hostId, 'Only the host can change lobby settings.');
-      const patch = (change.patch ?? {}) as Record<string, unknown>;
+      const patch = checkSettingsPatch(change.patch) as Record<string, unknown>;
       const target = lobby as unknown as Record<string, unknown>;
-      for (const field of SETTING_FIELDS) if (Object.hasOwn(patch, field)) target[field] = patch[field];
+      for (const field of LOBBY_PATCH_FIELDS) if (Object.hasOwn(patch, field)) target[field] = patch[field];
       return;
     }
     case 'kick': {

@@ -3,6 +3,7 @@ import { lobbyContext, type PlatformEnvironment } from './environment';
 import { TableClosedError } from './errors';
 import { applyLobbyChange, newLobby, type LobbyChange } from './lobbyRules';
 import { loadPlatformData, savePlatformData } from './platformData';
+import { checkActionDeck, checkSettingsPatch, InvalidLobbyFieldError } from './readers';
 import type { Lobby, LobbySettings, PlatformData, UserProfile } from './records';
 
 export const NOT_SIGNED_IN_TEXT = 'Sign in to continue.';
@@ -63,7 +64,15 @@ export function findLobbyByCodeLocal(env: PlatformEnvironment, code: string): Lo
   return lobby;
 }
 
-/** Turns a lobby action of the room into a change made by the signed-in user. */
+function checkedText(fields: Record<string, unknown>, field: string): string {
+  if (typeof fields[field] !== 'string') throw new InvalidLobbyFieldError(field);
+  return fields[field];
+}
+
+/**
+ * Turns a lobby action of the room into a change made by the signed-in user. Fields of the wrong
+ * kind are refused with a text that names them; nothing is coerced.
+ */
 export function lobbyActionLocal(
   env: PlatformEnvironment,
   lobbyId: string,
@@ -78,26 +87,18 @@ export function lobbyActionLocal(
       case 'add-bot':
         return { type: 'add-bot' };
       case 'deck': {
-        const deck = (fields.deck ?? {}) as Record<string, unknown>;
-        return {
-          type: 'deck',
-          userId: user.id,
-          deck: {
-            id: String(deck.id ?? ''),
-            name: String(deck.name ?? ''),
-            commander: String(deck.commander ?? ''),
-            cards: Array.isArray(deck.cards) ? deck.cards : [],
-          },
-        };
+        const { id, name, commander, cards } = checkActionDeck(fields.deck);
+        return { type: 'deck', userId: user.id, deck: { id, name, commander, cards } };
       }
       case 'ready':
-        return { type: 'ready', userId: user.id, ready: fields.ready === true };
+        if (typeof fields.ready !== 'boolean') throw new InvalidLobbyFieldError('ready');
+        return { type: 'ready', userId: user.id, ready: fields.ready };
       case 'message':
-        return { type: 'message', author: user.displayName ?? user.username ?? '', text: String(fields.text ?? '') };
+        return { type: 'message', author: user.displayName ?? user.username ?? '', text: checkedText(fields, 'text') };
       case 'settings':
-        return { type: 'settings', hostId: user.id, patch: (fields.patch ?? {}) as Partial<LobbySettings> };
+        return { type: 'settings', hostId: user.id, patch: checkSettingsPatch(fields.patch) };
       case 'kick':
-        return { type: 'kick', hostId: user.id, playerId: String(fields.playerId ?? '') };
+        return { type: 'kick', hostId: user.id, playerId: checkedText(fields, 'playerId') };
       default:
         return { type: 'start', hostId: user.id };
     }

@@ -22,6 +22,7 @@ import {
 } from './draftSessions';
 import type { PlatformEnvironment } from './environment';
 import { TwoFactorRequiredError } from './errors';
+import { noticeBoard } from './notices';
 import {
   actingUser,
   createLobbyLocal,
@@ -33,40 +34,81 @@ import {
   updateLobby,
 } from './localLobbies';
 import { loadPlatformData } from './platformData';
+import {
+  checkLobbyActionFields,
+  COUNT,
+  fieldsOf,
+  ignoredNote,
+  withoutUndefined,
+  checkLobbySettings,
+  isRecord,
+  readDraftListRow,
+  readDraftView,
+  readLobbies,
+  readLobby,
+  readMatchStart,
+  readUserProfile,
+  readUserProfiles,
+} from './readers';
 import type { Deck, DeckEntry, HistoryEntry, Lobby, LobbySettings, UserProfile } from './records';
 import { createServiceRequest, postJson } from './serviceRequest';
 import { servicePaths, type DraftListRow, type GameActionPost, type MatchStart, type SignInAnswer } from './servicePaths';
 import * as social from './social';
-import { REMOTE_TOKEN_KEY, SESSION_KEY } from './storage';
+import { REMOTE_TOKEN_KEY, SESSION_KEY, UNKEPT_DAMAGE_TEXT } from './storage';
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
+/** The lobby of an answer; one that cannot be read is no lobby. */
+function answeredLobby(answer: unknown): Lobby {
+  const lobby = readLobby(answer);
+  if (!lobby) throw new Error('The lobby answer could not be read.');
+  return lobby;
+}
 
-const isUser = (value: unknown): value is UserProfile => isRecord(value) && typeof value.id === 'string';
+/** The draft of an answer; one that cannot be read is no draft. */
+function answeredDraft(answer: unknown): DraftView {
+  const view = readDraftView(answer);
+  if (!view) throw new Error('The draft answer could not be read.');
+  return view;
+}
 
 /**
  * The platform operations for one environment. The mode is read once from the service base: with
  * a base every operation that has an online form calls the services, without one the local store
  * answers. Decks, friends and invites stay local in both modes.
  */
-export function createPlatform(env: PlatformEnvironment) {
+export function createPlatform(given: PlatformEnvironment) {
+  // Damaged data that could be kept nowhere is told to the user once, by whichever screen listens.
+  const notices = noticeBoard();
+  const env: PlatformEnvironment = {
+    ...given,
+    reportUnkeptDamage: () => {
+      given.reportUnkeptDamage?.();
+      notices.post(UNKEPT_DAMAGE_TEXT);
+    },
+  };
   const online = env.base !== '';
   const serviceRequest = createServiceRequest(env);
   const api = servicePaths(serviceRequest);
 
   const signedInFrom = (answer: SignInAnswer): UserProfile => {
-    if (!isUser(answer?.user) || typeof answer.token !== 'string' || answer.token === '') throw new Error('Login failed.');
-    rememberSignIn(env, answer.user, answer.token);
-    return answer.user;
+    const user = readUserProfile(answer?.user);
+    if (!user || typeof answer.token !== 'string' || answer.token === '') throw new Error('Login failed.');
+    rememberSignIn(env, user, answer.token);
+    return user;
   };
   /** The signed-in account of this device, in both modes. */
   const currentUser = (): UserProfile | null => {
     const account = sessionAccount(env);
     return account ? withoutSecrets(account) : null;
   };
-  const mirrored = (answer: unknown) => mirrorUser(env, (isRecord(answer) ? answer.user : undefined) as UserProfile);
+  const mirrored = (answer: unknown): UserProfile => {
+    const user = readUserProfile(isRecord(answer) ? answer.user : undefined);
+    if (!user) throw new Error('The account answer could not be read.');
+    return mirrorUser(env, user);
+  };
 
   return {
+    /** Notices for the user from the platform itself; a screen listens while it is shown. */
+    notices: { listen: notices.listen },
     serviceRequest,
     /** The POST form of the request function: the value is sent as JSON. */
     servicePost: (path: string, value: unknown, signal?: AbortSignal) => postJson(serviceRequest, path, value, signal),
@@ -89,7 +131,8 @@ export function createPlatform(env: PlatformEnvironment) {
     async refreshUser(): Promise<UserProfile | null> {
       if (!online) return currentUser();
       const answer = await api.me();
-      return isUser(answer?.user) ? mirrorUser(env, answer.user) : null;
+      const user = readUserProfile(answer?.user);
+      return user ? mirrorUser(env, user) : null;
     },
 
     signOut(): void {
@@ -127,7 +170,9 @@ export function createPlatform(env: PlatformEnvironment) {
 
     async setupTwoFactor(password: string): Promise<{ secret?: string }> {
       if (!online) throw new Error('Two-factor authentication requires Quillmere online services.');
-      return api.setupTwoFactor({ password });
+      const answer = await api.setupTwoFactor({ password });
+      const secret = isRecord(answer) ? answer.secret : undefined;
+      return typeof secret === 'string' ? { secret } : {};
     },
 
     // These two are never offered in local play; there the request itself reports the missing services.
@@ -165,23 +210,26 @@ export function createPlatform(env: PlatformEnvironment) {
     },
 
     async listPublicLobbies(): Promise<Lobby[]> {
-      return online ? api.listLobbies() : listPublicLobbiesLocal(env);
+      return online ? readLobbies(await api.listLobbies()) : listPublicLobbiesLocal(env);
     },
 
     async getLobby(lobbyId: string): Promise<Lobby | null> {
-      return online ? api.getLobby(lobbyId) : getLobbyLocal(env, lobbyId);
+      if (!online) return getLobbyLocal(env, lobbyId);
+      const answer = await api.getLobby(lobbyId);
+      return answer === null ? null : answeredLobby(answer);
     },
 
     async findLobbyByCode(code: string): Promise<Lobby> {
       if (!online) return findLobbyByCodeLocal(env, code);
-      const lobby = await api.lobbyByCode(code);
-      if (!isRecord(lobby) || typeof lobby.id !== 'string') throw new Error('Lobby code not found.');
+      const lobby = readLobby(await api.lobbyByCode(code));
+      if (!lobby) throw new Error('Lobby code not found.');
       return lobby;
     },
 
     /** Online the services seat the signed-in user; locally the signed-in account hosts. */
     async createLobby(_user: UserProfile, settings: LobbySettings): Promise<Lobby> {
-      return online ? api.createLobby(settings) : createLobbyLocal(env, settings);
+      const checked = checkLobbySettings(settings);
+      return online ? answeredLobby(await api.createLobby(checked)) : createLobbyLocal(env, checked);
     },
 
     async isForgeAvailable(): Promise<boolean> {
@@ -191,12 +239,14 @@ export function createPlatform(env: PlatformEnvironment) {
     },
 
     async joinLobby(lobbyId: string, _user: UserProfile, password = ''): Promise<Lobby> {
-      if (online) return api.lobbyAction(lobbyId, 'join', { password });
+      checkLobbyActionFields('join', { password });
+      if (online) return answeredLobby(await api.lobbyAction(lobbyId, 'join', { password }));
       return updateLobby(env, lobbyId, { type: 'join', user: actingUser(env), password });
     },
 
     async lobbyAction(lobbyId: string, action: string, fields: Record<string, unknown> = {}): Promise<Lobby> {
-      return online ? api.lobbyAction(lobbyId, action, fields) : lobbyActionLocal(env, lobbyId, action, fields);
+      const checked = checkLobbyActionFields(action, fields);
+      return online ? answeredLobby(await api.lobbyAction(lobbyId, action, checked)) : lobbyActionLocal(env, lobbyId, action, checked);
     },
 
     async leaveLobby(lobbyId: string, _userId: string): Promise<void> {
@@ -210,7 +260,7 @@ export function createPlatform(env: PlatformEnvironment) {
     },
 
     async listActiveGames(): Promise<Lobby[]> {
-      return online ? api.activeGames() : [];
+      return online ? readLobbies(await api.activeGames()) : [];
     },
 
     async postGameAction(gameId: string, body: GameActionPost): Promise<void> {
@@ -226,7 +276,11 @@ export function createPlatform(env: PlatformEnvironment) {
     },
 
     async completeGame(gameId: string, winnerUserId: string): Promise<{ status?: string; confirmations?: number } | null> {
-      return online ? api.completeGame(gameId, winnerUserId) : null;
+      if (!online) return null;
+      const answer = await api.completeGame(gameId, winnerUserId);
+      if (!isRecord(answer)) return {};
+      const f = fieldsOf(answer, ignoredNote());
+      return withoutUndefined({ status: f.optText('status'), confirmations: f.optNumber('confirmations', COUNT) });
     },
 
     async fetchForgeView(gameId: string): Promise<unknown> {
@@ -238,11 +292,11 @@ export function createPlatform(env: PlatformEnvironment) {
     },
 
     async fetchLeaderboard(): Promise<UserProfile[]> {
-      return online ? api.leaderboard() : [];
+      return online ? readUserProfiles(await api.leaderboard()) : [];
     },
 
     async fetchPublicUser(username: string): Promise<UserProfile | null> {
-      return online ? api.publicUser(username) : null;
+      return online ? (readUserProfile(await api.publicUser(username)) ?? null) : null;
     },
 
     async inviteToLobby(lobbyId: string, fromId: string, toId: string): Promise<void> {
@@ -265,20 +319,22 @@ export function createPlatform(env: PlatformEnvironment) {
     },
 
     async listDraftSessions(user: DraftUser): Promise<DraftListRow[]> {
-      return online ? api.listDrafts() : listDraftSessionsLocal(env, user);
+      if (!online) return listDraftSessionsLocal(env, user);
+      const rows = await api.listDrafts();
+      return Array.isArray(rows) ? rows.flatMap((row) => readDraftListRow(row) ?? []) : [];
     },
 
     async openNewDraft(user: DraftUser, name: string, size: number): Promise<DraftView> {
-      return online ? ((await api.openDraft(name, size)) as DraftView) : openNewDraftLocal(env, user, name, size);
+      return online ? answeredDraft(await api.openDraft(name, size)) : openNewDraftLocal(env, user, name, size);
     },
 
     async fetchDraft(draftId: string, user: DraftUser): Promise<DraftView> {
-      return online ? ((await api.fetchDraft(draftId)) as DraftView) : fetchDraftLocal(env, draftId, user);
+      return online ? answeredDraft(await api.fetchDraft(draftId)) : fetchDraftLocal(env, draftId, user);
     },
 
     async sendDraftAction(draftId: string, user: DraftUser, action: DraftAction): Promise<DraftView> {
       return online
-        ? ((await api.draftAction(draftId, action)) as DraftView)
+        ? answeredDraft(await api.draftAction(draftId, action))
         : sendDraftActionLocal(env, draftId, user, action);
     },
 
@@ -288,7 +344,11 @@ export function createPlatform(env: PlatformEnvironment) {
     },
 
     async startDraftMatch(draftId: string, matchId: string): Promise<MatchStart> {
-      if (online) return api.startDraftMatch(draftId, matchId);
+      if (online) {
+        const start = readMatchStart(await api.startDraftMatch(draftId, matchId));
+        if (!start) throw new Error('The match answer could not be read.');
+        return start;
+      }
       touchDraftLocal(env, draftId);
       return { gameId: matchId, engine: 'tabletop' };
     },

@@ -63,6 +63,7 @@ describe('loadPlatformData clean-up', () => {
   });
 
   it('removes the demo records and the old public lobby with their invites', () => {
+    const fresh = fakeEnvironment().now();
     const store = storeAndCountWrites({
       directory: [{ id: 'demo-ann' }, { id: 'user-9', username: 'kept' }],
       friendships: [
@@ -70,9 +71,9 @@ describe('loadPlatformData clean-up', () => {
         { id: 'friend-2', fromId: 'user-1', toId: 'user-9', status: 'pending' },
       ],
       lobbies: [
-        lobbyWith({ id: 'public-commander', createdAt: Number.MAX_SAFE_INTEGER }),
-        lobbyWith({ id: 'lobby-demo', hostId: 'demo-bob', createdAt: Number.MAX_SAFE_INTEGER }),
-        lobbyWith({ id: 'lobby-kept', createdAt: Number.MAX_SAFE_INTEGER }),
+        lobbyWith({ id: 'public-commander', createdAt: fresh }),
+        lobbyWith({ id: 'lobby-demo', hostId: 'demo-bob', createdAt: fresh }),
+        lobbyWith({ id: 'lobby-kept', createdAt: fresh }),
       ],
       invites: [
         { id: 'i1', lobbyId: 'public-commander', fromId: 'user-1', toId: 'user-9', createdAt: 0 },
@@ -91,7 +92,7 @@ describe('loadPlatformData clean-up', () => {
 
   it('removes the saved tables of an expired lobby', () => {
     const fake = fakeEnvironment();
-    const seats = ['user-1', 'bot-1'].map((userId) => ({ userId })) as Lobby['players'];
+    const seats = ['user-1', 'bot-1'].map((userId) => ({ id: `seat-${userId}`, userId })) as Lobby['players'];
     fake.storage.setItem(
       PLATFORM_KEY,
       JSON.stringify({ ...emptyPlatformData(), lobbies: [lobbyWith({ id: 'lobby-x', createdAt: 0, players: seats })] }),
@@ -121,7 +122,7 @@ describe('loadPlatformData clean-up', () => {
     const fake = fakeEnvironment();
     fake.storage.setItem(PLATFORM_KEY, JSON.stringify({ accounts: [{ id: 'user-1' }], lobbies: 'broken' }));
     const data = loadPlatformData(fake.env);
-    expect(data.accounts).toEqual([{ id: 'user-1' }]);
+    expect(data.accounts).toEqual([{ id: 'user-1', passwordHash: '', createdAt: 0 }]);
     expect(data.lobbies).toEqual([]);
     expect(data.invites).toEqual([]);
   });

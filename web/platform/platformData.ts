@@ -1,24 +1,22 @@
-import type { Deck, Lobby, LobbySeat, PlatformData } from './records';
+import { readDeck, readFriendship, readLobby, readLobbyInvite, readRecords, readUserAccount, readUserProfile, type ReadNote } from './readers';
+import type { Lobby, PlatformData } from './records';
 import {
   localTableKey,
   PLATFORM_BACKUP_KEY,
   PLATFORM_KEY,
   readStoredObject,
-  storedRecords,
+  saveStored,
   writeAfterLoad,
-  type KeyValueStorage,
+  type DamageKeeping,
   type Salvaged,
 } from './storage';
 
 /** Local lobbies and drafts end after five minutes without activity. */
 export const IDLE_LIMIT_MS = 300_000;
 
-export interface StoreEnvironment {
-  storage: KeyValueStorage;
+export interface StoreEnvironment extends DamageKeeping {
   now(): number;
 }
-
-const LISTS = ['accounts', 'directory', 'friendships', 'decks', 'lobbies', 'invites'] as const;
 
 export const emptyPlatformData = (): PlatformData => ({
   accounts: [],
@@ -35,13 +33,20 @@ const isDemo = (id: unknown) => typeof id === 'string' && id.startsWith('demo-')
 export const lobbyIdleFor = (lobby: Lobby, now: number) => now - (lobby.lastActivityAt ?? lobby.createdAt);
 
 /**
+ * Whether a stored lobby or draft has expired. A stamp further in the future than the limit can
+ * only be damage (the reader turns an unreadable one into the epoch), so it counts as idle too.
+ */
+export const isExpired = (idleFor: number) => idleFor >= IDLE_LIMIT_MS || idleFor <= -IDLE_LIMIT_MS;
+
+/**
  * Reads the store's document and drops what must not outlive a load: the old demo records and
  * lobbies idle for five minutes, with their invites and saved tables. The text is written back
  * only when something was removed.
  */
 export function loadPlatformData(env: StoreEnvironment): PlatformData {
-  const stored = readStoredObject(env.storage, PLATFORM_KEY, PLATFORM_BACKUP_KEY, salvageDocument);
-  if (stored.kind !== 'object') return resetDocument(env);
+  const stored = readStoredObject(env, PLATFORM_KEY, PLATFORM_BACKUP_KEY, salvageDocument);
+  if (stored.kind === 'absent') return resetDocument(env);
+  if (stored.kind === 'unreadable') return stored.mayWrite ? resetDocument(env) : emptyPlatformData();
   const data = stored.value;
 
   const now = env.now();
@@ -51,10 +56,10 @@ export function loadPlatformData(env: StoreEnvironment): PlatformData {
       removedLobbies.add(lobby.id);
       return false;
     }
-    if (lobbyIdleFor(lobby, now) >= IDLE_LIMIT_MS) {
+    if (isExpired(lobbyIdleFor(lobby, now))) {
       removedLobbies.add(lobby.id);
       // A local game's saved table is named after its lobby and seat.
-      for (const seat of lobby.players ?? []) env.storage.removeItem(localTableKey(lobby.id, seat.userId));
+      for (const seat of lobby.players) env.storage.removeItem(localTableKey(lobby.id, seat.userId));
       return false;
     }
     return true;
@@ -74,7 +79,7 @@ export function loadPlatformData(env: StoreEnvironment): PlatformData {
     friendships.length !== data.friendships.length ||
     invites.length !== data.invites.length;
   const cleaned: PlatformData = { ...data, lobbies, directory, friendships, invites };
-  if (changed || stored.repaired) writeAfterLoad(env.storage, PLATFORM_KEY, JSON.stringify(cleaned));
+  if ((changed || stored.repaired) && stored.mayWrite) writeAfterLoad(env.storage, PLATFORM_KEY, JSON.stringify(cleaned));
   return cleaned;
 }
 
@@ -85,34 +90,24 @@ function resetDocument(env: StoreEnvironment): PlatformData {
 }
 
 /**
- * What the operations can use of a stored document: every list a list of records, and the lists
- * inside lobbies and decks too. Anything else (a null where a record belongs, a number where a list
- * belongs) is left out and the document counts as damaged, so its text is backed up first.
+ * What the operations can use of a stored document: each list read by its record's reader, so that
+ * every record is of its kind before any operation or view sees it. What a reader had to mend or
+ * leave out marks the document as damaged, so its text is kept before it is written again.
  */
 function salvageDocument(record: Record<string, unknown>): Salvaged<PlatformData> {
-  const note = { damaged: false };
-  const document = { ...record } as Record<string, unknown>;
-  for (const list of LISTS) document[list] = storedRecords(record[list], note);
-  document.lobbies = (document.lobbies as Lobby[]).map((lobby) => ({
-    ...lobby,
-    players: storedRecords<LobbySeat>(lobby.players, note).map((seat) =>
-      seat.cards === undefined ? seat : { ...seat, cards: storedRecords(seat.cards, note) },
-    ),
-    messages: storedRecords(lobby.messages, note),
-    tags: storedTexts(lobby.tags, note),
-  }));
-  document.decks = (document.decks as Deck[]).map((deck) => ({ ...deck, cards: storedRecords(deck.cards, note) }));
-  return { value: document as unknown as PlatformData, damaged: note.damaged };
-}
-
-function storedTexts(value: unknown, note: { damaged: boolean }): string[] {
-  if (value === undefined) return [];
-  const texts = Array.isArray(value) ? value.filter((item) => typeof item === 'string') : [];
-  if (!Array.isArray(value) || texts.length !== value.length) note.damaged = true;
-  return texts;
+  const note: ReadNote = { damaged: false };
+  const value: PlatformData = {
+    accounts: readRecords(record.accounts, readUserAccount, note),
+    directory: readRecords(record.directory, readUserProfile, note),
+    friendships: readRecords(record.friendships, readFriendship, note),
+    decks: readRecords(record.decks, readDeck, note),
+    lobbies: readRecords(record.lobbies, readLobby, note),
+    invites: readRecords(record.invites, readLobbyInvite, note),
+  };
+  return { value, damaged: note.damaged };
 }
 
 /** Writes the whole document. */
 export function savePlatformData(env: StoreEnvironment, data: PlatformData): void {
-  env.storage.setItem(PLATFORM_KEY, JSON.stringify(data));
+  saveStored(env.storage, PLATFORM_KEY, JSON.stringify(data));
 }

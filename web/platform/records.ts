@@ -90,43 +90,45 @@ export interface LobbyMessage {
   createdAt: number;
 }
 
-export interface Lobby {
-  id: string;
-  code: string;
-  name: string;
-  hostId: string;
-  format: LobbyFormat | string;
-  privacy: 'private' | 'public' | string;
-  maxPlayers: number;
-  spectatorsAllowed: boolean;
-  startingLife: number;
-  password: string;
-  description: string;
-  bracket?: number;
-  tags: string[];
-  status: 'waiting' | 'in-game' | string;
-  players: LobbySeat[];
-  messages: LobbyMessage[];
-  createdAt: number;
-  lastActivityAt?: number;
-  gameSeed?: number;
-  engine?: 'forge' | 'tabletop' | string;
-  leagueEligible?: boolean;
-  interrupted?: boolean;
-}
-
-/** What the create-lobby page sends. */
+/**
+ * A lobby's settings: what the create-lobby page sends, what a lobby stores of them, and what a
+ * host's settings patch may change. `readLobbySettings` reads them wherever they arrive.
+ */
 export interface LobbySettings {
   name: string;
-  format: LobbyFormat | string;
-  privacy: 'private' | 'public' | string;
+  format: LobbyFormat;
+  privacy: LobbyPrivacy;
   maxPlayers: number;
   spectatorsAllowed: boolean;
   startingLife: number;
   password: string;
   description: string;
   bracket: number;
-  engine?: 'forge' | 'tabletop' | string;
+  engine?: LobbyEngine;
+}
+
+export type LobbyPrivacy = 'private' | 'public';
+export type LobbyStatus = 'waiting' | 'in-game';
+export type LobbyEngine = 'forge' | 'tabletop';
+
+/** The settings a host may change in a waiting lobby; the engine is fixed at creation. */
+export type LobbySettingsPatch = Partial<Omit<LobbySettings, 'engine'>>;
+
+export interface Lobby extends Omit<LobbySettings, 'bracket'> {
+  id: string;
+  code: string;
+  hostId: string;
+  /** Screens show 3 when it is missing. */
+  bracket?: number;
+  tags: string[];
+  status: LobbyStatus;
+  players: LobbySeat[];
+  messages: LobbyMessage[];
+  createdAt: number;
+  lastActivityAt?: number;
+  gameSeed?: number;
+  leagueEligible?: boolean;
+  interrupted?: boolean;
 }
 
 export interface LobbyInvite {
@@ -137,11 +139,13 @@ export interface LobbyInvite {
   createdAt: number;
 }
 
+export type FriendshipStatus = 'pending' | 'accepted';
+
 export interface Friendship {
   id: string;
   fromId: string;
   toId: string;
-  status: 'pending' | 'accepted';
+  status: FriendshipStatus;
 }
 
 /** The local store's one document. */

@@ -1,18 +1,19 @@
-import type { HistoryEntry, Lobby, LobbySettings, UserProfile } from './records';
+import { settingsBody } from './readers';
+import type { HistoryEntry, LobbySettings } from './records';
 import { LOBBY_START_TIMEOUT_MS, postJson, type ServiceRequest } from './serviceRequest';
 
 /** Every identifier that goes into a path is percent-encoded, so "/", "?" or ".." in an id name no other path. */
 const seg = (id: string) => encodeURIComponent(String(id));
 
-/** The sign-in and registration answer; either field may be missing. */
+/** The sign-in and registration answer; either field may be missing, and the user is read before use. */
 export interface SignInAnswer {
-  user?: UserProfile;
-  token?: string;
-  twoFactorRequired?: boolean;
+  user?: unknown;
+  token?: unknown;
+  twoFactorRequired?: unknown;
 }
 
 export interface UserAnswer {
-  user?: UserProfile;
+  user?: unknown;
 }
 
 export interface GameActionPost {
@@ -32,7 +33,10 @@ export interface MatchStart {
   engine: string;
 }
 
-/** One typed function per path of the online services. Answers are the services' JSON as is. */
+/**
+ * One function per path of the online services. Answers are the services' JSON as is, typed as
+ * unknown where they carry records: the platform operations read them before anything else does.
+ */
 export function servicePaths(request: ServiceRequest) {
   const post = (path: string, value: unknown, timeoutMs?: number) => postJson(request, path, value, undefined, timeoutMs);
   return {
@@ -51,30 +55,19 @@ export function servicePaths(request: ServiceRequest) {
     requestPasswordReset: (email: string) => post('/password-reset/request', { email: email.trim() }),
     confirmPasswordReset: (email: string, code: string, newPassword: string) =>
       post('/password-reset/confirm', { email: email.trim(), code, newPassword }),
-    listLobbies: () => request('/lobbies') as Promise<Lobby[]>,
+    listLobbies: () => request('/lobbies') as Promise<unknown>,
     createLobby: (settings: LobbySettings) =>
-      post('/lobbies', {
-        name: settings.name,
-        format: settings.format,
-        privacy: settings.privacy,
-        maxPlayers: settings.maxPlayers,
-        spectatorsAllowed: settings.spectatorsAllowed,
-        startingLife: settings.startingLife,
-        password: settings.password,
-        description: settings.description,
-        bracket: settings.bracket,
-        engine: settings.engine,
-      }) as Promise<Lobby>,
-    getLobby: (lobbyId: string) => request(`/lobbies/${seg(lobbyId)}`) as Promise<Lobby | null>,
+      post('/lobbies', settingsBody(settings)) as Promise<unknown>,
+    getLobby: (lobbyId: string) => request(`/lobbies/${seg(lobbyId)}`) as Promise<unknown>,
     lobbyByCode: (code: string) =>
-      request(`/lobbies/code/${seg(code.trim().toUpperCase())}`) as Promise<Lobby | null>,
+      request(`/lobbies/code/${seg(code.trim().toUpperCase())}`) as Promise<unknown>,
     lobbyAction: (lobbyId: string, action: string, fields: Record<string, unknown> = {}) =>
       post(
         `/lobbies/${seg(lobbyId)}/actions`,
         { ...fields, action },
         action === 'start' ? LOBBY_START_TIMEOUT_MS : undefined,
-      ) as Promise<Lobby>,
-    activeGames: () => request('/games/active') as Promise<Lobby[]>,
+      ) as Promise<unknown>,
+    activeGames: () => request('/games/active') as Promise<unknown>,
     postGameAction: (gameId: string, body: GameActionPost) =>
       post(`/games/${seg(gameId)}/actions`, {
         action: body.action,
@@ -85,18 +78,18 @@ export function servicePaths(request: ServiceRequest) {
       request(`/games/${seg(gameId)}/actions?after=${seg(String(after))}`) as Promise<HistoryEntry[]>,
     awardHonor: (gameId: string, targetUserId: string) => post(`/games/${seg(gameId)}/honor`, { targetUserId }),
     completeGame: (gameId: string, winnerUserId: string) =>
-      post(`/games/${seg(gameId)}/complete`, { winnerUserId }) as Promise<{ status?: string; confirmations?: number }>,
+      post(`/games/${seg(gameId)}/complete`, { winnerUserId }) as Promise<unknown>,
     forgeView: (gameId: string) => request(`/games/${seg(gameId)}/forge`),
     forgeDecision: (gameId: string, decision: unknown) => post(`/games/${seg(gameId)}/forge`, decision),
-    leaderboard: () => request('/leaderboard') as Promise<UserProfile[]>,
-    publicUser: (username: string) => request(`/users/${seg(username)}`) as Promise<UserProfile | null>,
+    leaderboard: () => request('/leaderboard') as Promise<unknown>,
+    publicUser: (username: string) => request(`/users/${seg(username)}`) as Promise<unknown>,
     health: () => request('/health') as Promise<{ forge?: unknown }>,
-    listDrafts: () => request('/cubes') as Promise<DraftListRow[]>,
+    listDrafts: () => request('/cubes') as Promise<unknown>,
     openDraft: (name: string, size: number) => post('/cubes', { name, size }),
     fetchDraft: (draftId: string) => request(`/cubes/${seg(draftId)}`),
     draftAction: (draftId: string, action: unknown) => post(`/cubes/${seg(draftId)}/actions`, action),
     startDraftMatch: (draftId: string, matchId: string) =>
-      post(`/cubes/${seg(draftId)}/matches/${seg(matchId)}`, {}) as Promise<MatchStart>,
+      post(`/cubes/${seg(draftId)}/matches/${seg(matchId)}`, {}) as Promise<unknown>,
   };
 }
 

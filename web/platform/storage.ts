@@ -1,3 +1,5 @@
+import type { BackupStore } from './backupStore';
+
 /** The part of web storage the platform uses; tests hand in an in-memory one. */
 export interface KeyValueStorage {
   getItem(key: string): string | null;
@@ -17,11 +19,15 @@ export const draftDeckKey = (playerId: string, draftId: string) => `quillmere.cu
 /** The saved state of a local two-seat table, keyed by game id and the local seat. */
 export const localTableKey = (gameId: string, playerId: string) => `quillmere.cube.game.${gameId}.${playerId}`;
 
-/** What reading a stored JSON object found: nothing stored, an object, or text that is not one. */
+/**
+ * What reading a stored JSON object found: nothing stored, an object, or text that is not one.
+ * `mayWrite` tells whether the load may write over the stored text: always for a sound text, and
+ * for a damaged one only once its original has been kept somewhere.
+ */
 export type StoredObject<T = Record<string, unknown>> =
   | { kind: 'absent' }
-  | { kind: 'object'; value: T; repaired: boolean }
-  | { kind: 'unreadable' };
+  | { kind: 'object'; value: T; repaired: boolean; mayWrite: boolean }
+  | { kind: 'unreadable'; mayWrite: boolean };
 
 /** What a reader kept of a stored object, and whether it had to leave something out to do so. */
 export interface Salvaged<T> {
@@ -29,21 +35,36 @@ export interface Salvaged<T> {
   damaged: boolean;
 }
 
+/** The storage a load reads, and where a damaged text goes when local storage has no room for it. */
+export interface DamageKeeping {
+  storage: KeyValueStorage;
+  /** The second place for a damaged text (IndexedDB in the page). */
+  backups?: BackupStore;
+  /** Told, once per damaged text, that it could be kept nowhere. */
+  reportUnkeptDamage?: () => void;
+}
+
+/** The notice a user gets once when damaged data could be kept nowhere. */
+export const UNKEPT_DAMAGE_TEXT = 'Damaged local data was found and could not be backed up.';
+/** The failure of a change while such data is in place: it is not written over. */
+export const UNKEPT_SAVE_TEXT = 'Damaged local data could not be backed up, so this change was not saved.';
+
 const asIs = <T>(record: Record<string, unknown>): Salvaged<T> => ({ value: record as T, damaged: false });
 
 /**
- * Reads the JSON object stored under a key and keeps what `salvage` can use of it. Before anything
- * of a damaged text is lost (text that is not a JSON object, or an object that `salvage` had to
- * repair), the text is copied to the backup key, so that the store can still be recovered by hand.
+ * Reads the JSON object stored under a key and keeps what `salvage` can use of it. A damaged text
+ * (not a JSON object, or an object that `salvage` had to repair) is kept before anything of it can
+ * be lost: under the backup key, or where local storage is full in the backup store. Until it is
+ * kept the load works on its repair in memory and leaves the stored text as it is.
  * Never throws for what storage holds.
  */
 export function readStoredObject<T = Record<string, unknown>>(
-  storage: KeyValueStorage,
+  keeping: DamageKeeping,
   key: string,
   backupKey: string,
   salvage: (record: Record<string, unknown>) => Salvaged<T> = asIs,
 ): StoredObject<T> {
-  const text = storage.getItem(key);
+  const text = keeping.storage.getItem(key);
   if (text === null) return { kind: 'absent' };
   let parsed: unknown;
   try {
@@ -51,46 +72,66 @@ export function readStoredObject<T = Record<string, unknown>>(
   } catch {
     parsed = undefined;
   }
-  if (!isRecord(parsed)) {
-    keepBackup(storage, backupKey, text);
-    return { kind: 'unreadable' };
-  }
+  if (!isRecord(parsed)) return { kind: 'unreadable', mayWrite: keepDamaged(keeping, key, backupKey, text) };
   const kept = salvage(parsed);
-  if (kept.damaged) keepBackup(storage, backupKey, text);
-  return { kind: 'object', value: kept.value, repaired: kept.damaged };
+  const mayWrite = kept.damaged ? keepDamaged(keeping, key, backupKey, text) : true;
+  return { kind: 'object', value: kept.value, repaired: kept.damaged, mayWrite };
+}
+
+type KeepState = 'pending' | 'kept' | 'lost';
+/** Damaged texts that local storage had no room for, per storage and key, with how keeping them went. */
+const unkeptTexts = new WeakMap<KeyValueStorage, Map<string, { text: string; state: KeepState }>>();
+
+/**
+ * Keeps a damaged text and tells whether it is kept. The backup key comes first; a backup already
+ * there is an older damaged text that nobody has recovered yet, so it is not overwritten, and the
+ * newer text goes to the backup store like one that storage has no room for. That store answers
+ * later: until it has, the text counts as not kept; when it cannot, the user is told once.
+ */
+function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, text: string): boolean {
+  const { storage } = keeping;
+  const pending = unkeptTexts.get(storage)?.get(key);
+  if (pending && pending.text === text) return pending.state === 'kept';
+  try {
+    const backup = storage.getItem(backupKey);
+    if (backup === text) return true;
+    if (backup === null) {
+      storage.setItem(backupKey, text);
+      return true;
+    }
+  } catch {
+    // No room under the backup key: the backup store is tried.
+  }
+  const entry = { text, state: 'pending' as KeepState };
+  const byKey = unkeptTexts.get(storage) ?? new Map();
+  byKey.set(key, entry);
+  unkeptTexts.set(storage, byKey);
+  const lost = () => {
+    entry.state = 'lost';
+    keeping.reportUnkeptDamage?.();
+  };
+  if (!keeping.backups) lost();
+  else
+    keeping.backups.keep(key, text).then(
+      () => void (entry.state = 'kept'),
+      lost,
+    );
+  return false;
 }
 
 /**
- * Copies a damaged text to the backup key. A backup already there is an older damaged text that
- * nobody has recovered yet, so it is kept rather than overwritten by a later fault; a write that
- * storage refuses (its quota is full) is given up, since the load must go on without it.
+ * Writes a changed record. When the stored text is a damaged one that could not be kept, the change
+ * is refused rather than written over the only copy of the user's data.
  */
-function keepBackup(storage: KeyValueStorage, backupKey: string, text: string): void {
-  try {
-    if (storage.getItem(backupKey) === null) storage.setItem(backupKey, text);
-  } catch {
-    // No room for a backup: the damaged text stays in place until the store next writes it.
-  }
+export function saveStored(storage: KeyValueStorage, key: string, text: string): void {
+  const unkept = unkeptTexts.get(storage)?.get(key);
+  if (unkept && unkept.state !== 'kept' && storage.getItem(key) === unkept.text) throw new Error(UNKEPT_SAVE_TEXT);
+  storage.setItem(key, text);
 }
 
 /** A plain JSON object: not null, not a list. */
 export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
-/**
- * The plain objects of a stored list; any other item, or a value that is not a list at all, is
- * left out and marks the record as damaged. An absent list is simply empty.
- */
-export function storedRecords<T>(value: unknown, note: { damaged: boolean }): T[] {
-  if (value === undefined) return [];
-  if (!Array.isArray(value)) {
-    note.damaged = true;
-    return [];
-  }
-  const kept = value.filter(isRecord);
-  if (kept.length !== value.length) note.damaged = true;
-  return kept as T[];
 }
 
 /**

@@ -1,7 +1,7 @@
 import { Check, Copy, Lock } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
 import { ArtworkPicker, lookupCards } from '../catalog';
-import type { Deck, Lobby, LobbySettings, UserProfile } from '../platform/records';
+import type { Deck, Lobby, LobbySettingsPatch, UserProfile } from '../platform/records';
 import { DeckEditor, errorText } from './DeckEditor';
 import { lobbyGame, seatSources } from './gameStart';
 import { EmptySlot, LobbySeatCard } from './LobbySeatCard';
@@ -95,7 +95,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
     const deck = decks.find((d) => d.id === deckId);
     if (deck) void act('deck', { userId: user.id, deck });
   };
-  const changeSettings = (patch: Partial<LobbySettings>) => void act('settings', { hostId: user.id, patch });
+  const changeSettings = (patch: LobbySettingsPatch) => void act('settings', { hostId: user.id, patch });
   const invite = async () => {
     try {
       const { friends } = await platform.friendsOf(user.id);

@@ -1,5 +1,5 @@
 import { useEffect, useId, useRef, useState } from 'react';
-import type { Lobby, LobbySettings } from '../platform/records';
+import type { Lobby, LobbyPrivacy, LobbySettingsPatch } from '../platform/records';
 import { BRACKETS } from './createLobbyForm';
 import { bracketOf } from './lobbyView';
 
@@ -8,7 +8,7 @@ export const NAME_PAUSE_MS = 500;
 
 interface Props {
   lobby: Lobby;
-  onChange: (patch: Partial<LobbySettings>) => void;
+  onChange: (patch: LobbySettingsPatch) => void;
 }
 
 /**
@@ -64,7 +64,7 @@ export function LobbySettingsPanel({ lobby, onChange }: Props) {
       </div>
       <div className="form-field">
         <label htmlFor={`${formId}-privacy`}>Privacy</label>
-        <select id={`${formId}-privacy`} value={lobby.privacy} onChange={(e) => onChange({ privacy: e.target.value })}>
+        <select id={`${formId}-privacy`} value={lobby.privacy} onChange={(e) => onChange({ privacy: e.target.value as LobbyPrivacy })}>
           <option value="private">Private</option>
           <option value="public">Public</option>
         </select>

@@ -1,6 +1,7 @@
 import { ChevronRight } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
+import { readLobby } from '../platform/readers';
 import type { Deck, Lobby, UserProfile } from '../platform/records';
 import { answerOrder } from './answerOrder';
 import { CreateLobbyPage } from './CreateLobbyPage';
@@ -12,7 +13,6 @@ import { HomePage } from './HomePage';
 import { LeaguePage } from './LeaguePage';
 import { LobbyBrowser } from './LobbyBrowser';
 import { LobbyRoom } from './LobbyRoom';
-import { isLobbyShape } from './lobbyView';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { CubePage } from '../cube/CubePage';
@@ -22,6 +22,7 @@ import { ProfilePage } from './ProfilePage';
 import { Toast, useToast } from './Toast';
 import type { ShellPageProps, StartGame } from './shellPage';
 import { useLobbyPolling } from './useLobbyPolling';
+import { usePlatformNotices } from './usePlatformNotices';
 import { accentOf, accountLine, displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
@@ -43,6 +44,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   const [revision, setRevision] = useState(0);
   const [decks, setDecks] = useState<Deck[]>([]);
   const [toast, notify] = useToast();
+  usePlatformNotices(notify);
   const refresh = useCallback(() => setRevision((value) => value + 1), []);
 
   useEffect(() => {
@@ -69,8 +71,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   const sendLobby = useCallback(async (request: () => Promise<Lobby>) => {
     const order = lobbyAnswers.current;
     const ticket = order.next();
-    const answer = await request();
-    if (!isLobbyShape(answer)) return undefined;
+    const answer = readLobby(await request());
+    if (!answer) return undefined;
     if (order === lobbyAnswers.current && order.apply(ticket)) setOpenLobby(answer);
     return answer;
   }, []);

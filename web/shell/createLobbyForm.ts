@@ -1,4 +1,4 @@
-import type { LobbySettings } from '../platform/records';
+import type { LobbyFormat, LobbySettings } from '../platform/records';
 
 export const LOBBY_FORMATS = ['Commander', 'Standard', 'Modern', 'Legacy', 'Vintage', 'Pauper', 'Custom'] as const;
 
@@ -52,7 +52,8 @@ export function lobbySettingsOf(form: CreateLobbyForm, forgeAvailable: boolean):
   const forge = isForgeMode(form, forgeAvailable);
   const settings: LobbySettings = {
     name: form.name,
-    format: form.format,
+    // The platform checks the word against the known formats before it is sent or stored.
+    format: form.format as LobbyFormat,
     privacy: form.privacy,
     maxPlayers: forge ? 4 : form.maxPlayers,
     spectatorsAllowed: form.spectatorsAllowed,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Lobby, LobbySeat } from '../platform/records';
 import { changeCreateForm, DEFAULT_CREATE_FORM, lobbySettingsOf } from './createLobbyForm';
-import { canStartLobby, isLobbyShape, lobbyCodeInput, lobbySlots, roomKicker } from './lobbyView';
+import { canStartLobby, lobbyCodeInput, lobbySlots, roomKicker } from './lobbyView';
 
 const seat = (n: number, fields: Partial<LobbySeat> = {}): LobbySeat => ({
   id: `seat-${n}`, userId: `user-${n}`, displayName: `P${n}`, deckId: 'd', deckName: 'Deck', commander: 'C', ready: true, host: n === 1, bot: false, ...fields,
@@ -34,13 +34,6 @@ describe('room display', () => {
     expect(lobbySlots(lobbyWith({ players: [seat(1)] })).map((s) => s?.id ?? null)).toEqual(['seat-1', null, null, null]);
   });
   it('upper-cases a typed code and keeps six characters', () => expect(lobbyCodeInput('ab12cdEF')).toBe('AB12CD'));
-  it.each([
-    { name: 'a lobby', value: lobbyWith(), ok: true },
-    { name: 'null', value: null, ok: false },
-    { name: 'seats not a list', value: { ...lobbyWith(), players: {} }, ok: false },
-    { name: 'a seat without user id', value: { ...lobbyWith(), players: [{ id: 's' }] }, ok: false },
-    { name: 'messages missing', value: { ...lobbyWith(), messages: undefined }, ok: false },
-  ])('shape check of $name', ({ value, ok }) => expect(isLobbyShape(value)).toBe(ok));
 });
 
 describe('create form', () => {

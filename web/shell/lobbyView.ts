@@ -43,24 +43,3 @@ export const lobbyCodeInput = (typed: string) => typed.toUpperCase().slice(0, 6)
 export function deckIssueText(issue: string, deckIsMine: boolean): string {
   return `${issue} ${deckIsMine ? 'Edit this deck or select a different one.' : 'Select a corrected deck.'}`;
 }
-
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
-
-/**
- * Whether an answer has the shape the room draws: an id, seats with user ids and a message list.
- * Anything else from the services is not shown.
- */
-export function isLobbyShape(value: unknown): value is Lobby {
-  return (
-    isRecord(value) &&
-    typeof value.id === 'string' &&
-    typeof value.code === 'string' &&
-    typeof value.name === 'string' &&
-    typeof value.maxPlayers === 'number' &&
-    Array.isArray(value.players) &&
-    value.players.every((seat) => isRecord(seat) && typeof seat.id === 'string' && typeof seat.userId === 'string') &&
-    Array.isArray(value.messages) &&
-    value.messages.every((message) => isRecord(message) && typeof message.id === 'string')
-  );
-}

@@ -149,7 +149,7 @@ export async function startFakeServices() {
       }
       if (method === 'POST' && at('lobbies')) {
         const lobby = newLobby(user, body as unknown as LobbySettings, ctx());
-        if (body.engine !== undefined) lobby.engine = String(body.engine);
+        if (body.engine !== undefined) lobby.engine = String(body.engine) as Lobby['engine'];
         lobbies.set(lobby.id, lobby);
         return lobby;
       }
