@@ -152,7 +152,7 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
                                   if (on_main_thread())
                                       deliver(js, reply, std::move(outcome));
                                   else
-                                      post_to_main([js, reply, outcome = std::move(outcome)]() mutable {
+                                      post_to_main_now([js, reply, outcome = std::move(outcome)]() mutable {
                                           deliver(js, reply, std::move(outcome));
                                       });
                               },
@@ -160,7 +160,8 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
                                   if (on_main_thread())
                                       deliver_text(js, reply, text);
                                   else
-                                      post_to_main([js, reply, text = std::move(text)] { deliver_text(js, reply, text); });
+                                      post_to_main_now(
+                                          [js, reply, text = std::move(text)] { deliver_text(js, reply, text); });
                               })};
 
     const CommandRoute route = route_command(invocation.name, invocation.caller, context.permissionAuthority);

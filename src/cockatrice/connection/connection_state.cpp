@@ -29,12 +29,28 @@ void publish_error(StatusCell& status, std::string text) {
     publish_status(status, phase::error, std::move(text), std::move(server), std::nullopt);
 }
 
+namespace {
+
+std::shared_ptr<const std::vector<ChatEntry>> empty_chat() {
+    return std::make_shared<const std::vector<ChatEntry>>();
+}
+
+}  // namespace
+
+LiveRoomSnapshot LiveRoomView::snapshot() const {
+    LiveRoomSnapshot copy;
+    if (session) copy.session = *session;
+    copy.messages = *messages;
+    return copy;
+}
+
+LiveRoomCell::LiveRoomCell() : current(std::make_shared<const LiveRoomView>(LiveRoomView{nullptr, empty_chat()})) {}
+
 void set_live_room(LiveRoomCell& live_room, std::optional<RoomSession> room) {
-    LiveRoomSnapshot next{std::move(room), {}};
-    {
-        std::unique_lock lock(live_room.lock);
-        std::swap(live_room.value, next);
-    }
+    // Built before the write lock is taken; the lock then covers only the swap.
+    auto next = std::make_shared<const LiveRoomView>(
+        LiveRoomView{room ? std::make_shared<const RoomSession>(std::move(*room)) : nullptr, empty_chat()});
+    live_room.update([&](const LiveRoomView&) { return std::move(next); });
 }
 
 ConnectionStatus read_connection_status(const CockatriceConnectionState& state) {
@@ -42,9 +58,14 @@ ConnectionStatus read_connection_status(const CockatriceConnectionState& state) 
     return state.status->value;
 }
 
+std::shared_ptr<const LiveRoomView> live_room_view(const CockatriceConnectionState& state) {
+    std::lock_guard lock(state.live_room->swap_lock);
+    return state.live_room->current;
+}
+
 LiveRoomSnapshot read_live_room(const CockatriceConnectionState& state) {
-    std::shared_lock lock(state.live_room->lock);
-    return state.live_room->value;
+    // The copy is made from the held view, with no lock: the view never changes.
+    return live_room_view(state)->snapshot();
 }
 
 net::awaitable<std::expected<RequestSender, CockatriceError>> session_sender(const CockatriceConnectionState& state) {

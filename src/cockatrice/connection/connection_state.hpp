@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cockatrice/connection/async_primitives.hpp"
 #include "cockatrice/protocol/cockatrice_error.hpp"
@@ -49,10 +51,36 @@ struct SessionSlot {
     std::optional<SessionHandle> handle;
 };
 
-/// The joined room and its chat under a reader-writer lock held only for a copy or one change.
+/// The live room as it is published: immutable parts, shared from one view to the next, so that a
+/// chat line copies only the chat and a join only the room.
+struct LiveRoomView {
+    std::shared_ptr<const RoomSession> session;              // null when no room is joined
+    std::shared_ptr<const std::vector<ChatEntry>> messages;  // never null
+    /// A copy of the joined room and its chat.
+    LiveRoomSnapshot snapshot() const;
+};
+
+/// The joined room and its chat. A change builds a new view next to the current one and swaps it in,
+/// so a reader only copies a pointer and never waits while a writer works on the next view.
 struct LiveRoomCell {
-    mutable std::shared_mutex lock;
-    LiveRoomSnapshot value;
+    LiveRoomCell();
+    mutable std::mutex swap_lock;  // held only to copy or replace `current`
+    std::shared_ptr<const LiveRoomView> current;  // never null
+    std::mutex write_lock;  // one writer at a time, so each change builds on the one before
+
+    /// Publishes make_next(current view) under the write lock, unless it returns null (no change).
+    /// The old view is released outside the swap lock; a reader that still holds it keeps it.
+    template <class MakeNext>
+    void update(MakeNext&& make_next) {
+        std::lock_guard writing(write_lock);
+        // Only writers replace `current`, and they hold the write lock, so it may be read here.
+        std::shared_ptr<const LiveRoomView> next = make_next(*current);
+        if (!next) return;
+        {
+            std::lock_guard swapping(swap_lock);
+            current.swap(next);
+        }
+    }
 };
 
 std::shared_ptr<StatusCell> new_status();
@@ -90,8 +118,10 @@ inline void set_live_room(const CockatriceConnectionState& state, std::optional<
 
 /// A copy of the status, taken under the read lock.
 ConnectionStatus read_connection_status(const CockatriceConnectionState& state);
-/// A copy of the joined room and chat, taken under the read lock.
+/// A copy of the joined room and chat as last published.
 LiveRoomSnapshot read_live_room(const CockatriceConnectionState& state);
+/// The live room as last published, without a copy: the view stays as it is while it is held.
+std::shared_ptr<const LiveRoomView> live_room_view(const CockatriceConnectionState& state);
 
 /// A copy of the live session's request sender, or NoSession when no session is stored.
 net::awaitable<std::expected<RequestSender, CockatriceError>> session_sender(const CockatriceConnectionState& state);
