@@ -79,9 +79,8 @@ void fill_live_room(const CockatriceConnectionState& state) {
         messages->push_back(
             ChatEntry{"player" + std::to_string(i % 20), "anyone up for a \"quick\" game? line " + std::to_string(i),
                       "user", 1700000000000u + static_cast<std::uint64_t>(i)});
-    state.live_room->update([&](const LiveRoomView& now) {
-        return std::make_shared<const LiveRoomView>(LiveRoomView{now.session, std::move(messages)});
-    });
+    state.live_room->update(
+        [&](const LiveRoomView& now) { return std::optional<LiveRoomView>(LiveRoomView{now.session, std::move(messages)}); });
 }
 
 // ---- The three ways to answer ---------------------------------------------------------------------

@@ -3,9 +3,10 @@
 // which a busy room would change it. Each reader alternates its read with the floor: the same copy
 // of a record it holds privately, with no lock and no writer. Goal: status reads stay below 50
 // microseconds at p99; a live-room read takes the published view of the room, which a writer
-// replaces without making readers wait, so a read (a copy of the room, and the command's answer
-// written straight from the view) stays within 2x of its floor at p99 (the same copy, the same
-// JSON written from a private record).
+// replaces without making readers wait, so a read stays within 2x of its floor at p99. Three reader
+// threads: the status, a copy of the live room (floor: the same copy of a private record), and the
+// live room's answer written straight from the published view (floor: the same JSON written from a
+// private record).
 
 #include <benchmark/benchmark.h>
 
@@ -118,36 +119,39 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
                 }));
             }
         });
-        std::thread live_reader([&] {
+        // Two live-room readers: one copies the room (the read), one writes the command's answer
+        // straight from the published view; each alternates with its floor, which goes first on every
+        // other round.
+        auto alternate = [&](auto&& read, auto&& floor) {
             for (bool odd = false; !done.load(); odd = !odd) {
-                // Each pair in turn, read first on one round and floor first on the next.
-                auto read = [&] { live_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_live_room(state)); })); };
-                auto floor = [&] {
-                    live_floor_us.push_back(time_us([&] {
-                        LiveRoomSnapshot copy = room_record;
-                        benchmark::DoNotOptimize(copy);
-                    }));
-                };
-                auto answer = [&] {
-                    answer_us.push_back(time_us(
-                        [&] { benchmark::DoNotOptimize(quillmere::bridge::result_json(*live_room_view(state))); }));
-                };
-                auto answer_floor = [&] {
-                    answer_floor_us.push_back(
-                        time_us([&] { benchmark::DoNotOptimize(quillmere::bridge::result_json(room_record)); }));
-                };
                 if (odd) {
                     floor();
                     read();
-                    answer_floor();
-                    answer();
                 } else {
                     read();
                     floor();
-                    answer();
-                    answer_floor();
                 }
             }
+        };
+        std::thread live_reader([&] {
+            alternate([&] { live_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_live_room(state)); })); },
+                      [&] {
+                          live_floor_us.push_back(time_us([&] {
+                              LiveRoomSnapshot copy = room_record;
+                              benchmark::DoNotOptimize(copy);
+                          }));
+                      });
+        });
+        std::thread answer_reader([&] {
+            alternate(
+                [&] {
+                    answer_us.push_back(time_us(
+                        [&] { benchmark::DoNotOptimize(quillmere::bridge::result_json(*live_room_view(state))); }));
+                },
+                [&] {
+                    answer_floor_us.push_back(
+                        time_us([&] { benchmark::DoNotOptimize(quillmere::bridge::result_json(room_record)); }));
+                });
         });
 
         // The burst: each event is handed to the session and, on the session's thread, a fresh status
@@ -185,6 +189,7 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         done = true;
         status_reader.join();
         live_reader.join();
+        answer_reader.join();
 
         net::post(io, [&] { state.session->handle.reset(); });
         work.reset();

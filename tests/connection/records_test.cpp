@@ -318,6 +318,24 @@ TEST(LiveRoom, PublishedChangesMatchTheRecordAndLeaveAHeldViewAsItWas) {
     EXPECT_FALSE(apply_room_event(*state.live_room, say));
 }
 
+TEST(LiveRoom, AReaderThatLetsGoOfAReplacedViewLeavesTheFreeingToTheNextWriter) {
+    CockatriceConnectionState state;
+    set_live_room(state, joined_room({"alice"}).session);
+    auto held = live_room_view(state);
+    const std::weak_ptr<const RoomSession> old_room = held->session;
+    auto join = event_for(7);
+    join.join_room.emplace().user_info = ServerInfoUser{};
+    join.join_room->user_info->name = "bob";
+    ASSERT_TRUE(apply_room_event(*state.live_room, join));
+    held.reset();  // the last holder of the replaced view: handed over, not freed here
+    EXPECT_FALSE(old_room.expired());
+    auto say = event_for(7);
+    say.room_say.emplace().message = "hello";
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_TRUE(old_room.expired());
+    EXPECT_EQ(live_room_view(state)->session->users.size(), 2u);
+}
+
 TEST(LiveRoom, ReadersSeeWholeViewsWhileAWriterPublishes) {
     CockatriceConnectionState state;
     set_live_room(state, joined_room({}).session);

@@ -44,13 +44,45 @@ LiveRoomSnapshot LiveRoomView::snapshot() const {
     return copy;
 }
 
-LiveRoomCell::LiveRoomCell() : current(std::make_shared<const LiveRoomView>(LiveRoomView{nullptr, empty_chat()})) {}
+RetiredLiveRooms::~RetiredLiveRooms() { free_all(); }
+
+void RetiredLiveRooms::retire(const LiveRoomView* view) noexcept {
+    try {
+        std::lock_guard guard(lock_);
+        views_.push_back(view);
+        return;
+    } catch (...) {  // no room to keep it: free it here
+    }
+    delete view;
+}
+
+void RetiredLiveRooms::free_all() noexcept {
+    std::vector<const LiveRoomView*> views;
+    {
+        std::lock_guard guard(lock_);
+        views.swap(views_);
+    }
+    for (const LiveRoomView* view : views) delete view;
+}
+
+LiveRoomCell::LiveRoomCell()
+    : retired_(std::make_shared<RetiredLiveRooms>()), current_(make_view(LiveRoomView{nullptr, empty_chat()})) {}
+
+std::shared_ptr<const LiveRoomView> LiveRoomCell::make_view(LiveRoomView view) const {
+    // The last holder hands the view to the retired list instead of freeing it.
+    return std::shared_ptr<const LiveRoomView>(new LiveRoomView(std::move(view)),
+                                               [retired = retired_](const LiveRoomView* old) { retired->retire(old); });
+}
+
+std::shared_ptr<const LiveRoomView> LiveRoomCell::view() const {
+    std::lock_guard lock(swap_lock_);
+    return current_;
+}
 
 void set_live_room(LiveRoomCell& live_room, std::optional<RoomSession> room) {
     // Built before the write lock is taken; the lock then covers only the swap.
-    auto next = std::make_shared<const LiveRoomView>(
-        LiveRoomView{room ? std::make_shared<const RoomSession>(std::move(*room)) : nullptr, empty_chat()});
-    live_room.update([&](const LiveRoomView&) { return std::move(next); });
+    LiveRoomView next{room ? std::make_shared<const RoomSession>(std::move(*room)) : nullptr, empty_chat()};
+    live_room.update([&](const LiveRoomView&) { return std::optional<LiveRoomView>(std::move(next)); });
 }
 
 ConnectionStatus read_connection_status(const CockatriceConnectionState& state) {
@@ -59,8 +91,7 @@ ConnectionStatus read_connection_status(const CockatriceConnectionState& state) 
 }
 
 std::shared_ptr<const LiveRoomView> live_room_view(const CockatriceConnectionState& state) {
-    std::lock_guard lock(state.live_room->swap_lock);
-    return state.live_room->current;
+    return state.live_room->view();
 }
 
 LiveRoomSnapshot read_live_room(const CockatriceConnectionState& state) {

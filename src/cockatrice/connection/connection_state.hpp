@@ -60,27 +60,57 @@ struct LiveRoomView {
     LiveRoomSnapshot snapshot() const;
 };
 
+/// Views that nobody holds any more, waiting for the next writer to free them. A view of a large room
+/// takes a while to free; a reader that happens to let go of the last reference to an old view only
+/// hands it over here, so reads never pay for freeing what a writer replaced.
+class RetiredLiveRooms {
+public:
+    RetiredLiveRooms() = default;
+    RetiredLiveRooms(const RetiredLiveRooms&) = delete;
+    RetiredLiveRooms& operator=(const RetiredLiveRooms&) = delete;
+    ~RetiredLiveRooms();
+    void retire(const LiveRoomView* view) noexcept;
+    /// Frees every view retired so far.
+    void free_all() noexcept;
+
+private:
+    std::mutex lock_;
+    std::vector<const LiveRoomView*> views_;
+};
+
 /// The joined room and its chat. A change builds a new view next to the current one and swaps it in,
 /// so a reader only copies a pointer and never waits while a writer works on the next view.
-struct LiveRoomCell {
+class LiveRoomCell {
+public:
     LiveRoomCell();
-    mutable std::mutex swap_lock;  // held only to copy or replace `current`
-    std::shared_ptr<const LiveRoomView> current;  // never null
-    std::mutex write_lock;  // one writer at a time, so each change builds on the one before
 
-    /// Publishes make_next(current view) under the write lock, unless it returns null (no change).
-    /// The old view is released outside the swap lock; a reader that still holds it keeps it.
+    /// The current view; the view stays as it is for as long as it is held.
+    std::shared_ptr<const LiveRoomView> view() const;
+
+    /// Publishes make_next(current view) under the write lock, unless it returns nothing (no change),
+    /// then frees the views that nobody holds any more.
     template <class MakeNext>
     void update(MakeNext&& make_next) {
-        std::lock_guard writing(write_lock);
-        // Only writers replace `current`, and they hold the write lock, so it may be read here.
-        std::shared_ptr<const LiveRoomView> next = make_next(*current);
+        std::lock_guard writing(write_lock_);
+        // Only writers replace `current_`, and they hold the write lock, so it may be read here.
+        std::optional<LiveRoomView> next = make_next(*current_);
         if (!next) return;
+        std::shared_ptr<const LiveRoomView> published = make_view(std::move(*next));
         {
-            std::lock_guard swapping(swap_lock);
-            current.swap(next);
+            std::lock_guard swapping(swap_lock_);
+            current_.swap(published);
         }
+        published.reset();  // the old view, retired unless a reader still holds it
+        retired_->free_all();
     }
+
+private:
+    std::shared_ptr<const LiveRoomView> make_view(LiveRoomView view) const;
+
+    std::shared_ptr<RetiredLiveRooms> retired_;  // before current_: outlives it
+    mutable std::mutex swap_lock_;               // held only to copy or replace current_
+    std::shared_ptr<const LiveRoomView> current_;  // never null
+    std::mutex write_lock_;  // one writer at a time, so each change builds on the one before
 };
 
 std::shared_ptr<StatusCell> new_status();

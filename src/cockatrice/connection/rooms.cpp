@@ -91,8 +91,8 @@ bool apply_room_event(LiveRoomSnapshot& live, const RoomEvent& event) {
 
 bool apply_room_event(LiveRoomCell& live, const RoomEvent& event) {
     bool applied = false;
-    live.update([&](const LiveRoomView& now) -> std::shared_ptr<const LiveRoomView> {
-        if (!for_joined_room(now.session.get(), event)) return nullptr;
+    live.update([&](const LiveRoomView& now) -> std::optional<LiveRoomView> {
+        if (!for_joined_room(now.session.get(), event)) return std::nullopt;
         applied = true;
         LiveRoomView next = now;  // the parts this event leaves alone stay shared
         if (changes_room(event)) {
@@ -109,7 +109,7 @@ bool apply_room_event(LiveRoomCell& live, const RoomEvent& event) {
             append_chat_line(messages, event);
             next.messages = std::make_shared<const std::vector<ChatEntry>>(std::move(messages));
         }
-        return std::make_shared<const LiveRoomView>(std::move(next));
+        return next;
     });
     return applied;
 }
