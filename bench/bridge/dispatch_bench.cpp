@@ -73,12 +73,14 @@ void fill_live_room(const CockatriceConnectionState& state) {
         game.gameTypeIds = {1};
         room.games.push_back(game);
     }
-    std::lock_guard lock(state.live_room->lock);
-    state.live_room->value.session = room;
+    set_live_room(state, room);
+    auto messages = std::make_shared<std::vector<ChatEntry>>();
     for (int i = 0; i < 200; ++i)
-        state.live_room->value.messages.push_back(
+        messages->push_back(
             ChatEntry{"player" + std::to_string(i % 20), "anyone up for a \"quick\" game? line " + std::to_string(i),
                       "user", 1700000000000u + static_cast<std::uint64_t>(i)});
+    state.live_room->update(
+        [&](const LiveRoomView& now) { return std::optional<LiveRoomView>(LiveRoomView{now.session, std::move(messages)}); });
 }
 
 // ---- The three ways to answer ---------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // script-message echo of a message of the same size, alternating call by call in the same page
 // (test builds only: the page script and the echo handler exist there). The page's clock steps in
 // whole milliseconds, so a sample is the mean of a batch of 50 calls made one after another; p50 and
-// p99 are over those batch means. Target: the command's p50 within 1.2x of the echo's.
+// p99 are over those batch means. Target: the command's p50 within 1.2x of the echo's, its p99 within
+// 2x of the echo's p99.
 //
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build-bench/bench/bridge/bridge_round_trip_bench [runs]
 
@@ -113,14 +114,19 @@ int main(int argc, char** argv) {
                     1000 * percentile(run_bare, 0.99));
         std::printf("  refused name       p50 %7.1f us  p99 %7.1f us  (the shell's own path, no task)\n",
                     1000 * percentile(run_refused, 0.5), 1000 * percentile(run_refused, 0.99));
+        std::printf("  status / echo      p50 %.2fx  p99 %.2fx\n", percentile(run_bridge, 0.5) / percentile(run_bare, 0.5),
+                    percentile(run_bridge, 0.99) / percentile(run_bare, 0.99));
         bridge.insert(bridge.end(), run_bridge.begin(), run_bridge.end());
         refused.insert(refused.end(), run_refused.begin(), run_refused.end());
         bare.insert(bare.end(), run_bare.begin(), run_bare.end());
     }
     const double ratio = percentile(bridge, 0.5) / percentile(bare, 0.5);
+    const double tail_ratio = percentile(bridge, 0.99) / percentile(bare, 0.99);
     std::printf("all runs: status via bridge p50 %.1f us p99 %.1f us; bare echo p50 %.1f us p99 %.1f us; "
-                "p50 ratio %.2f (target 1.2 or less); refused name p50 %.1f us\n",
+                "p50 ratio %.2f (target 1.2 or less); p99 ratio %.2f (target 2 or less); refused name p50 %.1f us "
+                "p99 %.1f us\n",
                 1000 * percentile(bridge, 0.5), 1000 * percentile(bridge, 0.99), 1000 * percentile(bare, 0.5),
-                1000 * percentile(bare, 0.99), ratio, 1000 * percentile(refused, 0.5));
+                1000 * percentile(bare, 0.99), ratio, tail_ratio, 1000 * percentile(refused, 0.5),
+                1000 * percentile(refused, 0.99));
     return 0;
 }

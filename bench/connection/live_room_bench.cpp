@@ -2,8 +2,11 @@
 // users, and the session's thread publishes a fresh status record with every event, the rate at
 // which a busy room would change it. Each reader alternates its read with the floor: the same copy
 // of a record it holds privately, with no lock and no writer. Goal: status reads stay below 50
-// microseconds at p99; a live-room read copies the room but waits only for the one event being
-// applied, never for the whole burst.
+// microseconds at p99; a live-room read takes the published view of the room, which a writer
+// replaces without making readers wait, so a read stays within 2x of its floor at p99. Three reader
+// threads: the status, a copy of the live room (floor: the same copy of a private record), and the
+// live room's answer written straight from the published view (floor: the same JSON written from a
+// private record).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/result_json.hpp"
 #include "cockatrice/connection/testing/in_memory_transport.hpp"
 #include "cockatrice/connection/testing/manual_clock.hpp"
 #include "cockatrice/connection/session_api.hpp"
@@ -105,7 +109,7 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         const LiveRoomSnapshot room_record = read_live_room(state);
 
         std::atomic<bool> done{false};
-        std::vector<double> status_us, status_floor_us, live_us, live_floor_us;
+        std::vector<double> status_us, status_floor_us, live_us, live_floor_us, answer_us, answer_floor_us;
         std::thread status_reader([&] {
             while (!done.load()) {
                 status_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_connection_status(state)); }));
@@ -115,14 +119,39 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
                 }));
             }
         });
-        std::thread live_reader([&] {
-            while (!done.load()) {
-                live_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_live_room(state)); }));
-                live_floor_us.push_back(time_us([&] {
-                    LiveRoomSnapshot copy = room_record;
-                    benchmark::DoNotOptimize(copy);
-                }));
+        // Two live-room readers: one copies the room (the read), one writes the command's answer
+        // straight from the published view; each alternates with its floor, which goes first on every
+        // other round.
+        auto alternate = [&](auto&& read, auto&& floor) {
+            for (bool odd = false; !done.load(); odd = !odd) {
+                if (odd) {
+                    floor();
+                    read();
+                } else {
+                    read();
+                    floor();
+                }
             }
+        };
+        std::thread live_reader([&] {
+            alternate([&] { live_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_live_room(state)); })); },
+                      [&] {
+                          live_floor_us.push_back(time_us([&] {
+                              LiveRoomSnapshot copy = room_record;
+                              benchmark::DoNotOptimize(copy);
+                          }));
+                      });
+        });
+        std::thread answer_reader([&] {
+            alternate(
+                [&] {
+                    answer_us.push_back(time_us(
+                        [&] { benchmark::DoNotOptimize(quillmere::bridge::result_json(*live_room_view(state))); }));
+                },
+                [&] {
+                    answer_floor_us.push_back(
+                        time_us([&] { benchmark::DoNotOptimize(quillmere::bridge::result_json(room_record)); }));
+                });
         });
 
         // The burst: each event is handed to the session and, on the session's thread, a fresh status
@@ -160,6 +189,7 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         done = true;
         status_reader.join();
         live_reader.join();
+        answer_reader.join();
 
         net::post(io, [&] { state.session->handle.reset(); });
         work.reset();
@@ -177,11 +207,17 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
                     percentile(status_us, 0.50), percentile(status_us, 0.99));
         std::printf("  floor (copy):  %7zu, p50 %8.2f us, p99 %8.2f us\n", status_floor_us.size(),
                     percentile(status_floor_us, 0.50), percentile(status_floor_us, 0.99));
-        std::printf("live-room reads: %7zu, p50 %8.1f us, p99 %8.1f us, max %.1f us\n", live_us.size(),
-                    percentile(live_us, 0.50), percentile(live_us, 0.99),
-                    live_us.empty() ? 0.0 : *std::max_element(live_us.begin(), live_us.end()));
-        std::printf("  floor (copy):  %7zu, p50 %8.1f us, p99 %8.1f us\n", live_floor_us.size(),
-                    percentile(live_floor_us, 0.50), percentile(live_floor_us, 0.99));
+        auto compare = [](const char* name, const char* floor_name, std::vector<double>& reads,
+                          std::vector<double>& floors) {
+            const double p50 = percentile(reads, 0.50), p99 = percentile(reads, 0.99);
+            const double floor_p50 = percentile(floors, 0.50), floor_p99 = percentile(floors, 0.99);
+            std::printf("%-16s %7zu, p50 %8.1f us, p99 %8.1f us, max %.1f us\n", name, reads.size(), p50, p99,
+                        reads.empty() ? 0.0 : *std::max_element(reads.begin(), reads.end()));
+            std::printf("  %-14s %7zu, p50 %8.1f us, p99 %8.1f us; reads/floor p50 %.2fx, p99 %.2fx (goal p99 2x or less)\n",
+                        floor_name, floors.size(), floor_p50, floor_p99, p50 / floor_p50, p99 / floor_p99);
+        };
+        compare("live-room reads:", "floor (copy):", live_us, live_floor_us);
+        compare("live-room JSON:", "floor (write):", answer_us, answer_floor_us);
     }
 }
 BENCHMARK(StatusAndLiveRoomReadsDuringRoomBurst)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,6 +7,7 @@
 #include "bridge/state_commands.hpp"
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 
 namespace quillmere::bridge {
 
@@ -32,6 +33,12 @@ private:
     CommandPayload& payload_;
     bool done_ = false;
 };
+
+// The body of a command that only reads the published state.
+CommandAnswer read_published_state(Command command, const CockatriceConnectionState& connection) {
+    return command == Command::cockatrice_connection_status ? cockatrice_connection_status(connection)
+                                                            : cockatrice_live_room(connection);
+}
 
 // Reads one argument; the first that fails answers the call.
 #define QM_READ(var, key, reader)            \
@@ -67,7 +74,7 @@ boost::asio::awaitable<CommandAnswer> run_command(Command command, CommandPayloa
     }
     case Command::cockatrice_live_room:
         read_done.now();
-        co_return cockatrice_live_room(connection);
+        co_return read_published_state(command, connection);
     case Command::join_cockatrice_game: {
         QM_READ(room_id, "roomId", read_u32);
         QM_READ(game_id, "gameId", read_i32);
@@ -99,7 +106,7 @@ boost::asio::awaitable<CommandAnswer> run_command(Command command, CommandPayloa
     }
     case Command::cockatrice_connection_status:
         read_done.now();
-        co_return cockatrice_connection_status(connection);
+        co_return read_published_state(command, connection);
     case Command::send_cockatrice_room_message: {
         QM_READ(room_id, "roomId", read_u32);
         QM_READ(message, "message", read_text);
@@ -124,6 +131,24 @@ std::string unexpected_failure_text(std::string_view command, std::exception_ptr
     } catch (...) {
     }
     return text;
+}
+
+void post_read_task(const boost::asio::any_io_executor& executor, Command command, CommandPayload payload,
+                    CommandReply reply, const CockatriceConnectionState& connection) {
+    boost::asio::post(executor, [command, payload = std::move(payload), reply = std::move(reply),
+                                 &connection]() mutable noexcept {
+        CommandAnswer answer;
+        try {
+            PayloadWipe(payload).now();
+            answer = read_published_state(command, connection);
+        } catch (...) {
+            answer = std::unexpected(unexpected_failure_text(command_name(command), std::current_exception()));
+        }
+        try {
+            reply(std::move(answer));
+        } catch (...) {  // the caller's own guard answers for a reply that failed
+        }
+    });
 }
 
 void spawn_command_task(const boost::asio::any_io_executor& executor, std::string_view command,

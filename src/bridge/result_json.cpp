@@ -175,6 +175,17 @@ void write_json(JsonWriter& out, const connection::LiveRoomSnapshot& snapshot) {
     out.raw("}");
 }
 
+void write_json(JsonWriter& out, const connection::LiveRoomView& view) {
+    out.raw("{\"session\":");
+    if (view.session)
+        write_json(out, *view.session);
+    else
+        out.null();
+    out.raw(",\"messages\":");
+    write_list(out, *view.messages);
+    out.raw("}");
+}
+
 void write_json(JsonWriter& out, const connection::GameJoinResult& result) {
     out.raw("{\"game\":");
     write_json(out, result.game);

@@ -24,6 +24,7 @@ void write_json(JsonWriter& out, const connection::UserSummary& user);
 void write_json(JsonWriter& out, const connection::ChatEntry& entry);
 void write_json(JsonWriter& out, const connection::RoomSession& session);
 void write_json(JsonWriter& out, const connection::LiveRoomSnapshot& snapshot);
+void write_json(JsonWriter& out, const connection::LiveRoomView& view);
 void write_json(JsonWriter& out, const connection::GameJoinResult& result);
 void write_json(JsonWriter& out, const connection::RegistrationResult& result);
 void write_json(JsonWriter& out, const connection::ActivationResult& result);

@@ -12,7 +12,8 @@ CommandAnswer cockatrice_connection_status(const CockatriceConnectionState& conn
 }
 
 CommandAnswer cockatrice_live_room(const CockatriceConnectionState& connection) {
-    return result_json(read_live_room(connection));
+    // Written straight from the published view: no copy of the room is made.
+    return result_json(*live_room_view(connection));
 }
 
 boost::asio::awaitable<CommandAnswer> connect_cockatrice(cockatrice::ServerProfile profile,

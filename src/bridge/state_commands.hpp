@@ -14,7 +14,7 @@ using cockatrice::connection::CockatriceConnectionState;
 
 /// A copy of the published status; never fails.
 CommandAnswer cockatrice_connection_status(const CockatriceConnectionState& connection);
-/// A copy of the joined room and its chat; never fails.
+/// The joined room and its chat as last published; never fails.
 CommandAnswer cockatrice_live_room(const CockatriceConnectionState& connection);
 /// Ends any running session and connects; the server's summary, also for an incompatible server.
 boost::asio::awaitable<CommandAnswer> connect_cockatrice(cockatrice::ServerProfile profile,

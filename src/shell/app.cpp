@@ -13,8 +13,12 @@
 #include <gtk/gtk.h>
 #include <openssl/crypto.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 
 namespace quillmere::shell {
 namespace {
@@ -41,6 +45,55 @@ void deliver(JSCContext* js, WebKitScriptMessageReply* reply, CommandOutcome out
 void release(JSCContext* js, WebKitScriptMessageReply* reply) {
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
+}
+
+// How long the main thread waits, inside the message's signal handler, for the answer of a command it
+// has just handed to the runtime. A command that only reads published state answers within a worker's
+// wake-up, and an answer given inside the handler reaches the page sooner than one given from a later
+// turn of the main loop. A command that takes longer is answered through the main thread's queue as
+// ever; the wait never holds the main thread longer than this.
+constexpr std::chrono::microseconds answer_grace{200};
+
+// Where a worker leaves an answer while the main thread is waiting for it in the handler.
+struct AnswerSlot {
+    std::mutex lock;
+    std::condition_variable ready;
+    bool waiting = false;
+    std::move_only_function<void()> delivery;
+};
+
+// Sends delivery to the main thread: to the handler when it is waiting, else through the queue. On the
+// main thread itself the answer is delivered at once and the handler waits no longer.
+void hand_to_main(AnswerSlot& slot, std::move_only_function<void()> delivery) {
+    if (on_main_thread()) {
+        {
+            std::lock_guard guard(slot.lock);
+            slot.waiting = false;
+        }
+        return delivery();
+    }
+    {
+        std::lock_guard guard(slot.lock);
+        if (slot.waiting) {
+            slot.delivery = std::move(delivery);
+            slot.ready.notify_one();
+            return;
+        }
+    }
+    post_to_main_now(std::move(delivery));
+}
+
+// On the main thread, after the handler took the command: waits up to the grace period for its
+// answer and delivers it here; afterwards the answer takes the queue.
+void await_answer(AnswerSlot& slot) {
+    std::move_only_function<void()> delivery;
+    {
+        std::unique_lock guard(slot.lock);
+        slot.ready.wait_for(guard, answer_grace, [&] { return static_cast<bool>(slot.delivery) || !slot.waiting; });
+        slot.waiting = false;
+        delivery = std::move(slot.delivery);
+    }
+    if (delivery) delivery();
 }
 
 }  // namespace
@@ -147,21 +200,17 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
     caller.page_url = window.current_url();  // the web view's address, never the message's word
     caller.app_origin = is_app_origin(caller.page_url);
 
+    auto slot = std::make_shared<AnswerSlot>();
     Invocation invocation{std::move(request->name), std::move(request->args), std::move(caller),
                           Responder(
-                              [js, reply](CommandOutcome outcome) mutable {
-                                  if (on_main_thread())
+                              [js, reply, slot](CommandOutcome outcome) mutable {
+                                  hand_to_main(*slot, [js, reply, outcome = std::move(outcome)]() mutable {
                                       deliver(js, reply, std::move(outcome));
-                                  else
-                                      post_to_main([js, reply, outcome = std::move(outcome)]() mutable {
-                                          deliver(js, reply, std::move(outcome));
-                                      });
+                                  });
                               },
-                              [js, reply](std::string text) mutable {
-                                  if (on_main_thread())
-                                      deliver_text(js, reply, text);
-                                  else
-                                      post_to_main([js, reply, text = std::move(text)] { deliver_text(js, reply, text); });
+                              [js, reply, slot](std::string text) mutable {
+                                  hand_to_main(*slot,
+                                               [js, reply, text = std::move(text)] { deliver_text(js, reply, text); });
                               })};
 
     const CommandRoute route = route_command(invocation.name, invocation.caller, context.permissionAuthority);
@@ -176,9 +225,18 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
             invocation.responder.reject(command_not_found_text(invocation.name));
         return;
     }
-    case CommandRoute::Kind::application:
-        if (!handler || !handler(invocation, app)) invocation.responder.reject(command_not_found_text(invocation.name));
+    case CommandRoute::Kind::application: {
+        {
+            std::lock_guard guard(slot->lock);
+            slot->waiting = true;
+        }
+        if (!handler || !handler(invocation, app)) {
+            invocation.responder.reject(command_not_found_text(invocation.name));  // answered here
+            return;
+        }
+        await_answer(*slot);
         return;
+    }
     }
 }
 

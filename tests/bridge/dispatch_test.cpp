@@ -135,6 +135,29 @@ TEST(Dispatch, AFailureNobodyExpectedIsAnsweredOnceAndGoesNoFurther) {
     EXPECT_EQ(answers[1], CommandAnswer(std::unexpected("command list_cockatrice_rooms failed unexpectedly")));
 }
 
+TEST(Dispatch, TheReadingCommandsRunAsTasksAndAnswerOnce) {
+    const CockatriceConnectionState connection;
+    // They read no argument, so raw bytes do too; the payload is wiped all the same.
+    EXPECT_EQ(call_payload(connection, "cockatrice_connection_status", RawPayload{{0xde, 0xad}}),
+              CommandAnswer(std::string(offline)));
+    EXPECT_EQ(call_payload(connection, "cockatrice_live_room", RawPayload{{1}}),
+              CommandAnswer(std::string(R"({"session":null,"messages":[]})")));
+
+    // Nothing runs before the executor does, and a reply that throws does not take the worker down.
+    boost::asio::io_context io;
+    int replies = 0;
+    for (const char* name : {"cockatrice_connection_status", "cockatrice_live_room"}) {
+        CommandRequest request{name, nlohmann::json{{"secret", "hunter2"}}, [&](CommandAnswer) {
+                                   ++replies;
+                                   throw std::runtime_error("the page went away");
+                               }};
+        ASSERT_TRUE(dispatch_command(request, connection, io.get_executor()));
+    }
+    EXPECT_EQ(replies, 0);
+    EXPECT_NO_THROW(io.run());
+    EXPECT_EQ(replies, 2);
+}
+
 TEST(Dispatch, CallsRunSideBySideOnTheRuntime) {
     // Two status calls made together both answer; so do two self-tests, which each need a server of
     // their own, and they leave the shared status as it was.

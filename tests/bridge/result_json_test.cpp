@@ -2,6 +2,7 @@
 
 #include "bridge/result_json.hpp"
 #include "call.hpp"
+#include "cockatrice/connection/rooms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,30 @@ TEST(ResultJson, StatusAndLiveRoomRightAfterStartUp) {
     const auto live = call(connection, "cockatrice_live_room", R"({"session": 1})");
     ASSERT_TRUE(live && *live);
     EXPECT_EQ(**live, R"({"session":null,"messages":[]})");
+}
+
+TEST(ResultJson, TheLiveRoomAnswerIsWrittenFromThePublishedViewAsFromItsCopy) {
+    const CockatriceConnectionState state;
+    RoomSession joined;
+    joined.room = room();
+    joined.users = {UserSummary{"alice", 1, true, "NZ"}};
+    joined.games = {game()};
+    set_live_room(state, joined);
+    for (const char* line : {"hello \"all\"", "second"}) {
+        cockatrice::RoomEvent say;
+        say.room_id = joined.room.roomId;
+        say.room_say.emplace().message = line;
+        say.room_say->name = "alice";
+        ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    }
+    const auto live = call(state, "cockatrice_live_room", "{}");
+    ASSERT_TRUE(live && *live);
+    EXPECT_EQ(**live, result_json(read_live_room(state)));
+    EXPECT_EQ(**live, R"({"session":{"room":)" + std::string(room_json) +
+                          R"(,"users":[{"name":"alice","userLevel":1,"registered":true,"country":"NZ"}],"games":[)" +
+                          std::string(game_json) +
+                          R"(]},"messages":[{"author":"alice","message":"hello \"all\"","kind":"user","timestamp":0},)"
+                          R"({"author":"alice","message":"second","kind":"user","timestamp":0}]})");
 }
 
 TEST(ResultJson, TextsAreEscapedAsJsonRequiresAndReadBackUnchanged) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
+#include "cockatrice/connection/connection_state.hpp"
 #include "cockatrice/connection/identity.hpp"
 #include "cockatrice/connection/password_hash.hpp"
 #include "cockatrice/connection/record_builders.hpp"
@@ -247,6 +252,127 @@ TEST(RoomEvents, ChatKeepsTheNewestTwoHundredLines) {
     empty.room_say.emplace().message = "";
     apply_room_event(live, empty);
     EXPECT_EQ(live.messages.size(), 200u);
+}
+
+// The events of a busy room: every fifth a user joining, then one leaving, a game list, the rest chat.
+std::vector<RoomEvent> busy_room_events(int count, std::int32_t room) {
+    std::vector<RoomEvent> events;
+    for (int i = 0; i < count; ++i) {
+        auto event = event_for(room);
+        if (i % 5 == 0) {
+            event.join_room.emplace().user_info = ServerInfoUser{};
+            event.join_room->user_info->name = "user" + std::to_string(i);
+        } else if (i % 97 == 0) {
+            event.leave_room.emplace().name = "user" + std::to_string(i / 5 * 5 - 5);  // one who joined
+        } else if (i % 89 == 0) {
+            event.list_games.emplace().game_list.emplace_back().game_id = i;
+        } else {
+            event.room_say.emplace().message = "line " + std::to_string(i);
+            event.room_say->name = "user1";
+        }
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+TEST(LiveRoom, PublishedChangesMatchTheRecordAndLeaveAHeldViewAsItWas) {
+    CockatriceConnectionState state;
+    set_live_room(state, joined_room({"carol", "Alice"}).session);
+    const auto at_join = live_room_view(state);
+    auto expected = joined_room({"carol", "Alice"});
+
+    // A chat line copies the chat and shares the room; a join copies the room and shares the chat.
+    auto say = event_for(7);
+    say.room_say.emplace().message = "hello";
+    EXPECT_TRUE(apply_room_event(*state.live_room, say));
+    const auto after_say = live_room_view(state);
+    EXPECT_EQ(after_say->session, at_join->session);
+    EXPECT_NE(after_say->messages, at_join->messages);
+    auto join = event_for(7);
+    join.join_room.emplace().user_info = ServerInfoUser{};
+    join.join_room->user_info->name = "bob";
+    EXPECT_TRUE(apply_room_event(*state.live_room, join));
+    EXPECT_NE(live_room_view(state)->session, after_say->session);
+    EXPECT_EQ(live_room_view(state)->messages, after_say->messages);
+    // An event for another room publishes nothing.
+    const auto before_other = live_room_view(state);
+    EXPECT_FALSE(apply_room_event(*state.live_room, event_for(8)));
+    EXPECT_EQ(live_room_view(state), before_other);
+    // The views taken earlier are as they were.
+    EXPECT_EQ(at_join->snapshot(), joined_room({"carol", "Alice"}));
+    EXPECT_EQ(after_say->messages->size(), 1u);
+    EXPECT_EQ(after_say->session->users.size(), 2u);
+
+    // A long run of events, past the most chat lines kept, gives what the record gives.
+    apply_room_event(expected, say);
+    apply_room_event(expected, join);
+    for (const auto& event : busy_room_events(700, 7)) {
+        EXPECT_EQ(apply_room_event(*state.live_room, event), apply_room_event(expected, event));
+    }
+    EXPECT_EQ(read_live_room(state), expected);
+    EXPECT_EQ(read_live_room(state).messages.size(), max_chat_entries);
+
+    // Leaving the room empties both parts.
+    set_live_room(state, std::nullopt);
+    EXPECT_EQ(read_live_room(state), LiveRoomSnapshot{});
+    EXPECT_FALSE(apply_room_event(*state.live_room, say));
+}
+
+TEST(LiveRoom, AReaderThatLetsGoOfAReplacedViewLeavesTheFreeingToTheNextWriter) {
+    CockatriceConnectionState state;
+    set_live_room(state, joined_room({"alice"}).session);
+    auto held = live_room_view(state);
+    const std::weak_ptr<const RoomSession> old_room = held->session;
+    auto join = event_for(7);
+    join.join_room.emplace().user_info = ServerInfoUser{};
+    join.join_room->user_info->name = "bob";
+    ASSERT_TRUE(apply_room_event(*state.live_room, join));
+    held.reset();  // the last holder of the replaced view: handed over, not freed here
+    EXPECT_FALSE(old_room.expired());
+    auto say = event_for(7);
+    say.room_say.emplace().message = "hello";
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_TRUE(old_room.expired());
+    EXPECT_EQ(live_room_view(state)->session->users.size(), 2u);
+}
+
+TEST(LiveRoom, ReadersSeeWholeViewsWhileAWriterPublishes) {
+    CockatriceConnectionState state;
+    set_live_room(state, joined_room({}).session);
+    const auto events = busy_room_events(3000, 7);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    const auto folded = [](const UserSummary& a, const UserSummary& b) {
+        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                                            [](char x, char y) { return std::tolower(x) < std::tolower(y); });
+    };
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const LiveRoomSnapshot live = read_live_room(state);
+                ASSERT_TRUE(live.session);
+                // Users stay sorted and chat lines in order: no reader sees a view half written.
+                const auto& users = live.session->users;
+                ASSERT_TRUE(std::is_sorted(users.begin(), users.end(), folded));
+                int previous = -1;
+                for (const auto& line : live.messages) {
+                    const int n = std::stoi(line.message.substr(5));
+                    ASSERT_GT(n, previous);
+                    previous = n;
+                }
+                ASSERT_LE(live.messages.size(), max_chat_entries);
+                reads.fetch_add(1);
+            }
+        });
+    }
+    for (const auto& event : events) apply_room_event(*state.live_room, event);
+    while (reads.load() < 100) std::this_thread::yield();
+    done = true;
+    for (auto& reader : readers) reader.join();
+    auto expected = joined_room({});
+    for (const auto& event : events) apply_room_event(expected, event);
+    EXPECT_EQ(read_live_room(state), expected);
 }
 
 TEST(RoomEvents, JoinResponseKeepsTheServersOrder) {

@@ -29,12 +29,60 @@ void publish_error(StatusCell& status, std::string text) {
     publish_status(status, phase::error, std::move(text), std::move(server), std::nullopt);
 }
 
-void set_live_room(LiveRoomCell& live_room, std::optional<RoomSession> room) {
-    LiveRoomSnapshot next{std::move(room), {}};
-    {
-        std::unique_lock lock(live_room.lock);
-        std::swap(live_room.value, next);
+namespace {
+
+std::shared_ptr<const std::vector<ChatEntry>> empty_chat() {
+    return std::make_shared<const std::vector<ChatEntry>>();
+}
+
+}  // namespace
+
+LiveRoomSnapshot LiveRoomView::snapshot() const {
+    LiveRoomSnapshot copy;
+    if (session) copy.session = *session;
+    copy.messages = *messages;
+    return copy;
+}
+
+RetiredLiveRooms::~RetiredLiveRooms() { free_all(); }
+
+void RetiredLiveRooms::retire(const LiveRoomView* view) noexcept {
+    try {
+        std::lock_guard guard(lock_);
+        views_.push_back(view);
+        return;
+    } catch (...) {  // no room to keep it: free it here
     }
+    delete view;
+}
+
+void RetiredLiveRooms::free_all() noexcept {
+    std::vector<const LiveRoomView*> views;
+    {
+        std::lock_guard guard(lock_);
+        views.swap(views_);
+    }
+    for (const LiveRoomView* view : views) delete view;
+}
+
+LiveRoomCell::LiveRoomCell()
+    : retired_(std::make_shared<RetiredLiveRooms>()), current_(make_view(LiveRoomView{nullptr, empty_chat()})) {}
+
+std::shared_ptr<const LiveRoomView> LiveRoomCell::make_view(LiveRoomView view) const {
+    // The last holder hands the view to the retired list instead of freeing it.
+    return std::shared_ptr<const LiveRoomView>(new LiveRoomView(std::move(view)),
+                                               [retired = retired_](const LiveRoomView* old) { retired->retire(old); });
+}
+
+std::shared_ptr<const LiveRoomView> LiveRoomCell::view() const {
+    std::lock_guard lock(swap_lock_);
+    return current_;
+}
+
+void set_live_room(LiveRoomCell& live_room, std::optional<RoomSession> room) {
+    // Built before the write lock is taken; the lock then covers only the swap.
+    LiveRoomView next{room ? std::make_shared<const RoomSession>(std::move(*room)) : nullptr, empty_chat()};
+    live_room.update([&](const LiveRoomView&) { return std::optional<LiveRoomView>(std::move(next)); });
 }
 
 ConnectionStatus read_connection_status(const CockatriceConnectionState& state) {
@@ -42,9 +90,13 @@ ConnectionStatus read_connection_status(const CockatriceConnectionState& state) 
     return state.status->value;
 }
 
+std::shared_ptr<const LiveRoomView> live_room_view(const CockatriceConnectionState& state) {
+    return state.live_room->view();
+}
+
 LiveRoomSnapshot read_live_room(const CockatriceConnectionState& state) {
-    std::shared_lock lock(state.live_room->lock);
-    return state.live_room->value;
+    // The copy is made from the held view, with no lock: the view never changes.
+    return live_room_view(state)->snapshot();
 }
 
 net::awaitable<std::expected<RequestSender, CockatriceError>> session_sender(const CockatriceConnectionState& state) {

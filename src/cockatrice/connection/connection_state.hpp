@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cockatrice/connection/async_primitives.hpp"
 #include "cockatrice/protocol/cockatrice_error.hpp"
@@ -49,10 +51,66 @@ struct SessionSlot {
     std::optional<SessionHandle> handle;
 };
 
-/// The joined room and its chat under a reader-writer lock held only for a copy or one change.
-struct LiveRoomCell {
-    mutable std::shared_mutex lock;
-    LiveRoomSnapshot value;
+/// The live room as it is published: immutable parts, shared from one view to the next, so that a
+/// chat line copies only the chat and a join only the room.
+struct LiveRoomView {
+    std::shared_ptr<const RoomSession> session;              // null when no room is joined
+    std::shared_ptr<const std::vector<ChatEntry>> messages;  // never null
+    /// A copy of the joined room and its chat.
+    LiveRoomSnapshot snapshot() const;
+};
+
+/// Views that nobody holds any more, waiting for the next writer to free them. A view of a large room
+/// takes a while to free; a reader that happens to let go of the last reference to an old view only
+/// hands it over here, so reads never pay for freeing what a writer replaced.
+class RetiredLiveRooms {
+public:
+    RetiredLiveRooms() = default;
+    RetiredLiveRooms(const RetiredLiveRooms&) = delete;
+    RetiredLiveRooms& operator=(const RetiredLiveRooms&) = delete;
+    ~RetiredLiveRooms();
+    void retire(const LiveRoomView* view) noexcept;
+    /// Frees every view retired so far.
+    void free_all() noexcept;
+
+private:
+    std::mutex lock_;
+    std::vector<const LiveRoomView*> views_;
+};
+
+/// The joined room and its chat. A change builds a new view next to the current one and swaps it in,
+/// so a reader only copies a pointer and never waits while a writer works on the next view.
+class LiveRoomCell {
+public:
+    LiveRoomCell();
+
+    /// The current view; the view stays as it is for as long as it is held.
+    std::shared_ptr<const LiveRoomView> view() const;
+
+    /// Publishes make_next(current view) under the write lock, unless it returns nothing (no change),
+    /// then frees the views that nobody holds any more.
+    template <class MakeNext>
+    void update(MakeNext&& make_next) {
+        std::lock_guard writing(write_lock_);
+        // Only writers replace `current_`, and they hold the write lock, so it may be read here.
+        std::optional<LiveRoomView> next = make_next(*current_);
+        if (!next) return;
+        std::shared_ptr<const LiveRoomView> published = make_view(std::move(*next));
+        {
+            std::lock_guard swapping(swap_lock_);
+            current_.swap(published);
+        }
+        published.reset();  // the old view, retired unless a reader still holds it
+        retired_->free_all();
+    }
+
+private:
+    std::shared_ptr<const LiveRoomView> make_view(LiveRoomView view) const;
+
+    std::shared_ptr<RetiredLiveRooms> retired_;  // before current_: outlives it
+    mutable std::mutex swap_lock_;               // held only to copy or replace current_
+    std::shared_ptr<const LiveRoomView> current_;  // never null
+    std::mutex write_lock_;  // one writer at a time, so each change builds on the one before
 };
 
 std::shared_ptr<StatusCell> new_status();
@@ -90,8 +148,10 @@ inline void set_live_room(const CockatriceConnectionState& state, std::optional<
 
 /// A copy of the status, taken under the read lock.
 ConnectionStatus read_connection_status(const CockatriceConnectionState& state);
-/// A copy of the joined room and chat, taken under the read lock.
+/// A copy of the joined room and chat as last published.
 LiveRoomSnapshot read_live_room(const CockatriceConnectionState& state);
+/// The live room as last published, without a copy: the view stays as it is while it is held.
+std::shared_ptr<const LiveRoomView> live_room_view(const CockatriceConnectionState& state);
 
 /// A copy of the live session's request sender, or NoSession when no session is stored.
 net::awaitable<std::expected<RequestSender, CockatriceError>> session_sender(const CockatriceConnectionState& state);

@@ -5,7 +5,7 @@
 #include "cockatrice/connection/session_commands.hpp"
 #include "cockatrice/connection/session_task_impl.hpp"
 
-#include <mutex>
+#include <algorithm>
 
 namespace quillmere::cockatrice::connection {
 
@@ -41,9 +41,23 @@ auto take(std::optional<Slot>& slot) {
 }  // namespace
 
 
-bool apply_room_event(LiveRoomSnapshot& live, const RoomEvent& event) {
-    if (!event.room_id || !live.session || live.session->room.roomId != *event.room_id) return false;
-    auto& room = *live.session;
+namespace {
+
+bool for_joined_room(const RoomSession* joined, const RoomEvent& event) {
+    return event.room_id && joined && joined->room.roomId == *event.room_id;
+}
+
+bool changes_room(const RoomEvent& event) {
+    return (event.join_room && event.join_room->user_info) || (event.leave_room && event.leave_room->name) ||
+           event.list_games;
+}
+
+bool adds_chat_line(const RoomEvent& event) {
+    return event.room_say && event.room_say->message && !event.room_say->message->empty();
+}
+
+// Users joining or leaving and a new game list.
+void apply_room_change(RoomSession& room, const RoomEvent& event) {
     if (event.join_room && event.join_room->user_info) {
         auto user = user_summary_from_info(*event.join_room->user_info);
         remove_user_by_name(room.users, user.name);
@@ -54,16 +68,50 @@ bool apply_room_event(LiveRoomSnapshot& live, const RoomEvent& event) {
         room.games.clear();
         for (const auto& game : event.list_games->game_list) room.games.push_back(game_summary_from_info(game));
     }
-    if (event.room_say && event.room_say->message && !event.room_say->message->empty()) {
-        const auto& say = *event.room_say;
-        live.messages.push_back(ChatEntry{std::string(say.name.value_or("Server")), std::string(*say.message),
-                                          std::string(chat_kind(say.message_type)), say.time_of.value_or(0)});
-        if (live.messages.size() > max_chat_entries)
-            live.messages.erase(live.messages.begin(),
-                                live.messages.begin() +
-                                    static_cast<std::ptrdiff_t>(live.messages.size() - max_chat_entries));
-    }
+}
+
+// The chat line, dropping the oldest beyond the most the room keeps.
+void append_chat_line(std::vector<ChatEntry>& messages, const RoomEvent& event) {
+    const auto& say = *event.room_say;
+    messages.push_back(ChatEntry{std::string(say.name.value_or("Server")), std::string(*say.message),
+                                 std::string(chat_kind(say.message_type)), say.time_of.value_or(0)});
+    if (messages.size() > max_chat_entries)
+        messages.erase(messages.begin(),
+                       messages.begin() + static_cast<std::ptrdiff_t>(messages.size() - max_chat_entries));
+}
+
+}  // namespace
+
+bool apply_room_event(LiveRoomSnapshot& live, const RoomEvent& event) {
+    if (!for_joined_room(live.session ? &*live.session : nullptr, event)) return false;
+    if (changes_room(event)) apply_room_change(*live.session, event);
+    if (adds_chat_line(event)) append_chat_line(live.messages, event);
     return true;
+}
+
+bool apply_room_event(LiveRoomCell& live, const RoomEvent& event) {
+    bool applied = false;
+    live.update([&](const LiveRoomView& now) -> std::optional<LiveRoomView> {
+        if (!for_joined_room(now.session.get(), event)) return std::nullopt;
+        applied = true;
+        LiveRoomView next = now;  // the parts this event leaves alone stay shared
+        if (changes_room(event)) {
+            auto room = std::make_shared<RoomSession>(*now.session);
+            apply_room_change(*room, event);
+            next.session = std::move(room);
+        }
+        if (adds_chat_line(event)) {
+            std::vector<ChatEntry> messages;
+            messages.reserve(std::min(now.messages->size() + 1, max_chat_entries));
+            // Only the lines that stay are copied.
+            const std::size_t kept = std::min(now.messages->size(), max_chat_entries - 1);
+            messages.assign(now.messages->end() - static_cast<std::ptrdiff_t>(kept), now.messages->end());
+            append_chat_line(messages, event);
+            next.messages = std::make_shared<const std::vector<ChatEntry>>(std::move(messages));
+        }
+        return next;
+    });
+    return applied;
 }
 
 std::expected<RoomSession, std::string> interpret_join_room_response(const Response& response,
@@ -219,9 +267,7 @@ void SessionTask::on_game_joined_event(const EventGameJoined& event) {
 
 void SessionTask::on_room_event(const RoomEvent& event) {
     if (!event.room_id || !may_publish()) return;
-    auto& cell = *parts_.live_room;
-    std::unique_lock lock(cell.lock);
-    apply_room_event(cell.value, event);
+    apply_room_event(*parts_.live_room, event);
 }
 
 }  // namespace detail

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cockatrice/protocol/messages.hpp"
+#include "cockatrice/connection/connection_state.hpp"
 #include "cockatrice/connection/session_records.hpp"
 
 namespace quillmere::cockatrice::connection {
@@ -15,5 +16,7 @@ std::expected<RoomSession, std::string> interpret_join_room_response(const Respo
 /// Applies one room event to the live room (users, games, newest chat lines); false when the event
 /// is not for the joined room and nothing changed.
 bool apply_room_event(LiveRoomSnapshot& live, const RoomEvent& event);
+/// The same on the published live room: the changed parts are copied, the new view swapped in.
+bool apply_room_event(LiveRoomCell& live, const RoomEvent& event);
 
 }  // namespace quillmere::cockatrice::connection
