@@ -33,5 +33,6 @@ export default defineConfig({
     // Limits for a test that hangs, not for speed: a loaded two-core machine runs the property
     // tests and the jsdom renders several times slower than an idle one.
     testTimeout: 30_000,
+    setupFiles: ['./testSetup.ts'],
   },
 });
