@@ -38,6 +38,8 @@ interface Line {
   path: string;
 }
 
+const sameLines = (a: readonly Line[], b: readonly Line[]) => a.length === b.length && a.every((line, i) => line.id === b[i].id && line.path === b[i].path);
+
 export interface PendingArrow {
   from: Point;
   to: Point;
@@ -94,7 +96,7 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }
       const ends = measure({ kind: 'card', id: card.id }, { kind: 'card', id: card.attachedTo });
       if (ends) attachments.push({ id: `attachment-${card.id}`, path: `M ${ends[0].x} ${ends[0].y} L ${ends[1].x} ${ends[1].y}` });
     }
-    setLines((old) => (JSON.stringify(old) === JSON.stringify({ arrows, attachments }) ? old : { arrows, attachments }));
+    setLines((old) => (sameLines(old.arrows, arrows) && sameLines(old.attachments, attachments) ? old : { arrows, attachments }));
     // Measured again only for what can move an end; the redraw of its own lines needs no measuring.
   }, [state, pending, overlay, tick]);
 
