@@ -369,3 +369,61 @@ describe.each([
     await expect(viewer.count()).resolves.toBe(0);
   });
 });
+
+describe('thirty lands stacked on the own battlefield', () => {
+  let page: Page;
+
+  beforeAll(async () => {
+    page = await openTable(chromium, server.url, 1280, 800);
+    await page.getByRole('button', { name: 'Draw X' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Draw cards' });
+    await dialog.getByLabel('Number of cards').fill('80');
+    await dialog.getByRole('button', { name: 'Confirm' }).click();
+    // A double-click plays each land to one of five places in the middle, each over the last.
+    const lands = page.locator('.hand-row').getByRole('button', { name: /^(Forest|Island)$/ });
+    for (let played = 0; played < 30; played += 1) {
+      await lands.first().dblclick();
+      await battlefield(page).locator('.commander-card-shell').nth(played).waitFor();
+    }
+  }, 120_000);
+  afterAll(() => page?.close());
+
+  it('keeps a long game log reachable by keyboard', async () => {
+    const chat = page.getByRole('textbox', { name: 'Game chat message' });
+    for (let n = 1; n <= 30; n += 1) {
+      await chat.fill(`Message ${n} to the table`);
+      await chat.press('Enter');
+    }
+    const log = page.getByRole('list', { name: 'Game log entries' });
+    await log.getByText('Message 30 to the table').waitFor();
+    expect(await log.evaluate((el) => el.scrollHeight > el.clientHeight)).toBe(true);
+    expect(await seriousViolations(page)).toEqual([]);
+    await log.focus();
+    await page.keyboard.press('End');
+    await expect.poll(() => log.evaluate((el) => el.scrollTop)).toBeGreaterThan(0);
+  });
+
+  it('taps the card drawn under the pointer on each real double-click', async () => {
+    const field = (await battlefield(page).boundingBox())!;
+    const tappedIds = () =>
+      page.evaluate(() => [...document.querySelectorAll('.commander-battlefield--own .commander-card-shell.tapped')].map((el) => el.getAttribute('data-card-id')));
+    // Points over the stack: its middle and the middles of the five places.
+    const points = [0.5, 0.42, 0.46, 0.5, 0.54, 0.58, 0.5].map((fx) => ({ x: field.x + field.width * fx, y: field.y + field.height * 0.52 }));
+    for (const at of [...points, ...points]) {
+      await page.mouse.move(at.x, at.y);
+      // The card on top at the point once the pointer rests there (a hovered card may be raised).
+      const drawn = await page.evaluate(
+        ({ x, y }) =>
+          new Promise<string | null>((resolve) =>
+            requestAnimationFrame(() => requestAnimationFrame(() => resolve(document.elementFromPoint(x, y)?.closest('[data-card-id]')?.getAttribute('data-card-id') ?? null))),
+          ),
+        at,
+      );
+      expect(drawn).not.toBeNull();
+      const before = await tappedIds();
+      await page.mouse.dblclick(at.x, at.y);
+      const flipped = (ids: (string | null)[]) => (ids.includes(drawn) ? ids.filter((id) => id !== drawn) : [...ids, drawn]).sort();
+      await expect.poll(async () => (await tappedIds()).sort()).toEqual(flipped(before));
+    }
+  });
+});

@@ -8,6 +8,7 @@ const table = tableWith({ p1: {}, p2: {} });
 describe('dice, coins and chat', () => {
   it.each<{ action: TableAction; message: string }>([
     { action: { type: 'ROLL_DIE', playerId: 'p1', sides: 20, result: 17 }, message: 'P1 rolled 17 on a d20' },
+    { action: { type: 'ROLL_DIE', playerId: 'p1', sides: 2.5, result: 3 }, message: 'P1 rolled 3 on a d2.5' },
     { action: { type: 'FLIP_COIN', playerId: 'p2', result: 'tails' }, message: 'P2 flipped tails' },
     { action: { type: 'CHAT_MESSAGE', playerId: 'p1', text: '  good game  ' }, message: 'P1: good game' },
   ])('logs "$message" and changes nothing else', ({ action, message }) => {

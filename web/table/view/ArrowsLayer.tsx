@@ -1,12 +1,31 @@
-import { useEffect, useLayoutEffect, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useState } from 'react';
+import { cardList } from '../cardIndex';
 import type { ArrowEnd, TableState } from '../types';
 import { arrowCurve, type Point } from './arrowCurve';
 
-/** The element drawn for an arrow's end: a card on screen (a card shell before a pile's top) or a player panel. */
-export function endElement(end: ArrowEnd): Element | null {
-  const value = CSS.escape(end.id);
-  if (end.kind === 'player') return document.querySelector(`[data-player-target="${value}"]`);
-  return document.querySelector(`.commander-card-shell[data-card-id="${value}"]`) ?? document.querySelector(`[data-card-id="${value}"]`);
+/** The first element in document order carrying each value of an attribute. */
+function firstByAttribute(selector: string, attribute: string): Map<string, Element> {
+  const found = new Map<string, Element>();
+  for (const element of document.querySelectorAll(selector)) {
+    const value = element.getAttribute(attribute);
+    if (value !== null && !found.has(value)) found.set(value, element);
+  }
+  return found;
+}
+
+/**
+ * Finds the element drawn for an arrow's end: a card on screen (a card shell before a pile's top)
+ * or a player panel. Each kind of end is looked up in one pass over the page, not once per end.
+ */
+function endFinder(): (end: ArrowEnd) => Element | null {
+  let shells: Map<string, Element> | undefined;
+  let cards: Map<string, Element> | undefined;
+  let players: Map<string, Element> | undefined;
+  return (end) => {
+    if (end.kind === 'player') return (players ??= firstByAttribute('[data-player-target]', 'data-player-target')).get(end.id) ?? null;
+    shells ??= firstByAttribute('.commander-card-shell[data-card-id]', 'data-card-id');
+    return shells.get(end.id) ?? (cards ??= firstByAttribute('[data-card-id]', 'data-card-id')).get(end.id) ?? null;
+  };
 }
 
 export function elementCentre(element: Element): Point {
@@ -19,6 +38,8 @@ interface Line {
   path: string;
 }
 
+const sameLines = (a: readonly Line[], b: readonly Line[]) => a.length === b.length && a.every((line, i) => line.id === b[i].id && line.path === b[i].path);
+
 export interface PendingArrow {
   from: Point;
   to: Point;
@@ -27,14 +48,18 @@ export interface PendingArrow {
 interface Props {
   state: TableState;
   pending: PendingArrow | null;
+  /** Anything else drawn over the table that may hold an arrow's end (the zone viewer). */
+  overlay?: unknown;
 }
 
 /**
- * Arrows and attachment lines over the whole table, measured from the elements on screen after
- * every draw and again when the window is resized or anything scrolls. Only arrows take the pointer.
+ * Arrows and attachment lines over the whole table, measured from the elements on screen whenever
+ * the state, the arrow being drawn or the overlay changes, and again when the window is resized or
+ * anything scrolls. Measuring lays out the page, so a draw for anything else (a pinned preview, a
+ * selection) leaves the layer alone. Only arrows take the pointer.
  */
-export function ArrowsLayer({ state, pending }: Props) {
-  const [, setTick] = useState(0);
+export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }: Props) {
+  const [tick, setTick] = useState(0);
   const [lines, setLines] = useState<{ arrows: Line[]; attachments: Line[] }>({ arrows: [], attachments: [] });
 
   useEffect(() => {
@@ -48,24 +73,32 @@ export function ArrowsLayer({ state, pending }: Props) {
   }, []);
 
   useLayoutEffect(() => {
-    const measure = (id: string, from: ArrowEnd, to: ArrowEnd): Line | null => {
+    const endElement = endFinder();
+    const centres = new Map<Element, Point>();
+    const centreOf = (element: Element) => {
+      let centre = centres.get(element);
+      if (!centre) centres.set(element, (centre = elementCentre(element)));
+      return centre;
+    };
+    const measure = (from: ArrowEnd, to: ArrowEnd): [Point, Point] | null => {
       const a = endElement(from);
       const b = endElement(to);
-      return a && b ? { id, path: arrowCurve(elementCentre(a), elementCentre(b)).path } : null;
+      return a && b ? [centreOf(a), centreOf(b)] : null;
     };
-    const arrows = state.arrows.flatMap((arrow) => measure(arrow.id, arrow.from, arrow.to) ?? []);
-    const attachments: Line[] = [];
-    for (const card of Object.values(state.cards)) {
-      if (card.attachedTo === null) continue;
-      const a = endElement({ kind: 'card', id: card.id });
-      const b = endElement({ kind: 'card', id: card.attachedTo });
-      if (!a || !b) continue;
-      const p = elementCentre(a);
-      const q = elementCentre(b);
-      attachments.push({ id: `attachment-${card.id}`, path: `M ${p.x} ${p.y} L ${q.x} ${q.y}` });
+    const arrows: Line[] = [];
+    for (const arrow of state.arrows) {
+      const ends = measure(arrow.from, arrow.to);
+      if (ends) arrows.push({ id: arrow.id, path: arrowCurve(ends[0], ends[1]).path });
     }
-    setLines((old) => (JSON.stringify(old) === JSON.stringify({ arrows, attachments }) ? old : { arrows, attachments }));
-  });
+    const attachments: Line[] = [];
+    for (const card of cardList(state.cards)) {
+      if (card.attachedTo === null) continue;
+      const ends = measure({ kind: 'card', id: card.id }, { kind: 'card', id: card.attachedTo });
+      if (ends) attachments.push({ id: `attachment-${card.id}`, path: `M ${ends[0].x} ${ends[0].y} L ${ends[1].x} ${ends[1].y}` });
+    }
+    setLines((old) => (sameLines(old.arrows, arrows) && sameLines(old.attachments, attachments) ? old : { arrows, attachments }));
+    // Measured again only for what can move an end; the redraw of its own lines needs no measuring.
+  }, [state, pending, overlay, tick]);
 
   return (
     <svg className="table-arrows" aria-hidden="true">
@@ -89,4 +122,4 @@ export function ArrowsLayer({ state, pending }: Props) {
       {pending && <path className="table-arrows__pending" d={arrowCurve(pending.from, pending.to).path} markerEnd="url(#quillmere-arrowhead-pending)" />}
     </svg>
   );
-}
+});

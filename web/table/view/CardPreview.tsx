@@ -1,8 +1,9 @@
 import { X } from 'lucide-react';
-import type { TableCard } from '../types';
+import type { TableCard, TableState } from '../types';
 import { CardArt } from './CardArt';
 import { faceImage, hiddenFrom, typeLine } from './cardFace';
 import { useCatalogFace } from './catalogFace';
+import { usePreviewTarget, type PreviewStore } from './previewStore';
 import { CARD_BACK_URL } from './urls';
 
 interface Props {
@@ -57,4 +58,12 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
       )}
     </section>
   );
+}
+
+/** The preview of the hovered card, else the pinned one, following the preview's store on its own. */
+export function LiveCardPreview({ cards, localPlayerId, store }: { cards: TableState['cards']; localPlayerId: string; store: PreviewStore }) {
+  const { hovered, pinned } = usePreviewTarget(store);
+  const id = hovered ?? pinned;
+  const card = id !== null && Object.hasOwn(cards, id) ? cards[id] : undefined;
+  return <CardPreview card={card} localPlayerId={localPlayerId} pinned={pinned !== null} onUnpin={() => store.pin(null)} />;
 }

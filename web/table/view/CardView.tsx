@@ -40,7 +40,7 @@ export const CardView = memo(function CardView({ card, localPlayerId, handlers, 
   if (previewOnly) classes.push('preview-only');
   if (card.tapped) classes.push('tapped');
   const style: CSSProperties | undefined = free
-    ? ({ left: `${x}%`, top: `${y}%`, zIndex: z, '--card-rotation': `${card.tapped ? 90 : card.rotation}deg` } as CSSProperties)
+    ? ({ left: `${x}%`, top: `${y}%`, zIndex: z, '--card-z': z, '--card-rotation': `${card.tapped ? 90 : card.rotation}deg` } as CSSProperties)
     : ({ '--card-rotation': `${card.tapped ? 90 : card.rotation}deg` } as CSSProperties);
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'Enter') handlers.clickCard(card.id);

@@ -17,7 +17,8 @@ export function GameLog({ state, handlers }: { state: TableState; handlers: Tabl
   return (
     <section className="game-log" aria-label="Game log & chat">
       <h2 className="game-log__head">Game log &amp; chat</h2>
-      <ol className="game-log__entries">
+      {/* Focusable so a keyboard user can scroll a long log; the entries hold nothing else to focus. */}
+      <ol className="game-log__entries scroll-region" tabIndex={0} aria-label="Game log entries">
         {entries.map((entry) => (
           <li key={entry.id}>{entry.message}</li>
         ))}

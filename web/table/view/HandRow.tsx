@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import type { TableCard } from '../types';
 import { CardView } from './CardView';
 import type { TableHandlers } from './handlers';
@@ -11,7 +12,7 @@ interface Props {
 }
 
 /** The own hand under the battlefield, scrolling sideways; offers the opening draw on turn 1. */
-export function HandRow({ cards, playerId, localPlayerId, openingDraw, handlers }: Props) {
+export const HandRow = memo(function HandRow({ cards, playerId, localPlayerId, openingDraw, handlers }: Props) {
   return (
     <div className="hand-row" data-drop-zone="hand">
       <div className="hand-row__head">
@@ -30,4 +31,4 @@ export function HandRow({ cards, playerId, localPlayerId, openingDraw, handlers 
       </div>
     </div>
   );
-}
+});

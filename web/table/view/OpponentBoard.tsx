@@ -1,10 +1,10 @@
 import { memo } from 'react';
 import type { TableState } from '../types';
-import { zoneCards } from '../zones';
 import { Battlefield } from './Battlefield';
 import type { TableHandlers } from './handlers';
 import { HandBox } from './HandBox';
 import { PlayerPanel } from './PlayerPanel';
+import { useZoneCards } from './useZoneCards';
 import { ZoneColumn } from './ZoneColumn';
 
 interface Props {
@@ -18,19 +18,21 @@ interface Props {
 export const OpponentBoard = memo(function OpponentBoard({ state, playerId, seats, handlers }: Props) {
   const player = state.players[playerId];
   const active = state.activePlayerId === playerId;
+  const battlefield = useZoneCards(state, playerId, 'battlefield');
+  const hand = useZoneCards(state, playerId, 'hand');
   return (
     <section className={`commander-board commander-board--opponent${active ? ' is-active' : ''}`} aria-label={`${player.name} battlefield`}>
       <PlayerPanel player={player} own={false} active={active} showCommanderDamage={false} state={state} handlers={handlers} />
       <ZoneColumn state={state} playerId={playerId} seats={seats} handlers={handlers} />
       <div className="commander-board__field">
         <Battlefield
-          cards={zoneCards(state, playerId, 'battlefield')}
+          cards={battlefield}
           own={false}
           localPlayerId={state.localPlayerId}
           selectedCardId={state.selectedCardId}
           handlers={handlers}
         />
-        <HandBox cards={zoneCards(state, playerId, 'hand')} localPlayerId={state.localPlayerId} handlers={handlers} />
+        <HandBox cards={hand} localPlayerId={state.localPlayerId} handlers={handlers} />
       </div>
     </section>
   );

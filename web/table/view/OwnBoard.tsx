@@ -1,11 +1,11 @@
 import { memo } from 'react';
 import type { TableState } from '../types';
-import { zoneCards } from '../zones';
 import { Battlefield } from './Battlefield';
 import { openingDrawOffered } from './derived';
 import type { TableHandlers } from './handlers';
 import { HandRow } from './HandRow';
 import { PlayerPanel } from './PlayerPanel';
+import { useZoneCards } from './useZoneCards';
 import { ZoneColumn } from './ZoneColumn';
 
 interface Props {
@@ -20,6 +20,8 @@ interface Props {
 export const OwnBoard = memo(function OwnBoard({ state, seats, handlers, selection }: Props) {
   const me = state.localPlayerId;
   const player = state.players[me];
+  const battlefield = useZoneCards(state, me, 'battlefield');
+  const hand = useZoneCards(state, me, 'hand');
   return (
     <section
       className={`commander-board commander-board--own${state.activePlayerId === me ? ' is-active' : ''}`}
@@ -35,7 +37,7 @@ export const OwnBoard = memo(function OwnBoard({ state, seats, handlers, selecti
       />
       <ZoneColumn state={state} playerId={me} seats={seats} handlers={handlers} />
       <Battlefield
-        cards={zoneCards(state, me, 'battlefield')}
+        cards={battlefield}
         own
         localPlayerId={me}
         selectedCardId={state.selectedCardId}
@@ -43,7 +45,7 @@ export const OwnBoard = memo(function OwnBoard({ state, seats, handlers, selecti
         handlers={handlers}
       />
       <HandRow
-        cards={zoneCards(state, me, 'hand')}
+        cards={hand}
         playerId={me}
         localPlayerId={me}
         openingDraw={openingDrawOffered(state)}

@@ -6,7 +6,8 @@ import type { TableHandlers } from './handlers';
 export function ResolutionPanel({ state, handlers }: { state: TableState; handlers: TableHandlers }) {
   const items = [...state.resolutionStack].reverse();
   return (
-    <section className="resolution-panel" aria-label="Resolution order">
+    // Focusable so a keyboard user can scroll a long stack; its items are not controls.
+    <section className="resolution-panel scroll-region" aria-label="Resolution order" tabIndex={0}>
       <h2 className="resolution-panel__head">
         Resolution order <span>Last in → first out</span>
       </h2>

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { ArtworkPicker } from '../../catalog';
 import type { TableAction } from '../actions';
 import type { SyncStatus } from '../sync/syncNotice';
@@ -10,6 +10,7 @@ import { DragGhost } from './DragGhost';
 import { doubleClickAction, opponentIds } from './derived';
 import { GamePrompt } from './GamePrompt';
 import { toolPrompt, type GameDialog, type ToolPrompt } from './prompt';
+import { createPreviewStore } from './previewStore';
 import { usePointerLayer } from './usePointerLayer';
 import { ZoneMenu, type MenuZone } from './ZoneMenu';
 import { ZoneViewer, type ZoneViewerTarget } from './ZoneViewer';
@@ -55,8 +56,8 @@ function liveSelection(state: TableState, ids: ReadonlySet<string>): ReadonlySet
 /** The table screen: top bar, the boards and the sidebar, drawn from one state for the local player. */
 export function TableScreen(props: TableScreenProps) {
   const { state, status, noticeText } = props;
-  const [hovered, setHovered] = useState<string | null>(null);
-  const [pinned, setPinned] = useState<string | null>(null);
+  // Hovering and pinning redraw the preview only, through its own store.
+  const [preview] = useState(createPreviewStore);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
   const [viewer, setViewer] = useState<ZoneViewerTarget | null>(null);
   const [prompt, setPrompt] = useState<GameDialog | null>(null);
@@ -71,12 +72,12 @@ export function TableScreen(props: TableScreenProps) {
   const handlers = useMemo<TableHandlers>(
     () => ({
       dispatch: (action) => latest.current.dispatch(action),
-      hoverCard: (cardId) => setHovered(cardId),
+      hoverCard: (cardId) => preview.hover(cardId),
       clickCard: (cardId) => {
         const { state: now } = latest.current;
         const card = Object.hasOwn(now.cards, cardId) ? now.cards[cardId] : undefined;
         if (!card || card.ownerId !== now.localPlayerId) return;
-        setPinned((current) => (current === cardId ? null : cardId));
+        preview.togglePin(cardId);
       },
       doubleClickCard: (cardId) => {
         const { state: now } = latest.current;
@@ -86,7 +87,7 @@ export function TableScreen(props: TableScreenProps) {
       },
       viewZone: (playerId: string, zone: Zone) => setViewer({ playerId, zone }),
     }),
-    [],
+    [preview],
   );
 
   const pointer = usePointerLayer({
@@ -95,7 +96,7 @@ export function TableScreen(props: TableScreenProps) {
     selection: () => selectionRef.current,
     setSelection: setRawSelection,
     openCardMenu: (cardId, x, y) => {
-      setPinned(cardId);
+      preview.pin(cardId);
       setMenu({ kind: 'card', cardId, x, y });
     },
     openZoneMenu: (zone, x, y) => setMenu({ kind: 'zone', zone, x, y }),
@@ -118,7 +119,10 @@ export function TableScreen(props: TableScreenProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  const openTool = (tool: ToolPrompt) => setPrompt(toolPrompt(tool, latest.current.state, { now: props.now, random: props.random }));
+  const openTool = useCallback(
+    (tool: ToolPrompt) => setPrompt(toolPrompt(tool, latest.current.state, { now: latest.current.now, random: latest.current.random })),
+    [],
+  );
   const confirmPrompt = (dialog: GameDialog, values: Record<string, string>) => {
     const outcome = dialog.submit(values);
     setPrompt(null);
@@ -141,11 +145,13 @@ export function TableScreen(props: TableScreenProps) {
   const gestureClass = view.drag ? ' is-dragging' : view.arrow ? ' is-drawing' : view.marquee ? ' is-selecting' : '';
 
   const seats: 2 | 4 = state.playerOrder.length === 2 ? 2 : 4;
-  const stackCards = Object.values(state.cards)
-    .filter((card) => card.zone === 'stack')
-    .sort((a, b) => a.order - b.order);
-  const previewId = hovered ?? pinned;
-  const previewCard = previewId !== null && Object.hasOwn(state.cards, previewId) ? state.cards[previewId] : undefined;
+  const stackCards = useMemo(
+    () =>
+      Object.values(state.cards)
+        .filter((card) => card.zone === 'stack')
+        .sort((a, b) => a.order - b.order),
+    [state.cards],
+  );
   const accent = state.players[state.localPlayerId]?.accentColor || DEFAULT_ACCENT;
   const screenClass = seats === 2 ? 'commander-screen duel-screen' : 'commander-screen';
 
@@ -180,15 +186,13 @@ export function TableScreen(props: TableScreenProps) {
       </div>
       <Sidebar
         state={state}
-        previewCard={previewCard}
-        pinned={pinned !== null}
-        onUnpin={() => setPinned(null)}
+        preview={preview}
         handlers={handlers}
         openTool={openTool}
         now={props.now}
         random={props.random}
       />
-      <ArrowsLayer state={state} pending={view.arrow} />
+      <ArrowsLayer state={state} pending={view.arrow} overlay={viewer} />
       {view.drag && (
         <style>
           {view.drag.ids.map((id) => `.commander-screen .commander-card-shell[data-card-id="${CSS.escape(id)}"]`).join(',\n')}

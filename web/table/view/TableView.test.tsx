@@ -13,6 +13,19 @@ import { TableView } from './TableView';
 const lookups: string[] = [];
 vi.mock('./catalogFace', () => ({ useCatalogFace: (name: string) => void lookups.push(name) }));
 
+// The screen's draws, counted through its top bar drawn by a wrapper that is not memoised: it draws
+// whenever the screen does. The arrows layer's measuring is counted by its layout reads.
+const draws = vi.hoisted(() => ({ screen: 0 }));
+vi.mock('./TopBar', async (load) => {
+  const { TopBar } = await load<typeof import('./TopBar')>();
+  return {
+    TopBar: (props: Parameters<typeof TopBar>[0]) => {
+      draws.screen += 1;
+      return <TopBar {...props} />;
+    },
+  };
+});
+
 // Role queries over a whole table are slow in jsdom when the suite runs in parallel.
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -188,5 +201,39 @@ describe('the board', () => {
     expect(screen.getByRole('button', { name: 'Forest, tapped' })).toBeTruthy();
     expect(lookups).toContain('Forest');
     expect(lookups).not.toContain('Island');
+  });
+
+  it('hovers and pins a card by drawing the preview only; the tap draws the board', async () => {
+    const history = fakeHistoryService();
+    history.append('o1', { type: 'DRAW_CARD', playerId: 'p1', count: 2 });
+    history.append('o2', { type: 'MOVE_CARD', cardId: 'p1-card-0', zone: 'battlefield', x: 20, y: 20 });
+    history.append('o3', { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'battlefield', x: 60, y: 20 });
+    history.append('o4', { type: 'ADD_ARROW', arrow: { id: 'a1', from: { kind: 'card', id: 'p1-card-0' }, to: { kind: 'card', id: 'p1-card-1' } } });
+    await openOnline(services(), history);
+    const forest = screen.getByRole('button', { name: 'Forest' });
+    const preview = screen.getByRole('region', { name: 'Card preview' });
+    const layoutReads = vi.spyOn(Element.prototype, 'getBoundingClientRect');
+    const before = draws.screen;
+    lookups.length = 0;
+
+    // Hover, then the two clicks of a double-click: pinned, then unpinned.
+    fireEvent.mouseEnter(forest);
+    expect(preview.textContent).toContain('Forest');
+    fireEvent.click(forest);
+    expect(within(preview).getByRole('button', { name: 'Unpin preview' })).toBeTruthy();
+    fireEvent.mouseLeave(forest);
+    expect(preview.textContent).toContain('Forest');
+    fireEvent.click(forest);
+    expect(within(preview).queryByRole('button', { name: 'Unpin preview' })).toBeNull();
+    expect(draws.screen).toBe(before);
+    expect(layoutReads).not.toHaveBeenCalled();
+    expect(lookups.every((name) => name === 'Forest' || name === '')).toBe(true);
+
+    fireEvent.doubleClick(forest);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByRole('button', { name: 'Forest, tapped' })).toBeTruthy();
+    expect(draws.screen).toBeGreaterThan(before);
+    expect(layoutReads).toHaveBeenCalled();
+    layoutReads.mockRestore();
   });
 });

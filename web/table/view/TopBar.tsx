@@ -1,5 +1,5 @@
 import { ArrowLeft } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import type { TableCard, TableState } from '../types';
 import { playerName, turnPhaseLabel } from './derived';
 import type { TableHandlers } from './handlers';
@@ -20,7 +20,7 @@ interface Props {
 }
 
 /** Turn status, stack tray, phase track, the primary action and the window actions. */
-export function TopBar({ state, stackCards, seats, localTable, handlers, forgeOffered, onForgePreview, fullscreenButton, onBack }: Props) {
+export const TopBar = memo(function TopBar({ state, stackCards, seats, localTable, handlers, forgeOffered, onForgePreview, fullscreenButton, onBack }: Props) {
   const back = seats === 2 ? 'Back to bracket' : 'Leave game';
   return (
     <section className={`shared-center${stackCards.length > 0 ? ' has-stack' : ''}`} aria-label="Table controls">
@@ -45,4 +45,4 @@ export function TopBar({ state, stackCards, seats, localTable, handlers, forgeOf
       </nav>
     </section>
   );
-}
+});

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { zoneCards } from '../zones';
 import type { TableState } from '../types';
 import { CommandZone } from './CommandZone';
@@ -12,7 +13,7 @@ interface Props {
 }
 
 /** Library, graveyard and exile piles, and on four-seat tables the command zone. */
-export function ZoneColumn({ state, playerId, seats, handlers }: Props) {
+export const ZoneColumn = memo(function ZoneColumn({ state, playerId, seats, handlers }: Props) {
   const own = playerId === state.localPlayerId;
   const player = state.players[playerId];
   const commanderId = player.commanderCardId;
@@ -35,4 +36,4 @@ export function ZoneColumn({ state, playerId, seats, handlers }: Props) {
       )}
     </div>
   );
-}
+});

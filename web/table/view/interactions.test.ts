@@ -94,8 +94,19 @@ describe('dialog uses', () => {
     ]);
     expect(actions(dialog.submit({ name: 'Bird', count: '1', pt: 'a/2' }))).toMatchObject([{ power: null, toughness: null }]);
   });
-  it('rolls a die of whole sides', () => {
-    expect(actions(toolPrompt('die', table, context).submit({ sides: '2.5' }))).toEqual([{ type: 'ROLL_DIE', playerId: 'p1', sides: 2, result: 2 }]);
+  it.each([
+    { sides: '20', random: 0.99, want: { sides: 20, result: 20 } },
+    { sides: ' 2.5 ', random: 0.99, want: { sides: 2.5, result: 3 } },
+    { sides: '2.5', random: 0.5, want: { sides: 2.5, result: 2 } },
+    { sides: '2.5', random: 0, want: { sides: 2.5, result: 1 } },
+    { sides: '1000', random: 0.9999, want: { sides: 1000, result: 1000 } },
+  ])('rolls a die of $sides sides as typed (random $random)', ({ sides, random, want }) => {
+    const dialog = toolPrompt('die', table, { now: () => 1234, random: () => random });
+    expect(validatePrompt(dialog.fields, { sides })).toBeNull();
+    expect(actions(dialog.submit({ sides }))).toEqual([{ type: 'ROLL_DIE', playerId: 'p1', ...want }]);
+  });
+  it.each(['1.5', '1000.5', 'd6'])('refuses %s sides', (sides) => {
+    expect(validatePrompt(toolPrompt('die', table, context).fields, { sides })).toBe('Number of sides must be between 2 and 1000.');
   });
   it('bounds library counts by the library, the zone menu by 100, the mulligan by library and hand', () => {
     expect(toolPrompt('mill', table, context).fields[0].max).toBe(3);

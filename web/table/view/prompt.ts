@@ -46,7 +46,7 @@ export function validatePrompt(fields: readonly PromptField[], values: Record<st
   return null;
 }
 
-/** Whole-number fields are rounded down before they are sent: 2.5 tokens create 2. */
+/** Counts and amounts are rounded down before they are sent: 2.5 tokens create 2. */
 const whole = (text: string | undefined) => Math.floor(Number((text ?? '').trim()));
 const send = (...actions: TableAction[]): PromptOutcome => ({ kind: 'actions', actions });
 
@@ -109,8 +109,9 @@ export function toolPrompt(kind: ToolPrompt, state: TableState, context: PromptC
       return {
         title: 'Roll a die',
         fields: [{ key: 'sides', label: 'Number of sides', type: 'number', min: 2, max: 1000, value: '20' }],
+        // The sides go as typed: a die of 2.5 sides rolls 1, 2 or 3.
         submit: (v) => {
-          const sides = whole(v.sides);
+          const sides = Number((v.sides ?? '').trim());
           return send({ type: 'ROLL_DIE', playerId: me, sides, result: Math.floor(context.random() * sides) + 1 });
         },
       };
