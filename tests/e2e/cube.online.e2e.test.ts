@@ -2,7 +2,7 @@
 // joining by code, the revision guard of the poll, and a draft the services have closed.
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { draftViewFor } from '../../web/cube';
+import { draftViewFor } from '../../web/draft';
 import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
 import { seriousViolations } from './accessibility';
 import { openCubePage } from './cubeJourney';
