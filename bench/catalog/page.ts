@@ -23,7 +23,7 @@ function putAll(db: IDBDatabase, records: CatalogCard[]): Promise<void> {
 }
 
 /** How many batches the raw pipeline keeps on their way to the store at once. */
-const RAW_IN_FLIGHT = 8;
+const RAW_IN_FLIGHT = 4;
 
 async function raw(url: string): Promise<number> {
   const db = await new Promise<IDBDatabase>((resolve, reject) => {
