@@ -22,7 +22,8 @@ function putAll(db: IDBDatabase, records: CatalogCard[]): Promise<void> {
   });
 }
 
-/** How many batches the raw pipeline keeps on their way to the store at once: as many as the install (eight took more CPU in Chromium). */
+/** How many batches the raw pipeline keeps on their way to the store at once: as many as the install
+ *  (eight took more CPU in Chromium). */
 const RAW_IN_FLIGHT = 4;
 
 async function raw(url: string): Promise<number> {
