@@ -1,6 +1,6 @@
 // The page side of the catalog install benchmark: the application's install, and the best raw
 // pipeline a page could write for the same result (streamed gunzip and parse, the same records,
-// batched puts into one store), each timed inside the page.
+// batched puts into one store with several batches in flight), each timed inside the page.
 import { catalogRecords, type CatalogCard } from '../../web/catalog/catalogCard';
 import { installCardCatalog } from '../../web/catalog/installCardCatalog';
 import { configureCardService } from '../../web/catalog/settings';
@@ -22,6 +22,10 @@ function putAll(db: IDBDatabase, records: CatalogCard[]): Promise<void> {
   });
 }
 
+/** How many batches the raw pipeline keeps on their way to the store at once: as many as the install
+ *  (eight took more CPU in Chromium). */
+const RAW_IN_FLIGHT = 4;
+
 async function raw(url: string): Promise<number> {
   const db = await new Promise<IDBDatabase>((resolve, reject) => {
     const open = indexedDB.open('raw-pipeline', 1);
@@ -35,17 +39,20 @@ async function raw(url: string): Promise<number> {
   let n = 0;
   let pending = '';
   let batch: CatalogCard[] = [];
-  let writing: Promise<void> | undefined;
-  const line = async (text: string) => {
+  // Batches handed to the store and not yet committed, oldest first: the store never waits for the
+  // page, and the page waits only when the store is this many batches behind.
+  const writing: Promise<void>[] = [];
+  const line = (text: string) => {
     if (!text) return;
     for (const record of catalogRecords(JSON.parse(text))) {
       batch.push(record);
       n++;
-      if (batch.length === 750) {
-        if (writing) await writing;
-        writing = putAll(db, batch);
-        batch = [];
-      }
+    }
+  };
+  const flush = async () => {
+    while (batch.length >= 750) {
+      if (writing.length >= RAW_IN_FLIGHT) await writing.shift();
+      writing.push(putAll(db, batch.splice(0, 750)));
     }
   };
   for (;;) {
@@ -53,11 +60,13 @@ async function raw(url: string): Promise<number> {
     if (done) break;
     const lines = (pending + value).split('\n');
     pending = lines.pop()!;
-    for (const text of lines) await line(text);
+    for (const text of lines) line(text);
+    await flush();
   }
-  await line(pending);
-  if (writing) await writing;
-  if (batch.length) await putAll(db, batch);
+  line(pending);
+  await flush();
+  if (batch.length) writing.push(putAll(db, batch));
+  await Promise.all(writing);
   db.close();
   return n;
 }

@@ -3,6 +3,7 @@
 
 #include "shell/fatal.hpp"
 #include "app/run.hpp"
+#include "shell/web_environment.hpp"
 
 #include <pthread.h>
 
@@ -10,6 +11,8 @@
 
 int main() {
     pthread_setname_np(pthread_self(), "main");
+    // Before any thread starts: the environment is not safe to change once others may read it.
+    quillmere::shell::prepare_web_process_environment();
     // An exception that escapes any thread (a runtime worker, the context thread) ends the process
     // on the fatal path, never with an abort.
     quillmere::shell::install_fatal_terminate_handler();

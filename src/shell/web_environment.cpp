@@ -54,6 +54,8 @@ void finish(WebKitURISchemeRequest* request, AssetResponse response) {
 
 }  // namespace
 
+void prepare_web_process_environment() { g_setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0", FALSE); }
+
 WebProfile profile_for(const std::string& identifier) {
     return WebProfile{std::string(g_get_user_data_dir()) + "/" + identifier,
                       std::string(g_get_user_cache_dir()) + "/" + identifier};

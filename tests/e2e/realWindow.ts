@@ -29,6 +29,8 @@ export interface RealWindow {
   /** The profile folder's parent: XDG_DATA_HOME is `${home}/data`. */
   readonly home: string;
   readonly screen: { width: number; height: number };
+  /** The X display the window opens on (":N"), for a program a benchmark sets beside it. */
+  readonly display: string;
   /** Starts the executable in a new WebDriver session and resolves once window "main" is there.
    *  `capabilities` are standard WebDriver capabilities added to the session's (acceptInsecureCerts, proxy). */
   open(capabilities?: Record<string, unknown>): Promise<WindowSession>;
@@ -120,7 +122,7 @@ export async function startRealWindow(options: { env?: Record<string, string> } 
       sessions.add(session);
       return session;
     };
-    return { home, screen, open, stop };
+    return { home, screen, display, open, stop };
   } catch (error) {
     await stop();
     throw error;

@@ -95,11 +95,11 @@ async function readText(stream: ReadableStream<Uint8Array>, take: (text: string)
 /** Reads a JSON-lines file: one card per line, LF or CR LF endings, blank lines skipped. */
 export async function readCardLines(stream: ReadableStream<Uint8Array>, sink: CardSink): Promise<void> {
   let pending = '';
-  const line = async (text: string) => {
+  // Waits only when the sink asks it to: most lines are read without a turn of the event loop.
+  const line = (text: string): void | Promise<void> => {
     if (text.endsWith('\r')) text = text.slice(0, -1);
     if (text.trim() === '') return;
-    const done = sink(JSON.parse(text));
-    if (done) await done;
+    return sink(JSON.parse(text));
   };
   await readText(stream, async (chunk) => {
     let start = 0;
@@ -107,7 +107,8 @@ export async function readCardLines(stream: ReadableStream<Uint8Array>, sink: Ca
       const text = pending ? pending + chunk.slice(start, end) : chunk.slice(start, end);
       pending = '';
       start = end + 1;
-      await line(text);
+      const done = line(text);
+      if (done) await done;
     }
     if (start < chunk.length) {
       pending = pending ? pending + chunk.slice(start) : chunk.slice(start);

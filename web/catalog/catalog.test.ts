@@ -102,6 +102,32 @@ describe('installCardCatalog', () => {
       ['Saving cards… 750 / 1,601', 'Saving cards… 1,500 / 1,601', 'Saving cards… 1,601 / 1,601']);
   });
 
+  it('stops at a batch that fails while later ones are on their way, and keeps the previous catalog', async () => {
+    await installFixture();
+    const before = await storedKeys();
+    // The second of six batches aborts after its puts; the ones handed over after it are then running.
+    const transactions = new Set<IDBTransaction>();
+    const original = IDBObjectStore.prototype.put;
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, ...args) {
+      transactions.add(this.transaction);
+      const request = original.apply(this, args);
+      if (transactions.size === 2) request.onsuccess = () => this.transaction.abort();
+      return request;
+    });
+    const cards = Array.from({ length: 4200 }, (_, i) => ({ name: `Card ${i}`, image_uris: { large: 'https://img.test/x' } }));
+    await expect(install({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines(cards), {}, 1 << 16) }))
+      .rejects.toThrow(/card database/);
+    put.mockRestore();
+    expect(transactions.size).toBeGreaterThan(2);
+    expect(await storedKeys()).toEqual(before);
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).not.toBeNull();
+    const db = await new Promise<IDBDatabase>((resolve) => {
+      indexedDB.open(CARD_DATABASE_NAME).onsuccess = (event) => resolve((event.target as IDBOpenDBRequest).result);
+    });
+    expect([...db.objectStoreNames]).toEqual(['cards']);
+    db.close();
+  });
+
   const plain = jsonLines(fixtureCards);
   it.each([
     { name: 'gzipped JSON lines', url: FILE, bytes: gzipSync(plain) },

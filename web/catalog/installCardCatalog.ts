@@ -11,6 +11,11 @@ export type InstallProgress = (value: number, text: string) => void;
 
 export const NO_CARDS_TEXT = 'The card catalog download holds no cards.';
 export const BATCH_SIZE = 750;
+/**
+ * The most batches handed to the store and not yet committed. Each holds its records until it
+ * commits, so memory grows by at most this many batches over the one being filled.
+ */
+export const WRITES_IN_FLIGHT = 4;
 /** The size assumed for progress when neither the answer nor the index tells it. */
 const ASSUMED_SIZE = 150_000_000;
 const MEGABYTE = 1_048_576;
@@ -123,19 +128,21 @@ export async function installCardCatalog(progress: InstallProgress): Promise<num
   try {
     let n = 0;
     let batch: CatalogCard[] = [];
-    let writing: Promise<void> | undefined;
+    // Batches on their way to the store, oldest first. Several are handed over at once, so the store
+    // always has the next one queued and never waits for the page to commit or the page for it.
+    const writing: Promise<void>[] = [];
     const write = (records: CatalogCard[]) => {
       const tx = db.transaction(STAGING_STORE, 'readwrite');
       const store = tx.objectStore(STAGING_STORE);
       for (const record of records) store.put(record);
-      return completeTransaction(tx);
+      const done = completeTransaction(tx);
+      done.catch(() => undefined);  // awaited in turn below; a failure must not go unhandled meanwhile
+      writing.push(done);
     };
-    // One batch is written while the next fills, so reading waits only when the store falls behind.
     const flushFull = async () => {
       while (batch.length >= BATCH_SIZE) {
-        if (writing) await writing;
-        writing = write(batch.splice(0, BATCH_SIZE));
-        writing.catch(() => undefined);  // awaited by the next flush; a failure must not go unhandled
+        if (writing.length >= WRITES_IN_FLIGHT) await writing.shift();
+        write(batch.splice(0, BATCH_SIZE));
       }
     };
     const take = (card: unknown): Promise<void> | void => {
@@ -148,8 +155,8 @@ export async function installCardCatalog(progress: InstallProgress): Promise<num
     const stream = await unpackedStream(download, entry.url.endsWith('.gz'));
     await (entry.url.includes('.jsonl') ? readCardLines(stream, take) : readCardArray(stream, take));
     progress(68, 'Preparing cards for offline search…');
-    if (writing) await writing;
-    if (batch.length > 0) await write(batch);
+    if (batch.length > 0) write(batch);
+    while (writing.length > 0) await writing.shift();
     if (n === 0) throw new Error(NO_CARDS_TEXT);
     // Every batch is stored by now; report them in order as the saved counts.
     for (let t = 0; t < n; t += BATCH_SIZE) {
