@@ -13,7 +13,8 @@ export default tseslint.config(
     plugins: { 'react-hooks': reactHooks, quillmere: { rules: { layers } } },
     rules: {
       'react-hooks/rules-of-hooks': 'error',
-      'react-hooks/exhaustive-deps': 'error',
+      // `useLoadEffect(load, deps)` takes its dependencies as an effect does.
+      'react-hooks/exhaustive-deps': ['error', { additionalHooks: '^useLoadEffect$' }],
       // A leading underscore marks what a signature or a destructuring names only to leave out.
       '@typescript-eslint/no-unused-vars': [
         'error',

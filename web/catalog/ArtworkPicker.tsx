@@ -1,6 +1,6 @@
 import { Check, ImageOff, LoaderCircle, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
 import { ServiceImage } from '../shared/ServiceImage';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import type { CatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { setArtworkOverride } from './setArtworkOverride';
@@ -13,27 +13,14 @@ interface Props {
   onSelect?(printing: CatalogCard | null): void;
 }
 
-type Printings = { state: 'loading' } | { state: 'failed'; message: string } | { state: 'loaded'; list: CatalogCard[] };
-
 // A printing whose picture is missing or cannot load: a card-shaped frame with an icon.
 const missingPicture = <span className="artwork-picker__missing" aria-hidden="true"><ImageOff size={22} /></span>;
 
 /** Lets the user choose which printing's artwork Quillmere shows for a card everywhere. */
 export function ArtworkPicker({ name, onClose, onSelect }: Props) {
   const current = watchCatalogCard(name);
-  const [printings, setPrintings] = useState<Printings>({ state: 'loading' });
-
-  useEffect(() => {
-    let live = true;
-    setPrintings({ state: 'loading' });
-    fetchPrintings(name).then(
-      (list) => live && setPrintings({ state: 'loaded', list }),
-      (error: unknown) => live && setPrintings({ state: 'failed', message: error instanceof Error ? error.message : String(error) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [name]);
+  const printings = useLoadEffect(() => fetchPrintings(name), [name], { reset: true, showsError: true });
+  const list = printings.loading ? undefined : printings.value;
 
   const choose = (printing: CatalogCard | null) => {
     setArtworkOverride(name, printing);
@@ -57,18 +44,18 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
         <div className="artwork-picker__actions">
           <button type="button" className="artwork-picker__default" onClick={() => choose(null)}>Use default artwork</button>
           <span className="artwork-picker__count">
-            {printings.state === 'loaded' ? `${printings.list.length} printings` : 'Official printings'}
+            {list ? `${list.length} printings` : 'Official printings'}
           </span>
         </div>
-        {printings.state === 'loading' && (
+        {printings.loading && (
           <p className="artwork-picker__loading" role="status">
             <LoaderCircle className="artwork-picker__spinner" size={18} aria-hidden="true" /> Loading editions and artwork…
           </p>
         )}
-        {printings.state === 'failed' && <p className="artwork-picker__error" role="alert">{printings.message}</p>}
-        {printings.state === 'loaded' && (
+        {printings.error && <p className="artwork-picker__error" role="alert">{printings.error.message}</p>}
+        {list && (
           <ul className="artwork-picker__grid">
-            {printings.list.map((printing) => {
+            {list.map((printing) => {
               const selected = current !== null && printing.printingId === current.printingId;
               return (
                 <li key={printing.printingId}>

@@ -1,13 +1,8 @@
 import { useEffect, useState } from 'react';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import { catalogKey, type CatalogCard } from './catalogCard';
 import { ARTWORK_CHANGED_EVENT } from './cardCatalog';
 import { lookupCard } from './lookupCard';
-
-interface Shown {
-  name: string;
-  generation: number;
-  card: CatalogCard | null;
-}
 
 /**
  * The catalog data a view shows for a card name (a React hook): null at first and while it
@@ -15,10 +10,9 @@ interface Shown {
  * override changes. Only an answer for the name it currently watches is shown, and an answer
  * that arrives after the view is gone is dropped.
  */
-export function watchCatalogCard(name: string): CatalogCard | null {
+export function useCatalogCard(name: string): CatalogCard | null {
   const key = catalogKey(name);
   const [generation, setGeneration] = useState(0);
-  const [shown, setShown] = useState<Shown | null>(null);
 
   useEffect(() => {
     const changed = (event: Event) => {
@@ -28,16 +22,9 @@ export function watchCatalogCard(name: string): CatalogCard | null {
     return () => globalThis.removeEventListener(ARTWORK_CHANGED_EVENT, changed);
   }, [key]);
 
-  useEffect(() => {
-    if (!name) return;
-    let live = true;
-    void lookupCard(name).then((card) => {
-      if (live) setShown({ name, generation, card });
-    });
-    return () => {
-      live = false;
-    };
-  }, [name, generation]);
-
-  return shown && shown.name === name && shown.generation === generation ? shown.card : null;
+  const card = useLoadEffect(() => (name ? lookupCard(name) : undefined), [name, generation], { reset: true, what: `the catalog data of ${name}` });
+  return card.value ?? null;
 }
+
+/** `useCatalogCard` under the name the views import it by. */
+export const watchCatalogCard = useCatalogCard;

@@ -4,6 +4,7 @@ import { TableClosedError, TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Platform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
 import type { KeyValueStorage } from '../platform/storage';
+import { reportLoadFailure } from '../shared/useLoadEffect';
 import type { TablePlayerSetup } from '../table/types';
 import { BracketPanel } from './BracketPanel';
 import { buildDuelSeats, type DuelTable } from './buildDuelSeats';
@@ -152,12 +153,13 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
       live = false;
     };
     // Once per showing of the page.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const openId = view?.id ?? null;
   useEffect(() => {
     if (openId === null) {
-      const timer = setInterval(() => void loadList().catch(() => undefined), LIST_POLL_MS);
+      const timer = setInterval(() => void loadList().catch((failure) => reportLoadFailure('the drafts', failure)), LIST_POLL_MS);
       return () => clearInterval(timer);
     }
     let running = false;
@@ -211,7 +213,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     writeKey(storage, activeKey, null);
     show(null);
     setDuel(null);
-    void loadList().catch(() => undefined);
+    void loadList().catch((failure) => reportLoadFailure('the drafts', failure));
   };
 
   if (duel && view) {

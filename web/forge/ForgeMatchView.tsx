@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { lookupCard, watchCatalogCard } from '../catalog';
 import { ServiceImage } from '../shared/ServiceImage';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import { AutoPassBox } from './AutoPassBox';
 import { CombatSection, CommanderDamageSection, HandRevealSection, VoteRevealSection } from './BoardSummaries';
 import { CardMenu } from './CardMenu';
@@ -31,6 +32,7 @@ interface Props {
   onBack(): void;
 }
 
+const NO_LANDS: ReadonlySet<string> = new Set();
 const media = (query: string) => typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia(query).matches;
 const narrow = () => media('(max-width: 767px)');
 
@@ -42,7 +44,6 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
   const [inspected, setInspected] = useState('');
   const [preview, setPreview] = useState<{ name: string; left: number; top: number; width: number } | null>(null);
   const [openZone, setOpenZone] = useState<OpenZone | null>(null);
-  const [lands, setLands] = useState<ReadonlySet<string>>(new Set());
   const [arrivalCard, setArrivalCard] = useState<string | null>(null);
   const [echo, setEcho] = useState<string | null>(null);
   const [trails, setTrails] = useState<Trail[]>([]);
@@ -59,17 +60,13 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
 
   // Land detection: one lookup per distinct name per change of the set; late answers are dropped.
   const names = battlefieldNames(view).join('\n');
-  useEffect(() => {
-    let live = true;
-    const list = names === '' ? [] : names.split('\n');
-    void Promise.all(list.map((n) => lookupCard(n).catch(() => null))).then((cards) => {
-      if (!live) return;
-      setLands(new Set(list.filter((_, i) => isLandType(cards[i]?.typeLine ?? ''))));
-    });
-    return () => {
-      live = false;
-    };
-  }, [names]);
+  const lands: ReadonlySet<string> =
+    useLoadEffect(() => {
+      const list = names === '' ? [] : names.split('\n');
+      return Promise.all(list.map((n) => lookupCard(n).catch(() => null))).then(
+        (cards) => new Set(list.filter((_, i) => isLandType(cards[i]?.typeLine ?? ''))),
+      );
+    }, [names]).value ?? NO_LANDS;
 
   // New arrivals, the stack echo and combat trails, against the previous snapshot of this table.
   useEffect(() => {

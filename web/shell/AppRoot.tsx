@@ -7,6 +7,7 @@ import type { UserProfile } from '../platform/records';
 import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table/sync';
 import { browserTableServices, TableView } from '../table/view';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { PlatformProvider, usePlatform, useShellStorage } from '../ui/PlatformContext';
@@ -49,7 +50,7 @@ export function AppScreens() {
   const storage = useShellStorage();
   const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
   const [game, setGame] = useState<ActiveGame | null>(() => user ? restoreActiveGame(storage, user.id, platform.isOnline) : null);
-  const [catalogWanted, setCatalogWanted] = useCatalogOffer(storage);
+  const [catalogWanted, closeCatalog] = useCatalogOffer(storage);
 
   const theme = themeOf(user);
   useEffect(() => applyTheme(theme), [theme]);
@@ -61,19 +62,13 @@ export function AppScreens() {
   // Keyed on the ids: a new copy of the same user (every refresh makes one) asks nothing again.
   const userId = user?.id;
   const gameId = game?.gameId;
+  const fresh = useLoadEffect(() => (userId === undefined || gameId !== undefined ? undefined : platform.refreshUser()), [platform, userId, gameId], {
+    what: 'the signed-in user',
+  }).value;
+  // Each answer is a new record: taken in once, when it arrives.
   useEffect(() => {
-    if (userId === undefined || gameId !== undefined) return;
-    let live = true;
-    platform
-      .refreshUser()
-      .then((fresh) => {
-        if (live && isUser(fresh)) setUser(fresh);
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [platform, userId, gameId]);
+    if (isUser(fresh)) setUser(fresh);
+  }, [fresh]);
 
   const signOut = useCallback(() => {
     platform.signOut();
@@ -87,7 +82,6 @@ export function AppScreens() {
     [],
   );
   const endGame = useCallback(() => setGame(null), []);
-  const closeCatalog = useCallback(() => setCatalogWanted(false), [setCatalogWanted]);
 
   let screen;
   if (!user) screen = <AuthScreen onAuthenticated={setUser} />;
@@ -113,19 +107,10 @@ export function AppScreens() {
  * traps the user behind the dialog. Once closed, the offer stays closed for this page load.
  */
 function useCatalogOffer(storage: { getItem(key: string): string | null }) {
-  const [wanted, setWanted] = useState(false);
-  useEffect(() => {
-    let live = true;
-    isCatalogInstalled()
-      .catch(() => !markerMissing(storage))
-      .then((installed) => {
-        if (live) setWanted(!installed);
-      });
-    return () => {
-      live = false;
-    };
-  }, [storage]);
-  return [wanted, setWanted] as const;
+  const installed = useLoadEffect(() => isCatalogInstalled().catch(() => !markerMissing(storage)), [storage]);
+  const [closed, setClosed] = useState(false);
+  const close = useCallback(() => setClosed(true), []);
+  return [installed.value === false && !closed, close] as const;
 }
 
 function markerMissing(storage: { getItem(key: string): string | null }): boolean {

@@ -1,7 +1,9 @@
-import { useEffect, useId, useState, type FormEvent } from 'react';
+import { useId, useState, type FormEvent } from 'react';
 import type { Lobby, UserProfile } from '../platform/records';
-import { BRACKETS, changeCreateForm, DEFAULT_CREATE_FORM, isForgeMode, LOBBY_FORMATS, lobbySettingsOf, type CreateLobbyForm } from './createLobbyForm';
+import { BracketField } from './BracketField';
+import { changeCreateForm, DEFAULT_CREATE_FORM, isForgeMode, LOBBY_FORMATS, lobbySettingsOf, type CreateLobbyForm } from './createLobbyForm';
 import { errorText } from './DeckEditor';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
@@ -17,20 +19,11 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
   const platform = usePlatform();
   const formId = useId();
   const [form, setForm] = useState<CreateLobbyForm>(DEFAULT_CREATE_FORM);
-  const [forgeAvailable, setForgeAvailable] = useState<boolean | null>(null);
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState('');
-
-  useEffect(() => {
-    let live = true;
-    platform.isForgeAvailable().then(
-      (available) => live && setForgeAvailable(available === true),
-      () => live && setForgeAvailable(false),
-    );
-    return () => {
-      live = false;
-    };
-  }, [platform]);
+  // Null while the server is asked; a failed question counts as no Forge.
+  const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], { fallback: false, what: 'whether the server runs Forge' });
+  const forgeAvailable = health.loading ? null : health.value === true;
 
   const change = (patch: Partial<CreateLobbyForm>) => setForm((current) => changeCreateForm(current, patch));
   const forge = isForgeMode(form, forgeAvailable === true);
@@ -67,16 +60,7 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
             ))}
           </select>
         </div>
-        <div className="form-field">
-          <label htmlFor={`${formId}-bracket`}>Commander bracket</label>
-          <select id={`${formId}-bracket`} value={form.bracket} onChange={(e) => change({ bracket: Number(e.target.value) })}>
-            {BRACKETS.map((bracket) => (
-              <option key={bracket.value} value={bracket.value}>
-                {bracket.label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <BracketField label="Commander bracket" value={form.bracket} onChange={(bracket) => change({ bracket })} />
         {forgeAvailable === true && form.format === 'Commander' && (
           <div className="form-field form-field--wide">
             <label htmlFor={`${formId}-rules-engine`}>Rules engine</label>

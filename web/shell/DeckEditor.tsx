@@ -5,6 +5,7 @@ import { parseDeckList } from '../platform/deckList';
 import type { Deck, DeckEntry } from '../platform/records';
 import { answerOrder } from './answerOrder';
 import { deckCardCount, mainDeckCount, mergeDeckEntries, stepEntry } from './deckEditing';
+import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
 import { usePlatform } from '../ui/PlatformContext';
 import './decks.css';
@@ -113,14 +114,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
           </button>
           <div className="deck-editor__fields">
             <p className="page-heading__kicker">Commander deck · {count} cards</p>
-            <label className="form-field">
-              Deck name
-              <input value={name} onChange={(e) => setName(e.target.value)} />
-            </label>
-            <label className="form-field">
-              Commander
-              <input value={commander} onChange={(e) => setCommander(e.target.value)} />
-            </label>
+            <DeckIdentityFields name={name} commander={commander} onName={setName} onCommander={setCommander} />
           </div>
           <div className="deck-editor__actions">
             <button type="button" className="qm-button" disabled={saving} onClick={() => setConfirming(true)}>

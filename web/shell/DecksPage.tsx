@@ -4,6 +4,7 @@ import { parseDeckList } from '../platform/deckList';
 import type { Deck, UserProfile } from '../platform/records';
 import { deckCardCount } from './deckEditing';
 import { DeckEditor, errorText } from './DeckEditor';
+import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
 import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading } from './views/Headings';
@@ -100,14 +101,7 @@ export function DecksPage({ user, decks, onSaved }: Props) {
             <h2 className="section-title__title">Import deck list</h2>
             <span className="section-title__note">Text / Moxfield export</span>
           </div>
-          <label className="form-field">
-            Deck name
-            <input value={name} onChange={(e) => setName(e.target.value)} />
-          </label>
-          <label className="form-field">
-            Commander
-            <input value={commander} placeholder="Atraxa, Praetors' Voice" onChange={(e) => setCommander(e.target.value)} />
-          </label>
+          <DeckIdentityFields name={name} commander={commander} onName={setName} onCommander={setCommander} commanderPlaceholder="Atraxa, Praetors' Voice" />
           <div className="form-field">
             <label htmlFor={`${formId}-card-list`}>Card list</label>
             <textarea id={`${formId}-card-list`} className="monospace" rows={12} value={list} onChange={(e) => setList(e.target.value)} />

@@ -1,7 +1,7 @@
 import { Check, Search, UserPlus, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import type { UserProfile } from '../platform/records';
-import type { FriendRequest } from '../platform/social';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { displayNameOf } from '../ui/userView';
@@ -13,30 +13,11 @@ import './screens.css';
 export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps) {
   const platform = usePlatform();
   const [query, setQuery] = useState('');
-  const [results, setResults] = useState<UserProfile[]>([]);
-  const [social, setSocial] = useState<{ friends: UserProfile[]; requests: FriendRequest[] }>({ friends: [], requests: [] });
-
-  useEffect(() => {
-    let live = true;
-    platform
-      .searchPeople(query, user.id)
-      .then((people) => live && setResults(people))
-      .catch(() => live && setResults([]));
-    return () => {
-      live = false;
-    };
-  }, [platform, query, user.id, revision]);
-
-  useEffect(() => {
-    let live = true;
-    platform
-      .friendsOf(user.id)
-      .then((answer) => live && setSocial(answer))
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [platform, user.id, revision]);
+  // A failed search shows no results; a failed friends list leaves the last one shown.
+  const found = useLoadEffect(() => platform.searchPeople(query, user.id), [platform, query, user.id, revision], { fallback: [], what: 'the people found' });
+  const friends = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], { what: 'the friends and requests' });
+  const results = found.value ?? [];
+  const social = friends.value ?? { friends: [], requests: [] };
 
   const add = async (person: UserProfile) => {
     try {

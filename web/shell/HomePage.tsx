@@ -1,8 +1,8 @@
 import { ArrowRight, Camera, DoorOpen, LogIn, Swords, Users } from 'lucide-react';
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { CardArtwork } from '../catalog';
-import type { Lobby, UserProfile } from '../platform/records';
-import type { PendingInvite } from '../platform/social';
+import type { Lobby } from '../platform/records';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 import type { ShellPageProps } from './shellPage';
@@ -24,81 +24,23 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const platform = usePlatform();
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
-  const [lobbies, setLobbies] = useState<Lobby[]>([]);
-  const [tables, setTables] = useState<Lobby[]>([]);
   const [reopening, setReopening] = useState<string | null>(null);
   const [tablesError, setTablesError] = useState('');
-  const [board, setBoard] = useState<UserProfile[]>([]);
-  const [friends, setFriends] = useState<UserProfile[]>([]);
-  const [invites, setInvites] = useState<PendingInvite[]>([]);
   const joining = useRef(false);
 
-  // Public lobbies: at once and on every tick; a tick is skipped while the previous request runs.
-  useEffect(() => {
-    let live = true;
-    let running = false;
-    const load = () => {
-      if (running) return;
-      running = true;
-      platform
-        .listPublicLobbies()
-        .then((list) => live && Array.isArray(list) && setLobbies(list.slice(0, 3)))
-        .catch(() => undefined)
-        .finally(() => (running = false));
-    };
-    load();
-    const timer = setInterval(load, LOBBY_POLL_MS);
-    return () => {
-      live = false;
-      clearInterval(timer);
-    };
-  }, [platform, revision]);
-
-  // Forge tables: asked again a while after each answer or failure.
-  useEffect(() => {
-    let live = true;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const load = () => {
-      platform
-        .listActiveGames()
-        .then((rows) => live && Array.isArray(rows) && setTables(rows))
-        .catch(() => undefined)
-        .finally(() => {
-          if (live) timer = setTimeout(load, TABLES_POLL_MS);
-        });
-    };
-    load();
-    return () => {
-      live = false;
-      clearTimeout(timer);
-    };
-  }, [platform, revision]);
-
-  useEffect(() => {
-    let live = true;
-    platform
-      .fetchLeaderboard()
-      .then((rows) => live && setBoard(Array.isArray(rows) ? rows.slice(0, 5) : []))
-      .catch(() => live && setBoard([]));
-    return () => {
-      live = false;
-    };
-  }, [platform, revision]);
-
-  useEffect(() => {
-    let live = true;
-    platform
-      .friendsOf(user.id)
-      .then((answer) => live && setFriends(onlineFriends(answer.friends)))
-      .catch(() => undefined);
-    platform
-      .pendingInvites(user.id)
-      .then((list) => live && setInvites(list))
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [platform, user.id, revision]);
+  // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
+  // a failure leaves the last rows shown.
+  const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform, revision], { every: LOBBY_POLL_MS, what: 'the public lobbies' });
+  const active = useLoadEffect(() => platform.listActiveGames(), [platform, revision], { after: TABLES_POLL_MS, what: 'the Forge tables' });
+  // A failed leaderboard shows an empty list.
+  const standings = useLoadEffect(() => platform.fetchLeaderboard(), [platform, revision], { fallback: [], what: 'the league standings' });
+  const social = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], { what: 'the friends' });
+  const pending = useLoadEffect(() => platform.pendingInvites(user.id), [platform, user.id, revision], { what: 'the invites' });
+  const lobbies = Array.isArray(listed.value) ? listed.value.slice(0, 3) : [];
+  const tables = Array.isArray(active.value) ? active.value : [];
+  const board = Array.isArray(standings.value) ? standings.value.slice(0, 5) : [];
+  const friends = social.value ? onlineFriends(social.value.friends) : [];
+  const invites = pending.value ?? [];
 
   const join = async (find: () => Promise<Lobby>, lobbyPassword: string) => {
     if (joining.current) return;

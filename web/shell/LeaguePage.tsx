@@ -1,9 +1,7 @@
-import { useEffect, useState } from 'react';
-import type { UserProfile } from '../platform/records';
-import { leagueRecordOf, leagueTierLine } from './league';
+import { leagueFigures, leagueRecordOf, leagueTierLine } from './league';
 import type { ShellPageProps } from './shellPage';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
-import { countOf } from '../ui/userView';
 import { PageHeading, SectionTitle } from './views/Headings';
 import { StandingsList } from './views/StandingsList';
 import { TierBadge } from '../ui/TierBadge';
@@ -12,30 +10,17 @@ import './screens.css';
 /** The league page: the user's rank, the top of the standings, and how points are earned. */
 export function LeaguePage({ user }: ShellPageProps) {
   const platform = usePlatform();
-  const [board, setBoard] = useState<UserProfile[] | null>(null);
-  const [error, setError] = useState('');
-  const [reload, setReload] = useState(0);
-
-  useEffect(() => {
-    if (!platform.isOnline) return;
-    let live = true;
-    platform
-      .fetchLeaderboard()
-      .then((rows) => live && setBoard(Array.isArray(rows) ? rows : []))
-      .catch((failure: unknown) => {
-        const text = failure instanceof Error && failure.message !== '' ? failure.message : 'Standings are unavailable.';
-        if (live) setError(text);
-      });
-    return () => {
-      live = false;
-    };
-  }, [platform, reload]);
+  const standingsLoad = useLoadEffect(
+    () => (platform.isOnline ? platform.fetchLeaderboard().then((rows) => (Array.isArray(rows) ? rows : [])) : undefined),
+    [platform],
+    { showsError: true },
+  );
+  const board = standingsLoad.value ?? null;
+  const error = standingsLoad.error ? standingsLoad.error.message || 'Standings are unavailable.' : '';
 
   const record = leagueRecordOf(board ?? [], user);
-  const retry = () => {
-    setError('');
-    setReload((value) => value + 1);
-  };
+  const figures = leagueFigures(record);
+  const retry = standingsLoad.reload;
 
   let standings;
   if (!platform.isOnline) standings = <p className="league-page__note">Standings are available when connected to Quillmere online services.</p>;
@@ -63,9 +48,9 @@ export function LeaguePage({ user }: ShellPageProps) {
           <span className="league-summary__label">Your rank</span>
           <TierBadge rank={record.leagueRank} />
         </div>
-        <strong className="league-summary__points">{countOf(record.leaguePoints)} points</strong>
+        <strong className="league-summary__points">{figures.points} points</strong>
         <span className="league-summary__record">
-          {countOf(record.verifiedWins)} wins · {countOf(record.verifiedGames)} verified games
+          {figures.wins} wins · {figures.games} verified games
         </span>
         <p className="league-summary__line">{leagueTierLine(record.leagueRank)}</p>
       </section>

@@ -1,8 +1,9 @@
 import { DoorOpen } from 'lucide-react';
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import type { Lobby, UserProfile } from '../platform/records';
 import { errorText } from './DeckEditor';
 import { bracketOf, lobbyCodeInput } from './lobbyView';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
@@ -19,29 +20,11 @@ interface Props {
 /** Public lobbies, refreshed every two seconds, and the join-by-code bar. */
 export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const platform = usePlatform();
-  const [lobbies, setLobbies] = useState<Lobby[]>([]);
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
-  const running = useRef(false);
-
-  useEffect(() => {
-    let live = true;
-    const load = () => {
-      if (running.current) return;
-      running.current = true;
-      platform
-        .listPublicLobbies()
-        .then((list) => live && Array.isArray(list) && setLobbies(list))
-        .catch(() => undefined) // the last list stays
-        .finally(() => (running.current = false));
-    };
-    load();
-    const timer = setInterval(load, BROWSER_POLL_MS);
-    return () => {
-      live = false;
-      clearInterval(timer);
-    };
-  }, [platform]);
+  // A failure leaves the last list shown.
+  const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform], { every: BROWSER_POLL_MS, what: 'the public lobbies' });
+  const lobbies: Lobby[] = Array.isArray(listed.value) ? listed.value : [];
 
   const joinByCode = async (event: FormEvent) => {
     event.preventDefault();

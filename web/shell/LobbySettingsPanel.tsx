@@ -1,6 +1,6 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import type { Lobby, LobbyPrivacy, LobbySettingsPatch } from '../platform/records';
-import { BRACKETS } from './createLobbyForm';
+import { BracketField } from './BracketField';
 import { bracketOf } from './lobbyView';
 
 /** How long the name field waits after the last keystroke before it sends. */
@@ -52,16 +52,7 @@ export function LobbySettingsPanel({ lobby, onChange }: Props) {
         Starting life
         <input type="number" min={1} value={lobby.startingLife} onChange={(e) => onChange({ startingLife: Number(e.target.value) })} />
       </label>
-      <div className="form-field">
-        <label htmlFor={`${formId}-bracket`}>Bracket</label>
-        <select id={`${formId}-bracket`} value={bracketOf(lobby)} onChange={(e) => onChange({ bracket: Number(e.target.value) })}>
-          {BRACKETS.map((bracket) => (
-            <option key={bracket.value} value={bracket.value}>
-              {bracket.label}
-            </option>
-          ))}
-        </select>
-      </div>
+      <BracketField label="Bracket" value={bracketOf(lobby)} onChange={(bracket) => onChange({ bracket })} />
       <div className="form-field">
         <label htmlFor={`${formId}-privacy`}>Privacy</label>
         <select id={`${formId}-privacy`} value={lobby.privacy} onChange={(e) => onChange({ privacy: e.target.value as LobbyPrivacy })}>

@@ -1,5 +1,5 @@
 import { ChevronRight } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import { readLobby } from '../platform/readers';
 import type { Deck, Lobby, UserProfile } from '../platform/records';
@@ -17,6 +17,7 @@ import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { CubePage } from '../cube/CubePage';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
+import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { Toast, useToast } from './Toast';
@@ -28,6 +29,7 @@ import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
 
 const BACK_HOME = 'Back to home';
+const NO_DECKS: Deck[] = [];
 
 interface Props {
   user: UserProfile;
@@ -42,21 +44,12 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   const [page, setPage] = useState<PageId>('home');
   const [openLobby, setOpenLobby] = useState<Lobby | null>(null);
   const [revision, setRevision] = useState(0);
-  const [decks, setDecks] = useState<Deck[]>([]);
   const [toast, notify] = useToast();
   usePlatformNotices(notify);
   const refresh = useCallback(() => setRevision((value) => value + 1), []);
 
-  useEffect(() => {
-    let live = true;
-    platform
-      .decksOf(user.id)
-      .then((list) => live && setDecks(list))
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [platform, user.id, revision]);
+  // A failure leaves the last decks shown.
+  const decks: Deck[] = useLoadEffect(() => platform.decksOf(user.id), [platform, user.id, revision], { what: 'the decks' }).value ?? NO_DECKS;
 
   // The home page is built afresh whenever the signed-in user changes.
   const userGeneration = useRef({ user, generation: 0 });

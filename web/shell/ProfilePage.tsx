@@ -4,11 +4,13 @@ import { AccountSecurity } from './AccountSecurity';
 import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { BIO_MAX, DISPLAY_NAME_MAX, levelFigures, previewUser, profileFormOf, type ProfileFormValues } from './profileForm';
+import { leagueFigures } from './league';
 import { reducePhoto } from './reducePhoto';
 import { applyTheme, themeOf } from './theme';
-import { countOf, displayNameOf } from '../ui/userView';
+import { displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
+import { RecordCounts } from './views/RecordCounts';
 import { TierBadge } from '../ui/TierBadge';
 import './screens.css';
 
@@ -88,27 +90,15 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
         </div>
       </section>
 
-      <dl className="profile-record" aria-label="Player statistics">
-        <div>
-          <dt>Games played</dt>
-          <dd>{countOf(user.gamesPlayed)}</dd>
-        </div>
-        <div>
-          <dt>Wins</dt>
-          <dd>{countOf(user.gamesWon)}</dd>
-        </div>
-        <div>
-          <dt>Honor</dt>
-          <dd>{countOf(user.honor)}</dd>
-        </div>
+      <RecordCounts user={user} className="profile-record" gamesLabel="Games played" label="Player statistics">
         <div>
           <dt>Commander league</dt>
           <dd className="profile-record__league">
             <TierBadge rank={user.leagueRank} />
-            <span>{countOf(user.leaguePoints)} points</span>
+            <span>{leagueFigures(user).points} points</span>
           </dd>
         </div>
-      </dl>
+      </RecordCounts>
 
       <form className="qm-panel profile-form" onSubmit={save} aria-label="Personalization">
         <header>

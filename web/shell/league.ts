@@ -11,6 +11,13 @@ export function leagueTierLine(rank: LeagueRank | undefined | null): string {
   return 'This account is not eligible for league placement.';
 }
 
+/** The league counts of a record: points, verified wins and verified games, missing ones 0. */
+export const leagueFigures = (user: UserProfile) => ({
+  points: countOf(user.leaguePoints),
+  wins: countOf(user.verifiedWins),
+  games: countOf(user.verifiedGames),
+});
+
 /** One row of the standings list, ready to show. */
 export interface StandingsRow {
   key: string;
@@ -23,14 +30,17 @@ export interface StandingsRow {
 
 /** The standings rows of a leaderboard: its own position when it has one, else the place from 1. */
 export function standingsRows(board: UserProfile[], ownId: string): StandingsRow[] {
-  return board.map((user, index) => ({
-    key: `${user.id}-${index}`,
-    user,
-    position: `#${typeof user.leaguePosition === 'number' && Number.isFinite(user.leaguePosition) ? user.leaguePosition : index + 1}`,
-    points: `${countOf(user.leaguePoints)} pts`,
-    record: `${countOf(user.verifiedWins)} wins / ${countOf(user.verifiedGames)} games`,
-    you: user.id === ownId,
-  }));
+  return board.map((user, index) => {
+    const { points, wins, games } = leagueFigures(user);
+    return {
+      key: `${user.id}-${index}`,
+      user,
+      position: `#${typeof user.leaguePosition === 'number' && Number.isFinite(user.leaguePosition) ? user.leaguePosition : index + 1}`,
+      points: `${points} pts`,
+      record: `${wins} wins / ${games} games`,
+      you: user.id === ownId,
+    };
+  });
 }
 
 /** The user's league figures: their leaderboard row when they have one, else their own record. */

@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { TableClosedError } from '../platform/errors';
 import type { Lobby } from '../platform/records';
+import { reportLoadFailure } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
 
 export const LOBBY_POLL_MS = 800;
@@ -28,7 +29,9 @@ export function useLobbyPolling(
         return lobby;
       })
         .catch((error) => {
-          if (live && error instanceof TableClosedError) onClosed();
+          if (!live) return;
+          if (error instanceof TableClosedError) onClosed();
+          else reportLoadFailure('the open lobby', error);
         })
         .finally(() => {
           running = false;

@@ -1,8 +1,10 @@
 import type { UserProfile } from '../../platform/records';
+import { leagueFigures } from '../league';
 import { shownLevel } from '../../ui/levels';
 import { countOf, displayNameOf } from '../../ui/userView';
 import { Avatar } from './Avatar';
 import { Badge } from './Badge';
+import { RecordCounts } from './RecordCounts';
 import { TierBadge } from '../../ui/TierBadge';
 
 /** The popover of a profile trigger: who the user is and their record. */
@@ -20,25 +22,12 @@ export function ProfilePeek({ id, user }: { id?: string; user: UserProfile }) {
       </div>
       <div className="profile-peek__league">
         <TierBadge rank={user.leagueRank} />
-        <span>{countOf(user.leaguePoints)} pts</span>
+        <span>{leagueFigures(user).points} pts</span>
       </div>
       <div className="profile-peek__level">
         Level {shownLevel(user)} <span>{countOf(user.xp)} XP</span>
       </div>
-      <dl className="profile-peek__counts">
-        <div>
-          <dt>Games</dt>
-          <dd>{countOf(user.gamesPlayed)}</dd>
-        </div>
-        <div>
-          <dt>Wins</dt>
-          <dd>{countOf(user.gamesWon)}</dd>
-        </div>
-        <div>
-          <dt>Honor</dt>
-          <dd>{countOf(user.honor)}</dd>
-        </div>
-      </dl>
+      <RecordCounts user={user} className="profile-peek__counts" gamesLabel="Games" />
       {typeof user.bio === 'string' && user.bio !== '' && <p className="profile-peek__bio">{user.bio}</p>}
     </div>
   );

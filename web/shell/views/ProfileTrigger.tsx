@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import type { UserProfile } from '../../platform/records';
+import { reportLoadFailure } from '../../shared/useLoadEffect';
 import { usePlatform } from '../../ui/PlatformContext';
 import { ProfilePeek } from './ProfilePeek';
 
@@ -27,7 +28,7 @@ export function ProfileTrigger({ user }: { user: UserProfile }) {
       .then((answer) => {
         if (isUser(answer)) setShown(answer);
       })
-      .catch(() => undefined);
+      .catch((failure) => reportLoadFailure('the public profile', failure));
   };
 
   return (

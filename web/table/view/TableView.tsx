@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { ScreenBoundary } from '../../shared/ScreenBoundary';
+import { useLoadEffect } from '../../shared/useLoadEffect';
 import type { ActiveGame } from '../sync/activeGame';
 import { browserTableSyncDeps } from '../sync/browserTableSync';
 import type { TableSyncDeps } from '../sync/tableSync';
@@ -49,18 +50,15 @@ export function TableView(props: TableViewProps) {
  */
 function TableGame({ game, onLeave, services, cubeId, syncDeps, fullscreenButton, renderForgePreview }: TableViewProps) {
   const [deps] = useState(() => syncDeps ?? browserTableSyncDeps());
-  const [forgeOffered, setForgeOffered] = useState(false);
   const [showingForge, setShowingForge] = useState(false);
-  const asked = useRef<string | null>(null);
-
-  useEffect(() => {
-    if (!services.online || game.gameId === '' || !renderForgePreview || asked.current === game.gameId) return;
-    asked.current = game.gameId;
-    services.fetchForgeView(game.gameId).then(
-      () => setForgeOffered(true),
-      () => undefined,
-    );
-  }, [services, game.gameId, renderForgePreview]);
+  const previewWanted = renderForgePreview !== undefined;
+  // Once offered, the preview stays offered.
+  const forgeOffered =
+    useLoadEffect(
+      () => (services.online && game.gameId !== '' && previewWanted ? services.fetchForgeView(game.gameId).then(() => true) : undefined),
+      [services, game.gameId, previewWanted],
+      { what: 'the Forge view of the game' },
+    ).value === true;
 
   if (showingForge && renderForgePreview) {
     return renderForgePreview({
