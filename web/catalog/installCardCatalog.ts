@@ -127,7 +127,7 @@ export async function installCardCatalog(progress: InstallProgress): Promise<num
   let completed = false;
   try {
     let n = 0;
-    let batch: CatalogCard[] = [];
+    const batch: CatalogCard[] = [];
     // Batches on their way to the store, oldest first. Several are handed over at once, so the store
     // always has the next one queued and never waits for the page to commit or the page for it.
     const writing: Promise<void>[] = [];

@@ -37,7 +37,10 @@ async function storeWithAlice() {
   return { ...fake, platform, alice, lobbyId: lobby.id, data };
 }
 
-type Damage = (document: Record<string, any>) => void;
+// The damage tables edit the stored JSON at any depth.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type StoredJson = Record<string, any>;
+type Damage = (document: StoredJson) => void;
 
 describe('a damaged platform document', () => {
   it.each<{ name: string; damage: Damage; kept: (data: ReturnType<typeof loadPlatformData>) => number; count: number }>([
@@ -55,7 +58,7 @@ describe('a damaged platform document', () => {
     { name: 'a number for a deck\'s cards', damage: (d) => (d.decks[0].cards = 3), kept: (d) => d.decks[0].cards.length, count: 0 },
   ])('with $name loads what is readable, backs the text up and still signs in', async ({ damage, kept, count }) => {
     const { env, storage, platform, alice, data } = await storeWithAlice();
-    const document = structuredClone(data) as unknown as Record<string, any>;
+    const document = structuredClone(data) as unknown as StoredJson;
     damage(document);
     const text = JSON.stringify(document);
     storage.setItem(PLATFORM_KEY, text);
@@ -79,7 +82,7 @@ describe('a damaged platform document', () => {
 
   it('refuses a sign-in to an account whose password record is not text', async () => {
     const { storage, platform, data } = await storeWithAlice();
-    const document = structuredClone(data) as unknown as Record<string, any>;
+    const document = structuredClone(data) as unknown as StoredJson;
     document.accounts[0].passwordHash = null;
     storage.setItem(PLATFORM_KEY, JSON.stringify(document));
     await expect(platform.signIn('alice', 'correct horse')).rejects.toThrow(REFUSED);
@@ -216,7 +219,7 @@ describe('an unreadable activity time', () => {
     { name: 'a time far in the future', stamp: START_TIME + 10 * IDLE_LIMIT_MS },
   ])('as $name expires a local lobby and a local draft at the next load', async ({ stamp }) => {
     const { env, storage, platform, lobbyId, data } = await storeWithAlice();
-    const document = structuredClone(data) as unknown as Record<string, any>;
+    const document = structuredClone(data) as unknown as StoredJson;
     document.lobbies[0].lastActivityAt = stamp;
     storage.setItem(PLATFORM_KEY, JSON.stringify(document));
     const draft = { ...createDraft('D1', { id: 'u1' }, { name: 'x', size: 2 }, 1, Array.from({ length: 90 }, (_, i) => `c${i}`)), lastActivityAt: stamp };

@@ -231,7 +231,7 @@ export async function startFakeServices() {
     for await (const chunk of req) raw += chunk;
     const url = new URL(req.url ?? '/', 'http://fake');
     const path = url.pathname.replace(/^\/api/, '');
-    let body: unknown = undefined;
+    let body: unknown;
     try {
       body = raw === '' ? undefined : JSON.parse(raw);
     } catch {

@@ -1,6 +1,6 @@
 import { Archive, Ban, Skull } from 'lucide-react';
 import { ServiceImage } from '../../shared/ServiceImage';
-import type { TableCard, Zone } from '../types';
+import type { TableCard } from '../types';
 import { useCatalogFace } from './catalogFace';
 import type { TableHandlers } from './handlers';
 import { pileFace, pileTop, ZONE_NAMES } from './piles';
