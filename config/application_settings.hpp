@@ -44,7 +44,7 @@ struct FrontendDist {
 struct ApplicationSection {
     std::vector<WindowSettings> windows;
     SecuritySettings security;
-    bool hasTrayIcon = false;            // no tray icon is configured
+    bool hasTrayIcon = false;  // no tray icon is configured
     bool macosPrivateApi = false;
     bool globalScriptInterface = false;  // the shell's script interface as a global of the page
     bool identifierAsGtkAppId = false;

@@ -3,8 +3,7 @@
 namespace quillmere {
 
 std::string GlobPatternError::message() const {
-    return "pattern \"" + pattern + "\" does not compile at byte " + std::to_string(position) + ": " +
-           std::string(reason);
+    return "pattern \"" + pattern + "\" does not compile at byte " + std::to_string(position) + ": " + std::string(reason);
 }
 
 std::expected<GlobPattern, GlobPatternError> GlobPattern::compile(std::string_view text) {
@@ -38,8 +37,7 @@ std::expected<GlobPattern, GlobPatternError> GlobPattern::compile(std::string_vi
                 auto high = low;
                 if (j + 2 < text.size() && text[j + 1] == '-' && text[j + 2] != ']') {
                     high = static_cast<unsigned char>(text[j + 2]);
-                    if (high < low)
-                        return std::unexpected(GlobPatternError{std::string(text), j, "reversed range"});
+                    if (high < low) return std::unexpected(GlobPatternError{std::string(text), j, "reversed range"});
                     j += 3;
                 } else {
                     j += 1;

@@ -34,9 +34,9 @@ private:
     enum class Kind : std::uint8_t { Byte, AnyByte, AnyRun, Set, NegatedSet };
     struct Token {
         Kind kind;
-        unsigned char byte;        // Byte
-        std::uint32_t first = 0;   // Set/NegatedSet: index of the first range in ranges_
-        std::uint32_t count = 0;   // Set/NegatedSet: number of ranges
+        unsigned char byte;  // Byte
+        std::uint32_t first = 0;  // Set/NegatedSet: index of the first range in ranges_
+        std::uint32_t count = 0;  // Set/NegatedSet: number of ranges
     };
     struct Range {
         unsigned char low;

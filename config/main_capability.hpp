@@ -23,8 +23,7 @@ inline constexpr std::string_view main_permissions[] = {
 };
 }  // namespace capability_data
 
-inline constexpr Capability main_capability{
-    true, capability_data::main_windows, {}, capability_data::main_permissions};
+inline constexpr Capability main_capability{true, capability_data::main_windows, {}, capability_data::main_permissions};
 
 /// The grant keys of window "main", in ascending byte order.
 inline constexpr std::string_view main_window_grant_keys[] = {

@@ -23,7 +23,7 @@ std::expected<SemanticVersion, std::string> parse_semantic_version(std::string_v
 struct PackageDetails {
     std::string name;
     SemanticVersion version;
-    std::string_view authors;      // fixed texts, referred to in place
+    std::string_view authors;  // fixed texts, referred to in place
     std::string_view description;
     std::string_view packageName;
 };

@@ -4,8 +4,7 @@
 
 namespace quillmere {
 
-std::expected<PermissionAuthority, std::string> PermissionAuthority::make(ManifestMap manifests,
-                                                                          ResolvedGrants resolved) {
+std::expected<PermissionAuthority, std::string> PermissionAuthority::make(ManifestMap manifests, ResolvedGrants resolved) {
     for (const GrantTable* table : {&resolved.allowed, &resolved.denied})
         for (const auto& [key, grants] : *table)
             if (grants.size() > ApplyingGrants::max_grants_per_key)
@@ -15,15 +14,12 @@ std::expected<PermissionAuthority, std::string> PermissionAuthority::make(Manife
 
 namespace {
 bool any_matches(const std::vector<GlobPattern>& patterns, std::string_view label) noexcept {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [label](const GlobPattern& pattern) { return pattern.matches(label); });
+    return std::any_of(patterns.begin(), patterns.end(), [label](const GlobPattern& pattern) { return pattern.matches(label); });
 }
 }  // namespace
 
-std::optional<ApplyingGrants> PermissionAuthority::findGrants(std::string_view grant_key,
-                                                              std::string_view window_label,
-                                                              std::string_view webview_label,
-                                                              PageOrigin origin) const noexcept {
+std::optional<ApplyingGrants> PermissionAuthority::findGrants(std::string_view grant_key, std::string_view window_label,
+                                                              std::string_view webview_label, PageOrigin origin) const noexcept {
     if (const auto* denied = resolved_.denied.find(grant_key))
         for (const CommandGrant& grant : *denied)
             if (grant.context.matches(origin)) return std::nullopt;
@@ -42,8 +38,7 @@ std::optional<ApplyingGrants> PermissionAuthority::findGrants(std::string_view g
 }
 
 bool PermissionAuthority::needsGrant(std::string_view command, PageOrigin origin) const noexcept {
-    return is_plugin_command(command) || resolved_.hasApplicationManifest ||
-           origin.kind != PageOrigin::Kind::Local;
+    return is_plugin_command(command) || resolved_.hasApplicationManifest || origin.kind != PageOrigin::Kind::Local;
 }
 
 std::string_view plugin_command_part(std::string_view name) noexcept {
@@ -52,9 +47,7 @@ std::string_view plugin_command_part(std::string_view name) noexcept {
     return bar == std::string_view::npos ? name : name.substr(bar + 1);
 }
 
-std::string acl_refusal_text(std::string_view grant_key) {
-    return "Command " + std::string(grant_key) + " not allowed by ACL";
-}
+std::string acl_refusal_text(std::string_view grant_key) { return "Command " + std::string(grant_key) + " not allowed by ACL"; }
 
 std::string command_not_found_text(std::string_view name) {
     return "Command " + std::string(plugin_command_part(name)) + " not found";

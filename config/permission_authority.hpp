@@ -13,16 +13,13 @@ namespace quillmere {
 class PermissionAuthority {
 public:
     /// Fails when a key's list of grants is longer than ApplyingGrants can describe.
-    static std::expected<PermissionAuthority, std::string> make(ManifestMap manifests,
-                                                               ResolvedGrants resolved);
+    static std::expected<PermissionAuthority, std::string> make(ManifestMap manifests, ResolvedGrants resolved);
 
     /// The grants of `grant_key` that apply to the calling window, webview and page origin, or
     /// nothing, which is a refusal. A denial whose context matches the page refuses first.
     /// Allocation-free.
-    std::optional<ApplyingGrants> findGrants(std::string_view grant_key,
-                                             std::string_view window_label,
-                                             std::string_view webview_label,
-                                             PageOrigin origin) const noexcept;
+    std::optional<ApplyingGrants> findGrants(std::string_view grant_key, std::string_view window_label,
+                                             std::string_view webview_label, PageOrigin origin) const noexcept;
 
     /// Whether a command by this name must find a grant before it runs: every "plugin:" command,
     /// and the application's own commands when they come from another origin (or when the
@@ -32,12 +29,8 @@ public:
     const ManifestMap& manifests() const noexcept { return manifests_; }
     const GrantTable& allowedGrants() const noexcept { return resolved_.allowed; }
     const GrantTable& deniedGrants() const noexcept { return resolved_.denied; }
-    const std::map<std::uint64_t, ScopeValues>& commandScopes() const noexcept {
-        return resolved_.commandScopes;
-    }
-    const std::map<std::string, ScopeValues, std::less<>>& globalScopes() const noexcept {
-        return resolved_.globalScopes;
-    }
+    const std::map<std::uint64_t, ScopeValues>& commandScopes() const noexcept { return resolved_.commandScopes; }
+    const std::map<std::string, ScopeValues, std::less<>>& globalScopes() const noexcept { return resolved_.globalScopes; }
     bool hasApplicationManifest() const noexcept { return resolved_.hasApplicationManifest; }
 
 private:
@@ -49,9 +42,7 @@ private:
 };
 
 /// Whether a command name is a plugin command ("plugin:<plugin>|<command>").
-constexpr bool is_plugin_command(std::string_view name) noexcept {
-    return name.starts_with("plugin:");
-}
+constexpr bool is_plugin_command(std::string_view name) noexcept { return name.starts_with("plugin:"); }
 
 /// The command part of a plugin command's name (after the "|"); other names unchanged.
 std::string_view plugin_command_part(std::string_view name) noexcept;

@@ -28,7 +28,7 @@ struct PermissionEntry {
     std::optional<std::vector<nlohmann::json>> allowedScopes;
     std::optional<std::vector<nlohmann::json>> deniedScopes;
     std::optional<std::vector<Platform>> platforms;  // none: every platform
-    std::optional<std::uint64_t> version;            // never zero when present
+    std::optional<std::uint64_t> version;  // never zero when present
 };
 
 /// A named set of permissions. A member without a colon names an entry of the same manifest;
@@ -128,8 +128,7 @@ class ApplyingGrants {
 public:
     static constexpr std::size_t max_grants_per_key = 64;
 
-    ApplyingGrants(const std::vector<CommandGrant>& list, std::uint64_t mask) noexcept
-        : list_(&list), mask_(mask) {}
+    ApplyingGrants(const std::vector<CommandGrant>& list, std::uint64_t mask) noexcept : list_(&list), mask_(mask) {}
 
     std::size_t size() const noexcept;
     /// Calls fn(grant) for each applying grant, in list order.

@@ -34,10 +34,9 @@ PermissionEntry make_entry(const manifests::EntrySource& source) {
 
 PluginPermissions make_manifest(const manifests::ManifestSource& source) {
     PluginPermissions manifest;
-    manifest.defaultGroup = PermissionGroup{
-        "default", "", std::vector<std::string_view>(source.defaultMembers.begin(), source.defaultMembers.end())};
-    for (const auto& entry : source.permissions)
-        manifest.permissions.insert_or_assign(entry.identifier, make_entry(entry));
+    manifest.defaultGroup =
+        PermissionGroup{"default", "", std::vector<std::string_view>(source.defaultMembers.begin(), source.defaultMembers.end())};
+    for (const auto& entry : source.permissions) manifest.permissions.insert_or_assign(entry.identifier, make_entry(entry));
     return manifest;
 }
 
@@ -49,8 +48,7 @@ ManifestMap build_manifests() {
     return map;
 }
 
-std::expected<ResolvedGrants, std::string> build_main_window_grants(
-    std::span<const std::string_view> window_patterns) {
+std::expected<ResolvedGrants, std::string> build_main_window_grants(std::span<const std::string_view> window_patterns) {
     ResolvedGrants resolved;
     for (std::string_view key : main_window_grant_keys) {
         // Compiled per grant, from text: each grant owns its patterns.

@@ -11,9 +11,9 @@ namespace quillmere {
 /// An absolute URL split into its parts ("scheme://host:port/path?query#fragment").
 struct Url {
     std::string scheme;  // lower case
-    std::string host;    // lower case
+    std::string host;  // lower case
     std::optional<std::uint16_t> port;
-    std::string path;    // "/" when the text has none
+    std::string path;  // "/" when the text has none
     std::optional<std::string> query;
     std::optional<std::string> fragment;
 

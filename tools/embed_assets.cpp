@@ -124,11 +124,16 @@ Options parse(int argc, char** argv) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) fail("missing value for " + arg);
         const std::string value = argv[++i];
-        if (arg == "--dist") o.dist = value;
-        else if (arg == "--out") o.out = value;
-        else if (arg == "--name") o.name = value;
-        else if (arg == "--global-script") o.global_script = value;
-        else fail("unknown option " + arg);
+        if (arg == "--dist")
+            o.dist = value;
+        else if (arg == "--out")
+            o.out = value;
+        else if (arg == "--name")
+            o.name = value;
+        else if (arg == "--global-script")
+            o.global_script = value;
+        else
+            fail("unknown option " + arg);
     }
     if (o.dist.empty() || o.out.empty() || o.name.empty())
         fail("usage: embed_assets --dist DIR --out DIR --name FUNCTION [--global-script FILE]");
@@ -209,8 +214,8 @@ int main(int argc, char** argv) {
     cpp_out << "}\n\nnamespace quillmere {\nnamespace {\n\n"
             << "constexpr EmbeddedAsset entries[] = {\n";
     for (std::size_t i = 0; i < files.size(); ++i)
-        cpp_out << "    {" << cpp_string(files[i].key) << ", {" << name << "_blob_" << i << ", "
-                << files[i].compressed.size() << "}, " << files[i].content.size() << "},\n";
+        cpp_out << "    {" << cpp_string(files[i].key) << ", {" << name << "_blob_" << i << ", " << files[i].compressed.size()
+                << "}, " << files[i].content.size() << "},\n";
     cpp_out << "};\n\nconstexpr std::int16_t slots[] = {";
     for (std::size_t i = 0; i < slots.size(); ++i) cpp_out << (i ? ", " : "") << slots[i];
     cpp_out << "};\n\n";

@@ -40,9 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view origin = "quillmere://localhost";
 
-double micros_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
+double micros_since(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
 
 double percentile(std::vector<double> samples, double p) {
     if (samples.empty()) return 0;
@@ -84,8 +82,7 @@ std::pair<std::size_t, std::size_t> resident_pages(const EmbeddedAsset& entry) {
     const std::size_t pages = (end - begin + page - 1) / page;
     std::vector<unsigned char> in_core(pages);
     if (mincore(reinterpret_cast<void*>(begin), end - begin, in_core.data()) != 0) return {0, pages};
-    return {static_cast<std::size_t>(std::count_if(in_core.begin(), in_core.end(), [](auto c) { return c & 1; })),
-            pages};
+    return {static_cast<std::size_t>(std::count_if(in_core.begin(), in_core.end(), [](auto c) { return c & 1; })), pages};
 }
 
 /// Drops the executable's pages that no process has mapped from the page cache, as after a reboot.
@@ -153,8 +150,8 @@ std::optional<FirstRun> run_child(const char* self, const char* what, std::strin
 void print_row(const char* label, const std::vector<double>& request, const std::vector<double>& floor) {
     const double r50 = percentile(request, 0.5), r99 = percentile(request, 0.99);
     const double f50 = percentile(floor, 0.5), f99 = percentile(floor, 0.99);
-    std::printf("  %-34s request p50 %9.1f us  p99 %9.1f us | floor p50 %9.1f us  p99 %9.1f us | p50 x%.2f\n", label,
-                r50, r99, f50, f99, f50 > 0 ? r50 / f50 : 0.0);
+    std::printf("  %-34s request p50 %9.1f us  p99 %9.1f us | floor p50 %9.1f us  p99 %9.1f us | p50 x%.2f\n", label, r50, r99,
+                f50, f99, f50 > 0 ? r50 / f50 : 0.0);
 }
 
 /// Fresh processes, alternating request and floor; with `evict`, the page cache is dropped first.
@@ -194,7 +191,7 @@ void warm(int rounds) {
         }
         char label[96];
         std::snprintf(label, sizeof label, "%s (%zu B, %zu B br)", std::string(entry.key).c_str(), entry.size,
-                       entry.brotli.size());
+                      entry.brotli.size());
         print_row(label, request, floor);
         all_request.insert(all_request.end(), request.begin(), request.end());
         all_floor.insert(all_floor.end(), floor.begin(), floor.end());

@@ -54,8 +54,7 @@ void fill_connected_status(const CockatriceConnectionState& state) {
     server.supportsPasswordHash = true;
     server.compatible = true;
     server.latencyMs = 42;
-    publish_status(state, phase::authenticated, std::nullopt, server,
-                   AuthenticatedUser{"alice", 3, true, "Example server", {}});
+    publish_status(state, phase::authenticated, std::nullopt, server, AuthenticatedUser{"alice", 3, true, "Example server", {}});
 }
 
 void fill_live_room(const CockatriceConnectionState& state) {
@@ -76,11 +75,12 @@ void fill_live_room(const CockatriceConnectionState& state) {
     set_live_room(state, room);
     auto messages = std::make_shared<std::vector<ChatEntry>>();
     for (int i = 0; i < 200; ++i)
-        messages->push_back(
-            ChatEntry{"player" + std::to_string(i % 20), "anyone up for a \"quick\" game? line " + std::to_string(i),
-                      "user", 1700000000000u + static_cast<std::uint64_t>(i)});
-    state.live_room->update(
-        [&](const LiveRoomView& now) { return std::optional<LiveRoomView>(LiveRoomView{now.session, std::move(messages)}); });
+        messages->push_back(ChatEntry{"player" + std::to_string(i % 20),
+                                      "anyone up for a \"quick\" game? line " + std::to_string(i), "user",
+                                      1700000000000u + static_cast<std::uint64_t>(i)});
+    state.live_room->update([&](const LiveRoomView& now) {
+        return std::optional<LiveRoomView>(LiveRoomView{now.session, std::move(messages)});
+    });
 }
 
 // ---- The three ways to answer ---------------------------------------------------------------------
@@ -97,10 +97,16 @@ std::string through_bridge(const CockatriceConnectionState& state, boost::asio::
 }
 
 ordered_json ordered(const cockatrice::ServerSummary& s) {
-    return {{"host", s.host}, {"port", s.port}, {"transport", s.transport}, {"serverName", s.serverName},
-            {"serverVersion", s.serverVersion}, {"protocolVersion", s.protocolVersion},
-            {"supportedProtocolVersion", s.supportedProtocolVersion}, {"supportsPasswordHash", s.supportsPasswordHash},
-            {"compatible", s.compatible}, {"latencyMs", s.latencyMs}};
+    return {{"host", s.host},
+            {"port", s.port},
+            {"transport", s.transport},
+            {"serverName", s.serverName},
+            {"serverVersion", s.serverVersion},
+            {"protocolVersion", s.protocolVersion},
+            {"supportedProtocolVersion", s.supportedProtocolVersion},
+            {"supportsPasswordHash", s.supportsPasswordHash},
+            {"compatible", s.compatible},
+            {"latencyMs", s.latencyMs}};
 }
 
 ordered_json ordered(const ConnectionStatus& status) {
@@ -110,8 +116,11 @@ ordered_json ordered(const ConnectionStatus& status) {
     out["lastServer"] = status.lastServer ? ordered(*status.lastServer) : ordered_json(nullptr);
     if (status.authenticatedUser) {
         const auto& u = *status.authenticatedUser;
-        out["authenticatedUser"] = {{"userName", u.userName}, {"userLevel", u.userLevel}, {"registered", u.registered},
-                                    {"serverName", u.serverName}, {"missingFeatures", u.missingFeatures}};
+        out["authenticatedUser"] = {{"userName", u.userName},
+                                    {"userLevel", u.userLevel},
+                                    {"registered", u.registered},
+                                    {"serverName", u.serverName},
+                                    {"missingFeatures", u.missingFeatures}};
     } else {
         out["authenticatedUser"] = nullptr;
     }
@@ -122,20 +131,28 @@ ordered_json ordered(const LiveRoomSnapshot& live) {
     ordered_json out;
     if (live.session) {
         const auto& r = live.session->room;
-        ordered_json room = {{"roomId", r.roomId}, {"name", r.name}, {"description", r.description},
-                             {"gameCount", r.gameCount}, {"playerCount", r.playerCount}, {"autoJoin", r.autoJoin},
-                             {"gameTypes", r.gameTypes}, {"permissionLevel", r.permissionLevel}};
+        ordered_json room = {{"roomId", r.roomId},           {"name", r.name},
+                             {"description", r.description}, {"gameCount", r.gameCount},
+                             {"playerCount", r.playerCount}, {"autoJoin", r.autoJoin},
+                             {"gameTypes", r.gameTypes},     {"permissionLevel", r.permissionLevel}};
         ordered_json users = ordered_json::array();
         for (const auto& u : live.session->users)
             users.push_back({{"name", u.name}, {"userLevel", u.userLevel}, {"registered", u.registered}, {"country", u.country}});
         ordered_json games = ordered_json::array();
         for (const auto& g : live.session->games)
-            games.push_back({{"gameId", g.gameId}, {"roomId", g.roomId}, {"description", g.description},
-                             {"creatorName", g.creatorName}, {"withPassword", g.withPassword},
-                             {"maxPlayers", g.maxPlayers}, {"playerCount", g.playerCount},
-                             {"spectatorCount", g.spectatorCount}, {"spectatorsAllowed", g.spectatorsAllowed},
+            games.push_back({{"gameId", g.gameId},
+                             {"roomId", g.roomId},
+                             {"description", g.description},
+                             {"creatorName", g.creatorName},
+                             {"withPassword", g.withPassword},
+                             {"maxPlayers", g.maxPlayers},
+                             {"playerCount", g.playerCount},
+                             {"spectatorCount", g.spectatorCount},
+                             {"spectatorsAllowed", g.spectatorsAllowed},
                              {"spectatorsNeedPassword", g.spectatorsNeedPassword},
-                             {"onlyRegistered", g.onlyRegistered}, {"started", g.started}, {"closed", g.closed},
+                             {"onlyRegistered", g.onlyRegistered},
+                             {"started", g.started},
+                             {"closed", g.closed},
                              {"gameTypeIds", g.gameTypeIds}});
         out["session"] = {{"room", room}, {"users", users}, {"games", games}};
     } else {
@@ -174,8 +191,8 @@ void compare(const char* title, std::vector<Contender> contenders, int rounds) {
     const double floor_p50 = percentile(contenders[1].samples, 0.5);
     for (auto& c : contenders) {
         const double p50 = percentile(c.samples, 0.5);
-        std::printf("  %-14s p50 %8.2f us   p99 %8.2f us   p50 vs floor %5.2fx\n", c.name, p50,
-                    percentile(c.samples, 0.99), p50 / floor_p50);
+        std::printf("  %-14s p50 %8.2f us   p99 %8.2f us   p50 vs floor %5.2fx\n", c.name, p50, percentile(c.samples, 0.99),
+                    p50 / floor_p50);
     }
 }
 

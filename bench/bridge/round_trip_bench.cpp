@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         const auto run_bare = (*record)["bare"].get<std::vector<double>>();
         const auto run_refused = (*record)["refused"].get<std::vector<double>>();
         const int batch = (*record)["batchSize"].get<int>();
-        std::printf("run %d: %zu + %zu batches of %d calls, timer step %.3f ms, answer %s\n", run + 1,
-                    run_bridge.size(), run_bare.size(), batch, (*record)["granularity"].get<double>(),
+        std::printf("run %d: %zu + %zu batches of %d calls, timer step %.3f ms, answer %s\n", run + 1, run_bridge.size(),
+                    run_bare.size(), batch, (*record)["granularity"].get<double>(),
                     (*record)["answer"].get<std::string>().c_str());
         std::printf("  status via bridge  p50 %7.1f us  p99 %7.1f us\n", 1000 * percentile(run_bridge, 0.5),
                     1000 * percentile(run_bridge, 0.99));
@@ -122,11 +122,11 @@ int main(int argc, char** argv) {
     }
     const double ratio = percentile(bridge, 0.5) / percentile(bare, 0.5);
     const double tail_ratio = percentile(bridge, 0.99) / percentile(bare, 0.99);
-    std::printf("all runs: status via bridge p50 %.1f us p99 %.1f us; bare echo p50 %.1f us p99 %.1f us; "
-                "p50 ratio %.2f (target 1.2 or less); p99 ratio %.2f (target 2 or less); refused name p50 %.1f us "
-                "p99 %.1f us\n",
-                1000 * percentile(bridge, 0.5), 1000 * percentile(bridge, 0.99), 1000 * percentile(bare, 0.5),
-                1000 * percentile(bare, 0.99), ratio, tail_ratio, 1000 * percentile(refused, 0.5),
-                1000 * percentile(refused, 0.99));
+    std::printf(
+        "all runs: status via bridge p50 %.1f us p99 %.1f us; bare echo p50 %.1f us p99 %.1f us; "
+        "p50 ratio %.2f (target 1.2 or less); p99 ratio %.2f (target 2 or less); refused name p50 %.1f us "
+        "p99 %.1f us\n",
+        1000 * percentile(bridge, 0.5), 1000 * percentile(bridge, 0.99), 1000 * percentile(bare, 0.5),
+        1000 * percentile(bare, 0.99), ratio, tail_ratio, 1000 * percentile(refused, 0.5), 1000 * percentile(refused, 0.99));
     return 0;
 }

@@ -31,10 +31,18 @@ void* operator new[](std::size_t size) { return counted_allocation(size); }
 void* operator new(std::size_t size, std::align_val_t a) { return counted_aligned_allocation(size, a); }
 void* operator new[](std::size_t size, std::align_val_t a) { return counted_aligned_allocation(size, a); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try { return counted_allocation(size); } catch (...) { return nullptr; }
+    try {
+        return counted_allocation(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try { return counted_allocation(size); } catch (...) { return nullptr; }
+    try {
+        return counted_allocation(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }

@@ -145,8 +145,8 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         std::thread answer_reader([&] {
             alternate(
                 [&] {
-                    answer_us.push_back(time_us(
-                        [&] { benchmark::DoNotOptimize(quillmere::bridge::result_json(*live_room_view(state))); }));
+                    answer_us.push_back(
+                        time_us([&] { benchmark::DoNotOptimize(quillmere::bridge::result_json(*live_room_view(state))); }));
                 },
                 [&] {
                     answer_floor_us.push_back(
@@ -200,15 +200,13 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         bench.counters["live_p50_us"] = percentile(live_us, 0.50);
         bench.counters["live_p99_us"] = percentile(live_us, 0.99);
         bench.counters["burst_ms"] = burst_ms;
-        std::printf("burst of %d room events (%d joins, %d chat lines) applied in %.1f ms, with %d status writes\n",
-                    burst_events, (burst_events + 4) / 5, burst_events - (burst_events + 4) / 5, burst_ms,
-                    status_writes.load());
+        std::printf("burst of %d room events (%d joins, %d chat lines) applied in %.1f ms, with %d status writes\n", burst_events,
+                    (burst_events + 4) / 5, burst_events - (burst_events + 4) / 5, burst_ms, status_writes.load());
         std::printf("status reads:    %7zu, p50 %8.2f us, p99 %8.2f us (goal p99 < 50 us)\n", status_us.size(),
                     percentile(status_us, 0.50), percentile(status_us, 0.99));
         std::printf("  floor (copy):  %7zu, p50 %8.2f us, p99 %8.2f us\n", status_floor_us.size(),
                     percentile(status_floor_us, 0.50), percentile(status_floor_us, 0.99));
-        auto compare = [](const char* name, const char* floor_name, std::vector<double>& reads,
-                          std::vector<double>& floors) {
+        auto compare = [](const char* name, const char* floor_name, std::vector<double>& reads, std::vector<double>& floors) {
             const double p50 = percentile(reads, 0.50), p99 = percentile(reads, 0.99);
             const double floor_p50 = percentile(floors, 0.50), floor_p99 = percentile(floors, 0.99);
             std::printf("%-16s %7zu, p50 %8.1f us, p99 %8.1f us, max %.1f us\n", name, reads.size(), p50, p99,

@@ -47,28 +47,24 @@ std::atomic<std::int64_t> peak_bytes{0};
 // they allocate, which is not what those figures are about.
 bool tracking = false;
 
-void note_alloc(void* p)
-{
+void note_alloc(void* p) {
     if (!p || !tracking) return;
     auto const size = static_cast<std::int64_t>(malloc_usable_size(p));
     auto const now = live_bytes.fetch_add(size, std::memory_order_relaxed) + size;
     auto peak = peak_bytes.load(std::memory_order_relaxed);
-    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
+    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
 }
 
 }  // namespace
 
-void* operator new(std::size_t n)
-{
+void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     note_alloc(p);
     return p;
 }
 void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept
-{
+void operator delete(void* p) noexcept {
     if (!p) return;
     if (tracking) live_bytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
@@ -82,8 +78,7 @@ namespace {
 using namespace quillmere::cockatrice;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes varint(std::uint64_t v)
-{
+Bytes varint(std::uint64_t v) {
     Bytes out;
     while (v >= 0x80) {
         out.push_back(static_cast<std::uint8_t>(v | 0x80));
@@ -93,8 +88,7 @@ Bytes varint(std::uint64_t v)
     return out;
 }
 
-Bytes ld(std::uint32_t field, const Bytes& content)
-{
+Bytes ld(std::uint32_t field, const Bytes& content) {
     Bytes out = varint((std::uint64_t{field} << 3) | 2);
     auto const n = varint(content.size());
     out.insert(out.end(), n.begin(), n.end());
@@ -103,8 +97,7 @@ Bytes ld(std::uint32_t field, const Bytes& content)
 }
 
 /// `unit` repeated until the wrapped frame is as close to 16 MiB as it gets without passing it.
-Bytes fill(const Bytes& unit, std::size_t wrapper_overhead)
-{
+Bytes fill(const Bytes& unit, std::size_t wrapper_overhead) {
     std::size_t const budget = max_incoming_frame - wrapper_overhead;
     Bytes out;
     out.reserve(budget);
@@ -113,8 +106,7 @@ Bytes fill(const Bytes& unit, std::size_t wrapper_overhead)
 }
 
 // The hostile shapes: millions of the smallest entries each list of the protocol allows.
-Bytes hostile(int shape)
-{
+Bytes hostile(int shape) {
     switch (shape) {
     case 0:  // empty rooms in a room list
         return ld(3, ld(1004, fill({0x0A, 0x00}, 16)));
@@ -138,8 +130,8 @@ Bytes hostile(int shape)
     }
 }
 constexpr int shape_count = 8;
-const char* const shape_names[] = {"empty_rooms",   "users",         "games",      "games_empty_creator",
-                                   "game_types",    "empty_strings", "packed_run", "rooms_in_runs"};
+const char* const shape_names[] = {"empty_rooms", "users",         "games",      "games_empty_creator",
+                                   "game_types",  "empty_strings", "packed_run", "rooms_in_runs"};
 
 // ---- Realistic traffic ---------------------------------------------------------------------------
 
@@ -148,14 +140,22 @@ std::mt19937 rng(20261214);  // fixed: every run measures the same bytes
 int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 bool chance(int percent) { return pick(1, 100) <= percent; }
 template <class T, std::size_t N>
-const T& one_of(const T (&items)[N])
-{
+const T& one_of(const T (&items)[N]) {
     return items[static_cast<std::size_t>(pick(0, static_cast<int>(N) - 1))];
 }
 
-const char* const room_names[] = {"Lobby", "Deutsch – Gelegenheitsspiele", "日本語ルーム", "Русская комната",
-                                  "Español — torneos", "Français : débutants bienvenus", "中文房间", "한국어 방",
-                                  "Competitive", "Commander / EDH", "Português (Brasil)", "Polski pokój"};
+const char* const room_names[] = {"Lobby",
+                                  "Deutsch – Gelegenheitsspiele",
+                                  "日本語ルーム",
+                                  "Русская комната",
+                                  "Español — torneos",
+                                  "Français : débutants bienvenus",
+                                  "中文房间",
+                                  "한국어 방",
+                                  "Competitive",
+                                  "Commander / EDH",
+                                  "Português (Brasil)",
+                                  "Polski pokój"};
 const char* const room_descriptions[] = {
     "Casual games, all formats welcome. Be nice and have fun!",
     "Hier spielen wir entspannt – Anfänger willkommen, bitte freundlich bleiben.",
@@ -166,20 +166,34 @@ const char* const room_descriptions[] = {
     "Competitive play only: tournament rules, no take-backs, judges on call.",
 };
 const char* const game_descriptions[] = {
-    "EDH 75% no infinites", "Modern – bring your best", "カジュアル統率者戦", "Pauper league practice",
-    "cEDH, fast mana ok", "Anfänger-Runde, bitte erklären", "Commander pod, proxies fine", "Legacy 1v1",
-    "Стандарт, без прокси", "Draft leftovers, chill", "Vintage cube – 3 rounds", "新手局 欢迎", "",
-    "Pioneer BO3", "Oathbreaker ⚔ casual", "Brawl with friends — join!", "Turnier-Vorbereitung: Modern, BO3, bitte pünktlich",
-    "Precon battles only, no upgrades – new players welcome", "Дружеская игра, новички приветствуются",
+    "EDH 75% no infinites",
+    "Modern – bring your best",
+    "カジュアル統率者戦",
+    "Pauper league practice",
+    "cEDH, fast mana ok",
+    "Anfänger-Runde, bitte erklären",
+    "Commander pod, proxies fine",
+    "Legacy 1v1",
+    "Стандарт, без прокси",
+    "Draft leftovers, chill",
+    "Vintage cube – 3 rounds",
+    "新手局 欢迎",
+    "",
+    "Pioneer BO3",
+    "Oathbreaker ⚔ casual",
+    "Brawl with friends — join!",
+    "Turnier-Vorbereitung: Modern, BO3, bitte pünktlich",
+    "Precon battles only, no upgrades – new players welcome",
+    "Дружеская игра, новички приветствуются",
 };
-const char* const user_names[] = {"Mirko", "sakura_07", "Дмитрий", "josé.luis", "Zoë", "PlaneswalkerPete", "김민준",
-                                  "lena-b", "xX_Tron_Xx", "Amélie", "王伟", "TomTheTinkerer", "ökobauer", "Ngozi"};
+const char* const user_names[] = {"Mirko",    "sakura_07", "Дмитрий",    "josé.luis", "Zoë",  "PlaneswalkerPete",
+                                  "김민준",   "lena-b",    "xX_Tron_Xx", "Amélie",    "王伟", "TomTheTinkerer",
+                                  "ökobauer", "Ngozi"};
 const char* const countries[] = {"de", "jp", "ru", "es", "fr", "cn", "kr", "us", "br", "pl", "gb", "nl", "ng", ""};
-const char* const type_names[] = {"Standard", "Modern", "Legacy", "Vintage", "Commander", "Pauper", "Pioneer",
-                                  "Limited", "スタンダード", "Свободный", "Oathbreaker", "Brawl"};
+const char* const type_names[] = {"Standard", "Modern",  "Legacy",       "Vintage",   "Commander",   "Pauper",
+                                  "Pioneer",  "Limited", "スタンダード", "Свободный", "Oathbreaker", "Brawl"};
 
-ServerInfoUser user_record(int id)
-{
+ServerInfoUser user_record(int id) {
     ServerInfoUser user;
     user.name = std::string(one_of(user_names)) + std::to_string(id % 1000);
     user.user_level = static_cast<std::uint32_t>(chance(20) ? 3 : 1);
@@ -190,8 +204,7 @@ ServerInfoUser user_record(int id)
     return user;
 }
 
-ServerInfoGame game_record(int room, int id, int types)
-{
+ServerInfoGame game_record(int room, int id, int types) {
     ServerInfoGame game;
     game.server_id = 0;
     game.room_id = room;
@@ -218,8 +231,7 @@ ServerInfoGame game_record(int room, int id, int types)
 
 /// The room list a busy server sends: 24 rooms with multilingual names and descriptions, about
 /// 17,000 games each with its creator, about 200 game types; about 2 MiB.
-Bytes realistic_room_list()
-{
+Bytes realistic_room_list() {
     ServerMessage m;
     m.message_type = 1;
     auto& rooms = m.session_event.emplace().list_rooms.emplace().room_list;
@@ -247,12 +259,20 @@ Bytes realistic_room_list()
 
 /// What a live room sends: chat lines, users joining and leaving, games created or changed, and
 /// short answers to the user's own commands.
-std::vector<Bytes> live_room_stream(std::size_t count)
-{
+std::vector<Bytes> live_room_stream(std::size_t count) {
     const char* const lines[] = {
-        "gg", "anyone up for a game of commander?", "ありがとうございました！", "кто-нибудь играет модерн?",
-        "brb", "¿alguien para una partida rápida?", "Has anyone seen the new spoilers? The mythic looks absolutely busted in pauper cube", "lol",
-        "好的，我来了", "Bitte wartet kurz, ich baue noch mein Deck um.", "join 'EDH 75%' pls", "wp!",
+        "gg",
+        "anyone up for a game of commander?",
+        "ありがとうございました！",
+        "кто-нибудь играет модерн?",
+        "brb",
+        "¿alguien para una partida rápida?",
+        "Has anyone seen the new spoilers? The mythic looks absolutely busted in pauper cube",
+        "lol",
+        "好的，我来了",
+        "Bitte wartet kurz, ich baue noch mein Deck um.",
+        "join 'EDH 75%' pls",
+        "wp!",
     };
     std::vector<Bytes> stream;
     stream.reserve(count);
@@ -293,34 +313,27 @@ std::vector<Bytes> live_room_stream(std::size_t count)
 
 using Clock = std::chrono::steady_clock;
 
-double ns_since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
+double ns_since(Clock::time_point start) { return std::chrono::duration<double, std::nano>(Clock::now() - start).count(); }
 
-double percentile(std::vector<double> values, double p)
-{
+double percentile(std::vector<double> values, double p) {
     auto const at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
     return values[at];
 }
 
-void print_side(const char* who, const std::vector<double>& ns, double bytes_per_op, const char* unit, double scale)
-{
+void print_side(const char* who, const std::vector<double>& ns, double bytes_per_op, const char* unit, double scale) {
     double const p50 = percentile(ns, 0.50), p99 = percentile(ns, 0.99);
     std::printf("  %-12s p50 %10.2f %s  p99 %10.2f %s  %8.1f MB/s at p50\n", who, p50 / scale, unit, p99 / scale, unit,
                 bytes_per_op / p50 * 1e3);
 }
 
-bool decode_ours(const Bytes& bytes)
-{
+bool decode_ours(const Bytes& bytes) {
     auto message = decode_server_message(bytes);
     benchmark::DoNotOptimize(message);
     return message.has_value();
 }
 
-bool decode_libprotobuf(const Bytes& bytes)
-{
+bool decode_libprotobuf(const Bytes& bytes) {
     qm_oracle::ServerMessage message;
     bool const ok = message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
     benchmark::DoNotOptimize(message);
@@ -332,8 +345,7 @@ int first_side = 0;
 // Set in a child of --processes: print only the medians, on one line per comparison.
 bool summary_only = false;
 
-void compare_room_list(int rounds)
-{
+void compare_room_list(int rounds) {
     Bytes const bytes = realistic_room_list();
     {
         auto const m = decode_server_message(bytes);
@@ -343,9 +355,10 @@ void compare_room_list(int rounds)
             types += room.game_type_list.size();
         }
         if (!summary_only)
-            std::printf("Realistic room list: %zu bytes, %zu rooms, %zu games with creators, %zu game types; %d "
-                        "rounds, alternating\n",
-                        bytes.size(), m->session_event->list_rooms->room_list.size(), games, types, rounds);
+            std::printf(
+                "Realistic room list: %zu bytes, %zu rooms, %zu games with creators, %zu game types; %d "
+                "rounds, alternating\n",
+                bytes.size(), m->session_event->list_rooms->room_list.size(), games, types, rounds);
     }
     std::vector<double> ours, theirs;
     for (int round = 0; round < rounds; ++round) {
@@ -367,16 +380,16 @@ void compare_room_list(int rounds)
     std::printf("  throughput ours / libprotobuf (median times): %.2fx\n\n", percentile(theirs, 0.5) / percentile(ours, 0.5));
 }
 
-void compare_stream(int rounds)
-{
+void compare_stream(int rounds) {
     constexpr std::size_t count = 100'000;
     auto const stream = live_room_stream(count);
     std::size_t total = 0;
     for (auto const& m : stream) total += m.size();
     if (!summary_only)
-        std::printf("Live room stream: %zu messages, %zu bytes (mean %.1f bytes), decoded one by one; %d rounds, "
-                    "alternating\n",
-                    count, total, static_cast<double>(total) / static_cast<double>(count), rounds);
+        std::printf(
+            "Live room stream: %zu messages, %zu bytes (mean %.1f bytes), decoded one by one; %d rounds, "
+            "alternating\n",
+            count, total, static_cast<double>(total) / static_cast<double>(count), rounds);
     // Whole streams, for the throughput; each message on its own, for the distribution.
     std::vector<double> ours_round, theirs_round, ours_each, theirs_each;
     ours_each.reserve(count * static_cast<std::size_t>(rounds));
@@ -417,22 +430,17 @@ void compare_stream(int rounds)
 
 struct Measure {
     std::int64_t baseline;
-    Measure() : baseline(live_bytes.load())
-    {
-        peak_bytes.store(baseline);
-    }
+    Measure() : baseline(live_bytes.load()) { peak_bytes.store(baseline); }
     std::size_t peak() const { return static_cast<std::size_t>(peak_bytes.load() - baseline); }
 };
 
-void report(benchmark::State& state, std::size_t frame, std::size_t peak)
-{
+void report(benchmark::State& state, std::size_t frame, std::size_t peak) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame));
     state.counters["peak_bytes"] = static_cast<double>(peak);
     state.counters["peak_x_frame"] = static_cast<double>(peak) / static_cast<double>(frame);
 }
 
-void BM_HostileOurs(benchmark::State& state)
-{
+void BM_HostileOurs(benchmark::State& state) {
     auto const bytes = hostile(static_cast<int>(state.range(0)));
     state.SetLabel(shape_names[state.range(0)]);
     std::size_t peak = 0;
@@ -447,8 +455,7 @@ void BM_HostileOurs(benchmark::State& state)
     report(state, bytes.size(), peak);
 }
 
-void BM_HostileLibprotobuf(benchmark::State& state)
-{
+void BM_HostileLibprotobuf(benchmark::State& state) {
     auto const bytes = hostile(static_cast<int>(state.range(0)));
     state.SetLabel(shape_names[state.range(0)]);
     std::size_t peak = 0;
@@ -463,8 +470,7 @@ void BM_HostileLibprotobuf(benchmark::State& state)
     report(state, bytes.size(), peak);
 }
 
-void BM_FrameSplit8KiB(benchmark::State& state)
-{
+void BM_FrameSplit8KiB(benchmark::State& state) {
     Bytes payload(max_incoming_frame, 0x5A);
     auto const frame = *encode_frame(payload);
     Bytes().swap(payload);
@@ -488,8 +494,7 @@ struct ProcessRuns {
     std::vector<double> ours, theirs, ratio;  // medians of each process, and their ratio
 };
 
-void print_spread(const char* title, const ProcessRuns& runs)
-{
+void print_spread(const char* title, const ProcessRuns& runs) {
     auto const n = runs.ratio.size();
     if (n == 0) return;
     auto sorted = runs.ratio;
@@ -498,11 +503,9 @@ void print_spread(const char* title, const ProcessRuns& runs)
     std::printf("  ours         median of the process medians %8.2f ms   slowest process %8.2f ms\n",
                 percentile(runs.ours, 0.5) / 1e6, *std::max_element(runs.ours.begin(), runs.ours.end()) / 1e6);
     std::printf("  libprotobuf  median of the process medians %8.2f ms   slowest process %8.2f ms\n",
-                percentile(runs.theirs, 0.5) / 1e6,
-                *std::max_element(runs.theirs.begin(), runs.theirs.end()) / 1e6);
+                percentile(runs.theirs, 0.5) / 1e6, *std::max_element(runs.theirs.begin(), runs.theirs.end()) / 1e6);
     std::printf("  ratio libprotobuf / ours per process: min %.2fx  p10 %.2fx  median %.2fx  p90 %.2fx  max %.2fx\n",
-                sorted.front(), percentile(sorted, 0.10), percentile(sorted, 0.50), percentile(sorted, 0.90),
-                sorted.back());
+                sorted.front(), percentile(sorted, 0.10), percentile(sorted, 0.50), percentile(sorted, 0.90), sorted.back());
     std::printf("  every process:");
     for (double r : runs.ratio) std::printf(" %.2f", r);
     std::printf("\n\n");
@@ -510,12 +513,11 @@ void print_spread(const char* title, const ProcessRuns& runs)
 
 // Starts the speed comparison in `processes` fresh processes, one after the other, and prints the
 // spread of the ratios across them.
-int run_processes(const char* self, int processes, int rounds)
-{
+int run_processes(const char* self, int processes, int rounds) {
     ProcessRuns room_list, stream;
     for (int i = 0; i < processes; ++i) {
-        std::string const command = std::string("'") + self + "' --speed_only --summary --rounds=" +
-                                    std::to_string(rounds) + " --first=" + std::to_string(i % 2);
+        std::string const command = std::string("'") + self + "' --speed_only --summary --rounds=" + std::to_string(rounds) +
+                                    " --first=" + std::to_string(i % 2);
         FILE* child = ::popen(command.c_str(), "r");
         if (!child) return 1;
         char line[256];
@@ -534,9 +536,10 @@ int run_processes(const char* self, int processes, int rounds)
             return 1;
         }
     }
-    std::printf("Speed in %d fresh processes (%d rounds of the room list, %d of the stream, each process "
-                "alternating; odd processes start with libprotobuf)\n\n",
-                processes, rounds, std::max(2, rounds / 10));
+    std::printf(
+        "Speed in %d fresh processes (%d rounds of the room list, %d of the stream, each process "
+        "alternating; odd processes start with libprotobuf)\n\n",
+        processes, rounds, std::max(2, rounds / 10));
     print_spread("Realistic room list", room_list);
     print_spread("Live room stream (whole stream)", stream);
     return 0;
@@ -551,8 +554,7 @@ BENCHMARK(BM_FrameSplit8KiB)->Unit(benchmark::kMillisecond);
 // Flags: --rounds=N (speed comparison rounds, default 200 for the room list, a tenth for the
 // stream), --speed_only, --processes=N (the speed comparison in N fresh processes, with the spread
 // of the ratios; then nothing else), then Google Benchmark's own flags for the memory runs.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int rounds = 200;
     int processes = 0;
     bool speed_only = false;

@@ -122,8 +122,7 @@ double median(std::vector<double> values) {
 }
 
 std::string fresh_home(const char* name) {
-    std::string path =
-        (std::filesystem::temp_directory_path() / (std::string("qm-bench-") + name + "-XXXXXX")).string();
+    std::string path = (std::filesystem::temp_directory_path() / (std::string("qm-bench-") + name + "-XXXXXX")).string();
     return mkdtemp(path.data()) ? path : std::string();
 }
 
@@ -160,10 +159,10 @@ void BM_StartupToFirstBridgeMessage(benchmark::State& state) {
     state.counters["quillmere_median_ms"] = app_ms;
     state.counters["minimal_median_ms"] = minimal_ms;
     state.counters["ratio"] = app_ms / minimal_ms;
-    std::printf("start to first bridge message, medians of %zu alternating starts: Quillmere %.1f ms, minimal "
-                "program %.1f ms, ratio %.2f (target 1.30: %s)\n",
-                app_times.size(), app_ms, minimal_ms, app_ms / minimal_ms,
-                app_ms / minimal_ms <= 1.3 ? "met" : "missed");
+    std::printf(
+        "start to first bridge message, medians of %zu alternating starts: Quillmere %.1f ms, minimal "
+        "program %.1f ms, ratio %.2f (target 1.30: %s)\n",
+        app_times.size(), app_ms, minimal_ms, app_ms / minimal_ms, app_ms / minimal_ms <= 1.3 ? "met" : "missed");
 }
 BENCHMARK(BM_StartupToFirstBridgeMessage)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 

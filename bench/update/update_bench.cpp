@@ -80,8 +80,8 @@ struct Figures {
 };
 
 // Runs `ours` and `floor` alternately and prints both distributions and the ratio of the medians.
-void side_by_side(const char* title, const char* ours_name, const char* floor_name, int runs,
-                  const std::function<bool()>& ours, const std::function<bool()>& floor) {
+void side_by_side(const char* title, const char* ours_name, const char* floor_name, int runs, const std::function<bool()>& ours,
+                  const std::function<bool()>& floor) {
     Figures a, b;
     for (int i = 0; i < runs; ++i) {
         for (int which = 0; which < 2; ++which) {
@@ -101,17 +101,17 @@ void side_by_side(const char* title, const char* ours_name, const char* floor_na
 }
 
 // The child of the memory figure: download and verify once, then print the peak resident size.
-int measure_memory(const std::string& url, const std::string& ca, const std::string& pubkey,
-                   const std::string& signature, const std::string& folder) {
+int measure_memory(const std::string& url, const std::string& ca, const std::string& pubkey, const std::string& signature,
+                   const std::string& folder) {
     update::UpdateClient client;
     client.trust.ca_file = ca;
-    struct rusage before{};
+    struct rusage before {};
     getrusage(RUSAGE_SELF, &before);
     const update::AvailableUpdate release{{}, url, signature};
     const auto staged = update::download_package(release, client, folder, {}, {});
     if (!staged) return 2;
     if (!update::verify_package(*staged, pubkey, signature)) return 3;
-    struct rusage after{};
+    struct rusage after {};
     getrusage(RUSAGE_SELF, &after);
     std::printf("%ld %ld\n", before.ru_maxrss, after.ru_maxrss);
     return 0;
@@ -158,9 +158,8 @@ int main(int argc, char** argv) {
         };
         const auto expected = blake2b();
         side_by_side(
-            "signature verification, 64 MiB prehashed", "verify_package (staging file)",
-            "BLAKE2b-512 of the bytes in memory", runs,
-            [&] { return verify_package(staged, key.pubkey_base64, signature).has_value(); },
+            "signature verification, 64 MiB prehashed", "verify_package (staging file)", "BLAKE2b-512 of the bytes in memory",
+            runs, [&] { return verify_package(staged, key.pubkey_base64, signature).has_value(); },
             [&] { return blake2b() == expected; });
     }
 
@@ -201,8 +200,8 @@ int main(int argc, char** argv) {
                 std::printf("  run %d failed\n", i);
                 continue;
             }
-            std::printf("  run %d: peak %ld KiB (%ld KiB before the download); package %zu KiB; peak / package %.3f\n",
-                        i, peak_kib, start_kib, package_size / 1024,
+            std::printf("  run %d: peak %ld KiB (%ld KiB before the download); package %zu KiB; peak / package %.3f\n", i,
+                        peak_kib, start_kib, package_size / 1024,
                         static_cast<double>(peak_kib) / static_cast<double>(package_size / 1024));
         }
         std::printf("\n");

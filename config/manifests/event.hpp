@@ -14,14 +14,9 @@ inline constexpr std::string_view event_default_members[] = {
 };
 
 inline constexpr EntrySource event_permissions[] = {
-    {"allow-emit", "emit", ""},
-    {"allow-emit-to", "emit_to", ""},
-    {"allow-listen", "listen", ""},
-    {"allow-unlisten", "unlisten", ""},
-    {"deny-emit", "", "emit"},
-    {"deny-emit-to", "", "emit_to"},
-    {"deny-listen", "", "listen"},
-    {"deny-unlisten", "", "unlisten"},
+    {"allow-emit", "emit", ""},         {"allow-emit-to", "emit_to", ""},  {"allow-listen", "listen", ""},
+    {"allow-unlisten", "unlisten", ""}, {"deny-emit", "", "emit"},         {"deny-emit-to", "", "emit_to"},
+    {"deny-listen", "", "listen"},      {"deny-unlisten", "", "unlisten"},
 };
 
 inline constexpr ManifestSource event{"core:event", event_default_members, event_permissions};

@@ -7,11 +7,7 @@
 namespace quillmere::manifests {
 
 inline constexpr std::string_view image_default_members[] = {
-    "allow-new",
-    "allow-from-bytes",
-    "allow-from-path",
-    "allow-rgba",
-    "allow-size",
+    "allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size",
 };
 
 inline constexpr EntrySource image_permissions[] = {

@@ -29,8 +29,7 @@ std::expected<ApplicationContext, ContextError> run_generated_context(EmbeddedAs
 inline constexpr std::size_t context_thread_stack_size = 8u * 1024u * 1024u;
 
 /// The one line written to standard error when the context fails on its thread.
-inline constexpr std::string_view context_failure_line =
-    "the application context failed while it was being created";
+inline constexpr std::string_view context_failure_line = "the application context failed while it was being created";
 
 /// Runs `run_generated_context` on a thread with an 8 MiB stack and waits for it. The error is the
 /// line the start-up must print: "unable to create thread with 8MiB stack: <system error>" when the

@@ -20,13 +20,13 @@ bool handle_native_command(shell::Invocation& invocation, const shell::AppHandle
     const auto* connection = app.state<CockatriceConnectionState>();
     // Checked first so that an unknown name leaves the invocation whole for the shell's answer.
     if (!connection || !bridge::find_command(invocation.name)) return false;
-    bridge::CommandRequest request{
-        invocation.name, std::move(invocation.args), [responder = invocation.responder](bridge::CommandAnswer answer) {
-            if (answer)
-                responder.resolve_json_text(std::move(*answer));
-            else
-                responder.reject(std::move(answer.error()));
-        }};
+    bridge::CommandRequest request{invocation.name, std::move(invocation.args),
+                                   [responder = invocation.responder](bridge::CommandAnswer answer) {
+                                       if (answer)
+                                           responder.resolve_json_text(std::move(*answer));
+                                       else
+                                           responder.reject(std::move(answer.error()));
+                                   }};
     return bridge::dispatch_command(request, *connection);
 }
 

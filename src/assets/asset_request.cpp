@@ -20,8 +20,7 @@ std::string_view strip_query(std::string_view path) {
 }
 
 bool starts_with_bytes(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view magic) {
-    return bytes.size() >= offset + magic.size() &&
-           std::memcmp(bytes.data() + offset, magic.data(), magic.size()) == 0;
+    return bytes.size() >= offset + magic.size() && std::memcmp(bytes.data() + offset, magic.data(), magic.size()) == 0;
 }
 
 }  // namespace
@@ -77,8 +76,7 @@ std::string_view asset_content_type(std::string_view key, std::span<const std::u
     return "application/octet-stream";
 }
 
-std::optional<AssetResponse> answer_asset_request(const EmbeddedAssetTable& table,
-                                                  std::string_view request_path,
+std::optional<AssetResponse> answer_asset_request(const EmbeddedAssetTable& table, std::string_view request_path,
                                                   std::string_view page_origin) {
     const std::string_view key = resolve_asset_key(table, request_path);
     auto body = table.get(key);

@@ -13,7 +13,7 @@ namespace quillmere {
 
 /// The answer to one request of the web view for an embedded file.
 struct AssetResponse {
-    std::string key;                    // the table key that answered
+    std::string key;  // the table key that answered
     std::string content_type;
     std::string access_control_allow_origin;
     std::vector<std::uint8_t> body;
@@ -31,8 +31,7 @@ std::string_view asset_content_type(std::string_view key, std::span<const std::u
 
 /// Answers a request path from the table, with the window page's origin for
 /// Access-Control-Allow-Origin. Nothing when the table has no entry page or a stream is damaged.
-std::optional<AssetResponse> answer_asset_request(const EmbeddedAssetTable& table,
-                                                  std::string_view request_path,
+std::optional<AssetResponse> answer_asset_request(const EmbeddedAssetTable& table, std::string_view request_path,
                                                   std::string_view page_origin);
 
 }  // namespace quillmere

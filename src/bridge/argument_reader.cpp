@@ -94,8 +94,7 @@ ReadResult<Record> read_record(json& value, std::string_view name, const std::ar
             }
         }
         for (std::size_t i = 0; i < N; ++i)
-            if (!given[i] && fields[i].required)
-                return std::unexpected("missing field `" + std::string(fields[i].key) + "`");
+            if (!given[i] && fields[i].required) return std::unexpected("missing field `" + std::string(fields[i].key) + "`");
         return record;
     }
     if (value.is_array()) {
@@ -109,8 +108,7 @@ ReadResult<Record> read_record(json& value, std::string_view name, const std::ar
             }
         }
         if (elements.size() > N)
-            return std::unexpected("invalid length " + std::to_string(elements.size()) +
-                                   ", expected fewer elements in array");
+            return std::unexpected("invalid length " + std::to_string(elements.size()) + ", expected fewer elements in array");
         return record;
     }
     return invalid_type(value, "struct " + std::string(name));

@@ -25,8 +25,7 @@ std::string CommandArguments::missing_text(std::string_view key) const {
 }
 
 std::string CommandArguments::invalid_text(std::string_view key, std::string_view reader_error) const {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " +
-           std::string(reader_error);
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + std::string(reader_error);
 }
 
 void wipe_payload(CommandPayload& payload) {

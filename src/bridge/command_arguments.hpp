@@ -12,8 +12,7 @@ namespace quillmere::bridge {
 /// the whole text the page receives.
 class CommandArguments {
 public:
-    CommandArguments(std::string_view command, CommandPayload& payload) noexcept
-        : command_(command), payload_(payload) {}
+    CommandArguments(std::string_view command, CommandPayload& payload) noexcept : command_(command), payload_(payload) {}
 
     /// Reads the value under key with reader: fails when the payload is raw bytes, when the key is
     /// absent, or when the value does not read, each with its own text.

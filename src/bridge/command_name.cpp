@@ -29,8 +29,7 @@ static_assert(name_of(Command::probe_cockatrice).size() == 16 && name_of(Command
 static_assert(name_of(Command::connect_cockatrice).size() == 18);
 static_assert(name_of(Command::join_cockatrice_room).size() == 20 && name_of(Command::cockatrice_live_room).size() == 20 &&
               name_of(Command::join_cockatrice_game).size() == 20);
-static_assert(name_of(Command::disconnect_cockatrice).size() == 21 &&
-              name_of(Command::list_cockatrice_rooms).size() == 21 &&
+static_assert(name_of(Command::disconnect_cockatrice).size() == 21 && name_of(Command::list_cockatrice_rooms).size() == 21 &&
               name_of(Command::leave_cockatrice_room).size() == 21);
 static_assert(name_of(Command::register_cockatrice_account).size() == 27 &&
               name_of(Command::activate_cockatrice_account).size() == 27);

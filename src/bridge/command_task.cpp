@@ -41,8 +41,8 @@ CommandAnswer read_published_state(Command command, const CockatriceConnectionSt
 }
 
 // Reads one argument; the first that fails answers the call.
-#define QM_READ(var, key, reader)            \
-    auto var = arguments.read(key, reader);  \
+#define QM_READ(var, key, reader) \
+    auto var = arguments.read(key, reader); \
     if (!var) co_return std::unexpected(std::move(var.error()))
 
 }  // namespace
@@ -72,9 +72,7 @@ boost::asio::awaitable<CommandAnswer> run_command(Command command, CommandPayloa
         read_done.now();
         co_return co_await join_cockatrice_room(*room_id, connection);
     }
-    case Command::cockatrice_live_room:
-        read_done.now();
-        co_return read_published_state(command, connection);
+    case Command::cockatrice_live_room: read_done.now(); co_return read_published_state(command, connection);
     case Command::join_cockatrice_game: {
         QM_READ(room_id, "roomId", read_u32);
         QM_READ(game_id, "gameId", read_i32);
@@ -83,12 +81,8 @@ boost::asio::awaitable<CommandAnswer> run_command(Command command, CommandPayloa
         read_done.now();
         co_return co_await join_cockatrice_game(*room_id, *game_id, std::move(*password), *spectator, connection);
     }
-    case Command::disconnect_cockatrice:
-        read_done.now();
-        co_return co_await disconnect_cockatrice(connection);
-    case Command::list_cockatrice_rooms:
-        read_done.now();
-        co_return co_await list_cockatrice_rooms(connection);
+    case Command::disconnect_cockatrice: read_done.now(); co_return co_await disconnect_cockatrice(connection);
+    case Command::list_cockatrice_rooms: read_done.now(); co_return co_await list_cockatrice_rooms(connection);
     case Command::leave_cockatrice_room: {
         QM_READ(room_id, "roomId", read_u32);
         read_done.now();
@@ -104,18 +98,14 @@ boost::asio::awaitable<CommandAnswer> run_command(Command command, CommandPayloa
         read_done.now();
         co_return co_await activate_cockatrice_account(std::move(*activation), connection);
     }
-    case Command::cockatrice_connection_status:
-        read_done.now();
-        co_return read_published_state(command, connection);
+    case Command::cockatrice_connection_status: read_done.now(); co_return read_published_state(command, connection);
     case Command::send_cockatrice_room_message: {
         QM_READ(room_id, "roomId", read_u32);
         QM_READ(message, "message", read_text);
         read_done.now();
         co_return co_await send_cockatrice_room_message(*room_id, std::move(*message), connection);
     }
-    case Command::cockatrice_protocol_self_test:
-        read_done.now();
-        co_return co_await cockatrice_protocol_self_test();
+    case Command::cockatrice_protocol_self_test: read_done.now(); co_return co_await cockatrice_protocol_self_test();
     }
     co_return std::unexpected("Command " + std::string(command_name(command)) + " not found");
 }
@@ -128,27 +118,26 @@ std::string unexpected_failure_text(std::string_view command, std::exception_ptr
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         text.append(": ").append(error.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     return text;
 }
 
-void post_read_task(const boost::asio::any_io_executor& executor, Command command, CommandPayload payload,
-                    CommandReply reply, const CockatriceConnectionState& connection) {
-    boost::asio::post(executor, [command, payload = std::move(payload), reply = std::move(reply),
-                                 &connection]() mutable noexcept {
-        CommandAnswer answer;
-        try {
-            PayloadWipe(payload).now();
-            answer = read_published_state(command, connection);
-        } catch (...) {
-            answer = std::unexpected(unexpected_failure_text(command_name(command), std::current_exception()));
-        }
-        try {
-            reply(std::move(answer));
-        } catch (...) {  // the caller's own guard answers for a reply that failed
-        }
-    });
+void post_read_task(const boost::asio::any_io_executor& executor, Command command, CommandPayload payload, CommandReply reply,
+                    const CockatriceConnectionState& connection) {
+    boost::asio::post(executor,
+                      [command, payload = std::move(payload), reply = std::move(reply), &connection]() mutable noexcept {
+                          CommandAnswer answer;
+                          try {
+                              PayloadWipe(payload).now();
+                              answer = read_published_state(command, connection);
+                          } catch (...) {
+                              answer = std::unexpected(unexpected_failure_text(command_name(command), std::current_exception()));
+                          }
+                          try {
+                              reply(std::move(answer));
+                          } catch (...) {  // the caller's own guard answers for a reply that failed
+                          }
+                      });
 }
 
 void spawn_command_task(const boost::asio::any_io_executor& executor, std::string_view command,

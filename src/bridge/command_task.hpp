@@ -37,8 +37,8 @@ constexpr bool reads_published_state(Command command) noexcept {
 /// in the one call. It needs no coroutine, so the answer leaves the worker that ran the task without
 /// a further trip through the executor's queue. An exception that escapes the body becomes the
 /// answer's text; one thrown by the reply itself is dropped.
-void post_read_task(const boost::asio::any_io_executor& executor, Command command, CommandPayload payload,
-                    CommandReply reply, const cockatrice::connection::CockatriceConnectionState& connection);
+void post_read_task(const boost::asio::any_io_executor& executor, Command command, CommandPayload payload, CommandReply reply,
+                    const cockatrice::connection::CockatriceConnectionState& connection);
 
 /// The text a command answers when its body failed in a way nobody expected: "command <name> failed
 /// unexpectedly", followed by the exception's own text when it has one.

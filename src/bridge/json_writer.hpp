@@ -23,8 +23,7 @@ public:
     void null() { out_.append("null"); }
     /// An integer in decimal, with a minus sign when negative, never in exponent form.
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    void number(T value) {
+    requires(!std::same_as<T, bool>) void number(T value) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         out_.append(digits, end);

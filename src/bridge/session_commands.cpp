@@ -48,14 +48,12 @@ boost::asio::awaitable<CommandAnswer> activate_cockatrice_account(ActivationRequ
     co_return answer_of(result);
 }
 
-boost::asio::awaitable<CommandAnswer> join_cockatrice_room(std::uint32_t room_id,
-                                                           const CockatriceConnectionState& connection) {
+boost::asio::awaitable<CommandAnswer> join_cockatrice_room(std::uint32_t room_id, const CockatriceConnectionState& connection) {
     auto result = co_await request_join_room(connection, room_id);
     co_return answer_of(result);
 }
 
-boost::asio::awaitable<CommandAnswer> leave_cockatrice_room(std::uint32_t room_id,
-                                                            const CockatriceConnectionState& connection) {
+boost::asio::awaitable<CommandAnswer> leave_cockatrice_room(std::uint32_t room_id, const CockatriceConnectionState& connection) {
     auto result = co_await request_leave_room(connection, room_id);
     co_return answer_of(result);
 }
@@ -66,9 +64,8 @@ boost::asio::awaitable<CommandAnswer> send_cockatrice_room_message(std::uint32_t
     co_return answer_of(result);
 }
 
-boost::asio::awaitable<CommandAnswer> join_cockatrice_game(std::uint32_t room_id, std::int32_t game_id,
-                                                           SecretString password, bool spectator,
-                                                           const CockatriceConnectionState& connection) {
+boost::asio::awaitable<CommandAnswer> join_cockatrice_game(std::uint32_t room_id, std::int32_t game_id, SecretString password,
+                                                           bool spectator, const CockatriceConnectionState& connection) {
     // The session takes the game password as a plain text; what this frame keeps of it is wiped.
     std::string text(password.view());
     password.wipe();

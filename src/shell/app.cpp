@@ -153,8 +153,7 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self, bool controll
         if (!settings.create || windows.contains(settings.label)) continue;
         std::weak_ptr<AppCore> weak = self;
         WebWindow::Events events;
-        events.on_message = [weak](WebWindow& window, std::string text, JSCContext* js,
-                                   WebKitScriptMessageReply* reply) {
+        events.on_message = [weak](WebWindow& window, std::string text, JSCContext* js, WebKitScriptMessageReply* reply) {
             if (auto core = weak.lock())
                 core->on_bridge_message(core, window, std::move(text), js, reply);
             else
@@ -171,8 +170,8 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self, bool controll
         };
         WindowOptions options = window_options(settings);
         options.controlled_by_automation = controlled_by_automation;
-        auto window = std::make_unique<WebWindow>(options, icon, *environment,
-                                                  bridge_script(invoke_key, settings.label), std::move(events));
+        auto window = std::make_unique<WebWindow>(options, icon, *environment, bridge_script(invoke_key, settings.label),
+                                                  std::move(events));
 #ifdef QM_TEST_FAULTS
         install_test_probe(*window);
         install_test_faults(*window);
@@ -181,8 +180,8 @@ void AppCore::create_windows(const std::shared_ptr<AppCore>& self, bool controll
     }
 }
 
-void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow& window, std::string text,
-                                JSCContext* js, WebKitScriptMessageReply* reply) {
+void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow& window, std::string text, JSCContext* js,
+                                WebKitScriptMessageReply* reply) {
     auto request = parse_bridge_message(text, invoke_key);
     // Whatever the message carried now lives in the parsed request; its text may have held a password.
     OPENSSL_cleanse(text.data(), text.capacity());
@@ -209,16 +208,13 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
                                   });
                               },
                               [js, reply, slot](std::string text) mutable {
-                                  hand_to_main(*slot,
-                                               [js, reply, text = std::move(text)] { deliver_text(js, reply, text); });
+                                  hand_to_main(*slot, [js, reply, text = std::move(text)] { deliver_text(js, reply, text); });
                               })};
 
     const CommandRoute route = route_command(invocation.name, invocation.caller, context.permissionAuthority);
     const AppHandle app(self);
     switch (route.kind) {
-    case CommandRoute::Kind::refused:
-        invocation.responder.reject(route.error);
-        return;
+    case CommandRoute::Kind::refused: invocation.responder.reject(route.error); return;
     case CommandRoute::Kind::plugin: {
         Plugin* plugin = find_plugin(route.plugin);
         if (!plugin || !plugin->handle(route.command, invocation, app))

@@ -20,10 +20,10 @@ struct ApplicationContext {
     ApplicationSettings settings;
     PackageDetails packageDetails;
     std::optional<std::vector<std::uint8_t>> applicationIcon;  // absent
-    std::optional<RgbaImage> defaultWindowIcon;                // present
+    std::optional<RgbaImage> defaultWindowIcon;  // present
     PermissionAuthority permissionAuthority;
-    std::unique_ptr<const EmbeddedAssetTable> assets;          // a heap record of its own
-    std::optional<std::vector<std::string>> pluginScripts;     // absent
+    std::unique_ptr<const EmbeddedAssetTable> assets;  // a heap record of its own
+    std::optional<std::vector<std::string>> pluginScripts;  // absent
 };
 
 }  // namespace quillmere

@@ -20,8 +20,8 @@ std::expected<BridgeRequest, BridgeRefusal> parse_bridge_message(std::string_vie
         text[key_opening.size() + key_size] != '"' || !key.matches(text.substr(key_opening.size(), key_size)))
         return dropped;
     if (text.size() > max_bridge_message_size)
-        return std::unexpected(malformed("invalid command message: larger than " +
-                                         std::to_string(max_bridge_message_size) + " bytes"));
+        return std::unexpected(
+            malformed("invalid command message: larger than " + std::to_string(max_bridge_message_size) + " bytes"));
 
     auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!message.is_object()) return std::unexpected(malformed("invalid command message: not a JSON object"));
@@ -52,7 +52,8 @@ std::string bridge_script(const InvokeKey& key, std::string_view window_label) {
   const toText = String;
   const post = handler.postMessage.bind(handler);
   const reject = Promise.reject.bind(Promise);
-  const head = '{"key":")JS" + key.text() + R"JS(","cmd":';
+  const head = '{"key":")JS" +
+           key.text() + R"JS(","cmd":';
   const invoke = (cmd, args) => {
     let message;
     try {

@@ -33,8 +33,8 @@ std::expected<App, std::string> Builder::build(ApplicationContext context) && {
     if (!context.assets) return std::unexpected(std::string("the context carries no asset table"));
 
     std::vector<std::unique_ptr<Plugin>> plugins;
-    static constexpr std::array<std::string_view, 8> core_plugins{"path",      "event", "window", "webview",
-                                                                  "app",       "resources", "image", "menu"};
+    static constexpr std::array<std::string_view, 8> core_plugins{"path", "event",     "window", "webview",
+                                                                  "app",  "resources", "image",  "menu"};
     for (std::string_view name : core_plugins) {
         if (name == "window")
             plugins.push_back(std::make_unique<WindowPlugin>());
@@ -61,8 +61,7 @@ std::expected<App, std::string> Builder::build(ApplicationContext context) && {
     core->managed = std::move(state_);
     core->setup = std::move(setup_);
     core->handler = std::move(handler_);
-    core->environment =
-        std::make_unique<WebEnvironment>(profile_for(core->context.settings.identifier), *core->context.assets);
+    core->environment = std::make_unique<WebEnvironment>(profile_for(core->context.settings.identifier), *core->context.assets);
     return App(std::move(core));
 }
 

@@ -10,8 +10,7 @@ CommandRoute route_command(std::string_view name, const CallerContext& caller, c
     CommandRoute route;
     const PageOrigin origin = page_origin(caller);
     // The authority's tables never change after start-up, so the lookup needs no lock.
-    if (authority.needsGrant(name, origin) &&
-        !authority.findGrants(name, caller.window_label, caller.webview_label, origin)) {
+    if (authority.needsGrant(name, origin) && !authority.findGrants(name, caller.window_label, caller.webview_label, origin)) {
         route.error = acl_refusal_text(name);
         return route;
     }

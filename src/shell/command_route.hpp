@@ -12,9 +12,9 @@ namespace quillmere::shell {
 struct CommandRoute {
     enum class Kind { refused, plugin, application };
     Kind kind = Kind::refused;
-    std::string plugin;   // for a plugin command: the plugin's name
+    std::string plugin;  // for a plugin command: the plugin's name
     std::string command;  // for a plugin command: the part after the bar; else the whole name
-    std::string error;    // for a refusal: the text the page receives
+    std::string error;  // for a refusal: the text the page receives
 };
 
 /// The page's origin as the authority sees it: the app's own, or the remote address.

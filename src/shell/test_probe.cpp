@@ -48,8 +48,7 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer data) {
         std::string text(line, length);
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         const std::string call = "window.__qmTestStep && window.__qmTestStep(" + nlohmann::json(text).dump() + ");";
-        webkit_web_view_evaluate_javascript(forwarder->view, call.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr);
+        webkit_web_view_evaluate_javascript(forwarder->view, call.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     g_free(line);
     return G_SOURCE_CONTINUE;

@@ -13,8 +13,8 @@ namespace quillmere::shell {
 /// What the program can set on the update plugin in code; the defaults set nothing.
 struct UpdaterOptions {
     std::vector<std::pair<std::string, std::string>> headers;  // extra request headers
-    std::optional<std::string> target;                         // overrides the platform key
-    std::optional<std::chrono::milliseconds> timeout;          // none: the client's own
+    std::optional<std::string> target;  // overrides the platform key
+    std::optional<std::chrono::milliseconds> timeout;  // none: the client's own
 };
 
 /// The update plugin. It offers the page no commands; the update task takes its settings from it.

@@ -34,9 +34,8 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 
 void finish(WebKitURISchemeRequest* request, AssetResponse response) {
     auto* body = new std::vector<std::uint8_t>(std::move(response.body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), [](gpointer data) {
-        delete static_cast<std::vector<std::uint8_t>*>(data);
-    }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
     const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
     auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
@@ -63,16 +62,14 @@ WebProfile profile_for(const std::string& identifier) {
 
 WebEnvironment::WebEnvironment(const WebProfile& profile, const EmbeddedAssetTable& assets) : assets_(assets) {
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
-        "base-data-directory", profile.data_directory.c_str(), "base-cache-directory",
-        profile.cache_directory.c_str(), nullptr));
+        "base-data-directory", profile.data_directory.c_str(), "base-cache-directory", profile.cache_directory.c_str(), nullptr));
     context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
     // Secure, so the page is a secure context (storage, crypto); CORS-enabled, so module scripts load.
     webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme.data());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme.data());
-    webkit_web_context_register_uri_scheme(context_.get(), app_scheme.data(), &WebEnvironment::on_scheme_request, this,
-                                           nullptr);
+    webkit_web_context_register_uri_scheme(context_.get(), app_scheme.data(), &WebEnvironment::on_scheme_request, this, nullptr);
 }
 
 void WebEnvironment::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {

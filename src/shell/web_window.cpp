@@ -35,8 +35,8 @@ bool desktop_link(const char* uri) {
     GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
     if (!parsed) return false;
     const char* host = g_uri_get_host(parsed);
-    const bool https = g_strcmp0(g_uri_get_scheme(parsed), "https") == 0 && host && *host &&
-                       g_uri_get_userinfo(parsed) == nullptr;
+    const bool https =
+        g_strcmp0(g_uri_get_scheme(parsed), "https") == 0 && host && *host && g_uri_get_userinfo(parsed) == nullptr;
     g_uri_unref(parsed);
     return https;
 }
@@ -49,14 +49,12 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
     content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     const std::string signal = std::string("script-message-with-reply-received::") + bridge_handler_name;
     g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(&WebWindow::on_message_signal), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), bridge_handler_name,
-                                                                           nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), bridge_handler_name, nullptr);
     // Top frame only, and only on the app's origin: no other document ever sees the key.
     const std::string allow = std::string(app_origin) + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content_.get(), script);
     webkit_user_script_unref(script);
 
@@ -91,14 +89,14 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
     if (icon && icon->width > 0 && icon->height > 0 &&
         icon->rgba.size() >= static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height) * 4) {
         // The pixels are a constant of the program: referred to, not copied.
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon->width,
-                                                     icon->height, icon->width * 4, nullptr, nullptr);
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon->rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon->width, icon->height,
+                                                     icon->width * 4, nullptr, nullptr);
         gtk_window_set_icon(window_, pixbuf);
         g_object_unref(pixbuf);
     }
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context(),
-                                         "user-content-manager", content_.get(), "is-controlled-by-automation",
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment.context(), "user-content-manager",
+                                         content_.get(), "is-controlled-by-automation",
                                          static_cast<gboolean>(options.controlled_by_automation), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, options.devtools);
@@ -109,8 +107,7 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
     }
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
     // A page cannot close its window; a driving session closes it when it ends.
-    if (options.controlled_by_automation)
-        g_signal_connect(view_, "close", G_CALLBACK(&WebWindow::on_close_request), this);
+    if (options.controlled_by_automation) g_signal_connect(view_, "close", G_CALLBACK(&WebWindow::on_close_request), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&WebWindow::on_window_state), this);
@@ -216,8 +213,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (uri && at_c_boundary([&] { return navigation_allowed(uri); }))
-            return FALSE;  // the default: go ahead
+        if (uri && at_c_boundary([&] { return navigation_allowed(uri); })) return FALSE;  // the default: go ahead
         webkit_policy_decision_ignore(decision);
 #ifdef QM_TEST_FAULTS
         // Test builds only: the window test learns of the refusal without waiting for a load that
@@ -253,8 +249,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         }
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -89,8 +89,7 @@ private:
         std::move_only_function<void()> done;
     };
 
-    static gboolean on_message_signal(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                      gpointer self);
+    static gboolean on_message_signal(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
@@ -102,7 +101,7 @@ private:
     std::string label_;
     Events events_;
     GObjectPtr<WebKitUserContentManager> content_;
-    GtkWindow* window_ = nullptr;    // owned by GTK's toplevel list until destroyed
+    GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view_ = nullptr;  // owned by the window
     std::vector<PendingFullscreen> pending_fullscreen_;
     guint fullscreen_bound_source_ = 0;

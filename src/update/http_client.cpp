@@ -108,8 +108,8 @@ std::size_t write_stream(char* data, std::size_t, std::size_t size, void* user) 
 
 }  // namespace
 
-std::expected<HttpAnswer, HttpFailure> http_get(const std::string& url, const Headers& headers,
-                                                const TransportTrust& trust, std::size_t max_body) {
+std::expected<HttpAnswer, HttpFailure> http_get(const std::string& url, const Headers& headers, const TransportTrust& trust,
+                                                std::size_t max_body) {
     CurlHandle curl = make_handle();
     CurlList list;
     if (!curl || !configure(curl.get(), url, headers, trust, list))
@@ -131,9 +131,8 @@ std::expected<HttpAnswer, HttpFailure> http_get(const std::string& url, const He
     return std::unexpected(HttpFailure{HttpFailure::Kind::transport, curl_easy_strerror(code)});
 }
 
-std::expected<void, UpdateError> http_download(const std::string& url, const Headers& headers,
-                                               const TransportTrust& trust, std::uint64_t max_size,
-                                               const ChunkSink& sink, const DownloadProgress& progress) {
+std::expected<void, UpdateError> http_download(const std::string& url, const Headers& headers, const TransportTrust& trust,
+                                               std::uint64_t max_size, const ChunkSink& sink, const DownloadProgress& progress) {
     CurlHandle curl = make_handle();
     CurlList list;
     if (!curl || !configure(curl.get(), url, headers, trust, list))
@@ -146,7 +145,8 @@ std::expected<void, UpdateError> http_download(const std::string& url, const Hea
     if (code != CURLE_OK) return std::unexpected(UpdateError{UpdateErrorKind::transport, curl_easy_strerror(code)});
     // An answer without a body never reached the write callback: check its status here.
     if (const long status = response_status(curl.get()); !success(status))
-        return std::unexpected(UpdateError{UpdateErrorKind::status, "Download request failed with status: " + status_text(status)});
+        return std::unexpected(
+            UpdateError{UpdateErrorKind::status, "Download request failed with status: " + status_text(status)});
     return {};
 }
 

@@ -25,8 +25,8 @@ std::wstring wide(const std::string& utf8) {
 
 bool start_installer(const std::filesystem::path& file, const std::string& parameters) {
     const std::wstring params = wide(parameters);
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", file.c_str(), params.c_str(), nullptr, SW_SHOW));
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", file.c_str(), params.c_str(), nullptr, SW_SHOW));
     return result > 32;  // larger values mean success
 }
 

@@ -12,8 +12,10 @@ std::string escape_nsis_argument(std::string_view argument) {
             ++backslashes;
             continue;
         }
-        if (c == '"') out.append(backslashes * 2 + 1, '\\');  // doubled, plus the quote's own
-        else out.append(backslashes, '\\');
+        if (c == '"')
+            out.append(backslashes * 2 + 1, '\\');  // doubled, plus the quote's own
+        else
+            out.append(backslashes, '\\');
         backslashes = 0;
         out += c;
     }
@@ -27,8 +29,10 @@ std::string escape_msi_argument(std::string_view argument) {
     if (argument.find_first_of(" \"") == std::string_view::npos) return std::string(argument);
     std::string escaped;
     for (const char c : argument) {
-        if (c == '"') escaped += "\"\"\"\"";
-        else escaped += c;
+        if (c == '"')
+            escaped += "\"\"\"\"";
+        else
+            escaped += c;
     }
     if (escaped.starts_with('-')) {
         if (const auto equals = escaped.find('='); equals != std::string::npos)
@@ -38,13 +42,11 @@ std::string escape_msi_argument(std::string_view argument) {
 }
 
 std::string installer_parameters(InstallerKind kind, InstallMode mode, std::string_view installer,
-                                 const std::vector<std::string>& arguments,
-                                 const std::vector<std::string>& installer_args) {
+                                 const std::vector<std::string>& arguments, const std::vector<std::string>& installer_args) {
     std::vector<std::string> parts;
     std::vector<std::string> forwarded;
     for (std::size_t i = 1; i < arguments.size(); ++i)
-        forwarded.push_back(kind == InstallerKind::nsis ? escape_nsis_argument(arguments[i])
-                                                        : escape_msi_argument(arguments[i]));
+        forwarded.push_back(kind == InstallerKind::nsis ? escape_nsis_argument(arguments[i]) : escape_msi_argument(arguments[i]));
     if (kind == InstallerKind::nsis) {
         if (mode == InstallMode::quiet) parts.insert(parts.end(), {"/S", "/R"});
         if (mode == InstallMode::passive) parts.insert(parts.end(), {"/P", "/R"});

@@ -24,8 +24,7 @@ std::string escape_msi_argument(std::string_view argument);
 /// The installer's parameter text. `arguments` is the program's own command line (its path first,
 /// not forwarded); `installer` is the file's path, quoted into an MSI command line.
 std::string installer_parameters(InstallerKind kind, InstallMode mode, std::string_view installer,
-                                 const std::vector<std::string>& arguments,
-                                 const std::vector<std::string>& installer_args);
+                                 const std::vector<std::string>& arguments, const std::vector<std::string>& installer_args);
 
 /// The program that runs an MSI package: "<SYSTEMROOT>\System32\msiexec.exe", or "msiexec.exe"
 /// when `system_root` is null.

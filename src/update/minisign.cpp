@@ -41,8 +41,8 @@ std::expected<std::string, std::string> decode_base64(std::string_view text) {
     std::string out(text.size() / 4 * 3 + 3, '\0');
     std::size_t length = 0;
     const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                          &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr, &length,
+                          &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         end != text.data() + text.size())
         return std::unexpected("not base64");
     out.resize(length);
@@ -71,8 +71,10 @@ std::expected<MinisignSignature, std::string> read_minisign_signature(std::strin
     const auto raw = decode_base64(lines[1]);
     if (!raw || raw->size() != 74) return std::unexpected("invalid signature");
     MinisignSignature signature;
-    if (raw->compare(0, 2, "ED") == 0) signature.prehashed = true;
-    else if (raw->compare(0, 2, "Ed") != 0) return std::unexpected("unsupported signature algorithm");
+    if (raw->compare(0, 2, "ED") == 0)
+        signature.prehashed = true;
+    else if (raw->compare(0, 2, "Ed") != 0)
+        return std::unexpected("unsupported signature algorithm");
     std::memcpy(signature.key_id.data(), raw->data() + 2, 8);
     std::memcpy(signature.signature.data(), raw->data() + 10, 64);
     if (!lines[2].starts_with(trusted_prefix)) return std::unexpected("the trusted comment is missing");
@@ -108,15 +110,13 @@ std::expected<void, std::string> verify_minisign(const MinisignPublicKey& key, c
         return std::unexpected("the signature does not verify");
     std::string global(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
     global += signature.trusted_comment;
-    if (crypto_sign_verify_detached(signature.global_signature.data(),
-                                    reinterpret_cast<const unsigned char*>(global.data()), global.size(),
-                                    key.key.data()) != 0)
+    if (crypto_sign_verify_detached(signature.global_signature.data(), reinterpret_cast<const unsigned char*>(global.data()),
+                                    global.size(), key.key.data()) != 0)
         return std::unexpected("the trusted comment's signature does not verify");
     return {};
 }
 
-std::expected<void, std::string> verify_minisign_bytes(const MinisignPublicKey& key,
-                                                       const MinisignSignature& signature,
+std::expected<void, std::string> verify_minisign_bytes(const MinisignPublicKey& key, const MinisignSignature& signature,
                                                        std::span<const std::byte> package) {
     if (!signature.prehashed) return verify_minisign(key, signature, package);
     PackageHasher hasher;

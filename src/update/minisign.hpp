@@ -53,8 +53,7 @@ std::expected<void, std::string> verify_minisign(const MinisignPublicKey& key, c
                                                  std::span<const std::byte> message);
 
 /// Checks a signature over package bytes held in memory, prehashed or legacy.
-std::expected<void, std::string> verify_minisign_bytes(const MinisignPublicKey& key,
-                                                       const MinisignSignature& signature,
+std::expected<void, std::string> verify_minisign_bytes(const MinisignPublicKey& key, const MinisignSignature& signature,
                                                        std::span<const std::byte> package);
 
 }  // namespace quillmere::update

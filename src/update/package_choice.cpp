@@ -6,8 +6,7 @@
 
 namespace quillmere::update {
 
-std::expected<PlatformPackage, UpdateError> choose_package(const UpdateManifest& manifest,
-                                                           const PlatformIdentity& platform) {
+std::expected<PlatformPackage, UpdateError> choose_package(const UpdateManifest& manifest, const PlatformIdentity& platform) {
     if (!manifest.platforms) return PlatformPackage{manifest.url.value_or(""), manifest.signature.value_or("")};
 
     constexpr std::array<std::string_view, 6> installers{"nsis", "msi", "deb", "rpm", "appimage", "app"};

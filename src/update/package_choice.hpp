@@ -11,7 +11,6 @@ namespace quillmere::update {
 /// The package of a release for this platform. With "platforms": the key
 /// "<target>-<arch>-<installer>" first (not for the bundle type "unknown"), then "<target>-<arch>";
 /// without: the top-level "url" and "signature". Fails when no key is present.
-std::expected<PlatformPackage, UpdateError> choose_package(const UpdateManifest& manifest,
-                                                           const PlatformIdentity& platform);
+std::expected<PlatformPackage, UpdateError> choose_package(const UpdateManifest& manifest, const PlatformIdentity& platform);
 
 }  // namespace quillmere::update

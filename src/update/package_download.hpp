@@ -23,8 +23,7 @@ Headers download_headers(const UpdateClient& client);
 /// `progress` after each chunk and `done` when the body has ended. Nothing of it is verified yet.
 std::expected<StagedPackage, UpdateError> download_package(const AvailableUpdate& update, const UpdateClient& client,
                                                            const std::filesystem::path& staging_folder,
-                                                           const DownloadProgress& progress,
-                                                           const std::function<void()>& done,
+                                                           const DownloadProgress& progress, const std::function<void()>& done,
                                                            std::uint64_t max_size = max_package_size);
 
 }  // namespace quillmere::update

@@ -62,12 +62,9 @@ private:
 
 }  // namespace
 
-std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage& package,
-                                                             const AvailableUpdate& update,
-                                                             const UpdateClient& client,
-                                                             const std::filesystem::path& temp_root,
-                                                             const InstallerLauncher& launch,
-                                                             const char* system_root) {
+std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage& package, const AvailableUpdate& update,
+                                                             const UpdateClient& client, const std::filesystem::path& temp_root,
+                                                             const InstallerLauncher& launch, const char* system_root) {
     std::array<std::byte, 8> head{};
     const auto n = package.read_at(0, head);
     if (n < 0) return file_error("the staged package cannot be read");
@@ -93,10 +90,9 @@ std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage
     }
 
     StartedInstaller started;
-    started.parameters = installer_parameters(installer.kind, client.install_mode, installer.path.string(),
-                                              client.arguments, client.installer_args);
-    started.file = installer.kind == InstallerKind::nsis ? installer.path
-                                                         : std::filesystem::path(msiexec_path(system_root));
+    started.parameters = installer_parameters(installer.kind, client.install_mode, installer.path.string(), client.arguments,
+                                              client.installer_args);
+    started.file = installer.kind == InstallerKind::nsis ? installer.path : std::filesystem::path(msiexec_path(system_root));
     if (!launch(started.file, started.parameters))
         return std::unexpected(UpdateError{UpdateErrorKind::not_started, "the installer did not start"});
     guard.keep();

@@ -9,8 +9,9 @@ namespace {
 
 template <std::size_t N>
 bool starts_with(std::span<const std::byte> head, const std::array<std::uint8_t, N>& magic) {
-    return head.size() >= N &&
-           std::ranges::equal(head.first(N), magic, [](std::byte a, std::uint8_t b) { return std::to_integer<std::uint8_t>(a) == b; });
+    return head.size() >= N && std::ranges::equal(head.first(N), magic, [](std::byte a, std::uint8_t b) {
+               return std::to_integer<std::uint8_t>(a) == b;
+           });
 }
 
 }  // namespace

@@ -28,15 +28,13 @@ std::expected<Rfc3339Time, std::string> parse_rfc3339(std::string_view text) {
     const int hour = digits(text, 11, 2);
     const int minute = digits(text, 14, 2);
     const int second = digits(text, 17, 2);
-    if (hour < 0 || !at(text, 13, ':') || minute < 0 || !at(text, 16, ':') || second < 0)
-        return std::unexpected("invalid time");
+    if (hour < 0 || !at(text, 13, ':') || minute < 0 || !at(text, 16, ':') || second < 0) return std::unexpected("invalid time");
 
     const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
     if (!date.ok()) return std::unexpected("date out of range");
     // A leap second is allowed only as the last second of a minute 59.
-    if (hour > 23 || minute > 59 || second > 60 || (second == 60 && minute != 59))
-        return std::unexpected("time out of range");
+    if (hour > 23 || minute > 59 || second > 60 || (second == 60 && minute != 59)) return std::unexpected("time out of range");
 
     std::size_t i = 19;
     std::uint32_t nanoseconds = 0;
@@ -68,8 +66,8 @@ std::expected<Rfc3339Time, std::string> parse_rfc3339(std::string_view text) {
     }
     if (i != text.size()) return std::unexpected("trailing characters");
 
-    const auto local = std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-                       std::chrono::seconds(second);
+    const auto local =
+        std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) + std::chrono::seconds(second);
     return Rfc3339Time{local - std::chrono::minutes(offset), nanoseconds, offset};
 }
 

@@ -25,8 +25,7 @@ Headers check_headers(const UpdateClient& client) {
     return headers;
 }
 
-std::expected<std::optional<AvailableUpdate>, UpdateError> check_for_update(const UpdateClient& client,
-                                                                            const HttpGet& get) {
+std::expected<std::optional<AvailableUpdate>, UpdateError> check_for_update(const UpdateClient& client, const HttpGet& get) {
     const Headers headers = check_headers(client);
     std::optional<UpdateError> last_error;
     std::optional<UpdateManifest> release;

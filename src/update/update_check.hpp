@@ -40,7 +40,6 @@ Headers check_headers(const UpdateClient& client);
 /// Asks the endpoints in their order. Nothing (no update) for a 204 or a release that is not newer;
 /// the update when a newer release names a package for this platform; otherwise the error that
 /// ended the check.
-std::expected<std::optional<AvailableUpdate>, UpdateError> check_for_update(const UpdateClient& client,
-                                                                            const HttpGet& get);
+std::expected<std::optional<AvailableUpdate>, UpdateError> check_for_update(const UpdateClient& client, const HttpGet& get);
 
 }  // namespace quillmere::update

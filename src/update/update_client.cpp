@@ -37,10 +37,8 @@ PlatformIdentity this_platform() {
     return {target, arch, QM_UPDATER_BUNDLE_TYPE};
 }
 
-std::expected<UpdateClient, UpdateError> make_update_client(const nlohmann::ordered_json& settings,
-                                                            const PackageDetails& package,
-                                                            std::vector<std::string> arguments,
-                                                            PlatformIdentity platform) {
+std::expected<UpdateClient, UpdateError> make_update_client(const nlohmann::ordered_json& settings, const PackageDetails& package,
+                                                            std::vector<std::string> arguments, PlatformIdentity platform) {
     if (!settings.is_object()) return settings_error("the updater settings are missing");
     UpdateClient client;
 
@@ -64,10 +62,14 @@ std::expected<UpdateClient, UpdateError> make_update_client(const nlohmann::orde
         if (!windows->is_object()) return settings_error("\"windows\" must be an object");
         if (const auto mode = windows->find("installMode"); mode != windows->end()) {
             const std::string text = mode->is_string() ? mode->get<std::string>() : std::string();
-            if (text == "basicUi") client.install_mode = InstallMode::basic_ui;
-            else if (text == "quiet") client.install_mode = InstallMode::quiet;
-            else if (text == "passive") client.install_mode = InstallMode::passive;
-            else return settings_error("unknown install mode");
+            if (text == "basicUi")
+                client.install_mode = InstallMode::basic_ui;
+            else if (text == "quiet")
+                client.install_mode = InstallMode::quiet;
+            else if (text == "passive")
+                client.install_mode = InstallMode::passive;
+            else
+                return settings_error("unknown install mode");
         }
         if (const auto args = windows->find("installerArgs"); args != windows->end() && !args->is_null()) {
             if (!args->is_array()) return settings_error("\"installerArgs\" must be a list");

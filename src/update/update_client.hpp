@@ -29,9 +29,9 @@ PlatformIdentity this_platform();
 /// How the HTTP client checks the server. Release settings relax nothing; a test build may name a
 /// certificate authority of its own.
 struct TransportTrust {
-    std::string ca_file;                   // empty: the system's certificate store
-    bool accept_invalid_certs = false;     // "dangerousAcceptInvalidCerts"
-    bool accept_invalid_hostnames = false; // "dangerousAcceptInvalidHostnames"
+    std::string ca_file;  // empty: the system's certificate store
+    bool accept_invalid_certs = false;  // "dangerousAcceptInvalidCerts"
+    bool accept_invalid_hostnames = false;  // "dangerousAcceptInvalidHostnames"
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -55,9 +55,7 @@ inline constexpr std::string_view update_user_agent = "quillmere-updater/2.10.1"
 
 /// Builds the client from the "updater" settings. Fails on an empty or malformed endpoint list
 /// (only https endpoints are accepted), a missing key, or a value of the wrong type.
-std::expected<UpdateClient, UpdateError> make_update_client(const nlohmann::ordered_json& settings,
-                                                            const PackageDetails& package,
-                                                            std::vector<std::string> arguments,
-                                                            PlatformIdentity platform);
+std::expected<UpdateClient, UpdateError> make_update_client(const nlohmann::ordered_json& settings, const PackageDetails& package,
+                                                            std::vector<std::string> arguments, PlatformIdentity platform);
 
 }  // namespace quillmere::update

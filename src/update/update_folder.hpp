@@ -12,8 +12,7 @@ namespace quillmere::update {
 
 /// A new folder in `temp_root` named "<product>-<version>-updater-" and six random characters.
 std::expected<std::filesystem::path, UpdateError> make_update_folder(const std::filesystem::path& temp_root,
-                                                                     std::string_view product,
-                                                                     const SemanticVersion& version);
+                                                                     std::string_view product, const SemanticVersion& version);
 
 /// "<product>-<version>-installer.<extension>": the name a written installer gets.
 std::string installer_file_name(std::string_view product, const SemanticVersion& version, std::string_view extension);

@@ -70,8 +70,7 @@ bool run_update(const shell::AppHandle& app) {
 #endif
     update::PlatformIdentity platform = update::this_platform();
     if (plugin->options().target) platform.target = *plugin->options().target;
-    auto client = update::make_update_client(settings, app.context().packageDetails, process_arguments(),
-                                             std::move(platform));
+    auto client = update::make_update_client(settings, app.context().packageDetails, process_arguments(), std::move(platform));
     if (!client) return false;
     client->headers = plugin->options().headers;
     if (!test_trust.ca_file.empty()) client->trust.ca_file = test_trust.ca_file;
@@ -87,11 +86,11 @@ bool run_update(const shell::AppHandle& app) {
 
     const auto temp_root = std::filesystem::temp_directory_path(ec);
     if (ec) return false;
-    const auto staged = update::download_package(release, *client, temp_root, [](std::size_t, auto) {}, [] {});
+    const auto staged = update::download_package(
+        release, *client, temp_root, [](std::size_t, auto) {}, [] {});
     if (!staged) return false;
     if (!update::verify_package(*staged, client->pubkey, release.signature)) return false;
-    return update::install_package(*staged, release, *client, temp_root, update::start_installer,
-                                   std::getenv("SYSTEMROOT"))
+    return update::install_package(*staged, release, *client, temp_root, update::start_installer, std::getenv("SYSTEMROOT"))
         .has_value();
 }
 
@@ -106,8 +105,7 @@ boost::asio::awaitable<void> update_task(shell::AppHandle app) {
 #endif
         // g++ 12 may destroy a temporary of a co_await expression twice: the work is named first.
         auto work = boost::asio::co_spawn(
-            update_thread(), [app]() -> boost::asio::awaitable<bool> { co_return run_update(app); },
-            boost::asio::use_awaitable);
+            update_thread(), [app]() -> boost::asio::awaitable<bool> { co_return run_update(app); }, boost::asio::use_awaitable);
         const bool started = co_await std::move(work);
         // The installer runs; the shell's clean-up runs on the main thread and then the process
         // ends with exit code 0.

@@ -38,17 +38,20 @@ std::strong_ordering compare_pre_release(std::string_view a, std::string_view b)
     for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
         const bool xn = digits_only(xs[i]), yn = digits_only(ys[i]);
         std::strong_ordering order = std::strong_ordering::equal;
-        if (xn && yn) order = compare_numbers(xs[i], ys[i]);
-        else if (xn != yn) order = xn ? std::strong_ordering::less : std::strong_ordering::greater;
-        else order = xs[i].compare(ys[i]) <=> 0;
+        if (xn && yn)
+            order = compare_numbers(xs[i], ys[i]);
+        else if (xn != yn)
+            order = xn ? std::strong_ordering::less : std::strong_ordering::greater;
+        else
+            order = xs[i].compare(ys[i]) <=> 0;
         if (order != 0) return order;
     }
     return xs.size() <=> ys.size();
 }
 
 std::strong_ordering compare_build(std::string_view a, std::string_view b) {
-    if (a.empty() || b.empty()) return a.empty() ? (b.empty() ? std::strong_ordering::equal : std::strong_ordering::less)
-                                                 : std::strong_ordering::greater;
+    if (a.empty() || b.empty())
+        return a.empty() ? (b.empty() ? std::strong_ordering::equal : std::strong_ordering::less) : std::strong_ordering::greater;
     const auto xs = identifiers(a), ys = identifiers(b);
     for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
         const bool xn = digits_only(xs[i]), yn = digits_only(ys[i]);

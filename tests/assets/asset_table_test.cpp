@@ -30,9 +30,9 @@ TEST(EmbeddedAssetTable, EmptyFileRoundTrips) {
 TEST(EmbeddedAssetTable, IteratesEveryFileOnceInKeyOrder) {
     std::vector<std::string> keys;
     fixture_assets().for_each([&](std::string_view key, std::span<const std::uint8_t>) { keys.emplace_back(key); });
-    const std::vector<std::string> expected{"/about.html", "/app.js", "/art.webp", "/disguised.svg",
-                                            "/docs/index.html", "/empty.txt", "/index.html",
-                                            "/quillmere-logo.svg", "/style.css"};
+    const std::vector<std::string> expected{"/about.html",      "/app.js",    "/art.webp",   "/disguised.svg",
+                                            "/docs/index.html", "/empty.txt", "/index.html", "/quillmere-logo.svg",
+                                            "/style.css"};
     EXPECT_EQ(keys, expected);
 }
 

@@ -21,11 +21,20 @@ constexpr std::string_view no_session = "no active server session; connect befor
 constexpr std::string_view offline = R"({"phase":"offline","lastError":null,"lastServer":null,"authenticatedUser":null})";
 
 TEST(Dispatch, TakesExactlyTheFourteenNames) {
-    const char* names[] = {"probe_cockatrice", "login_cockatrice", "connect_cockatrice", "join_cockatrice_room",
-                           "cockatrice_live_room", "join_cockatrice_game", "disconnect_cockatrice",
-                           "list_cockatrice_rooms", "leave_cockatrice_room", "register_cockatrice_account",
-                           "activate_cockatrice_account", "cockatrice_connection_status",
-                           "send_cockatrice_room_message", "cockatrice_protocol_self_test"};
+    const char* names[] = {"probe_cockatrice",
+                           "login_cockatrice",
+                           "connect_cockatrice",
+                           "join_cockatrice_room",
+                           "cockatrice_live_room",
+                           "join_cockatrice_game",
+                           "disconnect_cockatrice",
+                           "list_cockatrice_rooms",
+                           "leave_cockatrice_room",
+                           "register_cockatrice_account",
+                           "activate_cockatrice_account",
+                           "cockatrice_connection_status",
+                           "send_cockatrice_room_message",
+                           "cockatrice_protocol_self_test"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         SCOPED_TRACE(names[i]);
         const auto command = find_command(names[i]);
@@ -35,14 +44,14 @@ TEST(Dispatch, TakesExactlyTheFourteenNames) {
     }
     const char* unknown[] = {
         "",
-        "probe_cockatric",                 // 15
+        "probe_cockatric",  // 15
         "cockatrice_protocol_self_tests",  // 30
-        "cockatrice_live_game",            // 20, not in the table
-        "Connect_cockatrice",              // other letter case
+        "cockatrice_live_game",  // 20, not in the table
+        "Connect_cockatrice",  // other letter case
         "CONNECT_COCKATRICE",
-        "connect_cockatrice ",             // 19
+        "connect_cockatrice ",  // 19
         "plugin:window|is_fullscreen",
-        "list_cockatrice_room",            // 20, a neighbour's prefix
+        "list_cockatrice_room",  // 20, a neighbour's prefix
     };
     const CockatriceConnectionState connection;
     for (const char* name : unknown) {
@@ -100,15 +109,16 @@ TEST(Dispatch, StateCommandsWithoutAServer) {
     EXPECT_EQ(error_of(call(connection, "probe_cockatrice", R"({"profile": {"host": "h", "port": 1, "transport": "x"}})")),
               "invalid args `profile` for command `probe_cockatrice`: unknown variant `x`, expected one of `auto`, "
               "`tcp`, `ws`, `wss`");
-    EXPECT_EQ(error_of(call(connection, "connect_cockatrice",
-                            R"({"profile": [")" + std::string(1024 * 1024, 'h') + R"(", 4747]})")),
-              "invalid args `profile` for command `connect_cockatrice`: server host cannot be longer than 253 characters");
+    EXPECT_EQ(
+        error_of(call(connection, "connect_cockatrice", R"({"profile": [")" + std::string(1024 * 1024, 'h') + R"(", 4747]})")),
+        "invalid args `profile` for command `connect_cockatrice`: server host cannot be longer than 253 characters");
     EXPECT_EQ(call(connection, "cockatrice_connection_status", "{}"), CommandAnswer(std::string(offline)));
 
     EXPECT_EQ(error_of(call(connection, "connect_cockatrice", R"({"profile": {"host": " \t ", "port": 4747}})")),
               "server host cannot be empty");
     EXPECT_EQ(call(connection, "cockatrice_connection_status", "{}"),
-              CommandAnswer(R"({"phase":"error","lastError":"server host cannot be empty","lastServer":null,"authenticatedUser":null})"));
+              CommandAnswer(
+                  R"({"phase":"error","lastError":"server host cannot be empty","lastServer":null,"authenticatedUser":null})"));
     EXPECT_EQ(error_of(call(connection, "login_cockatrice", R"({"credentials": ["guest"]})")), no_session);
 }
 

@@ -30,8 +30,8 @@ struct FramedTcp {
         std::uint8_t header[4];
         auto [ec, n] = co_await net::async_read(socket, net::buffer(header), token);
         if (ec) co_return std::nullopt;
-        const std::uint32_t length = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
-                                     (std::uint32_t{header[2]} << 8) | header[3];
+        const std::uint32_t length =
+            (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
         std::vector<std::uint8_t> payload(length);
         if (length) {
             std::tie(ec, n) = co_await net::async_read(socket, net::buffer(payload), token);
@@ -108,8 +108,7 @@ ServerMessage response_to(const CommandContainer& container, std::int32_t code) 
 }
 
 FakeServer::FakeServer(Wire wire, EventServerIdentification id, ServerScript script, net::ssl::context* tls)
-    : wire_(wire), identification_(std::move(id)), script_(std::move(script)), tls_(tls),
-      acceptor_(loopback_acceptor(io_)) {
+    : wire_(wire), identification_(std::move(id)), script_(std::move(script)), tls_(tls), acceptor_(loopback_acceptor(io_)) {
     port_ = acceptor_.local_endpoint().port();
     net::co_spawn(io_, accept_loop(), net::detached);
     thread_ = std::thread([this] { io_.run(); });

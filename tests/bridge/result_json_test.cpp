@@ -80,17 +80,17 @@ TEST(ResultJson, EveryRecordWithItsKeysInOrder) {
     EXPECT_EQ(result_json(line), line_json);
 
     const RoomSession joined{room(), {person}, {game()}};
-    const std::string joined_json = R"({"room":)" + std::string(room_json) + R"(,"users":[)" + person_json +
-                                    R"(],"games":[)" + std::string(game_json) + "]}";
+    const std::string joined_json =
+        R"({"room":)" + std::string(room_json) + R"(,"users":[)" + person_json + R"(],"games":[)" + std::string(game_json) + "]}";
     EXPECT_EQ(result_json(joined), joined_json);
     EXPECT_EQ(result_json(RoomSession{room(), {}, {}}), R"({"room":)" + std::string(room_json) + R"(,"users":[],"games":[]})");
 
     EXPECT_EQ(result_json(LiveRoomSnapshot{joined, {line, line}}),
               R"({"session":)" + joined_json + R"(,"messages":[)" + line_json + "," + line_json + "]}");
 
-    EXPECT_EQ(result_json(GameJoinResult{game(), -1, -2, true, false, true}),
-              R"({"game":)" + std::string(game_json) +
-                  R"(,"hostId":-1,"playerId":-2,"spectator":true,"judge":false,"resuming":true})");
+    EXPECT_EQ(
+        result_json(GameJoinResult{game(), -1, -2, true, false, true}),
+        R"({"game":)" + std::string(game_json) + R"(,"hostId":-1,"playerId":-2,"spectator":true,"judge":false,"resuming":true})");
     GameSummary untyped = game();
     untyped.gameTypeIds.clear();
     EXPECT_TRUE(result_json(untyped).ends_with(R"("closed":false,"gameTypeIds":[]})"));
@@ -99,7 +99,8 @@ TEST(ResultJson, EveryRecordWithItsKeysInOrder) {
               R"({"userName":"bob","requiresActivation":true,"message":"Account created."})");
     EXPECT_EQ(result_json(ActivationResult{"bob", "Account activated. You can now log in."}),
               R"({"userName":"bob","message":"Account activated. You can now log in."})");
-    EXPECT_EQ(result_json(std::vector<RoomSummary>{room(), room()}), "[" + std::string(room_json) + "," + std::string(room_json) + "]");
+    EXPECT_EQ(result_json(std::vector<RoomSummary>{room(), room()}),
+              "[" + std::string(room_json) + "," + std::string(room_json) + "]");
     EXPECT_EQ(result_json(std::vector<RoomSummary>{}), "[]");
 }
 
@@ -160,7 +161,10 @@ TEST(ResultJson, TextsAreEscapedAsJsonRequiresAndReadBackUnchanged) {
         std::string text;
         std::string json;
     } broken[] = {
-        {"a\xff" "b", "\"a\xEF\xBF\xBD" "b\""},
+        {"a\xff"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\""},
         {"cut \xE6\x9D", "\"cut \xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"overlong \xC0\xAF", "\"overlong \xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"surrogate \xED\xA0\x80", "\"surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},

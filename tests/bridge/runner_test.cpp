@@ -41,9 +41,16 @@ std::vector<std::string> keys_of(const ordered_json& object) {
     return keys;
 }
 
-const std::vector<std::string> summary_keys = {"host", "port", "transport", "serverName", "serverVersion",
-                                               "protocolVersion", "supportedProtocolVersion",
-                                               "supportsPasswordHash", "compatible", "latencyMs"};
+const std::vector<std::string> summary_keys = {"host",
+                                               "port",
+                                               "transport",
+                                               "serverName",
+                                               "serverVersion",
+                                               "protocolVersion",
+                                               "supportedProtocolVersion",
+                                               "supportsPasswordHash",
+                                               "compatible",
+                                               "latencyMs"};
 
 ServerInfoUser user_info(std::string_view name, std::uint32_t level, std::string_view country = "") {
     ServerInfoUser user;
@@ -77,8 +84,8 @@ ServerReply full_server(const CommandContainer& c) {
         } else if (command.login) {
             // A guest has neither a password nor a hash.
             const auto& login = *command.login;
-            const bool right = login.hashed_password ? login.hashed_password == known_hash
-                                                     : !login.password || login.password == "lumbered";
+            const bool right =
+                login.hashed_password ? login.hashed_password == known_hash : !login.password || login.password == "lumbered";
             answer.response->response_code = right ? 1 : 12;
             answer.response->login.emplace().user_info = user_info("alice", 3);
         } else if (command.list_rooms) {
@@ -174,12 +181,11 @@ TEST(Runner, AWholeSessionOverTcp) {
         R"("maxPlayers":0,"playerCount":0,"spectatorCount":0,"spectatorsAllowed":false,"spectatorsNeedPassword":false,)"
         R"("onlyRegistered":false,"started":false,"closed":false,"gameTypeIds":[]})";
     const std::string joined = R"({"room":)" + lobby +
-                               R"(,"users":[{"name":"alice","userLevel":3,"registered":true,"country":"NZ"}],"games":[)" +
-                               game + "]}";
+                               R"(,"users":[{"name":"alice","userLevel":3,"registered":true,"country":"NZ"}],"games":[)" + game +
+                               "]}";
     EXPECT_EQ(runner.ok_text("join_cockatrice_room", {{"roomId", 1}}), joined);
 
-    EXPECT_EQ(runner.ok_text("send_cockatrice_room_message", {{"roomId", 1}, {"message", "  hello \\ \"all\"  "}}),
-              "null");
+    EXPECT_EQ(runner.ok_text("send_cockatrice_room_message", {{"roomId", 1}, {"message", "  hello \\ \"all\"  "}}), "null");
     EXPECT_EQ(runner.ok_text("cockatrice_live_room"),
               R"({"session":)" + joined +
                   R"(,"messages":[{"author":"alice","message":"hello \\ \"all\"","kind":"user","timestamp":1700000000000}]})");
@@ -243,10 +249,11 @@ protected:
         const auto run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
         const auto d = dir_.string();
         ASSERT_TRUE(run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -keyout " + d +
-                        "/ca.key -out " + d + "/ca.pem -subj '/CN=Quillmere bridge test CA' -addext "
+                        "/ca.key -out " + d +
+                        "/ca.pem -subj '/CN=Quillmere bridge test CA' -addext "
                         "basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign"));
-        ASSERT_TRUE(run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + d +
-                        "/server.key -out " + d + "/server.csr -subj /CN=localhost"));
+        ASSERT_TRUE(run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + d + "/server.key -out " +
+                        d + "/server.csr -subj /CN=localhost"));
         ASSERT_TRUE(run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
                         "/ca.key -CAcreateserial -days 2 -out " + d + "/server.pem -extfile " + d + "/ext.cnf"));
     }

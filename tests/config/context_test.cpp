@@ -45,8 +45,7 @@ TEST(ApplicationContext, IsBuiltOnItsOwnThread) {
     auto context = create_application_context_on_thread(empty_assets());
     ASSERT_TRUE(context.has_value()) << context.error();
     EXPECT_EQ(context->settings.app.windows[0].label, "main");
-    EXPECT_EQ(context->permissionAuthority.allowedGrants().size(),
-              built_context().permissionAuthority.allowedGrants().size());
+    EXPECT_EQ(context->permissionAuthority.allowedGrants().size(), built_context().permissionAuthority.allowedGrants().size());
 }
 
 TEST(ApplicationContext, ThreadThatCannotStartGivesTheFatalText) {
@@ -59,8 +58,7 @@ TEST(ApplicationContext, ThreadThatCannotStartGivesTheFatalText) {
 TEST(ApplicationContextDeathTest, ExitFatallyWritesOneLineAndExitsWith101) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exit_fatally("unable to create thread with 8MiB stack: Resource temporarily unavailable"),
-                ::testing::ExitedWithCode(101),
-                "^unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
+                ::testing::ExitedWithCode(101), "^unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
 }
 
 #ifdef QM_TEST_FAULTS

@@ -13,15 +13,15 @@ TEST(GlobPattern, MatchesWholeLabels) {
     };
     const Case cases[] = {
         {"main", "main", true},
-        {"main", "Main", false},          // case counts
-        {"main", "main2", false},         // the whole label, not a prefix
+        {"main", "Main", false},  // case counts
+        {"main", "main2", false},  // the whole label, not a prefix
         {"main", "", false},
         {"*", "", true},
         {"*", "anything", true},
         {"main*", "main-2", true},
         {"*-view", "main-view", true},
         {"*-view", "main-viewer", false},
-        {"a*b*c", "aXbYbZc", true},       // backs up to the last star
+        {"a*b*c", "aXbYbZc", true},  // backs up to the last star
         {"a*b*c", "aXbYbZ", false},
         {"m?in", "main", true},
         {"m?in", "min", false},
@@ -29,8 +29,8 @@ TEST(GlobPattern, MatchesWholeLabels) {
         {"win[0-9]", "winx", false},
         {"win[!0-9]", "winx", true},
         {"win[!0-9]", "win7", false},
-        {"[]]", "]", true},               // a "]" first in a set is a member
-        {"[*]", "*", true},               // special bytes are literal inside a set
+        {"[]]", "]", true},  // a "]" first in a set is a member
+        {"[*]", "*", true},  // special bytes are literal inside a set
         {"[*]", "x", false},
         {"[a-]", "-", true},
         {"**a", "ba", true},

@@ -21,8 +21,8 @@ std::vector<std::string_view> default_members(std::string_view manifest_key) {
 
 TEST(ManifestTables, ManifestKeysInOrderWithTheirEntryCounts) {
     const std::vector<std::pair<std::string_view, std::size_t>> expected = {
-        {"core", 0},          {"core:app", 30},  {"core:event", 8},     {"core:image", 10},
-        {"core:menu", 44},    {"core:path", 16}, {"core:resources", 2}, {"core:tray", 24},
+        {"core", 0},          {"core:app", 30},     {"core:event", 8},     {"core:image", 10},
+        {"core:menu", 44},    {"core:path", 16},    {"core:resources", 2}, {"core:tray", 24},
         {"core:webview", 36}, {"core:window", 156}, {"updater", 8},
     };
     std::vector<std::pair<std::string_view, std::size_t>> actual;
@@ -33,40 +33,60 @@ TEST(ManifestTables, ManifestKeysInOrderWithTheirEntryCounts) {
 TEST(ManifestTables, DefaultSetsKeepTheirListedOrder) {
     const std::map<std::string_view, std::vector<std::string_view>> expected = {
         {"core",
-         {"core:path:default", "core:event:default", "core:window:default", "core:webview:default",
-          "core:app:default", "core:image:default", "core:resources:default", "core:menu:default",
-          "core:tray:default"}},
+         {"core:path:default", "core:event:default", "core:window:default", "core:webview:default", "core:app:default",
+          "core:image:default", "core:resources:default", "core:menu:default", "core:tray:default"}},
         {"core:app",
          {"allow-version", "allow-name", "allow-tabletop-shell-version", "allow-identifier", "allow-bundle-type",
           "allow-register-listener", "allow-remove-listener", "allow-supports-multiple-windows"}},
         {"core:event", {"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}},
         {"core:image", {"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"}},
         {"core:menu",
-         {"allow-new", "allow-append", "allow-prepend", "allow-insert", "allow-remove", "allow-remove-at",
-          "allow-items", "allow-get", "allow-popup", "allow-create-default", "allow-set-as-app-menu",
-          "allow-set-as-window-menu", "allow-text", "allow-set-text", "allow-is-enabled", "allow-set-enabled",
-          "allow-set-accelerator", "allow-set-as-windows-menu-for-nsapp", "allow-set-as-help-menu-for-nsapp",
-          "allow-is-checked", "allow-set-checked", "allow-set-icon"}},
+         {"allow-new",
+          "allow-append",
+          "allow-prepend",
+          "allow-insert",
+          "allow-remove",
+          "allow-remove-at",
+          "allow-items",
+          "allow-get",
+          "allow-popup",
+          "allow-create-default",
+          "allow-set-as-app-menu",
+          "allow-set-as-window-menu",
+          "allow-text",
+          "allow-set-text",
+          "allow-is-enabled",
+          "allow-set-enabled",
+          "allow-set-accelerator",
+          "allow-set-as-windows-menu-for-nsapp",
+          "allow-set-as-help-menu-for-nsapp",
+          "allow-is-checked",
+          "allow-set-checked",
+          "allow-set-icon"}},
         {"core:path",
-         {"allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join", "allow-dirname",
-          "allow-extname", "allow-basename", "allow-is-absolute"}},
+         {"allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join", "allow-dirname", "allow-extname",
+          "allow-basename", "allow-is-absolute"}},
         {"core:resources", {"allow-close"}},
         {"core:tray",
-         {"allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon", "allow-set-menu",
-          "allow-set-tooltip", "allow-set-title", "allow-set-visible", "allow-set-temp-dir-path",
-          "allow-set-icon-as-template", "allow-set-icon-with-as-template", "allow-set-show-menu-on-left-click"}},
+         {"allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon", "allow-set-menu", "allow-set-tooltip",
+          "allow-set-title", "allow-set-visible", "allow-set-temp-dir-path", "allow-set-icon-as-template",
+          "allow-set-icon-with-as-template", "allow-set-show-menu-on-left-click"}},
         {"core:webview",
-         {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
-          "allow-internal-toggle-devtools"}},
-        {"core:window",
-         {"allow-get-all-windows", "allow-scale-factor", "allow-inner-position", "allow-outer-position",
-          "allow-inner-size", "allow-outer-size", "allow-is-fullscreen", "allow-is-minimized",
-          "allow-is-maximized", "allow-is-focused", "allow-is-decorated", "allow-is-resizable",
-          "allow-is-maximizable", "allow-is-minimizable", "allow-is-closable", "allow-is-visible",
-          "allow-is-enabled", "allow-title", "allow-current-monitor", "allow-primary-monitor",
-          "allow-monitor-from-point", "allow-available-monitors", "allow-cursor-position", "allow-theme",
-          "allow-is-always-on-top", "allow-activity-name", "allow-scene-identifier",
-          "allow-internal-toggle-maximize"}},
+         {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size", "allow-internal-toggle-devtools"}},
+        {"core:window", {"allow-get-all-windows",    "allow-scale-factor",
+                         "allow-inner-position",     "allow-outer-position",
+                         "allow-inner-size",         "allow-outer-size",
+                         "allow-is-fullscreen",      "allow-is-minimized",
+                         "allow-is-maximized",       "allow-is-focused",
+                         "allow-is-decorated",       "allow-is-resizable",
+                         "allow-is-maximizable",     "allow-is-minimizable",
+                         "allow-is-closable",        "allow-is-visible",
+                         "allow-is-enabled",         "allow-title",
+                         "allow-current-monitor",    "allow-primary-monitor",
+                         "allow-monitor-from-point", "allow-available-monitors",
+                         "allow-cursor-position",    "allow-theme",
+                         "allow-is-always-on-top",   "allow-activity-name",
+                         "allow-scene-identifier",   "allow-internal-toggle-maximize"}},
         {"updater", {"allow-check", "allow-download", "allow-install", "allow-download-and-install"}},
     };
     ASSERT_EQ(manifests().size(), expected.size());
@@ -96,8 +116,7 @@ TEST(ManifestTables, EveryEntryFollowsTheRule) {
         for (const auto& [identifier, entry] : manifest.permissions) {
             SCOPED_TRACE(identifier);
             EXPECT_EQ(entry.identifier, identifier);
-            EXPECT_FALSE(entry.description || entry.allowedScopes || entry.deniedScopes || entry.platforms ||
-                         entry.version);
+            EXPECT_FALSE(entry.description || entry.allowedScopes || entry.deniedScopes || entry.platforms || entry.version);
             if (identifier.starts_with("allow-")) {
                 ASSERT_EQ(entry.allowedCommands.size(), 1u);
                 EXPECT_TRUE(entry.deniedCommands.empty());
@@ -173,7 +192,7 @@ TEST(GrantTables, KeysInByteOrderPerPlugin) {
     EXPECT_EQ(keys.front(), "plugin:app|bundle_type");
     EXPECT_EQ(keys.back(), "plugin:window|title");
     const std::map<std::string_view, std::size_t> expected = {
-        {"app", 8},      {"event", 4}, {"image", 5},   {"menu", 22},  {"path", 8},
+        {"app", 8},       {"event", 4}, {"image", 5},   {"menu", 22},   {"path", 8},
         {"resources", 1}, {"tray", 12}, {"webview", 4}, {"window", 29},
     };
     EXPECT_EQ(per_plugin, expected);
@@ -298,13 +317,17 @@ private:
         ASSERT_NE(found, manifests_.end()) << manifest_key;
         const PluginPermissions& manifest = found->second;
         const PermissionGroup* group = nullptr;
-        if (identifier == "default" && manifest.defaultGroup) group = &*manifest.defaultGroup;
-        else if (auto g = manifest.groups.find(identifier); g != manifest.groups.end()) group = &g->second;
+        if (identifier == "default" && manifest.defaultGroup)
+            group = &*manifest.defaultGroup;
+        else if (auto g = manifest.groups.find(identifier); g != manifest.groups.end())
+            group = &g->second;
         if (group != nullptr) {
             for (std::string_view member : group->members) {
                 const auto colon = member.rfind(':');
-                if (colon == std::string_view::npos) add(manifest_key, member);
-                else add(member.substr(0, colon), member.substr(colon + 1));
+                if (colon == std::string_view::npos)
+                    add(manifest_key, member);
+                else
+                    add(member.substr(0, colon), member.substr(colon + 1));
             }
             return;
         }

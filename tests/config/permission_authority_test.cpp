@@ -154,8 +154,7 @@ TEST(PermissionAuthority, PageTexts) {
 
 // The rules of the check beyond what this program's tables use: denials first, remote contexts,
 // webview patterns, and several grants under one key.
-CommandGrant grant(GrantContext context, std::vector<std::string_view> windows,
-                   std::vector<std::string_view> webviews = {}) {
+CommandGrant grant(GrantContext context, std::vector<std::string_view> windows, std::vector<std::string_view> webviews = {}) {
     CommandGrant g;
     g.context = std::move(context);
     for (auto w : windows) g.windowPatterns.push_back(GlobPattern::compile(w).value());
@@ -200,7 +199,7 @@ TEST(PermissionAuthority, CheckRulesOnSyntheticTables) {
         {"plugin:demo|several", "main", "main", own, 1},
         {"plugin:demo|several", "main", "main", docs, 1},
         {"plugin:demo|several", "main", "main", elsewhere, 0},
-        {"plugin:demo|several", "tool-1", "x", own, 1},     // window pattern of the third grant
+        {"plugin:demo|several", "tool-1", "x", own, 1},  // window pattern of the third grant
         {"plugin:demo|several", "other", "panel", own, 1},  // webview pattern of the third grant
         {"plugin:demo|several", "other", "other", own, 0},
         // A denial refuses whatever its window patterns say, when its context matches the page.

@@ -46,30 +46,70 @@ TEST(ApplicationSettings, WindowMainHasItsSixtyOneSettingsInKeyOrder) {
     const WindowSettings& main = settings->app.windows[0];
 
     ordered_json actual = ordered_json::object();
-    WindowSettings::visit(main, [&](std::string_view key, const auto& value) {
-        actual[std::string(key)] = picture(value);
-    });
+    WindowSettings::visit(main, [&](std::string_view key, const auto& value) { actual[std::string(key)] = picture(value); });
     // Optional settings that hold a value are checked by value below; "present" marks them here.
     const ordered_json expected = {
-        {"label", "main"}, {"create", true}, {"url", {{"kind", 0}, {"value", "index.html"}}},
-        {"userAgent", nullptr}, {"dragDropEnabled", true}, {"center", false}, {"x", nullptr},
-        {"y", nullptr}, {"width", 1600.0}, {"height", 1000.0}, {"minWidth", "present"},
-        {"minHeight", "present"}, {"maxWidth", nullptr}, {"maxHeight", nullptr},
-        {"preventOverflow", nullptr}, {"resizable", true}, {"maximizable", true}, {"minimizable", true},
-        {"closable", true}, {"title", "Quillmere"}, {"fullscreen", false}, {"focus", true},
-        {"focusable", true}, {"transparent", false}, {"maximized", false}, {"visible", true},
-        {"decorations", true}, {"alwaysOnBottom", false}, {"alwaysOnTop", false},
-        {"visibleOnAllWorkspaces", false}, {"contentProtected", false}, {"skipTaskbar", false},
-        {"windowClassname", nullptr}, {"theme", nullptr}, {"titleBarStyle", 0},
-        {"trafficLightPosition", nullptr}, {"hiddenTitle", false}, {"acceptFirstMouse", false},
-        {"tabbingIdentifier", nullptr}, {"additionalBrowserArgs", nullptr}, {"shadow", true},
-        {"windowEffects", nullptr}, {"incognito", false}, {"parent", nullptr}, {"proxyUrl", nullptr},
-        {"zoomHotkeysEnabled", false}, {"browserExtensionsEnabled", false}, {"useHttpsScheme", false},
-        {"devtools", nullptr}, {"backgroundColor", "present"}, {"backgroundThrottling", nullptr},
-        {"javascriptDisabled", false}, {"allowLinkPreview", true}, {"disableInputAccessoryView", false},
-        {"dataDirectory", nullptr}, {"dataStoreIdentifier", nullptr}, {"scrollBarStyle", 0},
-        {"activityName", nullptr}, {"createdByActivityName", nullptr},
-        {"requestedBySceneIdentifier", nullptr}, {"generalAutofillEnabled", true},
+        {"label", "main"},
+        {"create", true},
+        {"url", {{"kind", 0}, {"value", "index.html"}}},
+        {"userAgent", nullptr},
+        {"dragDropEnabled", true},
+        {"center", false},
+        {"x", nullptr},
+        {"y", nullptr},
+        {"width", 1600.0},
+        {"height", 1000.0},
+        {"minWidth", "present"},
+        {"minHeight", "present"},
+        {"maxWidth", nullptr},
+        {"maxHeight", nullptr},
+        {"preventOverflow", nullptr},
+        {"resizable", true},
+        {"maximizable", true},
+        {"minimizable", true},
+        {"closable", true},
+        {"title", "Quillmere"},
+        {"fullscreen", false},
+        {"focus", true},
+        {"focusable", true},
+        {"transparent", false},
+        {"maximized", false},
+        {"visible", true},
+        {"decorations", true},
+        {"alwaysOnBottom", false},
+        {"alwaysOnTop", false},
+        {"visibleOnAllWorkspaces", false},
+        {"contentProtected", false},
+        {"skipTaskbar", false},
+        {"windowClassname", nullptr},
+        {"theme", nullptr},
+        {"titleBarStyle", 0},
+        {"trafficLightPosition", nullptr},
+        {"hiddenTitle", false},
+        {"acceptFirstMouse", false},
+        {"tabbingIdentifier", nullptr},
+        {"additionalBrowserArgs", nullptr},
+        {"shadow", true},
+        {"windowEffects", nullptr},
+        {"incognito", false},
+        {"parent", nullptr},
+        {"proxyUrl", nullptr},
+        {"zoomHotkeysEnabled", false},
+        {"browserExtensionsEnabled", false},
+        {"useHttpsScheme", false},
+        {"devtools", nullptr},
+        {"backgroundColor", "present"},
+        {"backgroundThrottling", nullptr},
+        {"javascriptDisabled", false},
+        {"allowLinkPreview", true},
+        {"disableInputAccessoryView", false},
+        {"dataDirectory", nullptr},
+        {"dataStoreIdentifier", nullptr},
+        {"scrollBarStyle", 0},
+        {"activityName", nullptr},
+        {"createdByActivityName", nullptr},
+        {"requestedBySceneIdentifier", nullptr},
+        {"generalAutofillEnabled", true},
     };
     ASSERT_EQ(expected.size(), 61u);
     EXPECT_EQ(actual.size(), 61u);
@@ -99,14 +139,13 @@ TEST(ApplicationSettings, IdentityBuildPackagingAndSecurity) {
     EXPECT_EQ(settings->app.windows[0].url.kind, WindowUrl::Kind::AppPath);
     EXPECT_EQ(settings->build.frontendDirectory.kind, FrontendDist::Kind::Directory);
     EXPECT_EQ(settings->build.frontendDirectory.directory, "../dist");
-    EXPECT_FALSE(settings->build.beforeDevCommand || settings->build.beforeBuildCommand ||
-                 settings->build.beforeBundleCommand || settings->build.runner);
+    EXPECT_FALSE(settings->build.beforeDevCommand || settings->build.beforeBuildCommand || settings->build.beforeBundleCommand ||
+                 settings->build.runner);
     EXPECT_TRUE(settings->build.features.empty() && settings->build.additionalWatchFolders.empty());
     EXPECT_FALSE(settings->build.removeUngrantedCommands);
 
-    EXPECT_EQ(settings->bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                                "icons/128x128@2x.png", "icons/icon.icns",
-                                                                "icons/icon.ico"}));
+    EXPECT_EQ(settings->bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                                                "icons/icon.icns", "icons/icon.ico"}));
 
     const SecuritySettings& security = settings->app.security;
     EXPECT_FALSE(security.contentSecurityPolicy.has_value());
@@ -118,8 +157,8 @@ TEST(ApplicationSettings, IdentityBuildPackagingAndSecurity) {
     EXPECT_TRUE(security.assetProtocol.scope.empty());
     EXPECT_EQ(security.pattern, SecuritySettings::PagePattern::Plain);
     EXPECT_FALSE(security.freezePrototype);
-    EXPECT_FALSE(settings->app.hasTrayIcon || settings->app.macosPrivateApi ||
-                 settings->app.globalScriptInterface || settings->app.identifierAsGtkAppId);
+    EXPECT_FALSE(settings->app.hasTrayIcon || settings->app.macosPrivateApi || settings->app.globalScriptInterface ||
+                 settings->app.identifierAsGtkAppId);
 }
 
 std::string base64_decode(std::string_view text) {
@@ -162,8 +201,7 @@ TEST(ApplicationSettings, UpdaterSettingsHoldOneEndpointOneKeyAndThePassiveMode)
     const auto is_upper_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     const auto is_base64 = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/'; };
     if (!file.starts_with(comment) || id_text.empty() || id_text.size() > 16 || !std::ranges::all_of(id_text, is_upper_hex) ||
-        key_line.size() != 57 || key_line.back() != '\n' ||
-        !std::all_of(key_line.begin(), key_line.end() - 1, is_base64))
+        key_line.size() != 57 || key_line.back() != '\n' || !std::all_of(key_line.begin(), key_line.end() - 1, is_base64))
         return ::testing::AssertionFailure() << "not a public-key file: " << file;
     const std::string key = base64_decode(std::string_view(key_line).substr(0, 56));
     if (key.size() != 42 || key.substr(0, 2) != "Ed")  // algorithm, key id, Ed25519 public key
@@ -188,11 +226,10 @@ TEST(ApplicationSettings, UpdaterKeyIsAMinisignPublicKeyFile) {
 // The same check accepts a key pair made now, so it is not fitted to the one key that is built in.
 TEST(ApplicationSettings, FreshMinisignKeyHasTheSettingsForm) {
     if (std::system("command -v minisign >/dev/null 2>&1") != 0) GTEST_SKIP() << "minisign is not installed";
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("qm-minisign-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("qm-minisign-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string command = "minisign -G -W -f -p '" + (dir / "key.pub").string() + "' -s '" +
-                                (dir / "key.sec").string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "minisign -G -W -f -p '" + (dir / "key.pub").string() + "' -s '" + (dir / "key.sec").string() + "' >/dev/null 2>&1";
     const int rc = std::system(command.c_str());
     std::string file;
     if (std::ifstream in(dir / "key.pub", std::ios::binary); in) file.assign(std::istreambuf_iterator<char>(in), {});

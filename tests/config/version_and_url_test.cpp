@@ -28,9 +28,8 @@ TEST(SemanticVersion, ParsesNumbersAndBothParts) {
 
 TEST(SemanticVersion, RefusesMalformedTexts) {
     const std::string_view cases[] = {
-        "",        "0.2",       "0.2.23.1", "01.2.3",   "1.02.3",     "1.2.03",  "a.b.c",   "1.2.3-",
-        "1.2.3+",  "1.2.3-01",  "1.2.3-a..b", "1.2.3-a_b", "-1.2.3", "1.2.3 ",  "v1.2.3",
-        "99999999999999999999.0.0",
+        "",       "0.2",      "0.2.23.1",   "01.2.3",    "1.02.3", "1.2.03", "a.b.c",  "1.2.3-",
+        "1.2.3+", "1.2.3-01", "1.2.3-a..b", "1.2.3-a_b", "-1.2.3", "1.2.3 ", "v1.2.3", "99999999999999999999.0.0",
     };
     for (std::string_view text : cases) {
         SCOPED_TRACE(text);
@@ -58,8 +57,8 @@ TEST(Url, ParsesAbsoluteUrls) {
     };
     const Case cases[] = {
         {"http://127.0.0.1:1420/", "http", "127.0.0.1", 1420, "/", "http://127.0.0.1:1420/"},
-        {"HTTPS://Updates.Example.ORG/updates/latest.json", "https", "updates.example.org", std::nullopt,
-         "/updates/latest.json", "https://updates.example.org/updates/latest.json"},
+        {"HTTPS://Updates.Example.ORG/updates/latest.json", "https", "updates.example.org", std::nullopt, "/updates/latest.json",
+         "https://updates.example.org/updates/latest.json"},
         {"http://localhost", "http", "localhost", std::nullopt, "/", "http://localhost/"},
         {"quillmere://localhost/index.html?x=1#top", "quillmere", "localhost", std::nullopt, "/index.html",
          "quillmere://localhost/index.html?x=1#top"},
@@ -83,12 +82,9 @@ TEST(Url, RefusesWhatIsNotAnAbsoluteUrl) {
         std::string_view error;
     };
     const Case cases[] = {
-        {"index.html", "relative URL without a base"},
-        {"127.0.0.1:1420/", "relative URL without a base"},
-        {"mailto:someone", "URL without an authority"},
-        {"http:///path", "empty host"},
-        {"http://host:99999/", "invalid port number"},
-        {"http://host:12a/", "invalid port number"},
+        {"index.html", "relative URL without a base"},  {"127.0.0.1:1420/", "relative URL without a base"},
+        {"mailto:someone", "URL without an authority"}, {"http:///path", "empty host"},
+        {"http://host:99999/", "invalid port number"},  {"http://host:12a/", "invalid port number"},
         {"http://ho st/", "invalid domain character"},
     };
     for (const Case& c : cases) {

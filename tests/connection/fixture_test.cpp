@@ -98,8 +98,8 @@ TEST(FixtureServer, EachMisbehaviourOfTheClientGetsItsComplaint) {
     };
     std::vector<Case> cases;
     cases.push_back({"follows the script and closes", {}, "success"});
-    cases.push_back({"opening frame with a payload", {.opening = frame_of({0x08})},
-                     prefix + "the client handshake was not empty"});
+    cases.push_back(
+        {"opening frame with a payload", {.opening = frame_of({0x08})}, prefix + "the client handshake was not empty"});
     cases.push_back({"user name in other letter case",
                      {.first = [] { return salt_request("fixtureuser"); }},
                      prefix + "the salt request contained the wrong user name"});
@@ -107,28 +107,30 @@ TEST(FixtureServer, EachMisbehaviourOfTheClientGetsItsComplaint) {
                      {.first =
                           [] {
                               auto container = ping_command();
-                              container.session_command.emplace_back().request_password_salt.emplace().user_name =
-                                  "FixtureUser";
+                              container.session_command.emplace_back().request_password_salt.emplace().user_name = "FixtureUser";
                               return container;
                           }},
                      prefix + "the client did not request a password salt"});
-    cases.push_back({"ping in place of the login", {.second = ping_command},
-                     prefix + "the client did not send a login"});
+    cases.push_back({"ping in place of the login", {.second = ping_command}, prefix + "the client did not send a login"});
     cases.push_back({"plain password beside the hash",
                      {.second = [] { return login_command("lumbered", right_hash); }},
                      prefix + "the client did not send the expected hashed password"});
-    cases.push_back({"plain password alone", {.second = [] { return login_command("lumbered", std::nullopt); }},
+    cases.push_back({"plain password alone",
+                     {.second = [] { return login_command("lumbered", std::nullopt); }},
                      prefix + "the client did not send the expected hashed password"});
     cases.push_back({"hash one byte short",
                      {.second = [] { return login_command(std::nullopt, right_hash.substr(1)); }},
                      prefix + "the client did not send the expected hashed password"});
-    cases.push_back({"keep-alive ping after the login", {.ping_after_login = true},
-                     prefix + "the client sent unexpected data after login"});
-    cases.push_back({"frame header of 16,777,217 bytes", {.opening = header_only(16'777'217)},
+    cases.push_back(
+        {"keep-alive ping after the login", {.ping_after_login = true}, prefix + "the client sent unexpected data after login"});
+    cases.push_back({"frame header of 16,777,217 bytes",
+                     {.opening = header_only(16'777'217)},
                      prefix + "fixture received an oversized frame"});
-    cases.push_back({"frame of exactly 16,777,216 bytes is read in full", {.opening = oversized_accepted},
+    cases.push_back({"frame of exactly 16,777,216 bytes is read in full",
+                     {.opening = oversized_accepted},
                      prefix + "the client handshake was not empty"});
-    cases.push_back({"stream ends inside the opening frame", {.opening = header_only(4), .close_after_opening = true},
+    cases.push_back({"stream ends inside the opening frame",
+                     {.opening = header_only(4), .close_after_opening = true},
                      "network I/O failed: unexpected end of input"});
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,9 +75,7 @@ struct Outcome {
     std::optional<std::expected<T, CockatriceError>> value;
     int order = -1;
     [[nodiscard]] bool done() const { return value.has_value(); }
-    [[nodiscard]] std::string error_text() const {
-        return value && !*value ? value->error().text() : std::string("<no error>");
-    }
+    [[nodiscard]] std::string error_text() const { return value && !*value ? value->error().text() : std::string("<no error>"); }
 };
 
 struct AnswerCounter {
@@ -145,11 +143,9 @@ public:
         return call(request_login(state, LoginCredentials{std::move(name), SecretString(std::move(password))}));
     }
     auto list_rooms() { return call(request_room_list(state)); }
-    auto register_account(std::string name, std::string password, std::string email = "",
-                          std::string country = "") {
-        return call(request_registration(
-            state, RegistrationRequest{std::move(name), SecretString(std::move(password)), std::move(email),
-                                       std::move(country), ""}));
+    auto register_account(std::string name, std::string password, std::string email = "", std::string country = "") {
+        return call(request_registration(state, RegistrationRequest{std::move(name), SecretString(std::move(password)),
+                                                                    std::move(email), std::move(country), ""}));
     }
     auto activate(std::string name, std::string token) {
         return call(request_activation(state, ActivationRequest{std::move(name), std::move(token)}));

@@ -28,8 +28,7 @@ namespace {
 constexpr std::string_view known_hash =
     "mintmintmintmintPWtBqx7LlC6uGNuYJ/WpFMOI65GqsWUUqa8u5occ0tccgqjtDX2fr4RqL26shJ8Rblmgcl0F6IEoO530j9ZFdQ==";
 
-EventServerIdentification identity(std::uint32_t protocol = 14, bool hashing = true,
-                                   std::string_view name = "Fake server") {
+EventServerIdentification identity(std::uint32_t protocol = 14, bool hashing = true, std::string_view name = "Fake server") {
     EventServerIdentification id;
     id.server_name = name;
     id.server_version = "1.0";
@@ -164,9 +163,8 @@ TEST_F(Loopback, SaltedLoginSendsOnlyTheHashAndPublishesTheUserBeforeAnswering) 
 }
 
 TEST_F(Loopback, PlainPasswordIsRefusedOverTcpWithoutSendingAnything) {
-    auto& server = make_server(identity(14, false), [](const CommandContainer& c) {
-        return std::vector<ServerMessage>{reply(c, 1)};
-    });
+    auto& server =
+        make_server(identity(14, false), [](const CommandContainer& c) { return std::vector<ServerMessage>{reply(c, 1)}; });
     connect(server);
     auto user = run(pool, request_login(state, LoginCredentials{"alice", SecretString("secret")}));
     ASSERT_FALSE(user);
@@ -270,15 +268,11 @@ TEST_F(Loopback, GameJoinIsCompletedByTheGameJoinedEventForTheRequestedGame) {
 }
 
 TEST_F(Loopback, RegistrationSendsASaltedHashWithAFreshSalt) {
-    auto& server = make_server(identity(), [](const CommandContainer& c) {
-        return std::vector<ServerMessage>{reply(c, 33)};
-    });
+    auto& server = make_server(identity(), [](const CommandContainer& c) { return std::vector<ServerMessage>{reply(c, 33)}; });
     connect(server);
-    auto created = run(pool, request_registration(state, RegistrationRequest{" bob ", SecretString("pw pw"), "   ",
-                                                                             " NZ ", ""}));
+    auto created = run(pool, request_registration(state, RegistrationRequest{" bob ", SecretString("pw pw"), "   ", " NZ ", ""}));
     ASSERT_TRUE(created) << created.error().text();
-    EXPECT_EQ(*created, (RegistrationResult{"bob", true,
-                                            "Account created. Check your email for the activation instructions."}));
+    EXPECT_EQ(*created, (RegistrationResult{"bob", true, "Account created. Check your email for the activation instructions."}));
     const auto received = server.received();
     const auto& command = *received.at(0).session_command.at(0).register_;
     EXPECT_EQ(command.user_name, "bob");
@@ -303,9 +297,8 @@ TEST_F(Loopback, ProbeDuringASessionPublishesItsOutcomeAndLeavesTheSessionUsable
         }
         return out;
     });
-    auto& probed = make_server(identity(14, true, "Probed"), [](const CommandContainer&) {
-        return std::vector<ServerMessage>{};
-    });
+    auto& probed =
+        make_server(identity(14, true, "Probed"), [](const CommandContainer&) { return std::vector<ServerMessage>{}; });
     connect(session_server);
     ASSERT_TRUE(run(pool, request_login(state, LoginCredentials{"guest", SecretString()})));
 
@@ -356,9 +349,8 @@ TEST_F(Loopback, ANewConnectStopsTheSessionItReplacesWhichThenPublishesNothing) 
         }
         return out;
     });
-    auto& second = make_server(identity(14, true, "Second"), [](const CommandContainer& c) {
-        return std::vector<ServerMessage>{reply(c, 1)};
-    });
+    auto& second = make_server(identity(14, true, "Second"),
+                               [](const CommandContainer& c) { return std::vector<ServerMessage>{reply(c, 1)}; });
     connect(first);
     ASSERT_TRUE(run(pool, request_login(state, LoginCredentials{"guest", SecretString()})));
     ASSERT_TRUE(run(pool, request_join_room(state, 2)));

@@ -19,11 +19,11 @@ namespace {
 
 // An independent computation of the salted hash: Python's hashlib, run at test time.
 std::optional<std::string> python_hash(const std::string& password, const std::string& salt) {
-    const std::string command =
-        "python3 -c \"import hashlib,base64;d=hashlib.sha512(b'" + salt + password +
-        "').digest()\n"
-        "for _ in range(999): d=hashlib.sha512(d).digest()\n"
-        "print('" + salt + "'+base64.b64encode(d).decode(),end='')\" 2>/dev/null";
+    const std::string command = "python3 -c \"import hashlib,base64;d=hashlib.sha512(b'" + salt + password +
+                                "').digest()\n"
+                                "for _ in range(999): d=hashlib.sha512(d).digest()\n"
+                                "print('" +
+                                salt + "'+base64.b64encode(d).decode(),end='')\" 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) return std::nullopt;
     std::string out;
@@ -74,14 +74,20 @@ TEST(ResponseCodeText, CoversMinusOneToThirtySevenAndFallsBackOutside) {
         const char* text;
     };
     const Case cases[] = {
-        {-2, "the server rejected the request"},     {-1, "the session is no longer connected"},
-        {0, "the server rejected the request"},      {1, "the server rejected the request"},
-        {2, "the session is not in that room"},      {12, "the password is incorrect"},
-        {16, "the server rejected the request"},     {17, "another active session would be replaced; retry after closing it"},
-        {18, "the server rejected the request"},     {24, "that user name already exists"},
+        {-2, "the server rejected the request"},
+        {-1, "the session is no longer connected"},
+        {0, "the server rejected the request"},
+        {1, "the server rejected the request"},
+        {2, "the session is not in that room"},
+        {12, "the password is incorrect"},
+        {16, "the server rejected the request"},
+        {17, "another active session would be replaced; retry after closing it"},
+        {18, "the server rejected the request"},
+        {24, "that user name already exists"},
         {35, "the client is missing features required by the server"},
         {37, "the email provider is not allowed by this server"},
-        {38, "the server rejected the request"},     {1000, "the server rejected the request"},
+        {38, "the server rejected the request"},
+        {1000, "the server rejected the request"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -112,8 +118,7 @@ TEST(Identity, ResponseTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {"wrong password", login_failure_text(with_code(12)),
-         "Login failed (response 12): the password is incorrect."},
+        {"wrong password", login_failure_text(with_code(12)), "Login failed (response 12): the password is incorrect."},
         {"absent code", login_failure_text(with_code(std::nullopt)),
          "Login failed (response 0): the server rejected the request."},
         {"blank reason and features", login_failure_text(features),
@@ -121,8 +126,7 @@ TEST(Identity, ResponseTexts) {
          "websocket, feature_set."},
         {"reason kept as received", login_failure_text(reason),
          "Login failed (response 19): this user or address is banned. Server reason:  spam ."},
-        {"negative code", login_failure_text(with_code(-1)),
-         "Login failed (response -1): the session is no longer connected."},
+        {"negative code", login_failure_text(with_code(-1)), "Login failed (response -1): the session is no longer connected."},
         {"registration refused", interpret_registration_response(register_reason, "bob").error(),
          "Account creation failed (response 24): that user name already exists. Server reason: taken."},
         {"registration needs activation", interpret_registration_response(with_code(33), "bob")->message,
@@ -159,8 +163,7 @@ TEST(Records, DefaultsForAbsentFields) {
     room.game_type_list.resize(3);
     room.game_type_list[0].description = "Standard";
     room.game_type_list[2].description = "Commander";
-    EXPECT_EQ(room_summary_from_info(room),
-              (RoomSummary{5, "Unnamed room", "", 0, 0, false, {"Standard", "Commander"}, ""}));
+    EXPECT_EQ(room_summary_from_info(room), (RoomSummary{5, "Unnamed room", "", 0, 0, false, {"Standard", "Commander"}, ""}));
     EXPECT_EQ(room_summary_from_info(ServerInfoRoom{}).roomId, -1);
 
     ServerInfoGame game;

@@ -28,13 +28,11 @@ std::function<std::string()> reader(std::shared_ptr<Outcome<T>> out) {
 const std::vector<RequestCase>& request_cases() {
     static const std::vector<RequestCase> cases{
         {"login", 15s, "Login timed out after 15 seconds without a response.", "Login cancelled: session disconnected.",
-         "Login failed because the server stopped responding.",
-         [](SessionHarness& h) { return reader(h.login("alice")); }},
+         "Login failed because the server stopped responding.", [](SessionHarness& h) { return reader(h.login("alice")); }},
         {"room list", 10s, "Room loading timed out after 10 seconds.", "Room loading cancelled: session disconnected.",
-         "Room loading failed because the server stopped responding.",
-         [](SessionHarness& h) { return reader(h.list_rooms()); }},
-        {"registration", 15s, "Registration timed out after 15 seconds.",
-         "Registration cancelled: session disconnected.", "Registration failed because the server stopped responding.",
+         "Room loading failed because the server stopped responding.", [](SessionHarness& h) { return reader(h.list_rooms()); }},
+        {"registration", 15s, "Registration timed out after 15 seconds.", "Registration cancelled: session disconnected.",
+         "Registration failed because the server stopped responding.",
          [](SessionHarness& h) { return reader(h.register_account("alice", "secret")); }},
         {"activation", 15s, "Activation timed out after 15 seconds.", "Activation cancelled: session disconnected.",
          "Activation failed because the server stopped responding.",
@@ -45,8 +43,7 @@ const std::vector<RequestCase>& request_cases() {
         {"room leave", 10s, "Leaving the room timed out after 10 seconds.", "Leaving the room was cancelled.",
          "Leaving the room failed because the server stopped responding.",
          [](SessionHarness& h) { return reader(h.leave_room(3)); }},
-        {"room message", 10s, "Sending the room message timed out after 10 seconds.",
-         "Sending the room message was cancelled.",
+        {"room message", 10s, "Sending the room message timed out after 10 seconds.", "Sending the room message was cancelled.",
          "Sending the room message failed because the server stopped responding.",
          [](SessionHarness& h) { return reader(h.say(3, "hello")); }},
         {"game join", 10s, "Joining the game timed out after 10 seconds.", "Joining the game was cancelled.",
@@ -133,24 +130,30 @@ TEST(SessionTask, EndingsAnswerOneRequestOfEachGroupInSlotOrder) {
         std::vector<std::string> expected;  // in the order the answers must come
     };
     const Case cases[] = {
-        {"disconnect: login, room list, game join", false, [](auto& h) { return answer_of(h.login("a")); },
+        {"disconnect: login, room list, game join",
+         false,
+         [](auto& h) { return answer_of(h.login("a")); },
          [](auto& h) { return answer_of(h.join_game(1, 2)); },
          {"Login cancelled: session disconnected.", "Room loading cancelled: session disconnected.",
           "Joining the game was cancelled."}},
-        {"disconnect: room list, registration, room join", false,
+        {"disconnect: room list, registration, room join",
+         false,
          [](auto& h) { return answer_of(h.register_account("a", "pw")); },
          [](auto& h) { return answer_of(h.join_room(1)); },
          {"Room loading cancelled: session disconnected.", "Registration cancelled: session disconnected.",
           "Joining the room was cancelled."}},
-        {"silence: room list, activation, room message", true, [](auto& h) { return answer_of(h.activate("a", "c")); },
+        {"silence: room list, activation, room message",
+         true,
+         [](auto& h) { return answer_of(h.activate("a", "c")); },
          [](auto& h) { return answer_of(h.say(1, "hi")); },
          {"Room loading failed because the server stopped responding.",
           "Activation failed because the server stopped responding.",
           "Sending the room message failed because the server stopped responding."}},
-        {"silence: login, room list, room leave", true, [](auto& h) { return answer_of(h.login("a")); },
+        {"silence: login, room list, room leave",
+         true,
+         [](auto& h) { return answer_of(h.login("a")); },
          [](auto& h) { return answer_of(h.leave_room(1)); },
-         {"Login failed because the server stopped responding.",
-          "Room loading failed because the server stopped responding.",
+         {"Login failed because the server stopped responding.", "Room loading failed because the server stopped responding.",
           "Leaving the room failed because the server stopped responding."}},
     };
     for (const auto& c : cases) {
@@ -181,20 +184,17 @@ TEST(SessionTask, RequestsRefusedBeforeAnythingIsSentLeaveTheSessionGoingOn) {
         const char* expected;
     };
     const Case cases[] = {
-        {"login with a name of white space", server_summary(),
-         [](auto& h) { return reader(h.login(" \t\xE3\x80\x80 ", "pw")); },
+        {"login with a name of white space", server_summary(), [](auto& h) { return reader(h.login(" \t\xE3\x80\x80 ", "pw")); },
          "A user name is required, including for guest login."},
         {"registration without a name or a password", server_summary(),
          [](auto& h) { return reader(h.register_account("  ", "")); }, "A user name is required."},
-        {"registration without a password", server_summary(),
-         [](auto& h) { return reader(h.register_account("bob", "")); },
+        {"registration without a password", server_summary(), [](auto& h) { return reader(h.register_account("bob", "")); },
          "A password is required to create an account."},
         {"registration over tcp to a server without hashing", server_summary(false, "tcp"),
          [](auto& h) { return reader(h.register_account("bob", "pw")); },
          "Account creation refused: Test server does not support password hashing and TCP is not encrypted. Use "
          "WSS."},
-        {"activation with a code of spaces", server_summary(),
-         [](auto& h) { return reader(h.activate("bob", "   ")); },
+        {"activation with a code of spaces", server_summary(), [](auto& h) { return reader(h.activate("bob", "   ")); },
          "Both the user name and email activation code are required."},
         {"room message of white space", server_summary(), [](auto& h) { return reader(h.say(1, " \n ")); },
          "The room message cannot be empty."},
@@ -280,18 +280,18 @@ TEST(SessionTask, OneRequestPerGroupWaitsAtATime) {
     const Case cases[] = {
         {"login while a registration waits", [](auto& h) { h.register_account("a", "pw"); },
          [](auto& h) { return reader(h.login("b")); }, "Another identity request is already in progress."},
-        {"activation while a login waits", [](auto& h) { h.login("a"); },
-         [](auto& h) { return reader(h.activate("a", "c")); }, "Another identity request is already in progress."},
-        {"room list while a room list waits", [](auto& h) { h.list_rooms(); },
-         [](auto& h) { return reader(h.list_rooms()); }, "A room-list request is already in progress."},
+        {"activation while a login waits", [](auto& h) { h.login("a"); }, [](auto& h) { return reader(h.activate("a", "c")); },
+         "Another identity request is already in progress."},
+        {"room list while a room list waits", [](auto& h) { h.list_rooms(); }, [](auto& h) { return reader(h.list_rooms()); },
+         "A room-list request is already in progress."},
         {"empty room message while a room join waits", [](auto& h) { h.join_room(1); },
          [](auto& h) { return reader(h.say(1, "   ")); }, "Another room action is already in progress."},
         {"game join while a room leave waits", [](auto& h) { h.leave_room(1); },
          [](auto& h) { return reader(h.join_game(1, 2)); }, "Another room action is already in progress."},
-        {"room join while a room list waits", [](auto& h) { h.list_rooms(); },
-         [](auto& h) { return reader(h.join_room(1)); }, nullptr},
-        {"login while a room action waits", [](auto& h) { h.say(1, "hi"); },
-         [](auto& h) { return reader(h.login("a")); }, nullptr},
+        {"room join while a room list waits", [](auto& h) { h.list_rooms(); }, [](auto& h) { return reader(h.join_room(1)); },
+         nullptr},
+        {"login while a room action waits", [](auto& h) { h.say(1, "hi"); }, [](auto& h) { return reader(h.login("a")); },
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,7 +474,7 @@ TEST(HashedLogin, SaltAnswers) {
         const char* name;
         std::int32_t code;
         std::optional<std::string_view> salt;
-        const char* answer;      // the login's answer, or nullptr when a login command follows
+        const char* answer;  // the login's answer, or nullptr when a login command follows
         bool sends_hash = false;
     };
     const Case cases[] = {

@@ -43,8 +43,8 @@ inline net::awaitable<std::optional<std::vector<std::uint8_t>>> read_payload(tcp
     std::uint8_t header[4];
     auto [ec, n] = co_await net::async_read(socket, net::buffer(header), wire_token);
     if (ec) co_return std::nullopt;
-    const std::uint32_t length = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
-                                 (std::uint32_t{header[2]} << 8) | header[3];
+    const std::uint32_t length =
+        (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
     std::vector<std::uint8_t> payload(length);
     if (length > 0) {
         std::tie(ec, n) = co_await net::async_read(socket, net::buffer(payload), wire_token);

@@ -8,15 +8,13 @@ namespace {
 
 using namespace test;
 
-TEST(Codec, EncodesPingContainerToTheKnownSixBytes)
-{
+TEST(Codec, EncodesPingContainerToTheKnownSixBytes) {
     CommandContainer container;
     container.session_command.emplace_back().ping.emplace();
     EXPECT_EQ(encode_command_container(container), (Bytes{0xA2, 0x06, 0x03, 0xC2, 0x3E, 0x00}));
 }
 
-TEST(Codec, EncodingByteVectors)
-{
+TEST(Codec, EncodingByteVectors) {
     struct Case {
         const char* name;
         CommandContainer container;
@@ -39,8 +37,7 @@ TEST(Codec, EncodingByteVectors)
         {"empty container", CommandContainer{}, {}},
         {"sint32 zigzag, absent bools not written", absent_bool, {0xB2, 0x06, 0x05, 0xDA, 0x3E, 0x02, 0x08, 0x01}},
         {"present false bool written", false_bool, {0xB2, 0x06, 0x05, 0xDA, 0x3E, 0x02, 0x18, 0x00}},
-        {"present empty string and repeated strings",
-         login,
+        {"present empty string and repeated strings", login,
          ld(100, ld(1001, cat({ld(1, text("ab")), ld(2, {}), ld(5, text("x")), ld(5, {})})))},
         {"room id before room command", say, cat({{0xA0, 0x01, 0x03}, ld(102, ld(1001, ld(1, text("hi"))))})},
         {"zero kept when present", ids, {0x08, 0xAC, 0x02, 0x50, 0x00}},
@@ -55,8 +52,7 @@ TEST(Codec, EncodingByteVectors)
     }
 }
 
-TEST(Codec, NegativeEnumerationTakesTenBytesAndComesBackAsItWent)
-{
+TEST(Codec, NegativeEnumerationTakesTenBytesAndComesBackAsItWent) {
     ServerMessage message;
     message.response.emplace().response_code = -1;
     auto const bytes = encode_server_message(message);
@@ -66,8 +62,7 @@ TEST(Codec, NegativeEnumerationTakesTenBytesAndComesBackAsItWent)
     EXPECT_EQ(decoded->response->response_code, -1);
 }
 
-TEST(Codec, EmptyInputDecodesToEmptyRecords)
-{
+TEST(Codec, EmptyInputDecodesToEmptyRecords) {
     auto message = decode_server_message({});
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(*message, ServerMessage{});
@@ -76,12 +71,11 @@ TEST(Codec, EmptyInputDecodesToEmptyRecords)
     EXPECT_EQ(*container, CommandContainer{});
 }
 
-TEST(Codec, UnknownFieldsAndGroupsAreSkipped)
-{
+TEST(Codec, UnknownFieldsAndGroupsAreSkipped) {
     // A user with field 5 (not modelled), a nested group, fixed-width and unknown varint fields.
-    Bytes const user = cat({ld(1, text("ann")), ld(5, text("skipped")), key(20, 3), key(21, 3), key(1, 0), varint(7),
-                            key(21, 4), key(20, 4), key(22, 1), Bytes(8, 0xAA), key(23, 5), Bytes(4, 0xBB),
-                            key(24, 0), varint(1ull << 40), key(2, 0), varint(3)});
+    Bytes const user =
+        cat({ld(1, text("ann")), ld(5, text("skipped")), key(20, 3), key(21, 3), key(1, 0), varint(7), key(21, 4), key(20, 4),
+             key(22, 1), Bytes(8, 0xAA), key(23, 5), Bytes(4, 0xBB), key(24, 0), varint(1ull << 40), key(2, 0), varint(3)});
     Bytes const bytes = cat({key(99, 0), varint(5), ld(3, ld(1004, ld(1, ld(8, user)))), ld(77, text("tail"))});
     auto decoded = decode_server_message(bytes);
     ASSERT_TRUE(decoded.has_value()) << decoded.error().text();
@@ -92,8 +86,7 @@ TEST(Codec, UnknownFieldsAndGroupsAreSkipped)
     EXPECT_EQ(*decoded, expected);
 }
 
-TEST(Codec, GameTypesDecodeTheSamePackedOrNotAndEncodeUnpacked)
-{
+TEST(Codec, GameTypesDecodeTheSamePackedOrNotAndEncodeUnpacked) {
     Bytes const unpacked = cat({key(7, 0), varint(3), key(7, 0), varint(4), key(7, 0), varint(0)});
     Bytes const packed = ld(7, cat({varint(3), varint(4), varint(0)}));
     Bytes const mixed = cat({key(7, 0), varint(3), ld(7, cat({varint(4), varint(0)}))});
@@ -106,8 +99,7 @@ TEST(Codec, GameTypesDecodeTheSamePackedOrNotAndEncodeUnpacked)
     }
 }
 
-TEST(Codec, ListsAreAllocatedAtTheirFinalSize)
-{
+TEST(Codec, ListsAreAllocatedAtTheirFinalSize) {
     // A packed run followed by unpacked entries: every entry is counted before the list is filled.
     Bytes const game = cat({ld(7, repeat(varint(2), 200)), repeat(cat({key(7, 0), varint(4)}), 30)});
     auto decoded = decode_server_message(ld(5, ld(1003, ld(1, game))));
@@ -117,8 +109,7 @@ TEST(Codec, ListsAreAllocatedAtTheirFinalSize)
     EXPECT_EQ(types.capacity(), types.size());
 }
 
-TEST(Codec, RawEventsAreHeldWithoutParsing)
-{
+TEST(Codec, RawEventsAreHeldWithoutParsing) {
     Bytes const garbage = {0xFF, 0xFF, 0x0F, 0x07};  // not a valid message
     auto decoded = decode_server_message(ld(3, ld(1007, garbage)));
     ASSERT_TRUE(decoded.has_value()) << decoded.error().text();
@@ -126,8 +117,7 @@ TEST(Codec, RawEventsAreHeldWithoutParsing)
     EXPECT_EQ(Bytes(held.begin(), held.end()), garbage);
 }
 
-TEST(Codec, AbsentAndFalseBoolsDiffer)
-{
+TEST(Codec, AbsentAndFalseBoolsDiffer) {
     ServerMessage absent, present;
     absent.room_event.emplace().list_games.emplace().game_list.emplace_back();
     present = absent;
@@ -136,8 +126,7 @@ TEST(Codec, AbsentAndFalseBoolsDiffer)
     EXPECT_EQ(encode_server_message(present).size(), encode_server_message(absent).size() + 3);
 }
 
-TEST(Codec, RepeatedSingularMessageMerges)
-{
+TEST(Codec, RepeatedSingularMessageMerges) {
     Bytes const first = ld(500, cat({ld(1, text("one")), ld(2, text("v1"))}));
     Bytes const second = ld(500, cat({ld(1, text("two")), key(3, 0), varint(14)}));
     auto decoded = decode_server_message(cat({ld(3, first), ld(3, second)}));
@@ -149,8 +138,7 @@ TEST(Codec, RepeatedSingularMessageMerges)
     EXPECT_FALSE(id.server_options.has_value());
 }
 
-TEST(Codec, OutOfRangeEnumerationsAndWideIntegersKeepWhatCame)
-{
+TEST(Codec, OutOfRangeEnumerationsAndWideIntegersKeepWhatCame) {
     // A response code of 1000 and a uint32 field sent as a 64-bit varint (low 32 bits kept).
     Bytes const bytes = cat({ld(2, cat({key(2, 0), varint(1000)})), ld(3, ld(500, cat({key(3, 0), varint(0x1'0000'000Eull)})))});
     auto decoded = decode_server_message(bytes);
@@ -161,8 +149,7 @@ TEST(Codec, OutOfRangeEnumerationsAndWideIntegersKeepWhatCame)
 
 std::string prefixed(std::string_view rest) { return "failed to decode Protobuf message: " + std::string(rest); }
 
-TEST(Codec, DecodeErrorsCarryExactTextsAndPaths)
-{
+TEST(Codec, DecodeErrorsCarryExactTextsAndPaths) {
     struct Case {
         const char* name;
         Bytes bytes;
@@ -178,9 +165,11 @@ TEST(Codec, DecodeErrorsCarryExactTextsAndPaths)
         {"wire type 7 inside a response", ld(2, {0x0F}), prefixed("ServerMessage.response: invalid wire type value: 7")},
         {"key above 32 bits", varint(0x1'0000'0008ull), prefixed("invalid key value: 4294967304")},
         {"tag 0", {0x00, 0x00}, prefixed("invalid tag value: 0")},
-        {"scalar sent length-delimited", {0x0A, 0x00},
+        {"scalar sent length-delimited",
+         {0x0A, 0x00},
          prefixed("ServerMessage.message_type: invalid wire type: LengthDelimited (expected Varint)")},
-        {"message sent as varint", {0x18, 0x01},
+        {"message sent as varint",
+         {0x18, 0x01},
          prefixed("ServerMessage.session_event: invalid wire type: Varint (expected LengthDelimited)")},
         {"string sent as fixed32", ld(3, ld(500, cat({key(1, 5), Bytes(4, 0)}))),
          prefixed("EventServerIdentification.server_name: SessionEvent.server_identification: ServerMessage.session_event: "
@@ -210,8 +199,7 @@ TEST(Codec, DecodeErrorsCarryExactTextsAndPaths)
     }
 }
 
-TEST(Codec, InvalidUtf8PathListsEveryFieldInnermostFirst)
-{
+TEST(Codec, InvalidUtf8PathListsEveryFieldInnermostFirst) {
     auto decoded = decode_server_message(ld(3, ld(1004, ld(1, ld(7, ld(4, Bytes{0xFF}))))));
     ASSERT_FALSE(decoded.has_value());
     std::vector<DecodePathEntry> const path = {{"ServerInfoGame", "description"},
@@ -223,21 +211,17 @@ TEST(Codec, InvalidUtf8PathListsEveryFieldInnermostFirst)
     EXPECT_EQ(decoded.error().description, "invalid string value: data is not UTF-8 encoded");
 }
 
-TEST(Codec, CommandContainerErrorsNameItsFields)
-{
+TEST(Codec, CommandContainerErrorsNameItsFields) {
     auto decoded = decode_command_container(ld(100, ld(1001, ld(1, Bytes{0xC0, 0x80}))));
     ASSERT_FALSE(decoded.has_value());
-    EXPECT_EQ(decoded.error().text(), prefixed("CommandLogin.user_name: SessionCommand.login: "
-                                               "CommandContainer.session_command: invalid string value: data is not UTF-8 encoded"));
+    EXPECT_EQ(decoded.error().text(),
+              prefixed("CommandLogin.user_name: SessionCommand.login: "
+                       "CommandContainer.session_command: invalid string value: data is not UTF-8 encoded"));
 }
 
-Bytes nested_groups(std::size_t depth)
-{
-    return cat({repeat(key(6, 3), depth), repeat(key(6, 4), depth)});
-}
+Bytes nested_groups(std::size_t depth) { return cat({repeat(key(6, 3), depth), repeat(key(6, 4), depth)}); }
 
-TEST(Codec, NestingBudgetAllowsAHundredLevels)
-{
+TEST(Codec, NestingBudgetAllowsAHundredLevels) {
     EXPECT_TRUE(decode_server_message(nested_groups(100)).has_value());
     auto deep = decode_server_message(nested_groups(101));
     ASSERT_FALSE(deep.has_value());
@@ -250,8 +234,7 @@ TEST(Codec, NestingBudgetAllowsAHundredLevels)
     EXPECT_EQ(inner.error().text(), prefixed("ServerMessage.session_event: recursion limit reached"));
 }
 
-TEST(Codec, UnknownFieldAtExhaustedBudgetFails)
-{
+TEST(Codec, UnknownFieldAtExhaustedBudgetFails) {
     // 99 groups inside a sub-message leave a budget of 0 for their content: even a varint fails.
     Bytes const body = cat({repeat(key(6, 3), 99), key(9, 0), varint(1), repeat(key(6, 4), 99)});
     auto decoded = decode_server_message(ld(3, body));
@@ -265,8 +248,7 @@ TEST(Codec, UnknownFieldAtExhaustedBudgetFails)
 namespace quillmere::cockatrice {
 namespace {
 
-TEST(CompactFields, TextsOfEveryLengthAroundTheInlineLimitSurviveCopyAndMove)
-{
+TEST(CompactFields, TextsOfEveryLengthAroundTheInlineLimitSurviveCopyAndMove) {
     for (std::size_t n = 0; n <= 12; ++n) {
         SCOPED_TRACE(n);
         std::string const text(n, static_cast<char>('a' + n));

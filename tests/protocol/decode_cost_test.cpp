@@ -19,8 +19,7 @@ bool counting = false;
 
 }  // namespace
 
-void* operator new(std::size_t n)
-{
+void* operator new(std::size_t n) {
     if (counting) allocated_bytes += n;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
@@ -37,8 +36,7 @@ namespace {
 using namespace test;
 
 template <class Decode>
-std::size_t bytes_allocated_by(Decode&& decode)
-{
+std::size_t bytes_allocated_by(Decode&& decode) {
     allocated_bytes = 0;
     counting = true;
     decode();
@@ -49,42 +47,73 @@ std::size_t bytes_allocated_by(Decode&& decode)
 // A run large enough that a decoder might size its lists from it (hundreds of bytes).
 constexpr std::size_t entries_per_run = 300;
 
-TEST(DecodeCost, ListsSplitIntoManyRunsCostLinearWork)
-{
+TEST(DecodeCost, ListsSplitIntoManyRunsCostLinearWork) {
     constexpr std::size_t runs = 150;
     using Wrap = std::function<Bytes(const Bytes&)>;
     struct Case {
         const char* name;
-        Bytes entry;     // one list entry as it stands in its run
-        Wrap run;        // a run of entries as one occurrence of the outermost field
-        Wrap all = {};   // the runs, placed in the message (as they are when not given)
+        Bytes entry;  // one list entry as it stands in its run
+        Wrap run;  // a run of entries as one occurrence of the outermost field
+        Wrap all = {};  // the runs, placed in the message (as they are when not given)
         std::function<std::size_t(const ServerMessage&)> entries;
     };
     Case const cases[] = {
-        {"rooms, one session event per run", ld(1, {}), [](auto& c) { return ld(3, ld(1004, c)); }, {},
+        {"rooms, one session event per run",
+         ld(1, {}),
+         [](auto& c) { return ld(3, ld(1004, c)); },
+         {},
          [](auto const& m) { return m.session_event->list_rooms->room_list.size(); }},
         {"rooms, one list_rooms per run", ld(1, ld(2, text("r"))), [](auto& c) { return ld(1004, c); },
-         [](auto& runs_) { return ld(3, runs_); },
-         [](auto const& m) { return m.session_event->list_rooms->room_list.size(); }},
-        {"games of a room event", ld(1, {0x18, 0x02}), [](auto& c) { return ld(5, ld(1003, c)); }, {},
+         [](auto& runs_) { return ld(3, runs_); }, [](auto const& m) { return m.session_event->list_rooms->room_list.size(); }},
+        {"games of a room event",
+         ld(1, {0x18, 0x02}),
+         [](auto& c) { return ld(5, ld(1003, c)); },
+         {},
          [](auto const& m) { return m.room_event->list_games->game_list.size(); }},
-        {"games of a joined room", ld(7, {}), [](auto& c) { return ld(2, ld(1000, ld(1, c))); }, {},
+        {"games of a joined room",
+         ld(7, {}),
+         [](auto& c) { return ld(2, ld(1000, ld(1, c))); },
+         {},
          [](auto const& m) { return m.response->join_room->room_info->game_list.size(); }},
-        {"users of a joined room", ld(8, ld(1, text("u"))), [](auto& c) { return ld(2, ld(1000, ld(1, c))); }, {},
+        {"users of a joined room",
+         ld(8, ld(1, text("u"))),
+         [](auto& c) { return ld(2, ld(1000, ld(1, c))); },
+         {},
          [](auto const& m) { return m.response->join_room->room_info->user_list.size(); }},
-        {"game types of a joined room", ld(9, {}), [](auto& c) { return ld(2, ld(1000, ld(1, c))); }, {},
+        {"game types of a joined room",
+         ld(9, {}),
+         [](auto& c) { return ld(2, ld(1000, ld(1, c))); },
+         {},
          [](auto const& m) { return m.response->join_room->room_info->game_type_list.size(); }},
-        {"buddies of a login answer", ld(2, {}), [](auto& c) { return ld(2, ld(1005, c)); }, {},
+        {"buddies of a login answer",
+         ld(2, {}),
+         [](auto& c) { return ld(2, ld(1005, c)); },
+         {},
          [](auto const& m) { return m.response->login->buddy_list.size(); }},
-        {"ignored users of a login answer", ld(3, {}), [](auto& c) { return ld(2, ld(1005, c)); }, {},
+        {"ignored users of a login answer",
+         ld(3, {}),
+         [](auto& c) { return ld(2, ld(1005, c)); },
+         {},
          [](auto const& m) { return m.response->login->ignore_list.size(); }},
-        {"missing features of a login answer", ld(6, text("f")), [](auto& c) { return ld(2, ld(1005, c)); }, {},
+        {"missing features of a login answer",
+         ld(6, text("f")),
+         [](auto& c) { return ld(2, ld(1005, c)); },
+         {},
          [](auto const& m) { return m.response->login->missing_features.size(); }},
-        {"game types of a joined game, unpacked", {0x38, 0x02}, [](auto& c) { return ld(3, ld(1009, ld(1, c))); }, {},
+        {"game types of a joined game, unpacked",
+         {0x38, 0x02},
+         [](auto& c) { return ld(3, ld(1009, ld(1, c))); },
+         {},
          [](auto const& m) { return m.session_event->game_joined->game_info->game_types.size(); }},
-        {"game types of a joined game, packed runs", {0x02}, [](auto& c) { return ld(3, ld(1009, ld(1, ld(7, c)))); }, {},
+        {"game types of a joined game, packed runs",
+         {0x02},
+         [](auto& c) { return ld(3, ld(1009, ld(1, ld(7, c)))); },
+         {},
          [](auto const& m) { return m.session_event->game_joined->game_info->game_types.size(); }},
-        {"game type records of a joined game", ld(2, {}), [](auto& c) { return ld(3, ld(1009, c)); }, {},
+        {"game type records of a joined game",
+         ld(2, {}),
+         [](auto& c) { return ld(3, ld(1009, c)); },
+         {},
          [](auto const& m) { return m.session_event->game_joined->game_types.size(); }},
     };
     for (auto const& c : cases) {
@@ -102,13 +131,12 @@ TEST(DecodeCost, ListsSplitIntoManyRunsCostLinearWork)
             });
             EXPECT_EQ(entries, runs * scale * entries_per_run);
         }
-        EXPECT_LT(cost[1], 3 * cost[0]) << "bytes allocated for " << runs << " runs: " << cost[0] << ", for "
-                                        << 2 * runs << ": " << cost[1];
+        EXPECT_LT(cost[1], 3 * cost[0]) << "bytes allocated for " << runs << " runs: " << cost[0] << ", for " << 2 * runs << ": "
+                                        << cost[1];
     }
 }
 
-TEST(DecodeCost, CommandListsSplitIntoManyRunsCostLinearWork)
-{
+TEST(DecodeCost, CommandListsSplitIntoManyRunsCostLinearWork) {
     constexpr std::size_t runs = 150;
     std::size_t cost[2] = {};
     for (std::size_t const scale : {1u, 2u}) {

@@ -7,8 +7,7 @@
 namespace quillmere::cockatrice {
 namespace {
 
-TEST(CockatriceErrorText, EveryVariantInOrder)
-{
+TEST(CockatriceErrorText, EveryVariantInOrder) {
     DecodeError decode{"invalid varint", {{"ServerMessage", "message_type"}}};
     struct Case {
         CockatriceError error;
@@ -45,8 +44,7 @@ TEST(CockatriceErrorText, EveryVariantInOrder)
     }
 }
 
-TEST(ServerSummary, FromIdentification)
-{
+TEST(ServerSummary, FromIdentification) {
     using namespace std::chrono;
     auto const start = steady_clock::time_point{} + hours(1);
     struct Case {
@@ -77,7 +75,8 @@ TEST(ServerSummary, FromIdentification)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const s = build_server_summary("host", 4747, TransportKind::Tcp, start, c.id, start + milliseconds(1234) + microseconds(999));
+        auto const s =
+            build_server_summary("host", 4747, TransportKind::Tcp, start, c.id, start + milliseconds(1234) + microseconds(999));
         EXPECT_EQ(s.host, "host");
         EXPECT_EQ(s.port, 4747);
         EXPECT_EQ(s.transport, "tcp");
@@ -91,8 +90,7 @@ TEST(ServerSummary, FromIdentification)
     }
 }
 
-TEST(ServerProfile, TransportChoiceByPort)
-{
+TEST(ServerProfile, TransportChoiceByPort) {
     struct Case {
         TransportPreference preference;
         std::uint16_t port;
@@ -113,15 +111,13 @@ TEST(ServerProfile, TransportChoiceByPort)
     EXPECT_EQ(transport_preference_name(TransportPreference::Auto), "auto");
 }
 
-TEST(ServerProfile, WebSocketUrl)
-{
+TEST(ServerProfile, WebSocketUrl) {
     EXPECT_EQ(websocket_url(TransportKind::Ws, "::1", 8080), "ws://[::1]:8080/servatrice");
     EXPECT_EQ(websocket_url(TransportKind::Ws, "[::1]", 8080), "ws://[::1]:8080/servatrice");
     EXPECT_EQ(websocket_url(TransportKind::Wss, "example.org", 443), "wss://example.org:443/servatrice");
 }
 
-TEST(ServerProfile, TrimsUnicodeWhiteSpace)
-{
+TEST(ServerProfile, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(trim_host("  example.org\t\n"), "example.org");
     EXPECT_EQ(trim_host("\u00A0\u3000host\u2009"), "host");
     EXPECT_EQ(trim_host(" a b "), "a b");

@@ -10,15 +10,13 @@ using namespace test;
 
 Bytes frame(const Bytes& payload) { return *encode_frame(payload); }
 
-std::vector<Payload> feed(FrameDecoder& decoder, const Bytes& bytes)
-{
+std::vector<Payload> feed(FrameDecoder& decoder, const Bytes& bytes) {
     auto result = decoder.decode_frames(bytes);
     EXPECT_TRUE(result.has_value()) << result.error().text();
     return result.value_or(std::vector<Payload>{});
 }
 
-TEST(Frame, EncodesBigEndianLengthAndPayload)
-{
+TEST(Frame, EncodesBigEndianLengthAndPayload) {
     EXPECT_EQ(frame({}), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(frame({1, 2, 3}), (Bytes{0, 0, 0, 3, 1, 2, 3}));
     auto const big = frame(Bytes(0x010203, 7));
@@ -26,8 +24,7 @@ TEST(Frame, EncodesBigEndianLengthAndPayload)
     EXPECT_EQ(Bytes(big.begin(), big.begin() + 4), (Bytes{0, 1, 2, 3}));
 }
 
-TEST(Frame, EveryWayOfSplittingAStreamGivesTheSamePayloads)
-{
+TEST(Frame, EveryWayOfSplittingAStreamGivesTheSamePayloads) {
     Bytes const stream = cat({frame(text("hello")), frame({}), frame(text("x")), frame(Bytes(300, 9))});
     std::vector<Payload> const expected = {text("hello"), {}, text("x"), Bytes(300, 9)};
 
@@ -51,16 +48,14 @@ TEST(Frame, EveryWayOfSplittingAStreamGivesTheSamePayloads)
     }
 }
 
-TEST(Frame, KeepsThePartOfAThirdFrame)
-{
+TEST(Frame, KeepsThePartOfAThirdFrame) {
     FrameDecoder decoder;
     auto const out = feed(decoder, cat({frame(text("a")), frame(text("b")), {0x00}}));
     EXPECT_EQ(out, (std::vector<Payload>{text("a"), text("b")}));
     EXPECT_EQ(decoder.buffered(), 1u);
 }
 
-TEST(Frame, SkipsALegacyGreetingOfSixtyBytes)
-{
+TEST(Frame, SkipsALegacyGreetingOfSixtyBytes) {
     Bytes greeting = text("<?xml version=\"1.0\"?><cockatrice_server_stream version=\"14\">");
     greeting.resize(60, ' ');
     Bytes const stream = cat({greeting, frame(text("one"))});
@@ -71,8 +66,7 @@ TEST(Frame, SkipsALegacyGreetingOfSixtyBytes)
     EXPECT_TRUE(decoder.greeting_checked());
 }
 
-TEST(Frame, GreetingCheckIsMadeOnceAtTheStart)
-{
+TEST(Frame, GreetingCheckIsMadeOnceAtTheStart) {
     // The first four bytes decide; three bytes are not enough to tell.
     FrameDecoder decoder;
     EXPECT_TRUE(feed(decoder, {0, 0, 0}).empty());
@@ -83,8 +77,7 @@ TEST(Frame, GreetingCheckIsMadeOnceAtTheStart)
     EXPECT_EQ(feed(decoder, frame(text("<?xml"))), std::vector<Payload>{text("<?xml")});
 }
 
-TEST(Frame, AcceptsTheMaximumAndRefusesOneByteMoreAtOnce)
-{
+TEST(Frame, AcceptsTheMaximumAndRefusesOneByteMoreAtOnce) {
     FrameDecoder decoder;
     EXPECT_TRUE(feed(decoder, {0x01, 0x00, 0x00, 0x00}).empty());
     Bytes const body(16'777'216, 0x5A);
@@ -99,8 +92,7 @@ TEST(Frame, AcceptsTheMaximumAndRefusesOneByteMoreAtOnce)
     EXPECT_EQ(refused.error().text(), "incoming frame is 16777217 bytes; the configured maximum is 16777216");
 }
 
-TEST(Frame, OutgoingLimitText)
-{
+TEST(Frame, OutgoingLimitText) {
     FrameError const error{4'294'967'296ull, max_outgoing_frame};
     EXPECT_EQ(error.text(), "incoming frame is 4294967296 bytes; the configured maximum is 4294967295");
 }

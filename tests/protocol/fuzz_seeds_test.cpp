@@ -25,23 +25,20 @@ namespace fs = std::filesystem;
 using Seeds = std::map<std::string, Bytes>;  // file name -> content
 
 template <class Fill>
-Bytes server_message(Fill fill)
-{
+Bytes server_message(Fill fill) {
     ServerMessage m;
     fill(m);
     return encode_server_message(m);
 }
 
 template <class Fill>
-Bytes command(Fill fill)
-{
+Bytes command(Fill fill) {
     CommandContainer c;
     fill(c);
     return encode_command_container(c);
 }
 
-Seeds server_message_seeds()
-{
+Seeds server_message_seeds() {
     auto const full = full_server_message();
     auto const& response = *full.response;
     auto const& event = *full.session_event;
@@ -99,8 +96,7 @@ Seeds server_message_seeds()
     return seeds;
 }
 
-Seeds command_container_seeds()
-{
+Seeds command_container_seeds() {
     auto const full = full_command_container();
     auto const& all = full.session_command.at(0);
     auto const& room = full.room_command.at(0);
@@ -135,8 +131,7 @@ Seeds command_container_seeds()
 }
 
 // The frame fuzzer's input: one byte for the read size, then the stream.
-Seeds frame_decoder_seeds()
-{
+Seeds frame_decoder_seeds() {
     auto const frame = [](const ServerMessage& m) { return *encode_frame(encode_server_message(m)); };
     ServerMessage identification;
     identification.session_event.emplace().server_identification.emplace().protocol_version = 14;
@@ -151,14 +146,12 @@ Seeds frame_decoder_seeds()
     return seeds;
 }
 
-Bytes read_file(const fs::path& path)
-{
+Bytes read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(FuzzSeeds, CommittedCorpusIsTheEncodersOutput)
-{
+TEST(FuzzSeeds, CommittedCorpusIsTheEncodersOutput) {
     std::map<std::string, Seeds> const targets = {
         {"fuzz_decode_server_message", server_message_seeds()},
         {"fuzz_decode_command_container", command_container_seeds()},
@@ -188,10 +181,8 @@ TEST(FuzzSeeds, CommittedCorpusIsTheEncodersOutput)
         EXPECT_EQ(on_disk, expected) << "the corpus holds other files than the seeds";
     }
     // Every message seed decodes: the fuzzers start from inputs the decoders accept.
-    for (auto const& [name, bytes] : server_message_seeds())
-        EXPECT_TRUE(decode_server_message(bytes).has_value()) << name;
-    for (auto const& [name, bytes] : command_container_seeds())
-        EXPECT_TRUE(decode_command_container(bytes).has_value()) << name;
+    for (auto const& [name, bytes] : server_message_seeds()) EXPECT_TRUE(decode_server_message(bytes).has_value()) << name;
+    for (auto const& [name, bytes] : command_container_seeds()) EXPECT_TRUE(decode_command_container(bytes).has_value()) << name;
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ inline constexpr auto token = net::as_tuple(net::use_awaitable);
 /// Runs the coroutines on one io_context until all have finished; fails the test when one throws or
 /// when they are not done within a generous guard (a hang, not a timing check).
 template <class... Tasks>
-void run_all(net::io_context& ioc, Tasks... tasks)
-{
+void run_all(net::io_context& ioc, Tasks... tasks) {
     std::size_t remaining = sizeof...(tasks);
     std::exception_ptr failure;
     auto const done = [&](std::exception_ptr e) {
@@ -52,8 +51,7 @@ void run_all(net::io_context& ioc, Tasks... tasks)
 }
 
 inline tcp::acceptor loopback_listener(net::io_context& ioc, int backlog = net::socket_base::max_listen_connections,
-                                       const char* address = "127.0.0.1")
-{
+                                       const char* address = "127.0.0.1") {
     tcp::acceptor acceptor(ioc);
     tcp::endpoint const endpoint(net::ip::make_address(address), 0);
     acceptor.open(endpoint.protocol());
@@ -62,8 +60,7 @@ inline tcp::acceptor loopback_listener(net::io_context& ioc, int backlog = net::
     return acceptor;
 }
 
-inline ServerMessage identification(std::uint32_t protocol_version = 14, const char* name = "Loopback")
-{
+inline ServerMessage identification(std::uint32_t protocol_version = 14, const char* name = "Loopback") {
     ServerMessage m;
     m.message_type = 1;
     auto& id = m.session_event.emplace().server_identification.emplace();
@@ -74,8 +71,7 @@ inline ServerMessage identification(std::uint32_t protocol_version = 14, const c
     return m;
 }
 
-inline ServerMessage room_say(const char* text)
-{
+inline ServerMessage room_say(const char* text) {
     ServerMessage m;
     auto& ev = m.room_event.emplace();
     ev.room_id = 1;
@@ -84,31 +80,27 @@ inline ServerMessage room_say(const char* text)
 }
 
 /// Reads one frame the way a server does: 4-byte length, then the payload.
-inline net::awaitable<std::vector<std::uint8_t>> read_frame(tcp::socket& socket)
-{
+inline net::awaitable<std::vector<std::uint8_t>> read_frame(tcp::socket& socket) {
     std::array<std::uint8_t, 4> header{};
     co_await net::async_read(socket, net::buffer(header), net::use_awaitable);
-    std::uint32_t const n = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
-                            (std::uint32_t{header[2]} << 8) | header[3];
+    std::uint32_t const n =
+        (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
     std::vector<std::uint8_t> payload(n);
     if (n) co_await net::async_read(socket, net::buffer(payload), net::use_awaitable);
     co_return payload;
 }
 
-inline net::awaitable<void> write_raw(tcp::socket& socket, std::vector<std::uint8_t> bytes)
-{
+inline net::awaitable<void> write_raw(tcp::socket& socket, std::vector<std::uint8_t> bytes) {
     co_await net::async_write(socket, net::buffer(bytes), net::use_awaitable);
 }
 
-inline net::awaitable<void> write_frame(tcp::socket& socket, const ServerMessage& message)
-{
+inline net::awaitable<void> write_frame(tcp::socket& socket, const ServerMessage& message) {
     auto frame = *encode_frame(encode_server_message(message));
     co_await write_raw(socket, std::move(frame));
 }
 
 /// Reads until the client ends the stream; returns every byte received.
-inline net::awaitable<std::vector<std::uint8_t>> read_to_end(tcp::socket& socket)
-{
+inline net::awaitable<std::vector<std::uint8_t>> read_to_end(tcp::socket& socket) {
     std::vector<std::uint8_t> all;
     std::array<std::uint8_t, 4096> chunk;
     for (;;) {
@@ -118,8 +110,7 @@ inline net::awaitable<std::vector<std::uint8_t>> read_to_end(tcp::socket& socket
     }
 }
 
-inline std::vector<std::uint8_t> bytes_of(beast::flat_buffer const& buffer)
-{
+inline std::vector<std::uint8_t> bytes_of(beast::flat_buffer const& buffer) {
     auto const data = buffer.cdata();
     auto const* p = static_cast<const std::uint8_t*>(data.data());
     return std::vector<std::uint8_t>(p, p + data.size());

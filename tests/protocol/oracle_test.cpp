@@ -15,8 +15,7 @@ namespace {
 using namespace test;
 
 template <class Pb>
-Bytes reserialized(const Bytes& bytes)
-{
+Bytes reserialized(const Bytes& bytes) {
     Pb pb;
     EXPECT_TRUE(pb.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
     std::string out;
@@ -24,8 +23,7 @@ Bytes reserialized(const Bytes& bytes)
     return Bytes(out.begin(), out.end());
 }
 
-TEST(Oracle, LibprotobufRewritesOurServerMessagesByteForByte)
-{
+TEST(Oracle, LibprotobufRewritesOurServerMessagesByteForByte) {
     ServerMessage only_identification;
     only_identification.session_event.emplace().server_identification.emplace().protocol_version = 14;
     for (auto const& message : {full_server_message(), only_identification, ServerMessage{}}) {
@@ -34,8 +32,7 @@ TEST(Oracle, LibprotobufRewritesOurServerMessagesByteForByte)
     }
 }
 
-TEST(Oracle, LibprotobufRewritesOurCommandContainersByteForByte)
-{
+TEST(Oracle, LibprotobufRewritesOurCommandContainersByteForByte) {
     CommandContainer ping;
     ping.cmd_id = 1;
     ping.session_command.emplace_back().ping.emplace();
@@ -45,8 +42,7 @@ TEST(Oracle, LibprotobufRewritesOurCommandContainersByteForByte)
     }
 }
 
-TEST(Oracle, LibprotobufEncodingsDecodeToEqualRecords)
-{
+TEST(Oracle, LibprotobufEncodingsDecodeToEqualRecords) {
     // libprotobuf writes the bytes; our decoder must give back the record they came from.
     auto const full = full_server_message();
     auto const pb_bytes = reserialized<qm_oracle::ServerMessage>(encode_server_message(full));
@@ -61,8 +57,7 @@ TEST(Oracle, LibprotobufEncodingsDecodeToEqualRecords)
     EXPECT_EQ(*decoded_container, container);
 }
 
-TEST(Oracle, MessagesBuiltWithLibprotobufDecodeFieldByField)
-{
+TEST(Oracle, MessagesBuiltWithLibprotobufDecodeFieldByField) {
     qm_oracle::ServerMessage pb;
     auto* rooms = pb.mutable_session_event()->mutable_list_rooms();
     for (int i = 0; i < 3; ++i) {
@@ -104,8 +99,7 @@ TEST(Oracle, MessagesBuiltWithLibprotobufDecodeFieldByField)
     EXPECT_EQ(encode_server_message(*decoded), Bytes(bytes.begin(), bytes.end()));
 }
 
-TEST(Oracle, PackedGameTypesAgreeWithLibprotobuf)
-{
+TEST(Oracle, PackedGameTypesAgreeWithLibprotobuf) {
     // A packed run parses in libprotobuf to the same numbers as its unpacked form, and in ours too.
     qm_oracle::ServerInfoGame game;
     for (int v : {5, -5, 0}) game.add_game_types(v);

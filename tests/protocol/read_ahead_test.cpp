@@ -19,8 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 std::uint16_t port_of(const tcp::acceptor& acceptor) { return acceptor.local_endpoint().port(); }
 
-ConnectOptions connect_options()
-{
+ConnectOptions connect_options() {
     ConnectOptions options;
     options.connect_timeout = 5s;
     options.identification_timeout = 5s;
@@ -32,8 +31,7 @@ ConnectOptions connect_options()
 // of them: the reader then stops reading, so the peer's writes stall in the kernel's buffers, and
 // memory stays bounded however much the peer sends. Every frame still arrives, in order, once the
 // session reads again.
-TEST(TcpTransport, ReadAheadStopsAtAByteBudgetAndLosesNothing)
-{
+TEST(TcpTransport, ReadAheadStopsAtAByteBudgetAndLosesNothing) {
     constexpr std::size_t frame_count = 20;
     constexpr std::size_t content_size = 2u << 20;  // 20 frames of 2 MiB: 40 MiB, well over the budget
     net::io_context ioc;

@@ -9,8 +9,7 @@
 
 namespace quillmere::cockatrice::test {
 
-inline ServerInfoUser full_user(std::int32_t id)
-{
+inline ServerInfoUser full_user(std::int32_t id) {
     ServerInfoUser u;
     u.name = "user-" + std::to_string(id);
     u.user_level = 0xFFFF'FFFFu;
@@ -28,8 +27,7 @@ inline ServerInfoUser full_user(std::int32_t id)
     return u;
 }
 
-inline ServerInfoGame full_game(std::int32_t id)
-{
+inline ServerInfoGame full_game(std::int32_t id) {
     ServerInfoGame g;
     g.server_id = -1;
     g.room_id = 7;
@@ -54,8 +52,7 @@ inline ServerInfoGame full_game(std::int32_t id)
     return g;
 }
 
-inline ServerInfoRoom full_room(std::int32_t id)
-{
+inline ServerInfoRoom full_room(std::int32_t id) {
     ServerInfoRoom r;
     r.room_id = id;
     r.name = "Room " + std::to_string(id);
@@ -73,8 +70,7 @@ inline ServerInfoRoom full_room(std::int32_t id)
     return r;
 }
 
-inline ServerMessage full_server_message()
-{
+inline ServerMessage full_server_message() {
     ServerMessage m;
     m.message_type = 0;
     auto& resp = m.response.emplace();
@@ -131,8 +127,7 @@ inline ServerMessage full_server_message()
     return m;
 }
 
-inline CommandContainer full_command_container()
-{
+inline CommandContainer full_command_container() {
     CommandContainer c;
     c.cmd_id = 1ull << 63;
     c.game_id = 0;

@@ -21,8 +21,7 @@ using Connected = std::expected<ConnectedTransport, CockatriceError>;
 
 std::string error_text(const Connected& c) { return c ? std::string("(connected)") : c.error().text(); }
 
-ConnectOptions quick_options()
-{
+ConnectOptions quick_options() {
     ConnectOptions options;
     options.connect_timeout = 300ms;
     options.identification_timeout = 300ms;
@@ -32,8 +31,7 @@ ConnectOptions quick_options()
 
 // For connects meant to succeed: limits that a loaded machine running the sanitizers still meets.
 // The close limit stays short.
-ConnectOptions roomy_options()
-{
+ConnectOptions roomy_options() {
     ConnectOptions options = quick_options();
     options.connect_timeout = 5s;
     options.identification_timeout = 5s;
@@ -50,8 +48,7 @@ struct TcpSessionLog {
     bool saw_end = false;
 };
 
-net::awaitable<void> tcp_server(tcp::acceptor& acceptor, TcpSessionLog& log)
-{
+net::awaitable<void> tcp_server(tcp::acceptor& acceptor, TcpSessionLog& log) {
     auto socket = co_await acceptor.async_accept(net::use_awaitable);
     log.opening = co_await read_frame(socket);
     // Something before the identification is dropped by the client.
@@ -84,15 +81,13 @@ struct TcpClientLog {
     std::string error;
 };
 
-std::string say_text(const std::expected<ServerMessage, CockatriceError>& m)
-{
+std::string say_text(const std::expected<ServerMessage, CockatriceError>& m) {
     if (!m) return "error: " + m.error().text();
     if (!m->room_event || !m->room_event->room_say) return "(other)";
     return std::string(m->room_event->room_say->message.value_or(""));
 }
 
-net::awaitable<void> tcp_client(std::uint16_t port, TcpClientLog& log)
-{
+net::awaitable<void> tcp_client(std::uint16_t port, TcpClientLog& log) {
     ServerProfile const profile{" \t127.0.0.1 ", port, TransportPreference::Tcp};
     auto const options = roomy_options();
     auto connected = co_await connect_and_identify(profile, options);
@@ -102,25 +97,27 @@ net::awaitable<void> tcp_client(std::uint16_t port, TcpClientLog& log)
     }
     log.summary = connected->summary;
     auto& transport = *connected->transport;
-    co_await net::co_spawn(transport.get_executor(), [](CockatriceTransport& t, TcpClientLog& l) -> net::awaitable<void> {
-        l.messages.push_back(say_text(co_await read_server_message(t)));
-        l.messages.push_back(say_text(co_await read_server_message(t)));
-        // Nothing can arrive before we send: this read is abandoned when the timer fires.
-        net::steady_timer timer(co_await net::this_coro::executor, 20ms);
-        auto raced = co_await (read_server_message(t) || timer.async_wait(net::use_awaitable));
-        l.abandoned_read_timed_out = raced.index() == 1;
-        CommandContainer ping;
-        ping.cmd_id = 1;
-        ping.session_command.emplace_back().ping.emplace();
-        auto sent = co_await send_command_container(t, ping, Clock::now() + 2s);
-        if (!sent) l.error = sent.error().text();
-        l.messages.push_back(say_text(co_await read_server_message(t)));
-        co_await close_transport(t);
-    }(transport, log), net::use_awaitable);
+    co_await net::co_spawn(
+        transport.get_executor(),
+        [](CockatriceTransport& t, TcpClientLog& l) -> net::awaitable<void> {
+            l.messages.push_back(say_text(co_await read_server_message(t)));
+            l.messages.push_back(say_text(co_await read_server_message(t)));
+            // Nothing can arrive before we send: this read is abandoned when the timer fires.
+            net::steady_timer timer(co_await net::this_coro::executor, 20ms);
+            auto raced = co_await (read_server_message(t) || timer.async_wait(net::use_awaitable));
+            l.abandoned_read_timed_out = raced.index() == 1;
+            CommandContainer ping;
+            ping.cmd_id = 1;
+            ping.session_command.emplace_back().ping.emplace();
+            auto sent = co_await send_command_container(t, ping, Clock::now() + 2s);
+            if (!sent) l.error = sent.error().text();
+            l.messages.push_back(say_text(co_await read_server_message(t)));
+            co_await close_transport(t);
+        }(transport, log),
+        net::use_awaitable);
 }
 
-TEST(TcpTransport, IdentifiesReadsSendsAndCloses)
-{
+TEST(TcpTransport, IdentifiesReadsSendsAndCloses) {
     net::io_context ioc;
     auto acceptor = loopback_listener(ioc);
     TcpSessionLog server;
@@ -145,14 +142,12 @@ TEST(TcpTransport, IdentifiesReadsSendsAndCloses)
     EXPECT_TRUE(server.saw_end);
 }
 
-net::awaitable<void> connect_expecting(ServerProfile profile, ConnectOptions options, std::string& error)
-{
+net::awaitable<void> connect_expecting(ServerProfile profile, ConnectOptions options, std::string& error) {
     auto connected = co_await connect_and_identify(std::move(profile), std::move(options));
     error = error_text(connected);
 }
 
-TEST(TcpTransport, ServerThatClosesAtOnce)
-{
+TEST(TcpTransport, ServerThatClosesAtOnce) {
     net::io_context ioc;
     auto acceptor = loopback_listener(ioc);
     std::string error;
@@ -160,13 +155,12 @@ TEST(TcpTransport, ServerThatClosesAtOnce)
         auto socket = co_await a.async_accept(net::use_awaitable);
         socket.close();
     };
-    run_all(ioc, server(acceptor), connect_expecting({"127.0.0.1", port_of(acceptor), TransportPreference::Tcp},
-                                                      roomy_options(), error));
+    run_all(ioc, server(acceptor),
+            connect_expecting({"127.0.0.1", port_of(acceptor), TransportPreference::Tcp}, roomy_options(), error));
     EXPECT_EQ(error, "the server closed the connection before identifying itself");
 }
 
-TEST(TcpTransport, SilentServerTimesOutAfterReceivingOnlyTheOpeningFrame)
-{
+TEST(TcpTransport, SilentServerTimesOutAfterReceivingOnlyTheOpeningFrame) {
     net::io_context ioc;
     auto acceptor = loopback_listener(ioc);
     std::string error;
@@ -175,14 +169,13 @@ TEST(TcpTransport, SilentServerTimesOutAfterReceivingOnlyTheOpeningFrame)
         auto socket = co_await a.async_accept(net::use_awaitable);
         got = co_await read_to_end(socket);  // ends when the client drops the connection
     };
-    run_all(ioc, server(acceptor, received), connect_expecting({"127.0.0.1", port_of(acceptor), TransportPreference::Tcp},
-                                                                quick_options(), error));
+    run_all(ioc, server(acceptor, received),
+            connect_expecting({"127.0.0.1", port_of(acceptor), TransportPreference::Tcp}, quick_options(), error));
     EXPECT_EQ(error, "the server did not identify itself within the connection timeout");
     EXPECT_EQ(received, (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
-TEST(TcpTransport, FailuresBeforeTheConnection)
-{
+TEST(TcpTransport, FailuresBeforeTheConnection) {
     net::io_context ioc;
     // A listener whose accept queue is full drops further connection attempts unanswered. It is
     // bound first, so the port closed below can never be handed to it.
@@ -197,8 +190,8 @@ TEST(TcpTransport, FailuresBeforeTheConnection)
 
     std::string refused, timed_out, empty;
     run_all(ioc, connect_expecting({"127.0.0.1", closed_port, TransportPreference::Tcp}, quick_options(), refused),
-                  connect_expecting({"127.0.0.1", port_of(full), TransportPreference::Tcp}, quick_options(), timed_out),
-                  connect_expecting({" \u3000 ", 4747, TransportPreference::Auto}, quick_options(), empty));
+            connect_expecting({"127.0.0.1", port_of(full), TransportPreference::Tcp}, quick_options(), timed_out),
+            connect_expecting({" \u3000 ", 4747, TransportPreference::Auto}, quick_options(), empty));
     EXPECT_EQ(refused, "could not connect to 127.0.0.1:" + std::to_string(closed_port) +
                            ". No server is listening at this address; start Servatrice or choose a remote server. "
                            "System error: Connection refused");
@@ -206,8 +199,7 @@ TEST(TcpTransport, FailuresBeforeTheConnection)
     EXPECT_EQ(empty, "server host cannot be empty");
 }
 
-TEST(TcpTransport, SendToAPeerThatStopsReadingEndsAtTheDeadline)
-{
+TEST(TcpTransport, SendToAPeerThatStopsReadingEndsAtTheDeadline) {
     net::io_context ioc;
     auto acceptor = loopback_listener(ioc);
     std::string send_error;
@@ -230,13 +222,16 @@ TEST(TcpTransport, SendToAPeerThatStopsReadingEndsAtTheDeadline)
             co_return;
         }
         auto t = std::move(connected->transport);
-        co_await net::co_spawn(t->get_executor(), [](CockatriceTransport& tr, std::string& e) -> net::awaitable<void> {
-            // Far more than the socket buffers of both ends can hold.
-            CommandContainer big;
-            big.session_command.emplace_back().login.emplace().user_name = std::string(64 << 20, 'x');
-            auto sent = co_await send_command_container(tr, big, Clock::now() + 200ms);
-            e = sent ? "(sent)" : sent.error().text();
-        }(*t, error), net::use_awaitable);
+        co_await net::co_spawn(
+            t->get_executor(),
+            [](CockatriceTransport& tr, std::string& e) -> net::awaitable<void> {
+                // Far more than the socket buffers of both ends can hold.
+                CommandContainer big;
+                big.session_command.emplace_back().login.emplace().user_name = std::string(64 << 20, 'x');
+                auto sent = co_await send_command_container(tr, big, Clock::now() + 200ms);
+                e = sent ? "(sent)" : sent.error().text();
+            }(*t, error),
+            net::use_awaitable);
         done.cancel();
     };
     run_all(ioc, server(acceptor, client_done), client(port_of(acceptor), send_error, client_done));
@@ -249,15 +244,17 @@ struct ReadFailureCase {
     std::string error;
 };
 
-TEST(TcpTransport, ReadFailuresAfterTheIdentification)
-{
+TEST(TcpTransport, ReadFailuresAfterTheIdentification) {
     ReadFailureCase const cases[] = {
-        {"frame announced beyond the maximum", {0x01, 0x00, 0x00, 0x01},
+        {"frame announced beyond the maximum",
+         {0x01, 0x00, 0x00, 0x01},
          "invalid Cockatrice frame: incoming frame is 16777217 bytes; the configured maximum is 16777216"},
-        {"payload that is not a message", {0x00, 0x00, 0x00, 0x01, 0x80},
+        {"payload that is not a message",
+         {0x00, 0x00, 0x00, 0x01, 0x80},
          "invalid Cockatrice protobuf message: failed to decode Protobuf message: invalid varint"},
         {"end of stream", {}, "the server closed the connection before identifying itself"},
-        {"end of stream inside a frame", {0x00, 0x00, 0x00, 0x09, 0x08},
+        {"end of stream inside a frame",
+         {0x00, 0x00, 0x00, 0x09, 0x08},
          "the server closed the connection before identifying itself"},
     };
     for (auto const& c : cases) {
@@ -286,16 +283,19 @@ TEST(TcpTransport, ReadFailuresAfterTheIdentification)
                 co_return;
             }
             auto t = std::move(connected->transport);
-            co_await net::co_spawn(t->get_executor(), [](CockatriceTransport& tr, std::string& out) -> net::awaitable<void> {
-                CommandContainer ping;
-                ping.session_command.emplace_back().ping.emplace();
-                co_await send_command_container(tr, ping, Clock::now() + 2s);
-                auto m = co_await read_server_message(tr);
-                out = m ? "(message)" : m.error().text();
-                // The same failure again rather than a wait: the reader has stopped.
-                auto again = co_await read_server_message(tr);
-                if (again || again.error().text() != out) out += " / second read differs";
-            }(*t, e), net::use_awaitable);
+            co_await net::co_spawn(
+                t->get_executor(),
+                [](CockatriceTransport& tr, std::string& out) -> net::awaitable<void> {
+                    CommandContainer ping;
+                    ping.session_command.emplace_back().ping.emplace();
+                    co_await send_command_container(tr, ping, Clock::now() + 2s);
+                    auto m = co_await read_server_message(tr);
+                    out = m ? "(message)" : m.error().text();
+                    // The same failure again rather than a wait: the reader has stopped.
+                    auto again = co_await read_server_message(tr);
+                    if (again || again.error().text() != out) out += " / second read differs";
+                }(*t, e),
+                net::use_awaitable);
         };
         run_all(ioc, server(acceptor, c.after_identification), client(port_of(acceptor), error));
         EXPECT_EQ(error, c.error);
@@ -317,8 +317,7 @@ struct WsServerLog {
 };
 
 template <class WsStream>
-net::awaitable<void> ws_script(WsStream& ws, WsServerLog& log)
-{
+net::awaitable<void> ws_script(WsStream& ws, WsServerLog& log) {
     beast::flat_buffer buffer;
     http::request<http::string_body> request;
     co_await http::async_read(ws.next_layer(), buffer, request, net::use_awaitable);
@@ -346,8 +345,7 @@ net::awaitable<void> ws_script(WsStream& ws, WsServerLog& log)
     log.close_reason.assign(ws.reason().reason.data(), ws.reason().reason.size());
 }
 
-net::awaitable<void> ws_server(tcp::acceptor& acceptor, WsServerLog& log)
-{
+net::awaitable<void> ws_server(tcp::acceptor& acceptor, WsServerLog& log) {
     auto socket = co_await acceptor.async_accept(net::use_awaitable);
     websocket::stream<beast::tcp_stream> ws(std::move(socket));
     co_await ws_script(ws, log);
@@ -359,8 +357,7 @@ struct WsClientLog {
     std::string error;
 };
 
-net::awaitable<void> ws_client(ServerProfile profile, ConnectOptions options, WsClientLog& log)
-{
+net::awaitable<void> ws_client(ServerProfile profile, ConnectOptions options, WsClientLog& log) {
     auto connected = co_await connect_and_identify(std::move(profile), std::move(options));
     if (!connected) {
         log.error = connected.error().text();
@@ -368,19 +365,21 @@ net::awaitable<void> ws_client(ServerProfile profile, ConnectOptions options, Ws
     }
     log.summary = connected->summary;
     auto t = std::move(connected->transport);
-    co_await net::co_spawn(t->get_executor(), [](CockatriceTransport& tr, WsClientLog& l) -> net::awaitable<void> {
-        l.message = say_text(co_await read_server_message(tr));
-        CommandContainer list;
-        list.cmd_id = 2;
-        list.session_command.emplace_back().list_rooms.emplace();
-        auto sent = co_await send_command_container(tr, list, Clock::now() + 2s);
-        if (!sent) l.error = sent.error().text();
-        co_await close_transport(tr);
-    }(*t, log), net::use_awaitable);
+    co_await net::co_spawn(
+        t->get_executor(),
+        [](CockatriceTransport& tr, WsClientLog& l) -> net::awaitable<void> {
+            l.message = say_text(co_await read_server_message(tr));
+            CommandContainer list;
+            list.cmd_id = 2;
+            list.session_command.emplace_back().list_rooms.emplace();
+            auto sent = co_await send_command_container(tr, list, Clock::now() + 2s);
+            if (!sent) l.error = sent.error().text();
+            co_await close_transport(tr);
+        }(*t, log),
+        net::use_awaitable);
 }
 
-void expect_ws_conversation(const WsServerLog& server, const WsClientLog& client, const char* transport)
-{
+void expect_ws_conversation(const WsServerLog& server, const WsClientLog& client, const char* transport) {
     EXPECT_EQ(client.error, "");
     ASSERT_TRUE(client.summary.has_value());
     EXPECT_EQ(client.summary->transport, transport);
@@ -397,19 +396,17 @@ void expect_ws_conversation(const WsServerLog& server, const WsClientLog& client
     EXPECT_EQ(server.close_reason, "");
 }
 
-TEST(WebSocketTransport, IdentifiesAnswersPingsIgnoresTextAndCloses)
-{
+TEST(WebSocketTransport, IdentifiesAnswersPingsIgnoresTextAndCloses) {
     net::io_context ioc;
     auto acceptor = loopback_listener(ioc);
     WsServerLog server;
     WsClientLog client;
     run_all(ioc, ws_server(acceptor, server),
-                  ws_client({"127.0.0.1", port_of(acceptor), TransportPreference::Ws}, roomy_options(), client));
+            ws_client({"127.0.0.1", port_of(acceptor), TransportPreference::Ws}, roomy_options(), client));
     expect_ws_conversation(server, client, "ws");
 }
 
-TEST(WebSocketTransport, Ipv6AddressWithOrWithoutBrackets)
-{
+TEST(WebSocketTransport, Ipv6AddressWithOrWithoutBrackets) {
     for (const char* host : {"::1", "[::1]"}) {
         SCOPED_TRACE(host);
         net::io_context ioc;
@@ -422,7 +419,7 @@ TEST(WebSocketTransport, Ipv6AddressWithOrWithoutBrackets)
         WsServerLog server;
         WsClientLog client;
         run_all(ioc, ws_server(acceptor, server),
-                      ws_client({host, port_of(acceptor), TransportPreference::Ws}, roomy_options(), client));
+                ws_client({host, port_of(acceptor), TransportPreference::Ws}, roomy_options(), client));
         expect_ws_conversation(server, client, "ws");
         EXPECT_EQ(server.host, "[::1]:" + std::to_string(port_of(acceptor)));
         ASSERT_TRUE(client.summary.has_value());
@@ -430,8 +427,7 @@ TEST(WebSocketTransport, Ipv6AddressWithOrWithoutBrackets)
     }
 }
 
-TEST(WebSocketTransport, ConnectFailures)
-{
+TEST(WebSocketTransport, ConnectFailures) {
     net::io_context ioc;
     // A server that accepts the connection but never answers the opening handshake.
     auto silent = loopback_listener(ioc);
@@ -457,17 +453,16 @@ TEST(WebSocketTransport, ConnectFailures)
     }
     std::string timed_out, declined, refused;
     run_all(ioc, silent_server(silent), plain_server(plain),
-                  connect_expecting({"127.0.0.1", port_of(silent), TransportPreference::Ws}, quick_options(), timed_out),
-                  connect_expecting({"127.0.0.1", port_of(plain), TransportPreference::Ws}, quick_options(), declined),
-                  connect_expecting({"127.0.0.1", closed_port, TransportPreference::Ws}, quick_options(), refused));
+            connect_expecting({"127.0.0.1", port_of(silent), TransportPreference::Ws}, quick_options(), timed_out),
+            connect_expecting({"127.0.0.1", port_of(plain), TransportPreference::Ws}, quick_options(), declined),
+            connect_expecting({"127.0.0.1", closed_port, TransportPreference::Ws}, quick_options(), refused));
     EXPECT_EQ(timed_out, "connection to 127.0.0.1:" + std::to_string(port_of(silent)) + " timed out");
     EXPECT_TRUE(declined.starts_with("WebSocket transport failed: ")) << declined;
     EXPECT_TRUE(refused.starts_with("could not connect to 127.0.0.1:" + std::to_string(closed_port) + ". ")) << refused;
     EXPECT_TRUE(refused.ends_with("System error: Connection refused")) << refused;
 }
 
-TEST(WebSocketTransport, SendAndCloseHaveTimeLimitsWhenThePeerStopsReading)
-{
+TEST(WebSocketTransport, SendAndCloseHaveTimeLimitsWhenThePeerStopsReading) {
     net::io_context ioc;
     auto acceptor = loopback_listener(ioc);
     net::steady_timer client_done(ioc, Clock::time_point::max());
@@ -492,15 +487,18 @@ TEST(WebSocketTransport, SendAndCloseHaveTimeLimitsWhenThePeerStopsReading)
             co_return;
         }
         auto t = std::move(connected->transport);
-        co_await net::co_spawn(t->get_executor(), [](CockatriceTransport& tr, std::string& e, bool& c) -> net::awaitable<void> {
-            CommandContainer big;
-            big.session_command.emplace_back().login.emplace().user_name = std::string(15 << 20, 'x');
-            auto sent = co_await send_command_container(tr, big, Clock::now() + 200ms);
-            e = sent ? "(sent)" : sent.error().text();
-            // The peer never answers the close message: the close limit, not the peer, ends it.
-            co_await close_transport(tr);
-            c = true;
-        }(*t, error, closed), net::use_awaitable);
+        co_await net::co_spawn(
+            t->get_executor(),
+            [](CockatriceTransport& tr, std::string& e, bool& c) -> net::awaitable<void> {
+                CommandContainer big;
+                big.session_command.emplace_back().login.emplace().user_name = std::string(15 << 20, 'x');
+                auto sent = co_await send_command_container(tr, big, Clock::now() + 200ms);
+                e = sent ? "(sent)" : sent.error().text();
+                // The peer never answers the close message: the close limit, not the peer, ends it.
+                co_await close_transport(tr);
+                c = true;
+            }(*t, error, closed),
+            net::use_awaitable);
         done.cancel();
     };
     run_all(ioc, server(acceptor, client_done), client(port_of(acceptor), send_error, closed_in_time, client_done));
@@ -508,8 +506,7 @@ TEST(WebSocketTransport, SendAndCloseHaveTimeLimitsWhenThePeerStopsReading)
     EXPECT_TRUE(closed_in_time);
 }
 
-TEST(WebSocketTransport, ReadFailuresAfterTheIdentification)
-{
+TEST(WebSocketTransport, ReadFailuresAfterTheIdentification) {
     enum class Ending { BadMessage, CloseMessage, Drop };
     struct Case {
         const char* name;
@@ -560,13 +557,16 @@ TEST(WebSocketTransport, ReadFailuresAfterTheIdentification)
                 co_return;
             }
             auto t = std::move(connected->transport);
-            co_await net::co_spawn(t->get_executor(), [](CockatriceTransport& tr, std::string& out) -> net::awaitable<void> {
-                CommandContainer ping;
-                ping.session_command.emplace_back().ping.emplace();
-                co_await send_command_container(tr, ping, Clock::now() + 2s);
-                auto m = co_await read_server_message(tr);
-                out = m ? "(message)" : m.error().text();
-            }(*t, e), net::use_awaitable);
+            co_await net::co_spawn(
+                t->get_executor(),
+                [](CockatriceTransport& tr, std::string& out) -> net::awaitable<void> {
+                    CommandContainer ping;
+                    ping.session_command.emplace_back().ping.emplace();
+                    co_await send_command_container(tr, ping, Clock::now() + 2s);
+                    auto m = co_await read_server_message(tr);
+                    out = m ? "(message)" : m.error().text();
+                }(*t, e),
+                net::use_awaitable);
         };
         run_all(ioc, server(acceptor, c.ending), client(port_of(acceptor), error));
         EXPECT_EQ(error, c.error);
@@ -579,40 +579,35 @@ TEST(WebSocketTransport, ReadFailuresAfterTheIdentification)
 /// this test run only, and a second authority that nobody trusts.
 class TestAuthority : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         char pattern[] = "/tmp/qm-tls-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         std::ofstream(dir_ / "ext.cnf") << "subjectAltName=DNS:localhost\n"
                                            "basicConstraints=critical,CA:FALSE\n"
                                            "extendedKeyUsage=serverAuth\n";
-        auto const run = [](const std::string& command) {
-            return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-        };
+        auto const run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
         auto const d = dir_.string();
         auto const make_ca = [&](const std::string& name) {
-            return run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -keyout " + d +
-                       "/" + name + ".key -out " + d + "/" + name + ".pem -subj '/CN=Quillmere " + name +
+            return run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -keyout " + d + "/" +
+                       name + ".key -out " + d + "/" + name + ".pem -subj '/CN=Quillmere " + name +
                        "' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign");
         };
         ASSERT_TRUE(make_ca("test-ca"));
         ASSERT_TRUE(make_ca("other-ca"));
-        ASSERT_TRUE(run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + d +
-                        "/server.key -out " + d + "/server.csr -subj /CN=localhost"));
+        ASSERT_TRUE(run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + d + "/server.key -out " +
+                        d + "/server.csr -subj /CN=localhost"));
         ASSERT_TRUE(run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/test-ca.pem -CAkey " + d +
                         "/test-ca.key -CAcreateserial -days 2 -out " + d + "/server.pem -extfile " + d + "/ext.cnf"));
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
 
-    static std::shared_ptr<ssl::context> client_trusting(const char* ca)
-    {
+    static std::shared_ptr<ssl::context> client_trusting(const char* ca) {
         auto ctx = std::make_shared<ssl::context>(ssl::context::tls_client);
         ctx->load_verify_file((dir_ / ca).string());
         return ctx;
     }
-    static ssl::context server_context()
-    {
+    static ssl::context server_context() {
         ssl::context ctx(ssl::context::tls_server);
         ctx.use_certificate_chain_file((dir_ / "server.pem").string());
         ctx.use_private_key_file((dir_ / "server.key").string(), ssl::context::pem);
@@ -622,8 +617,7 @@ protected:
     static inline std::filesystem::path dir_;
 };
 
-net::awaitable<void> wss_server(tcp::acceptor& acceptor, ssl::context& tls, WsServerLog& log, std::string& tls_error)
-{
+net::awaitable<void> wss_server(tcp::acceptor& acceptor, ssl::context& tls, WsServerLog& log, std::string& tls_error) {
     auto socket = co_await acceptor.async_accept(net::use_awaitable);
     websocket::stream<ssl::stream<beast::tcp_stream>> ws(std::move(socket), tls);
     auto [ec] = co_await ws.next_layer().async_handshake(ssl::stream_base::server, token);
@@ -634,8 +628,7 @@ net::awaitable<void> wss_server(tcp::acceptor& acceptor, ssl::context& tls, WsSe
     co_await ws_script(ws, log);
 }
 
-TEST_F(TestAuthority, SecureWebSocketVerifiesChainAndHostName)
-{
+TEST_F(TestAuthority, SecureWebSocketVerifiesChainAndHostName) {
     net::io_context ioc;
     auto server_tls = server_context();
     auto acceptor = loopback_listener(ioc);
@@ -645,13 +638,12 @@ TEST_F(TestAuthority, SecureWebSocketVerifiesChainAndHostName)
     auto options = roomy_options();
     options.tls_context = client_trusting("test-ca.pem");
     run_all(ioc, wss_server(acceptor, server_tls, server, server_tls_error),
-                  ws_client({"localhost", port_of(acceptor), TransportPreference::Wss}, options, client));
+            ws_client({"localhost", port_of(acceptor), TransportPreference::Wss}, options, client));
     EXPECT_EQ(server_tls_error, "");
     expect_ws_conversation(server, client, "wss");
 }
 
-TEST_F(TestAuthority, SecureWebSocketRefusesUntrustedChainsAndOtherNames)
-{
+TEST_F(TestAuthority, SecureWebSocketRefusesUntrustedChainsAndOtherNames) {
     struct Case {
         const char* name;
         const char* host;
@@ -672,7 +664,7 @@ TEST_F(TestAuthority, SecureWebSocketRefusesUntrustedChainsAndOtherNames)
         auto options = roomy_options();
         options.tls_context = client_trusting(c.trusted);
         run_all(ioc, wss_server(acceptor, server_tls, server, server_tls_error),
-                      ws_client({c.host, port_of(acceptor), TransportPreference::Wss}, options, client));
+                ws_client({c.host, port_of(acceptor), TransportPreference::Wss}, options, client));
         EXPECT_FALSE(client.summary.has_value());
         EXPECT_TRUE(client.error.starts_with("WebSocket transport failed: certificate verify failed")) << client.error;
         EXPECT_NE(server_tls_error, "");
@@ -680,8 +672,7 @@ TEST_F(TestAuthority, SecureWebSocketRefusesUntrustedChainsAndOtherNames)
     }
 }
 
-TEST_F(TestAuthority, DefaultTrustIsTheSystemRoots)
-{
+TEST_F(TestAuthority, DefaultTrustIsTheSystemRoots) {
     // Without an injected context the test authority is unknown, so the chain is refused.
     net::io_context ioc;
     auto server_tls = server_context();
@@ -690,7 +681,7 @@ TEST_F(TestAuthority, DefaultTrustIsTheSystemRoots)
     WsClientLog client;
     std::string server_tls_error;
     run_all(ioc, wss_server(acceptor, server_tls, server, server_tls_error),
-                  ws_client({"localhost", port_of(acceptor), TransportPreference::Wss}, roomy_options(), client));
+            ws_client({"localhost", port_of(acceptor), TransportPreference::Wss}, roomy_options(), client));
     EXPECT_TRUE(client.error.starts_with("WebSocket transport failed: certificate verify failed")) << client.error;
 }
 

@@ -40,9 +40,7 @@ TEST(InvokeKey, RefusesEveryNearMiss) {
     EXPECT_TRUE(invoke_key.matches(key));
 }
 
-TEST(InvokeKey, AnEmptyKeyMatchesNothing) {
-    EXPECT_FALSE(InvokeKey::from_text("").matches(""));
-}
+TEST(InvokeKey, AnEmptyKeyMatchesNothing) { EXPECT_FALSE(InvokeKey::from_text("").matches("")); }
 
 }  // namespace
 }  // namespace quillmere::shell

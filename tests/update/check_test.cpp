@@ -58,8 +58,7 @@ TEST(UpdateManifestDecisions, NewerEqualOlderAndTheRecordsForms) {
         const char* url = "";
         UpdateErrorKind kind = UpdateErrorKind::invalid_release;
     };
-    const std::string platforms =
-        R"("platforms":{"windows-x86_64":{"url":"https://pkg.example/plain.exe","signature":"c2ln"}})";
+    const std::string platforms = R"("platforms":{"windows-x86_64":{"url":"https://pkg.example/plain.exe","signature":"c2ln"}})";
     const auto release = [&](std::string fields) { return "{" + fields + "," + platforms + "}"; };
     const Case cases[] = {
         {"newer", release(R"("version":"0.2.24")"), Expect::update, "0.2.24", "https://pkg.example/plain.exe"},
@@ -86,17 +85,17 @@ TEST(UpdateManifestDecisions, NewerEqualOlderAndTheRecordsForms) {
          R"("windows-x86_64-nsis":{"url":"https://pkg.example/nsis.exe","signature":"b"}}})",
          Expect::update, "0.2.24", "https://pkg.example/nsis.exe"},
         {"missing platform",
-         R"({"version":"0.2.24","platforms":{"linux-x86_64":{"url":"https://pkg.example/x","signature":"a"}}})",
-         Expect::error, "", "", UpdateErrorKind::no_platform},
+         R"({"version":"0.2.24","platforms":{"linux-x86_64":{"url":"https://pkg.example/x","signature":"a"}}})", Expect::error,
+         "", "", UpdateErrorKind::no_platform},
         {"missing platform, not newer either",
-         R"({"version":"0.2.22","platforms":{"darwin-aarch64":{"url":"https://pkg.example/x","signature":"a"}}})",
-         Expect::error, "", "", UpdateErrorKind::no_platform},
+         R"({"version":"0.2.22","platforms":{"darwin-aarch64":{"url":"https://pkg.example/x","signature":"a"}}})", Expect::error,
+         "", "", UpdateErrorKind::no_platform},
         {"platform entry without a signature",
          R"({"version":"0.2.24","platforms":{"windows-x86_64":{"url":"https://pkg.example/x"}}})", Expect::error},
-        {"relative package URL",
-         R"({"version":"0.2.24","platforms":{"windows-x86_64":{"url":"/x.exe","signature":"a"}}})", Expect::error},
-        {"top-level package", R"({"version":"0.2.24","url":"https://pkg.example/top.exe","signature":"s"})",
-         Expect::update, "0.2.24", "https://pkg.example/top.exe"},
+        {"relative package URL", R"({"version":"0.2.24","platforms":{"windows-x86_64":{"url":"/x.exe","signature":"a"}}})",
+         Expect::error},
+        {"top-level package", R"({"version":"0.2.24","url":"https://pkg.example/top.exe","signature":"s"})", Expect::update,
+         "0.2.24", "https://pkg.example/top.exe"},
         {"no platforms and no url", R"({"version":"0.2.24","signature":"s"})", Expect::error},
         {"a bad top-level url beside platforms", release(R"("version":"0.2.24","url":"nowhere")"), Expect::error},
         {"not an object", R"(["0.2.24"])", Expect::error},
@@ -148,8 +147,8 @@ TEST(UpdateCheckEndpoints, TheLoopGoesOnStopsOrFailsAsTheAnswersSay) {
         {"a body that cannot be read stops the loop", HttpAnswer{200, std::nullopt}, ok(good), Expect::error, 1,
          UpdateErrorKind::body},
         {"an invalid record, then a good one", ok(R"({"version":"x"})"), ok(good), Expect::update, 2},
-        {"an invalid record, then 500 keeps the record's error", ok(R"({"version":"x"})"),
-         HttpAnswer{500, std::nullopt}, Expect::error, 2, UpdateErrorKind::invalid_release},
+        {"an invalid record, then 500 keeps the record's error", ok(R"({"version":"x"})"), HttpAnswer{500, std::nullopt},
+         Expect::error, 2, UpdateErrorKind::invalid_release},
         {"404 twice: no release", HttpAnswer{404, std::nullopt}, HttpAnswer{404, std::nullopt}, Expect::error, 2,
          UpdateErrorKind::no_release},
         {"no connection anywhere", std::monostate{}, std::monostate{}, Expect::error, 2, UpdateErrorKind::transport},
@@ -177,8 +176,9 @@ TEST(UpdateCheckEndpoints, TheLoopGoesOnStopsOrFailsAsTheAnswersSay) {
 
 TEST(UpdateCheckEndpoints, PlaceholdersAreFilledAndJsonIsAskedFor) {
     ScriptedNetwork network;
-    auto client = client_for({"https://u.example/%7B%7Btarget%7D%7D/{{arch}}/{{bundle_type}}/"
-                              "{{current_version}}/latest.json"});
+    auto client =
+        client_for({"https://u.example/%7B%7Btarget%7D%7D/{{arch}}/{{bundle_type}}/"
+                    "{{current_version}}/latest.json"});
     client.current_version = version("1.0.0-rc.1+build.5");
     network.answers["https://u.example/windows/x86_64/nsis/1.0.0-rc.1%2Bbuild.5/latest.json"] = HttpAnswer{204, {}};
     ASSERT_TRUE(check_for_update(client, network.get()).has_value());
@@ -202,9 +202,10 @@ TEST(UpdateCheckEndpoints, PlaceholdersAreFilledAndJsonIsAskedFor) {
 TEST(UpdateVersionOrder, SemanticVersionOrderWithBuildMetadata) {
     // Each is lower than the next.
     const char* ascending[] = {
-        "0.2.22", "0.2.23-alpha", "0.2.23-alpha.1", "0.2.23-alpha.beta", "0.2.23-beta", "0.2.23-beta.2",
-        "0.2.23-beta.11", "0.2.23-rc.1", "0.2.23", "0.2.23+1", "0.2.23+01", "0.2.23+2", "0.2.23+10",
-        "0.2.23+a", "0.2.23+a.1", "0.2.23+b", "0.2.24", "0.10.0", "1.0.0",
+        "0.2.22",         "0.2.23-alpha", "0.2.23-alpha.1", "0.2.23-alpha.beta", "0.2.23-beta", "0.2.23-beta.2",
+        "0.2.23-beta.11", "0.2.23-rc.1",  "0.2.23",         "0.2.23+1",          "0.2.23+01",   "0.2.23+2",
+        "0.2.23+10",      "0.2.23+a",     "0.2.23+a.1",     "0.2.23+b",          "0.2.24",      "0.10.0",
+        "1.0.0",
     };
     for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
         SCOPED_TRACE(std::string(ascending[i]) + " < " + ascending[i + 1]);

@@ -39,7 +39,9 @@ TEST(UpdateClientSettings, InstallModesArgumentsAndRefusals) {
     const Case cases[] = {
         {"no windows section: passive", json::object(), true, InstallMode::passive},
         {"basicUi", {{"windows", {{"installMode", "basicUi"}}}}, true, InstallMode::basic_ui},
-        {"quiet with arguments", {{"windows", {{"installMode", "quiet"}, {"installerArgs", {"/D=x"}}}}}, true,
+        {"quiet with arguments",
+         {{"windows", {{"installMode", "quiet"}, {"installerArgs", {"/D=x"}}}}},
+         true,
          InstallMode::quiet},
         {"unknown mode", {{"windows", {{"installMode", "loud"}}}}, false},
         {"no endpoint", {{"endpoints", json::array()}}, false},

@@ -47,9 +47,8 @@ protected:
 };
 
 TEST_F(LoopbackUpdates, TheCheckSendsItsHeadersAndReadsTheRelease) {
-    server_->answer("/updates/latest.json",
-                    {200, R"({"version":"v0.3.0","platforms":{"linux-x86_64":{"url":")" + server_->url("/p") +
-                              R"(","signature":"c2ln"}}})"});
+    server_->answer("/updates/latest.json", {200, R"({"version":"v0.3.0","platforms":{"linux-x86_64":{"url":")" +
+                                                      server_->url("/p") + R"(","signature":"c2ln"}}})"});
     const auto c = client();
     const auto offered = check_for_update(c, get(c));
     ASSERT_TRUE(offered.has_value()) << offered.error().detail;
@@ -122,7 +121,8 @@ TEST_F(LoopbackUpdates, TheDownloadStreamsTheBodyAndStopsAtStatusOrSize) {
     EXPECT_EQ(not_found.error().detail, "Download request failed with status: 404 Not Found");
 
     done = false;
-    const auto too_large = download_package(update, c, staging.path(), {}, [&] { done = true; }, package.size() - 1);
+    const auto too_large = download_package(
+        update, c, staging.path(), {}, [&] { done = true; }, package.size() - 1);
     ASSERT_FALSE(too_large.has_value());
     EXPECT_EQ(too_large.error().kind, UpdateErrorKind::too_large);
     EXPECT_FALSE(done);

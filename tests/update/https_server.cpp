@@ -75,9 +75,7 @@ void HttpsServer::answer(const std::string& path, Answer answer) {
     answers_[path] = std::move(answer);
 }
 
-std::string HttpsServer::url(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
-}
+std::string HttpsServer::url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
 
 std::vector<RecordedRequest> HttpsServer::requests() const {
     std::lock_guard lock(mutex_);

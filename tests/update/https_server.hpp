@@ -21,9 +21,9 @@ struct Answer {
     Answer(int status, std::string body, std::filesystem::path file = {}, bool never = false)
         : status(status), body(std::move(body)), file(std::move(file)), never(never) {}
     int status = 200;
-    std::string body;                 // sent when `file` is empty
-    std::filesystem::path file;       // streamed from disk
-    bool never = false;               // the request is read, and no answer ever comes
+    std::string body;  // sent when `file` is empty
+    std::filesystem::path file;  // streamed from disk
+    bool never = false;  // the request is read, and no answer ever comes
 };
 
 struct RecordedRequest {

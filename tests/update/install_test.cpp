@@ -82,19 +82,43 @@ TEST(InstallerParameters, TextsWithAndWithoutForwardedArguments) {
     };
     const Case cases[] = {
         {"nsis passive, no arguments", InstallerKind::nsis, InstallMode::passive, alone, {}, "/P /R /UPDATE /ARGS"},
-        {"nsis passive, two arguments", InstallerKind::nsis, InstallMode::passive, with_two, {},
+        {"nsis passive, two arguments",
+         InstallerKind::nsis,
+         InstallMode::passive,
+         with_two,
+         {},
          "/P /R /UPDATE /ARGS --table \"my deck\""},
-        {"nsis quiet with installer arguments", InstallerKind::nsis, InstallMode::quiet, with_two, {"/D=x", "/NCRC"},
+        {"nsis quiet with installer arguments",
+         InstallerKind::nsis,
+         InstallMode::quiet,
+         with_two,
+         {"/D=x", "/NCRC"},
          "/S /R /UPDATE /ARGS --table \"my deck\" /D=x /NCRC"},
         {"nsis basic UI", InstallerKind::nsis, InstallMode::basic_ui, alone, {}, "/UPDATE /ARGS"},
         {"nsis, empty command line", InstallerKind::nsis, InstallMode::passive, {}, {}, "/P /R /UPDATE /ARGS"},
-        {"msi passive, no arguments", InstallerKind::msi, InstallMode::passive, alone, {},
+        {"msi passive, no arguments",
+         InstallerKind::msi,
+         InstallMode::passive,
+         alone,
+         {},
          "/i \"" + msi + "\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\""},
-        {"msi passive, two arguments", InstallerKind::msi, InstallMode::passive, with_two, {},
+        {"msi passive, two arguments",
+         InstallerKind::msi,
+         InstallMode::passive,
+         with_two,
+         {},
          "/i \"" + msi + "\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"--table \"\"my deck\"\"\""},
-        {"msi quiet with installer arguments", InstallerKind::msi, InstallMode::quiet, alone, {"TARGETDIR=x"},
+        {"msi quiet with installer arguments",
+         InstallerKind::msi,
+         InstallMode::quiet,
+         alone,
+         {"TARGETDIR=x"},
          "/i \"" + msi + "\" /quiet /promptrestart TARGETDIR=x AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\""},
-        {"msi basic UI", InstallerKind::msi, InstallMode::basic_ui, alone, {},
+        {"msi basic UI",
+         InstallerKind::msi,
+         InstallMode::basic_ui,
+         alone,
+         {},
          "/i \"" + msi + "\" /qb+ /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\""},
     };
     for (const Case& c : cases) {
@@ -225,10 +249,8 @@ TEST(PackageInstall, ArchivesAreUnpackedAndTheirFirstInstallerStarted) {
     const Case cases[] = {
         {"one msi", {{"Quillmere_0.2.24_x64.msi", "msi"}}, "Quillmere_0.2.24_x64.msi"},
         {"one exe beside notes", {{"notes.txt", "n"}, {"setup.exe", "MZ"}}, "setup.exe"},
-        {"extensions are case-sensitive", {{"SETUP.EXE", "MZ"}, {"readme.md", "r"}}, std::nullopt,
-         UpdateErrorKind::no_installer},
-        {"installers below the top level do not count", {{"sub/setup.exe", "MZ"}}, std::nullopt,
-         UpdateErrorKind::no_installer},
+        {"extensions are case-sensitive", {{"SETUP.EXE", "MZ"}, {"readme.md", "r"}}, std::nullopt, UpdateErrorKind::no_installer},
+        {"installers below the top level do not count", {{"sub/setup.exe", "MZ"}}, std::nullopt, UpdateErrorKind::no_installer},
         {"an entry climbing out", {{"../escape.exe", "MZ"}}, std::nullopt},
         {"an entry climbing out from below", {{"a/../../escape.exe", "MZ"}}, std::nullopt},
         {"an absolute entry", {{"/tmp/escape.exe", "MZ"}}, std::nullopt},
@@ -263,8 +285,8 @@ TEST(PackageInstall, NoInstallerAndNoStartEndTheUpdate) {
     TempDir temp;
     const AvailableUpdate update{parse_semantic_version("0.2.24").value(), "https://pkg.example/x", "s"};
     Launched launched;
-    const auto script = install_package(stage(temp.path(), "#!/bin/sh\necho hi\n"), update, windows_client(),
-                                        temp.path(), launched.launcher(), nullptr);
+    const auto script = install_package(stage(temp.path(), "#!/bin/sh\necho hi\n"), update, windows_client(), temp.path(),
+                                        launched.launcher(), nullptr);
     ASSERT_FALSE(script.has_value());
     EXPECT_EQ(script.error().kind, UpdateErrorKind::not_installer);
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));  // nothing written

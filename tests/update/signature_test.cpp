@@ -85,11 +85,12 @@ TEST_F(Signatures, MinisignSignaturesAreAcceptedAndEveryChangeIsRefused) {
          with_line(prehashed, 2, [](std::string l) { return l.replace(l.find("file:"), 5, "file="); }), false},
         {"key id changed", package, with_line(prehashed, 1, change_key_id), false},
         {"legacy form claimed for a prehashed signature", package,
-         with_line(prehashed, 1, [](std::string l) {
-             std::string raw = decode_base64(l).value();
-             raw[1] = 'd';
-             return base64(raw);
-         }),
+         with_line(prehashed, 1,
+                   [](std::string l) {
+                       std::string raw = decode_base64(l).value();
+                       raw[1] = 'd';
+                       return base64(raw);
+                   }),
          false},
         {"signature text not base64", package, "not base64!", false},
         {"a public key in place of the signature", package, key_->pubkey_base64, false},
@@ -116,7 +117,10 @@ TEST_F(Signatures, AKeySettingThatDoesNotReadRefusesEverything) {
     const std::string signature = sign_file(*key_, *folder_ / "small.exe", false);
     const std::string key_file = decode_base64(key_->pubkey_base64).value();
     const std::string broken_keys[] = {
-        "", "====", base64("untrusted comment: x\n"), base64(key_file.substr(key_file.find('\n') + 1)),
+        "",
+        "====",
+        base64("untrusted comment: x\n"),
+        base64(key_file.substr(key_file.find('\n') + 1)),
         base64("untrusted comment: x\n" + base64("Ed" + std::string(39, 'k')) + "\n"),
     };
     TempDir staging;

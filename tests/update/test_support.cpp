@@ -57,8 +57,8 @@ MinisignKey make_minisign_key(const std::filesystem::path& folder) {
 std::string sign_file(const MinisignKey& key, const std::filesystem::path& file, bool legacy,
                       const std::string& trusted_comment) {
     const auto signature = file.string() + ".minisig";
-    if (!run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quoted(key.secret_file) + " -m " +
-             quoted(file) + " -x '" + signature + "' -t '" + trusted_comment + "' </dev/null"))
+    if (!run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quoted(key.secret_file) + " -m " + quoted(file) +
+             " -x '" + signature + "' -t '" + trusted_comment + "' </dev/null"))
         throw std::runtime_error("minisign -S failed");
     return base64(read_file(signature));
 }
@@ -73,8 +73,7 @@ TestPki make_test_pki(const std::filesystem::path& folder) {
     const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
     if (!run("openssl req -x509" + ec + "-keyout " + quoted(ca_key) + " -out " + quoted(pki.ca_file) +
              " -days 2 -subj '/CN=Quillmere update test CA'") ||
-        !run("openssl req" + ec + "-keyout " + quoted(pki.server_key) + " -out " + quoted(request) +
-             " -subj '/CN=127.0.0.1'") ||
+        !run("openssl req" + ec + "-keyout " + quoted(pki.server_key) + " -out " + quoted(request) + " -subj '/CN=127.0.0.1'") ||
         !run("openssl x509 -req -in " + quoted(request) + " -CA " + quoted(pki.ca_file) + " -CAkey " + quoted(ca_key) +
              " -CAcreateserial -days 2 -extfile " + quoted(extensions) + " -out " + quoted(pki.server_cert)))
         throw std::runtime_error("openssl could not make the test certificates");

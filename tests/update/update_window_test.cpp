@@ -136,8 +136,8 @@ TEST(RealUpdate, ASignedPackageIsDownloadedVerifiedWrittenAndStartedThenTheProgr
     EXPECT_EQ(record.value("parameters", ""), "/P /R /UPDATE /ARGS");
     EXPECT_EQ(file.filename(), "Quillmere-0.2.24-installer.exe");
     EXPECT_EQ(file.parent_path().parent_path(), root / "tmp");
-    EXPECT_TRUE(std::regex_match(file.parent_path().filename().string(),
-                                 std::regex("Quillmere-0\\.2\\.24-updater-[A-Za-z0-9]{6}")));
+    EXPECT_TRUE(
+        std::regex_match(file.parent_path().filename().string(), std::regex("Quillmere-0\\.2\\.24-updater-[A-Za-z0-9]{6}")));
     EXPECT_EQ(read_file(file), package);  // the started installer's folder is left to it
 }
 
@@ -151,11 +151,12 @@ TEST(RealUpdate, StartsThatStartNoInstallerLeaveNothingInTheTemporaryFolder) {
     const std::string signature = sign_file(key, root / "package.exe", false);
     std::filesystem::create_directories(root / "tmp");
     HttpsServer server(pki.server_cert, pki.server_key);
-    server.answer("/updates/latest.json",
-                  {200, nlohmann::json{{"version", "0.2.24"},
-                                       {"platforms", {{platform_key, {{"url", server.url("/packages/quillmere.exe")},
-                                                                      {"signature", signature}}}}}}
-                            .dump()});
+    server.answer(
+        "/updates/latest.json",
+        {200, nlohmann::json{{"version", "0.2.24"},
+                             {"platforms",
+                              {{platform_key, {{"url", server.url("/packages/quillmere.exe")}, {"signature", signature}}}}}}
+                  .dump()});
     server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
 
     for (int start = 1; start <= 3; ++start) {
@@ -190,11 +191,10 @@ TEST(RealUpdate, AFailingUpdateLeavesTheProgramRunning) {
     const std::string signature = sign_file(other, root / "package.exe", false);  // not the trusted key
     std::filesystem::create_directories(root / "tmp");
     HttpsServer server(pki.server_cert, pki.server_key);
-    server.answer("/updates/latest.json",
-                  {200, nlohmann::json{{"version", "0.2.24"},
-                                       {"url", server.url("/packages/quillmere.exe")},
-                                       {"signature", signature}}
-                            .dump()});
+    server.answer(
+        "/updates/latest.json",
+        {200,
+         nlohmann::json{{"version", "0.2.24"}, {"url", server.url("/packages/quillmere.exe")}, {"signature", signature}}.dump()});
     server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
 
     struct Case {
@@ -221,7 +221,8 @@ TEST(RealUpdate, AFailingUpdateLeavesTheProgramRunning) {
             // The package has been fetched and refused by the time the window still answers a
             // bridge call made after the download.
             while (server.requests().size() < before + 2) {
-                ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
+                ASSERT_TRUE(
+                    app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
             }
         }
         ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));

@@ -25,8 +25,7 @@ void close_fd(int& fd) {
 
 }  // namespace
 
-AppProcess::AppProcess(const std::string& executable, std::map<std::string, std::string> environment,
-                       std::string home)
+AppProcess::AppProcess(const std::string& executable, std::map<std::string, std::string> environment, std::string home)
     : home_(std::move(home)) {
     if (home_.empty()) {
         std::string home_template = (std::filesystem::temp_directory_path() / "qm-window-XXXXXX").string();
@@ -164,8 +163,7 @@ std::optional<int> AppProcess::wait_exit() {
             status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             // What it wrote before it ended is in the pipes already; take it without waiting (the
             // web engine's helper processes may hold the pipes open a little longer).
-            while (read_ready(0)) {
-            }
+            while (read_ready(0)) {}
             return status_;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -22,8 +22,7 @@ public:
     /// Starts `executable` with the given variables added to (or, when empty, removed from) the
     /// environment, and XDG data and cache homes under `home`: a fresh temporary folder, removed
     /// afterwards, when none is given.
-    AppProcess(const std::string& executable, std::map<std::string, std::string> environment,
-               std::string home = {});
+    AppProcess(const std::string& executable, std::map<std::string, std::string> environment, std::string home = {});
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
@@ -49,7 +48,7 @@ public:
 
 private:
     bool pump(Clock::time_point deadline);  // waits for output; false when the time ran out
-    bool read_ready(int timeout_ms);         // reads what arrives within the time; false if nothing
+    bool read_ready(int timeout_ms);  // reads what arrives within the time; false if nothing
 
     pid_t pid_ = -1;
     int pidfd_ = -1;

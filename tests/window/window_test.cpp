@@ -49,8 +49,8 @@ class Window : public testing::Test {
 protected:
     /// Starts the program with the page probe and waits until its page has painted.
     void start(std::string home = {}) {
-        app_ = std::make_unique<AppProcess>(
-            executable, std::map<std::string, std::string>{{"QM_TEST_PAGE_SCRIPT", probe}}, std::move(home));
+        app_ = std::make_unique<AppProcess>(executable, std::map<std::string, std::string>{{"QM_TEST_PAGE_SCRIPT", probe}},
+                                            std::move(home));
         loaded_ = app_->wait_event("loaded").value_or(nullptr);
         ASSERT_TRUE(loaded_.is_object()) << app_->standard_error();
         painted_ = app_->wait_event("painted").value_or(nullptr);
@@ -162,9 +162,8 @@ TEST_F(Window, ThePageReachesTheNativeClientCommands) {
     ASSERT_TRUE(summary.is_object()) << summary;
     std::vector<std::string> keys;
     for (const auto& [key, value] : summary.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"host", "port", "transport", "serverName", "serverVersion",
-                                              "protocolVersion", "supportedProtocolVersion", "supportsPasswordHash",
-                                              "compatible", "latencyMs"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"host", "port", "transport", "serverName", "serverVersion", "protocolVersion",
+                                              "supportedProtocolVersion", "supportsPasswordHash", "compatible", "latencyMs"}));
     EXPECT_EQ(summary["host"], "127.0.0.1");
     EXPECT_EQ(summary["transport"], "tcp");
     EXPECT_EQ(summary["protocolVersion"], 14);
@@ -187,8 +186,7 @@ TEST_F(Window, ARequestWithAWrongKeyRunsNothing) {
     // error text. Dropped, they are settled empty and the window stays as it is.
     for (const char* cmd : {"plugin:window|is_fullscreen", "plugin:window|set_fullscreen", "no_such_command"}) {
         SCOPED_TRACE(cmd);
-        const auto reply =
-            app_->step({{"step", "wrongKey"}, {"cmd", cmd}, {"args", {{"label", "main"}, {"value", true}}}});
+        const auto reply = app_->step({{"step", "wrongKey"}, {"cmd", cmd}, {"args", {{"label", "main"}, {"value", true}}}});
         ASSERT_TRUE(reply);
         EXPECT_EQ((*reply)["answered"], false);
     }
@@ -203,9 +201,8 @@ TEST_F(Window, APageScriptThatReplacesWhatInvokeCouldUseNeverSeesTheKey) {
     ASSERT_NO_FATAL_FAILURE(start());
     // The hooks are in place and called (the arguments' toJSON at least), yet none of them meets the
     // key, and the call still works.
-    const auto hooked = app_->step({{"step", "hookedInvoke"},
-                                    {"cmd", "plugin:window|is_fullscreen"},
-                                    {"args", {{"label", "main"}}}});
+    const auto hooked =
+        app_->step({{"step", "hookedInvoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", {{"label", "main"}}}});
     ASSERT_TRUE(hooked);
     EXPECT_EQ((*hooked)["answer"]["ok"], false) << hooked->dump();
     EXPECT_EQ((*hooked)["postReplaced"], true);
@@ -218,8 +215,7 @@ TEST_F(Window, FullscreenGoesOnAndOffThroughTheWindowCommands) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Geometry screen = x_.screen_size();
 
-    const auto on =
-        app_->step({{"step", "fullscreen"}, {"value", true}, {"width", screen.width}, {"height", screen.height}});
+    const auto on = app_->step({{"step", "fullscreen"}, {"value", true}, {"width", screen.width}, {"height", screen.height}});
     ASSERT_TRUE(on);
     EXPECT_TRUE((*on)["set"].contains("ok")) << on->dump();
     EXPECT_EQ((*on)["query"]["ok"], true);

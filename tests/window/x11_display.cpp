@@ -52,8 +52,7 @@ std::string X11Display::title(XWindow window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string text;
-    if (XGetWindowProperty(display_, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display_, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
         data) {
         text.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -100,8 +99,8 @@ std::optional<Geometry> X11Display::minimum_size(XWindow window) {
 
 int X11Display::distinct_colours(XWindow window) {
     const Geometry area = size(window);
-    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(area.width),
-                              static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
+                              AllPlanes, ZPixmap);
     if (!image) return 0;
     std::set<unsigned long> colours;
     for (int y = 0; y < area.height; y += 4)

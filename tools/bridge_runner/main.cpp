@@ -78,8 +78,7 @@ int main() {
         }
         auto& call = **read;
         in_flight.start();
-        bridge::CommandRequest request{call.cmd, std::move(call.args),
-                                       [id = call.id](bridge::CommandAnswer answer) {
+        bridge::CommandRequest request{call.cmd, std::move(call.args), [id = call.id](bridge::CommandAnswer answer) {
                                            output.write(bridge_runner::answer_line(id, answer));
                                            in_flight.finish();
                                        }};

@@ -27,7 +27,8 @@ std::optional<std::expected<RunnerCall, RunnerLineError>> read_runner_line(std::
         return std::unexpected(
             RunnerLineError{nullptr, "malformed line: not valid JSON (at byte " + std::to_string(*bad_byte) + ")"});
     if (!value.is_object())
-        return std::unexpected(RunnerLineError{nullptr, "malformed line: expected a JSON object with \"id\", \"cmd\" and \"args\""});
+        return std::unexpected(
+            RunnerLineError{nullptr, "malformed line: expected a JSON object with \"id\", \"cmd\" and \"args\""});
     auto& members = value.get_ref<json::object_t&>();
     RunnerCall call;
     if (auto it = members.find("id"); it != members.end()) call.id = std::move(it->second);

@@ -55,7 +55,7 @@ private:
     char* data_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t start_ = 0;  // the first byte not yet handed out
-    std::size_t size_ = 0;   // bytes held
+    std::size_t size_ = 0;  // bytes held
     std::size_t line_end_ = 0;  // the end of the line handed out last, its line break included
 };
 

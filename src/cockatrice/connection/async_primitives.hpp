@@ -39,7 +39,9 @@ public:
     }
     /// Completes when notified (or at once when a notify is pending); cancellable.
     template <typename Token>
-    auto async_wait(Token&& token) { return channel_->async_receive(std::forward<Token>(token)); }
+    auto async_wait(Token&& token) {
+        return channel_->async_receive(std::forward<Token>(token));
+    }
     net::awaitable<void> wait() { co_await channel_->async_receive(net::as_tuple(net::use_awaitable)); }
 
 private:

@@ -10,8 +10,7 @@ namespace quillmere::cockatrice::connection {
 namespace {
 
 net::awaitable<std::expected<ServerSummary, CockatriceError>> connect_body(const CockatriceConnectionState& state,
-                                                                           ServerProfile profile,
-                                                                           ConnectSettings settings) {
+                                                                           ServerProfile profile, ConnectSettings settings) {
     co_await disconnect_session(state);
     publish_status(state, phase::connecting, std::nullopt, std::nullopt, std::nullopt);
 
@@ -64,22 +63,19 @@ net::awaitable<std::expected<ServerSummary, CockatriceError>> probe_body(const C
     co_await net::co_spawn(strand, std::move(closing), net::use_awaitable);
     connected->transport.reset();
     const auto& summary = connected->summary;
-    publish_status(state, summary.compatible ? phase::reachable : phase::incompatible, std::nullopt, summary,
-                   std::nullopt);
+    publish_status(state, summary.compatible ? phase::reachable : phase::incompatible, std::nullopt, summary, std::nullopt);
     co_return summary;
 }
 
 }  // namespace
 
 net::awaitable<std::expected<ServerSummary, CockatriceError>> connect_session(const CockatriceConnectionState& state,
-                                                                              ServerProfile profile,
-                                                                              ConnectSettings settings) {
+                                                                              ServerProfile profile, ConnectSettings settings) {
     return connect_body(state, std::move(profile), std::move(settings));
 }
 
 net::awaitable<std::expected<ServerSummary, CockatriceError>> probe_server(const CockatriceConnectionState& state,
-                                                                           ServerProfile profile,
-                                                                           ConnectOptions options) {
+                                                                           ServerProfile profile, ConnectOptions options) {
     return probe_body(state, std::move(profile), std::move(options));
 }
 

@@ -28,7 +28,6 @@ net::awaitable<void> disconnect_session(const CockatriceConnectionState& state);
 /// Connects, reads the identification, closes at once and publishes what it learned; the session
 /// slot and the live room are left alone.
 net::awaitable<std::expected<ServerSummary, CockatriceError>> probe_server(const CockatriceConnectionState& state,
-                                                                           ServerProfile profile,
-                                                                           ConnectOptions options = {});
+                                                                           ServerProfile profile, ConnectOptions options = {});
 
 }  // namespace quillmere::cockatrice::connection

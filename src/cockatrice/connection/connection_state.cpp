@@ -31,9 +31,7 @@ void publish_error(StatusCell& status, std::string text) {
 
 namespace {
 
-std::shared_ptr<const std::vector<ChatEntry>> empty_chat() {
-    return std::make_shared<const std::vector<ChatEntry>>();
-}
+std::shared_ptr<const std::vector<ChatEntry>> empty_chat() { return std::make_shared<const std::vector<ChatEntry>>(); }
 
 }  // namespace
 
@@ -90,9 +88,7 @@ ConnectionStatus read_connection_status(const CockatriceConnectionState& state) 
     return state.status->value;
 }
 
-std::shared_ptr<const LiveRoomView> live_room_view(const CockatriceConnectionState& state) {
-    return state.live_room->view();
-}
+std::shared_ptr<const LiveRoomView> live_room_view(const CockatriceConnectionState& state) { return state.live_room->view(); }
 
 LiveRoomSnapshot read_live_room(const CockatriceConnectionState& state) {
     // The copy is made from the held view, with no lock: the view never changes.

@@ -54,7 +54,7 @@ struct SessionSlot {
 /// The live room as it is published: immutable parts, shared from one view to the next, so that a
 /// chat line copies only the chat and a join only the room.
 struct LiveRoomView {
-    std::shared_ptr<const RoomSession> session;              // null when no room is joined
+    std::shared_ptr<const RoomSession> session;  // null when no room is joined
     std::shared_ptr<const std::vector<ChatEntry>> messages;  // never null
     /// A copy of the joined room and its chat.
     LiveRoomSnapshot snapshot() const;
@@ -108,7 +108,7 @@ private:
     std::shared_ptr<const LiveRoomView> make_view(LiveRoomView view) const;
 
     std::shared_ptr<RetiredLiveRooms> retired_;  // before current_: outlives it
-    mutable std::mutex swap_lock_;               // held only to copy or replace current_
+    mutable std::mutex swap_lock_;  // held only to copy or replace current_
     std::shared_ptr<const LiveRoomView> current_;  // never null
     std::mutex write_lock_;  // one writer at a time, so each change builds on the one before
 };
@@ -134,9 +134,8 @@ std::optional<ServerSummary> current_last_server(const StatusCell& status);
 /// Sets or clears the joined room; the chat starts empty either way.
 void set_live_room(LiveRoomCell& live_room, std::optional<RoomSession> room);
 
-inline void publish_status(const CockatriceConnectionState& state, std::string_view phase,
-                           std::optional<std::string> last_error, std::optional<ServerSummary> last_server,
-                           std::optional<AuthenticatedUser> user) {
+inline void publish_status(const CockatriceConnectionState& state, std::string_view phase, std::optional<std::string> last_error,
+                           std::optional<ServerSummary> last_server, std::optional<AuthenticatedUser> user) {
     publish_status(*state.status, phase, std::move(last_error), std::move(last_server), std::move(user));
 }
 inline void publish_error(const CockatriceConnectionState& state, std::string text) {

@@ -48,13 +48,11 @@ std::string login_failure_text(const Response& response) {
     return text;
 }
 
-std::expected<AuthenticatedUser, std::string> interpret_login_response(const Response& response,
-                                                                       std::string_view requested_name,
+std::expected<AuthenticatedUser, std::string> interpret_login_response(const Response& response, std::string_view requested_name,
                                                                        std::string_view server_name) {
     if (code_of(response) != code_ok) return std::unexpected(login_failure_text(response));
     AuthenticatedUser user;
-    const ServerInfoUser* info =
-        response.login && response.login->user_info ? &*response.login->user_info : nullptr;
+    const ServerInfoUser* info = response.login && response.login->user_info ? &*response.login->user_info : nullptr;
     user.userName = info && info->name ? std::string(*info->name) : std::string(requested_name);
     user.userLevel = info ? info->user_level.value_or(0) : 0;
     user.registered = (user.userLevel & 2u) != 0;
@@ -72,8 +70,7 @@ std::expected<RegistrationResult, std::string> interpret_registration_response(c
         return RegistrationResult{std::string(requested_name), true,
                                   "Account created. Check your email for the activation instructions."};
     std::string text = "Account creation failed (response " + code_and_text(code) + ".";
-    if (response.register_ && response.register_->denied_reason_str &&
-        has_visible_text(*response.register_->denied_reason_str)) {
+    if (response.register_ && response.register_->denied_reason_str && has_visible_text(*response.register_->denied_reason_str)) {
         text += " Server reason: ";
         text += *response.register_->denied_reason_str;
         text += ".";
@@ -145,12 +142,10 @@ net::awaitable<SessionTask::Handled> SessionTask::on_salt_response(const Respons
     }
 
     std::optional<SecretString> hashed;
-    if (response.password_salt && response.password_salt->password_salt &&
-        !response.password_salt->password_salt->empty())
+    if (response.password_salt && response.password_salt->password_salt && !response.password_salt->password_salt->empty())
         hashed = hash_password(login_->password->view(), *response.password_salt->password_salt);
     auto command = build_login_command(tracker_, login_->userName, std::nullopt,
-                                       hashed ? std::optional<std::string_view>(hashed->view()) : std::nullopt,
-                                       new_client_id());
+                                       hashed ? std::optional<std::string_view>(hashed->view()) : std::nullopt, new_client_id());
     const std::uint64_t login_id = *command.cmd_id;
     auto sent = co_await send(command);
     login_->password.reset();  // wiped, whatever the send's result
@@ -174,8 +169,7 @@ void SessionTask::on_login_response(const Response& response, std::uint64_t id) 
     pending.password.reset();
     if (result) {
         // Published before the answer, so a status read after the answer shows the user.
-        if (may_publish())
-            publish(phase::authenticated, std::nullopt, current_last_server(*parts_.status), *result);
+        if (may_publish()) publish(phase::authenticated, std::nullopt, current_last_server(*parts_.status), *result);
         pending.reply.send(std::move(*result));
     } else {
         pending.reply.send(std::unexpected(std::move(result.error())));
@@ -206,8 +200,7 @@ net::awaitable<SessionTask::Handled> SessionTask::on_register(request::Register 
         command_register.password = registration.password.view();
     } else {
         registration.password.wipe();
-        request.reply.send(
-            std::unexpected("Account creation refused: " + unprotected_transport(server_) + " Use WSS."));
+        request.reply.send(std::unexpected("Account creation refused: " + unprotected_transport(server_) + " Use WSS."));
         co_return std::nullopt;
     }
     if (auto email = trim_text(registration.email); !email.empty()) command_register.email = email;
@@ -241,8 +234,7 @@ net::awaitable<SessionTask::Handled> SessionTask::on_activate(request::Activate 
     std::string name = trim_text(request.activation.userName);
     std::string token = trim_text(request.activation.token);
     if (name.empty() || token.empty()) {
-        request.reply.send(
-            std::unexpected(std::string("Both the user name and email activation code are required.")));
+        request.reply.send(std::unexpected(std::string("Both the user name and email activation code are required.")));
         co_return std::nullopt;
     }
     SessionCommand session_command;

@@ -6,9 +6,7 @@ namespace quillmere::cockatrice::connection {
 
 namespace {
 
-std::string text_or(const OptionalString& field, std::string_view fallback) {
-    return std::string(field.value_or(fallback));
-}
+std::string text_or(const OptionalString& field, std::string_view fallback) { return std::string(field.value_or(fallback)); }
 
 bool registered_level(std::uint32_t level) { return (level & 2u) != 0; }
 

@@ -17,12 +17,9 @@ std::int32_t code_of(const Response& response) { return response.response_code.v
 
 std::string_view chat_kind(const PackedOptional<std::int32_t>& message_type) {
     switch (message_type.value_or(0)) {
-    case 1:
-        return "welcome";
-    case 2:
-        return "history";
-    default:
-        return "user";
+    case 1: return "welcome";
+    case 2: return "history";
+    default: return "user";
     }
 }
 
@@ -40,7 +37,6 @@ auto take(std::optional<Slot>& slot) {
 
 }  // namespace
 
-
 namespace {
 
 bool for_joined_room(const RoomSession* joined, const RoomEvent& event) {
@@ -48,8 +44,7 @@ bool for_joined_room(const RoomSession* joined, const RoomEvent& event) {
 }
 
 bool changes_room(const RoomEvent& event) {
-    return (event.join_room && event.join_room->user_info) || (event.leave_room && event.leave_room->name) ||
-           event.list_games;
+    return (event.join_room && event.join_room->user_info) || (event.leave_room && event.leave_room->name) || event.list_games;
 }
 
 bool adds_chat_line(const RoomEvent& event) {
@@ -76,8 +71,7 @@ void append_chat_line(std::vector<ChatEntry>& messages, const RoomEvent& event) 
     messages.push_back(ChatEntry{std::string(say.name.value_or("Server")), std::string(*say.message),
                                  std::string(chat_kind(say.message_type)), say.time_of.value_or(0)});
     if (messages.size() > max_chat_entries)
-        messages.erase(messages.begin(),
-                       messages.begin() + static_cast<std::ptrdiff_t>(messages.size() - max_chat_entries));
+        messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(messages.size() - max_chat_entries));
 }
 
 }  // namespace
@@ -114,8 +108,7 @@ bool apply_room_event(LiveRoomCell& live, const RoomEvent& event) {
     return applied;
 }
 
-std::expected<RoomSession, std::string> interpret_join_room_response(const Response& response,
-                                                                     std::uint32_t room_id) {
+std::expected<RoomSession, std::string> interpret_join_room_response(const Response& response, std::uint32_t room_id) {
     if (code_of(response) != code_ok)
         return std::unexpected("Could not join room " + std::to_string(room_id) + " (response " +
                                code_and_text(code_of(response)) + ".");
@@ -227,16 +220,14 @@ void SessionTask::on_room_say_response(const Response& response, std::uint64_t i
     if (!matches(room_message_, id)) return;
     auto reply = take(room_message_);
     if (code_of(response) != code_ok) {
-        reply.send(
-            std::unexpected("Could not send room message (response " + code_and_text(code_of(response)) + "."));
+        reply.send(std::unexpected("Could not send room message (response " + code_and_text(code_of(response)) + "."));
         return;
     }
     reply.send({});
 }
 
 net::awaitable<SessionTask::Handled> SessionTask::on_join_game(request::JoinGame request) {
-    auto command = build_join_game_command(tracker_, request.roomId, request.gameId, request.password,
-                                           request.spectator);
+    auto command = build_join_game_command(tracker_, request.roomId, request.gameId, request.password, request.spectator);
     const std::uint64_t id = *command.cmd_id;
     auto sent = co_await send(command);
     if (!sent) {
@@ -250,8 +241,7 @@ net::awaitable<SessionTask::Handled> SessionTask::on_join_game(request::JoinGame
 void SessionTask::on_join_game_response(const Response& response, std::uint64_t id) {
     if (!matches(game_join_, id)) return;
     if (code_of(response) != code_ok) {
-        take(game_join_).send(
-            std::unexpected("Could not join game (response " + code_and_text(code_of(response)) + "."));
+        take(game_join_).send(std::unexpected("Could not join game (response " + code_and_text(code_of(response)) + "."));
         return;
     }
     // Accepted: the game-joined event for this game completes the join; the deadline keeps running.

@@ -15,15 +15,11 @@ SecretString::SecretString(std::string_view text) {
     text_.assign(text);
 }
 
-SecretString::SecretString(std::string&& text) noexcept : text_(std::move(text)) {
-    wipe_string(text);
-}
+SecretString::SecretString(std::string&& text) noexcept : text_(std::move(text)) { wipe_string(text); }
 
 SecretString::SecretString(const SecretString& other) : SecretString(other.view()) {}
 
-SecretString::SecretString(SecretString&& other) noexcept : text_(std::move(other.text_)) {
-    other.wipe();
-}
+SecretString::SecretString(SecretString&& other) noexcept : text_(std::move(other.text_)) { other.wipe(); }
 
 SecretString& SecretString::operator=(const SecretString& other) {
     if (this != &other) {

@@ -42,14 +42,14 @@ net::awaitable<std::expected<std::vector<RoomSummary>, CockatriceError>> request
     return ask<CockatriceError::RoomList, std::vector<RoomSummary>>(state, std::move(request));
 }
 
-net::awaitable<std::expected<RegistrationResult, CockatriceError>> request_registration(
-    const CockatriceConnectionState& state, RegistrationRequest registration) {
+net::awaitable<std::expected<RegistrationResult, CockatriceError>> request_registration(const CockatriceConnectionState& state,
+                                                                                        RegistrationRequest registration) {
     request::Register request{std::move(registration), {}};
     return ask<CockatriceError::Registration, RegistrationResult>(state, std::move(request));
 }
 
-net::awaitable<std::expected<ActivationResult, CockatriceError>> request_activation(
-    const CockatriceConnectionState& state, ActivationRequest activation) {
+net::awaitable<std::expected<ActivationResult, CockatriceError>> request_activation(const CockatriceConnectionState& state,
+                                                                                    ActivationRequest activation) {
     request::Activate request{std::move(activation), {}};
     return ask<CockatriceError::Activation, ActivationResult>(state, std::move(request));
 }
@@ -73,8 +73,7 @@ net::awaitable<std::expected<void, CockatriceError>> request_room_message(const 
 }
 
 net::awaitable<std::expected<GameJoinResult, CockatriceError>> request_join_game(const CockatriceConnectionState& state,
-                                                                                 std::uint32_t room_id,
-                                                                                 std::int32_t game_id,
+                                                                                 std::uint32_t room_id, std::int32_t game_id,
                                                                                  std::string password, bool spectator) {
     request::JoinGame request{room_id, game_id, std::move(password), spectator, {}};
     return ask<CockatriceError::RoomAction, GameJoinResult>(state, std::move(request));

@@ -16,10 +16,10 @@ net::awaitable<std::expected<AuthenticatedUser, CockatriceError>> request_login(
                                                                                 LoginCredentials credentials);
 net::awaitable<std::expected<std::vector<RoomSummary>, CockatriceError>> request_room_list(
     const CockatriceConnectionState& state);
-net::awaitable<std::expected<RegistrationResult, CockatriceError>> request_registration(
-    const CockatriceConnectionState& state, RegistrationRequest registration);
-net::awaitable<std::expected<ActivationResult, CockatriceError>> request_activation(
-    const CockatriceConnectionState& state, ActivationRequest activation);
+net::awaitable<std::expected<RegistrationResult, CockatriceError>> request_registration(const CockatriceConnectionState& state,
+                                                                                        RegistrationRequest registration);
+net::awaitable<std::expected<ActivationResult, CockatriceError>> request_activation(const CockatriceConnectionState& state,
+                                                                                    ActivationRequest activation);
 net::awaitable<std::expected<RoomSession, CockatriceError>> request_join_room(const CockatriceConnectionState& state,
                                                                               std::uint32_t room_id);
 net::awaitable<std::expected<void, CockatriceError>> request_leave_room(const CockatriceConnectionState& state,
@@ -28,8 +28,7 @@ net::awaitable<std::expected<void, CockatriceError>> request_room_message(const 
                                                                           std::uint32_t room_id, std::string message);
 /// Refuses a negative game id before looking for a session.
 net::awaitable<std::expected<GameJoinResult, CockatriceError>> request_join_game(const CockatriceConnectionState& state,
-                                                                                 std::uint32_t room_id,
-                                                                                 std::int32_t game_id,
+                                                                                 std::uint32_t room_id, std::int32_t game_id,
                                                                                  std::string password, bool spectator);
 
 }  // namespace quillmere::cockatrice::connection

@@ -32,8 +32,8 @@ void wipe_field(OptionalString& field) noexcept {
 }  // namespace
 
 CommandContainer build_login_command(CommandTracker& tracker, std::string_view user_name,
-                                     std::optional<std::string_view> password,
-                                     std::optional<std::string_view> hashed_password, std::string_view client_id) {
+                                     std::optional<std::string_view> password, std::optional<std::string_view> hashed_password,
+                                     std::string_view client_id) {
     CommandLogin login;
     login.user_name = user_name;
     if (password) login.password = *password;

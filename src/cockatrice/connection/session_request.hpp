@@ -52,9 +52,8 @@ struct JoinGame {
 struct Disconnect {};
 }  // namespace request
 
-using SessionRequest = std::variant<request::Login, request::Register, request::Activate, request::ListRooms,
-                                    request::JoinRoom, request::LeaveRoom, request::SendRoomMessage,
-                                    request::JoinGame, request::Disconnect>;
+using SessionRequest = std::variant<request::Login, request::Register, request::Activate, request::ListRooms, request::JoinRoom,
+                                    request::LeaveRoom, request::SendRoomMessage, request::JoinGame, request::Disconnect>;
 
 /// Room for this many requests; a sender that finds the queue full waits.
 inline constexpr std::size_t request_queue_capacity = 8;

@@ -41,9 +41,8 @@ constexpr EndingTexts room_join_ending{"Joining the room was cancelled.",
                                        "Joining the room failed because the server stopped responding."};
 constexpr EndingTexts room_leave_ending{"Leaving the room was cancelled.",
                                         "Leaving the room failed because the server stopped responding."};
-constexpr EndingTexts room_message_ending{
-    "Sending the room message was cancelled.",
-    "Sending the room message failed because the server stopped responding."};
+constexpr EndingTexts room_message_ending{"Sending the room message was cancelled.",
+                                          "Sending the room message failed because the server stopped responding."};
 constexpr EndingTexts game_join_ending{"Joining the game was cancelled.",
                                        "Joining the game failed because the server stopped responding."};
 
@@ -72,8 +71,7 @@ bool silence_exceeded(time_point last_traffic, time_point now) {
 }
 
 SessionTask::SessionTask(std::unique_ptr<CockatriceTransport> transport, ServerSummary server, SessionParts parts,
-                         RequestReceiver requests, std::shared_ptr<SessionControl> control,
-                         SessionEnvironment environment)
+                         RequestReceiver requests, std::shared_ptr<SessionControl> control, SessionEnvironment environment)
     : transport_(std::move(transport)),
       server_(std::move(server)),
       parts_(std::move(parts)),
@@ -265,8 +263,7 @@ net::awaitable<SessionTask::Handled> SessionTask::on_request(SessionRequest requ
     }
     if (auto* item = std::get_if<request::JoinRoom>(&request)) co_return co_await on_join_room(std::move(*item));
     if (auto* item = std::get_if<request::LeaveRoom>(&request)) co_return co_await on_leave_room(std::move(*item));
-    if (auto* item = std::get_if<request::SendRoomMessage>(&request))
-        co_return co_await on_room_message(std::move(*item));
+    if (auto* item = std::get_if<request::SendRoomMessage>(&request)) co_return co_await on_room_message(std::move(*item));
     co_return co_await on_join_game(std::move(std::get<request::JoinGame>(request)));
 }
 
@@ -285,23 +282,16 @@ void SessionTask::on_deadline(int branch, time_point) {
     case LoginDeadline:
         fail_slot(login_, login_timeout);  // the slot's password is wiped as it is released
         break;
-    case RoomListDeadline:
-        fail_slot(room_list_, room_list_timeout);
-        break;
-    case RegistrationDeadline:
-        fail_slot(registration_, registration_timeout);
-        break;
-    case ActivationDeadline:
-        fail_slot(activation_, activation_timeout);
-        break;
+    case RoomListDeadline: fail_slot(room_list_, room_list_timeout); break;
+    case RegistrationDeadline: fail_slot(registration_, registration_timeout); break;
+    case ActivationDeadline: fail_slot(activation_, activation_timeout); break;
     case RoomActionDeadline:
         fail_slot(room_join_, room_join_timeout);
         fail_slot(room_leave_, room_leave_timeout);
         fail_slot(room_message_, room_message_timeout);
         fail_slot(game_join_, game_join_timeout);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -323,33 +313,16 @@ net::awaitable<SessionTask::Handled> SessionTask::on_response(const Response& re
     if (!kind) co_return std::nullopt;
     if (*kind == PendingCommandKind::PasswordSalt) co_return co_await on_salt_response(response, id);
     switch (*kind) {
-    case PendingCommandKind::Login:
-        on_login_response(response, id);
-        break;
-    case PendingCommandKind::Register:
-        on_register_response(response, id);
-        break;
-    case PendingCommandKind::Activate:
-        on_activate_response(response, id);
-        break;
-    case PendingCommandKind::ListRooms:
-        on_list_rooms_response(response, id);
-        break;
-    case PendingCommandKind::JoinRoom:
-        on_join_room_response(response, id);
-        break;
-    case PendingCommandKind::LeaveRoom:
-        on_leave_room_response(response, id);
-        break;
-    case PendingCommandKind::RoomSay:
-        on_room_say_response(response, id);
-        break;
-    case PendingCommandKind::JoinGame:
-        on_join_game_response(response, id);
-        break;
+    case PendingCommandKind::Login: on_login_response(response, id); break;
+    case PendingCommandKind::Register: on_register_response(response, id); break;
+    case PendingCommandKind::Activate: on_activate_response(response, id); break;
+    case PendingCommandKind::ListRooms: on_list_rooms_response(response, id); break;
+    case PendingCommandKind::JoinRoom: on_join_room_response(response, id); break;
+    case PendingCommandKind::LeaveRoom: on_leave_room_response(response, id); break;
+    case PendingCommandKind::RoomSay: on_room_say_response(response, id); break;
+    case PendingCommandKind::JoinGame: on_join_game_response(response, id); break;
     case PendingCommandKind::Ping:  // answers nothing; only its arrival counts as traffic
-    case PendingCommandKind::PasswordSalt:
-        break;
+    case PendingCommandKind::PasswordSalt: break;
     }
     co_return std::nullopt;
 }
@@ -362,8 +335,8 @@ net::awaitable<std::expected<void, CockatriceError>> SessionTask::send(CommandCo
     co_return result;
 }
 
-void SessionTask::publish(std::string_view phase, std::optional<std::string> error,
-                          std::optional<ServerSummary> server, std::optional<AuthenticatedUser> user) {
+void SessionTask::publish(std::string_view phase, std::optional<std::string> error, std::optional<ServerSummary> server,
+                          std::optional<AuthenticatedUser> user) {
     if (may_publish()) publish_status(*parts_.status, phase, std::move(error), std::move(server), std::move(user));
 }
 
@@ -437,8 +410,7 @@ net::awaitable<void> SessionTask::finish(Ending ending) {
 
 namespace {
 
-net::awaitable<void> run_session_task(std::unique_ptr<detail::SessionTask> task,
-                                      std::shared_ptr<SessionControl> control) {
+net::awaitable<void> run_session_task(std::unique_ptr<detail::SessionTask> task, std::shared_ptr<SessionControl> control) {
     co_await task->run();
     task.reset();
     control->mark_ended();
@@ -446,15 +418,13 @@ net::awaitable<void> run_session_task(std::unique_ptr<detail::SessionTask> task,
 
 }  // namespace
 
-std::shared_ptr<SessionControl> start_session_task(std::unique_ptr<CockatriceTransport> transport,
-                                                   ServerSummary server, SessionParts parts,
-                                                   RequestReceiver requests, SessionEnvironment environment) {
+std::shared_ptr<SessionControl> start_session_task(std::unique_ptr<CockatriceTransport> transport, ServerSummary server,
+                                                   SessionParts parts, RequestReceiver requests, SessionEnvironment environment) {
     auto control = std::make_shared<SessionControl>();
     auto executor = transport->get_executor();
     auto task = std::make_unique<detail::SessionTask>(std::move(transport), std::move(server), std::move(parts),
                                                       std::move(requests), control, std::move(environment));
-    net::co_spawn(executor, run_session_task(std::move(task), control),
-                  [control](std::exception_ptr) { control->mark_ended(); });
+    net::co_spawn(executor, run_session_task(std::move(task), control), [control](std::exception_ptr) { control->mark_ended(); });
     return control;
 }
 

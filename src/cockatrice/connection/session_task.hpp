@@ -25,15 +25,13 @@ struct SessionParts {
     std::shared_ptr<LiveRoomCell> live_room;
 };
 
-inline SessionParts parts_of(const CockatriceConnectionState& state) {
-    return {state.status, state.session, state.live_room};
-}
+inline SessionParts parts_of(const CockatriceConnectionState& state) { return {state.status, state.session, state.live_room}; }
 
 /// Starts the session task on the transport's executor. The task alone owns the transport from
 /// here on; it serves the queue's requests until a disconnect request, a closed queue, a failed
 /// send or read, or 45 seconds of silence. The returned control tells when it has ended.
-std::shared_ptr<SessionControl> start_session_task(std::unique_ptr<CockatriceTransport> transport,
-                                                   ServerSummary server, SessionParts parts,
-                                                   RequestReceiver requests, SessionEnvironment environment = {});
+std::shared_ptr<SessionControl> start_session_task(std::unique_ptr<CockatriceTransport> transport, ServerSummary server,
+                                                   SessionParts parts, RequestReceiver requests,
+                                                   SessionEnvironment environment = {});
 
 }  // namespace quillmere::cockatrice::connection

@@ -62,26 +62,23 @@ public:
         std::string text;
     };
 
-    using Variant = std::variant<EmptyHost, ConnectTimeout, ConnectFailed, ClosedBeforeIdentification,
-                                 IdentificationTimeout, NoSession, SessionClosed, Login, RoomList, Registration,
-                                 Activation, RoomAction, WebSocket, Io, Frame, Protobuf, SelfTest>;
+    using Variant = std::variant<EmptyHost, ConnectTimeout, ConnectFailed, ClosedBeforeIdentification, IdentificationTimeout,
+                                 NoSession, SessionClosed, Login, RoomList, Registration, Activation, RoomAction, WebSocket, Io,
+                                 Frame, Protobuf, SelfTest>;
 
     /// Any variant converts implicitly: `return std::unexpected(CockatriceError::NoSession{});`.
     template <class V>
-        requires std::is_constructible_v<Variant, V&&> && (!std::is_same_v<std::remove_cvref_t<V>, CockatriceError>)
-    CockatriceError(V&& variant) : value_(std::forward<V>(variant))
-    {
-    }
+    requires std::is_constructible_v<Variant, V&&> &&
+        (!std::is_same_v<std::remove_cvref_t<V>, CockatriceError>)CockatriceError(V&& variant)
+        : value_(std::forward<V>(variant)) {}
 
     [[nodiscard]] std::size_t index() const noexcept { return value_.index(); }
     template <class V>
-    [[nodiscard]] bool is() const noexcept
-    {
+    [[nodiscard]] bool is() const noexcept {
         return std::holds_alternative<V>(value_);
     }
     template <class V>
-    [[nodiscard]] const V* get_if() const noexcept
-    {
+    [[nodiscard]] const V* get_if() const noexcept {
         return std::get_if<V>(&value_);
     }
     [[nodiscard]] const Variant& value() const noexcept { return value_; }

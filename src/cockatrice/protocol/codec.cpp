@@ -8,8 +8,7 @@
 
 namespace quillmere::cockatrice {
 
-std::string DecodeError::text() const
-{
+std::string DecodeError::text() const {
     std::string out = "failed to decode Protobuf message: ";
     for (auto const& entry : path) {
         out += entry.message;
@@ -27,10 +26,16 @@ namespace {
 
 enum class Kind { U64, U32, I32, S32, Bool, String, Bytes, Message, RepeatedMessage, RepeatedString, RepeatedS32 };
 
-enum WireType : std::uint32_t { Varint = 0, SixtyFourBit = 1, LengthDelimited = 2, StartGroup = 3, EndGroup = 4, ThirtyTwoBit = 5 };
+enum WireType : std::uint32_t {
+    Varint = 0,
+    SixtyFourBit = 1,
+    LengthDelimited = 2,
+    StartGroup = 3,
+    EndGroup = 4,
+    ThirtyTwoBit = 5
+};
 
-constexpr std::string_view wire_type_name(std::uint32_t wt) noexcept
-{
+constexpr std::string_view wire_type_name(std::uint32_t wt) noexcept {
     constexpr std::string_view names[] = {"Varint", "SixtyFourBit", "LengthDelimited", "StartGroup", "EndGroup", "ThirtyTwoBit"};
     return wt < 6 ? names[wt] : "?";
 }
@@ -45,8 +50,7 @@ struct Field {
 };
 
 template <Kind K, class Rec, class M>
-constexpr Field<K, Rec, M> field(std::uint32_t number, std::string_view name, M Rec::*member) noexcept
-{
+constexpr Field<K, Rec, M> field(std::uint32_t number, std::string_view name, M Rec::*member) noexcept {
     return {number, name, member};
 }
 
@@ -54,9 +58,8 @@ template <class T>
 struct Schema;
 
 #define QM_SCHEMA(Type) \
-    template <>         \
-    struct Schema<Type> \
-    {                   \
+    template <> \
+    struct Schema<Type> { \
         using R = Type; \
         [[maybe_unused]] static constexpr std::string_view name = #Type;
 
@@ -87,7 +90,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::S32>(1, "game_type_id", &R::game_type_id),
     field<Kind::String>(2, "description", &R::description),
 };
-};
+}
+;
 
 QM_SCHEMA(ServerInfoGame)
 static constexpr auto fields = std::tuple{
@@ -112,7 +116,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::U32>(51, "start_time", &R::start_time),
     field<Kind::Bool>(52, "closed", &R::closed),
 };
-};
+}
+;
 
 QM_SCHEMA(ServerInfoRoom)
 static constexpr auto fields = std::tuple{
@@ -128,11 +133,13 @@ static constexpr auto fields = std::tuple{
     field<Kind::String>(10, "permission_level", &R::permission_level),
     field<Kind::String>(11, "privilege_level", &R::privilege_level),
 };
-};
+}
+;
 
 QM_SCHEMA(ResponseJoinRoom)
 static constexpr auto fields = std::tuple{field<Kind::Message>(1, "room_info", &R::room_info)};
-};
+}
+;
 
 QM_SCHEMA(ResponseLogin)
 static constexpr auto fields = std::tuple{
@@ -143,18 +150,21 @@ static constexpr auto fields = std::tuple{
     field<Kind::U64>(5, "denied_end_time", &R::denied_end_time),
     field<Kind::RepeatedString>(6, "missing_features", &R::missing_features),
 };
-};
+}
+;
 
 QM_SCHEMA(ResponseRegister)
 static constexpr auto fields = std::tuple{
     field<Kind::String>(1, "denied_reason_str", &R::denied_reason_str),
     field<Kind::U64>(2, "denied_end_time", &R::denied_end_time),
 };
-};
+}
+;
 
 QM_SCHEMA(ResponsePasswordSalt)
 static constexpr auto fields = std::tuple{field<Kind::String>(1, "password_salt", &R::password_salt)};
-};
+}
+;
 
 QM_SCHEMA(Response)
 static constexpr auto fields = std::tuple{
@@ -165,7 +175,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::Message>(1009, "register", &R::register_),
     field<Kind::Message>(1017, "password_salt", &R::password_salt),
 };
-};
+}
+;
 
 QM_SCHEMA(EventServerIdentification)
 static constexpr auto fields = std::tuple{
@@ -174,11 +185,13 @@ static constexpr auto fields = std::tuple{
     field<Kind::U32>(3, "protocol_version", &R::protocol_version),
     field<Kind::I32>(4, "server_options", &R::server_options),
 };
-};
+}
+;
 
 QM_SCHEMA(EventListRooms)
 static constexpr auto fields = std::tuple{field<Kind::RepeatedMessage>(1, "room_list", &R::room_list)};
-};
+}
+;
 
 QM_SCHEMA(EventGameJoined)
 static constexpr auto fields = std::tuple{
@@ -190,7 +203,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::Bool>(6, "resuming", &R::resuming),
     field<Kind::Bool>(7, "judge", &R::judge),
 };
-};
+}
+;
 
 QM_SCHEMA(SessionEvent)
 static constexpr auto fields = std::tuple{
@@ -205,15 +219,18 @@ static constexpr auto fields = std::tuple{
     field<Kind::Bytes>(1008, "user_left", &R::user_left),
     field<Kind::Message>(1009, "game_joined", &R::game_joined),
 };
-};
+}
+;
 
 QM_SCHEMA(EventLeaveRoom)
 static constexpr auto fields = std::tuple{field<Kind::String>(1, "name", &R::name)};
-};
+}
+;
 
 QM_SCHEMA(EventJoinRoom)
 static constexpr auto fields = std::tuple{field<Kind::Message>(1, "user_info", &R::user_info)};
-};
+}
+;
 
 QM_SCHEMA(EventRoomSay)
 static constexpr auto fields = std::tuple{
@@ -222,11 +239,13 @@ static constexpr auto fields = std::tuple{
     field<Kind::I32>(3, "message_type", &R::message_type),
     field<Kind::U64>(4, "time_of", &R::time_of),
 };
-};
+}
+;
 
 QM_SCHEMA(EventListGames)
 static constexpr auto fields = std::tuple{field<Kind::RepeatedMessage>(1, "game_list", &R::game_list)};
-};
+}
+;
 
 QM_SCHEMA(RoomEvent)
 static constexpr auto fields = std::tuple{
@@ -236,7 +255,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::Message>(1002, "room_say", &R::room_say),
     field<Kind::Message>(1003, "list_games", &R::list_games),
 };
-};
+}
+;
 
 QM_SCHEMA(ServerMessage)
 static constexpr auto fields = std::tuple{
@@ -246,7 +266,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::Bytes>(4, "game_event_container", &R::game_event_container),
     field<Kind::Message>(5, "room_event", &R::room_event),
 };
-};
+}
+;
 
 QM_SCHEMA(CommandLogin)
 static constexpr auto fields = std::tuple{
@@ -257,11 +278,13 @@ static constexpr auto fields = std::tuple{
     field<Kind::RepeatedString>(5, "client_features", &R::client_features),
     field<Kind::String>(6, "hashed_password", &R::hashed_password),
 };
-};
+}
+;
 
 QM_SCHEMA(CommandJoinRoom)
 static constexpr auto fields = std::tuple{field<Kind::U32>(1, "room_id", &R::room_id)};
-};
+}
+;
 
 QM_SCHEMA(CommandRegister)
 static constexpr auto fields = std::tuple{
@@ -273,7 +296,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::String>(7, "client_id", &R::client_id),
     field<Kind::String>(8, "hashed_password", &R::hashed_password),
 };
-};
+}
+;
 
 QM_SCHEMA(CommandActivate)
 static constexpr auto fields = std::tuple{
@@ -281,11 +305,13 @@ static constexpr auto fields = std::tuple{
     field<Kind::String>(2, "token", &R::token),
     field<Kind::String>(3, "client_id", &R::client_id),
 };
-};
+}
+;
 
 QM_SCHEMA(CommandRequestPasswordSalt)
 static constexpr auto fields = std::tuple{field<Kind::String>(1, "user_name", &R::user_name)};
-};
+}
+;
 
 QM_SCHEMA(SessionCommand)
 static constexpr auto fields = std::tuple{
@@ -297,11 +323,13 @@ static constexpr auto fields = std::tuple{
     field<Kind::Message>(1017, "activate", &R::activate),
     field<Kind::Message>(1024, "request_password_salt", &R::request_password_salt),
 };
-};
+}
+;
 
 QM_SCHEMA(CommandRoomSay)
 static constexpr auto fields = std::tuple{field<Kind::String>(1, "message", &R::message)};
-};
+}
+;
 
 QM_SCHEMA(CommandJoinGame)
 static constexpr auto fields = std::tuple{
@@ -311,7 +339,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::Bool>(4, "override_restrictions", &R::override_restrictions),
     field<Kind::Bool>(5, "join_as_judge", &R::join_as_judge),
 };
-};
+}
+;
 
 QM_SCHEMA(RoomCommand)
 static constexpr auto fields = std::tuple{
@@ -319,7 +348,8 @@ static constexpr auto fields = std::tuple{
     field<Kind::Message>(1001, "room_say", &R::room_say),
     field<Kind::Message>(1003, "join_game", &R::join_game),
 };
-};
+}
+;
 
 QM_SCHEMA(CommandContainer)
 static constexpr auto fields = std::tuple{
@@ -329,13 +359,13 @@ static constexpr auto fields = std::tuple{
     field<Kind::RepeatedMessage>(100, "session_command", &R::session_command),
     field<Kind::RepeatedMessage>(102, "room_command", &R::room_command),
 };
-};
+}
+;
 
 #undef QM_SCHEMA
 
 template <class F>
-constexpr std::uint32_t wire_type_of() noexcept
-{
+constexpr std::uint32_t wire_type_of() noexcept {
     switch (F::kind) {
     case Kind::String:
     case Kind::Bytes:
@@ -351,8 +381,7 @@ using element_of = typename T::value_type;
 
 // ---- Encoding ----------------------------------------------------------------------------------
 
-constexpr std::size_t varint_size(std::uint64_t v) noexcept
-{
+constexpr std::size_t varint_size(std::uint64_t v) noexcept {
     std::size_t n = 1;
     while (v >= 0x80) {
         v >>= 7;
@@ -361,20 +390,15 @@ constexpr std::size_t varint_size(std::uint64_t v) noexcept
     return n;
 }
 
-constexpr std::uint32_t zigzag(std::int32_t v) noexcept
-{
+constexpr std::uint32_t zigzag(std::int32_t v) noexcept {
     return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
 }
 
-constexpr std::int32_t unzigzag(std::uint32_t v) noexcept
-{
-    return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1));
-}
+constexpr std::int32_t unzigzag(std::uint32_t v) noexcept { return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1)); }
 
 // The varint that a scalar field's value is written as.
 template <Kind K, class V>
-constexpr std::uint64_t scalar_varint(V v) noexcept
-{
+constexpr std::uint64_t scalar_varint(V v) noexcept {
     if constexpr (K == Kind::S32)
         return zigzag(v);
     else if constexpr (K == Kind::I32)
@@ -389,8 +413,7 @@ template <class T>
 std::size_t message_size(const T& rec);
 
 template <class F, class R>
-std::size_t field_size(const F& f, const R& rec)
-{
+std::size_t field_size(const F& f, const R& rec) {
     auto const& m = rec.*(f.member);
     std::size_t const key = varint_size(std::uint64_t{f.number} << 3);
     if constexpr (F::kind == Kind::String || F::kind == Kind::Bytes) {
@@ -423,16 +446,14 @@ std::size_t field_size(const F& f, const R& rec)
 }
 
 template <class T>
-std::size_t message_size(const T& rec)
-{
+std::size_t message_size(const T& rec) {
     return std::apply([&](auto const&... f) { return (std::size_t{0} + ... + field_size(f, rec)); }, Schema<T>::fields);
 }
 
 struct Writer {
     std::uint8_t* p;
 
-    void varint(std::uint64_t v) noexcept
-    {
+    void varint(std::uint64_t v) noexcept {
         while (v >= 0x80) {
             *p++ = static_cast<std::uint8_t>(v | 0x80);
             v >>= 7;
@@ -440,8 +461,7 @@ struct Writer {
         *p++ = static_cast<std::uint8_t>(v);
     }
     void key(std::uint32_t number, std::uint32_t wt) noexcept { varint((std::uint64_t{number} << 3) | wt); }
-    void bytes(const void* data, std::size_t n) noexcept
-    {
+    void bytes(const void* data, std::size_t n) noexcept {
         if (n != 0) std::memcpy(p, data, n);
         p += n;
     }
@@ -451,8 +471,7 @@ template <class T>
 void write_message(Writer& w, const T& rec);
 
 template <class F, class R>
-void write_field(Writer& w, const F& f, const R& rec)
-{
+void write_field(Writer& w, const F& f, const R& rec) {
     auto const& m = rec.*(f.member);
     if constexpr (F::kind == Kind::String || F::kind == Kind::Bytes) {
         if (!m.has_value()) return;
@@ -490,14 +509,12 @@ void write_field(Writer& w, const F& f, const R& rec)
 }
 
 template <class T>
-void write_message(Writer& w, const T& rec)
-{
+void write_message(Writer& w, const T& rec) {
     std::apply([&](auto const&... f) { (write_field(w, f, rec), ...); }, Schema<T>::fields);
 }
 
 template <class T>
-std::vector<std::uint8_t> encode(const T& rec)
-{
+std::vector<std::uint8_t> encode(const T& rec) {
     std::vector<std::uint8_t> out(message_size(rec));
     Writer w{out.data()};
     write_message(w, rec);
@@ -518,8 +535,7 @@ template <class T, std::size_t I>
 using FieldAt = std::remove_cvref_t<std::tuple_element_t<I, FieldsOf<T>>>;
 
 template <class F>
-constexpr bool is_list = F::kind == Kind::RepeatedMessage || F::kind == Kind::RepeatedString ||
-                         F::kind == Kind::RepeatedS32;
+constexpr bool is_list = F::kind == Kind::RepeatedMessage || F::kind == Kind::RepeatedString || F::kind == Kind::RepeatedS32;
 
 template <class T>
 constexpr std::uint32_t max_number = [] {
@@ -539,8 +555,7 @@ constexpr auto slots = [] {
 }();
 
 template <class T>
-std::size_t slot_of(std::uint32_t number) noexcept
-{
+std::size_t slot_of(std::uint32_t number) noexcept {
     return number <= max_number<T> ? slots<T>[number] : 0;
 }
 
@@ -555,14 +570,14 @@ constexpr auto field_names = [] {
 // Calls fn(std::integral_constant<std::size_t, slot - 1>) through a switch, so the compiler
 // dispatches on the field number with a jump table. `slot` must name a field of T.
 template <class T, class Fn>
-[[gnu::always_inline]] inline bool with_field(std::size_t slot, Fn&& fn)
-{
+[[gnu::always_inline]] inline bool with_field(std::size_t slot, Fn&& fn) {
     constexpr std::size_t n = field_count<T>;
     static_assert(n <= 24, "with_field has 24 cases");
-#define QM_FIELD_CASE(I)                                               \
-    case I + 1:                                                        \
+#define QM_FIELD_CASE(I) \
+    case I + 1: \
         if constexpr (I < n) return fn(std::integral_constant<std::size_t, I>{}); \
         break;
+    // clang-format off
     switch (slot) {
         QM_FIELD_CASE(0) QM_FIELD_CASE(1) QM_FIELD_CASE(2) QM_FIELD_CASE(3) QM_FIELD_CASE(4) QM_FIELD_CASE(5)
         QM_FIELD_CASE(6) QM_FIELD_CASE(7) QM_FIELD_CASE(8) QM_FIELD_CASE(9) QM_FIELD_CASE(10) QM_FIELD_CASE(11)
@@ -570,6 +585,7 @@ template <class T, class Fn>
         QM_FIELD_CASE(18) QM_FIELD_CASE(19) QM_FIELD_CASE(20) QM_FIELD_CASE(21) QM_FIELD_CASE(22) QM_FIELD_CASE(23)
     default: break;
     }
+    // clang-format on
 #undef QM_FIELD_CASE
     __builtin_unreachable();
 }
@@ -592,8 +608,7 @@ template <class T>
 constexpr bool has_lists();
 
 template <class F>
-constexpr bool holds_lists() noexcept
-{
+constexpr bool holds_lists() noexcept {
     if constexpr (is_list<F>)
         return true;
     else if constexpr (F::kind == Kind::Message)
@@ -603,11 +618,9 @@ constexpr bool holds_lists() noexcept
 }
 
 template <class T>
-constexpr bool has_lists()
-{
-    return []<std::size_t... I>(std::index_sequence<I...>) {
-        return (false || ... || holds_lists<FieldAt<T, I>>());
-    }(std::make_index_sequence<field_count<T>>{});
+constexpr bool has_lists() {
+    return []<std::size_t... I>(std::index_sequence<I...>) { return (false || ... || holds_lists<FieldAt<T, I>>()); }
+    (std::make_index_sequence<field_count<T>>{});
 }
 
 struct NoTally {};
@@ -620,8 +633,8 @@ struct ChildTally {
     using type = NoTally;
 };
 template <class T, std::size_t I>
-    requires(FieldAt<T, I>::kind == Kind::Message && has_lists<typename FieldAt<T, I>::member_type::value_type>())
-struct ChildTally<T, I> {
+requires(FieldAt<T, I>::kind == Kind::Message &&
+         has_lists<typename FieldAt<T, I>::member_type::value_type>()) struct ChildTally<T, I> {
     using type = Tally<typename FieldAt<T, I>::member_type::value_type>;
 };
 
@@ -650,21 +663,18 @@ struct Reader {
     const std::uint8_t* end;
     DecodeError error;
 
-    [[gnu::noinline, gnu::cold]] bool fail(std::string description)
-    {
+    [[gnu::noinline, gnu::cold]] bool fail(std::string description) {
         error.description = std::move(description);
         return false;
     }
 
-    [[gnu::noinline, gnu::cold]] bool bad_key(std::uint64_t k)
-    {
+    [[gnu::noinline, gnu::cold]] bool bad_key(std::uint64_t k) {
         if (k > 0xFFFF'FFFFull) return fail("invalid key value: " + std::to_string(k));
         if ((k & 7) > 5) return fail("invalid wire type value: " + std::to_string(k & 7));
         return fail("invalid tag value: 0");
     }
 
-    [[gnu::noinline, gnu::cold]] bool wrong_wire_type(std::uint32_t actual, std::uint32_t expected)
-    {
+    [[gnu::noinline, gnu::cold]] bool wrong_wire_type(std::uint32_t actual, std::uint32_t expected) {
         return fail("invalid wire type: " + std::string(wire_type_name(actual)) + " (expected " +
                     std::string(wire_type_name(expected)) + ")");
     }
@@ -676,8 +686,7 @@ struct VarintRead {
 };
 
 // Varints of three bytes and more, and any varint that reaches the end of the input.
-[[gnu::noinline]] VarintRead varint_tail(const std::uint8_t* q, const std::uint8_t* end) noexcept
-{
+[[gnu::noinline]] VarintRead varint_tail(const std::uint8_t* q, const std::uint8_t* end) noexcept {
     std::uint64_t v = 0;
     for (int i = 0; i < 10; ++i) {
         if (q == end) return {nullptr, 0};
@@ -700,8 +709,7 @@ struct Cursor {
     [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - p); }
 
     // One and two bytes inline (field keys, small numbers, the lengths of most entries).
-    [[gnu::always_inline]] bool varint(std::uint64_t& out)
-    {
+    [[gnu::always_inline]] bool varint(std::uint64_t& out) {
         if (p < end && p[0] < 0x80) [[likely]] {
             out = *p++;
             return true;
@@ -719,8 +727,7 @@ struct Cursor {
         return true;
     }
 
-    [[gnu::always_inline]] bool key(std::uint32_t& number, std::uint32_t& wt)
-    {
+    [[gnu::always_inline]] bool key(std::uint32_t& number, std::uint32_t& wt) {
         std::uint64_t k = 0;
         if (!varint(k)) return false;
         wt = static_cast<std::uint32_t>(k & 7);
@@ -730,16 +737,14 @@ struct Cursor {
         return true;
     }
 
-    [[gnu::always_inline]] bool expect(std::uint32_t actual, std::uint32_t expected)
-    {
+    [[gnu::always_inline]] bool expect(std::uint32_t actual, std::uint32_t expected) {
         if (actual == expected) [[likely]]
             return true;
         return r->wrong_wire_type(actual, expected);
     }
 
     // Reads a length and checks it against the bytes left.
-    [[gnu::always_inline]] bool length(std::size_t& out)
-    {
+    [[gnu::always_inline]] bool length(std::size_t& out) {
         std::uint64_t n = 0;
         if (!varint(n)) return false;
         if (n > remaining()) [[unlikely]]
@@ -750,8 +755,7 @@ struct Cursor {
 };
 
 // Steps over the value of an unknown field; gives the position after it, or null on an error.
-const std::uint8_t* skip_value(Reader& r, const std::uint8_t* p, std::uint32_t wt, std::uint32_t number, int budget)
-{
+const std::uint8_t* skip_value(Reader& r, const std::uint8_t* p, std::uint32_t wt, std::uint32_t number, int budget) {
     if (budget == 0) {
         r.fail("recursion limit reached");
         return nullptr;
@@ -791,8 +795,7 @@ const std::uint8_t* skip_value(Reader& r, const std::uint8_t* p, std::uint32_t w
 
 // Counts into `tally` the list entries of one occurrence of a T held in [p, limit).
 template <class T>
-void count_entries(Tally<T>& tally, const std::uint8_t* p, const std::uint8_t* limit)
-{
+void count_entries(Tally<T>& tally, const std::uint8_t* p, const std::uint8_t* limit) {
     Reader quiet{limit, {}};
     Cursor r{p, limit, &quiet};
     int depth = 0;  // groups being stepped over
@@ -869,8 +872,7 @@ void count_entries(Tally<T>& tally, const std::uint8_t* p, const std::uint8_t* l
 
 // Sizes the lists of a record just created from the counted entries.
 template <class T>
-void reserve_lists(T& rec, const Tally<T>& tally)
-{
+void reserve_lists(T& rec, const Tally<T>& tally) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (
             [&] {
@@ -879,12 +881,12 @@ void reserve_lists(T& rec, const Tally<T>& tally)
                 }
             }(),
             ...);
-    }(std::make_index_sequence<field_count<T>>{});
+    }
+    (std::make_index_sequence<field_count<T>>{});
 }
 
 // The general check, for texts that hold anything beyond ASCII.
-[[gnu::noinline]] bool valid_utf8_mixed(const std::uint8_t* s, std::size_t n) noexcept
-{
+[[gnu::noinline]] bool valid_utf8_mixed(const std::uint8_t* s, std::size_t n) noexcept {
     std::size_t i = 0;
     while (i < n) {
         // ASCII runs eight bytes at a time.
@@ -906,12 +908,16 @@ void reserve_lists(T& rec, const Tally<T>& tally)
             extra = 1;
         else if (b >= 0xE0 && b <= 0xEF) {
             extra = 2;
-            if (b == 0xE0) lo = 0xA0;        // no overlong forms
-            else if (b == 0xED) hi = 0x9F;   // no surrogates
+            if (b == 0xE0)
+                lo = 0xA0;  // no overlong forms
+            else if (b == 0xED)
+                hi = 0x9F;  // no surrogates
         } else if (b >= 0xF0 && b <= 0xF4) {
             extra = 3;
-            if (b == 0xF0) lo = 0x90;
-            else if (b == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;  // nothing above U+10FFFF
         } else
             return false;
         if (n - i - 1 < extra) return false;
@@ -925,8 +931,7 @@ void reserve_lists(T& rec, const Tally<T>& tally)
 
 // Most texts are plain ASCII: they are tested whole, eight bytes at a time (the last eight
 // overlapping), and only the others take the byte-by-byte check.
-inline bool valid_utf8(const std::uint8_t* s, std::size_t n) noexcept
-{
+inline bool valid_utf8(const std::uint8_t* s, std::size_t n) noexcept {
     if (n >= 8) {
         std::uint64_t any = 0, chunk;
         for (std::size_t i = 0; i + 8 <= n; i += 8) {
@@ -954,8 +959,7 @@ const std::uint8_t* merge_fields(Reader& r, const std::uint8_t* p, T& rec, const
 // Reads one length-delimited sub-message into `rec`. `fresh`: the record was just created (its
 // lists are sized here); `tally`: the counts of the enclosing fresh record's pass, if any.
 template <class T>
-const std::uint8_t* merge_submessage(Reader& r, const std::uint8_t* p, T& rec, int budget, Tally<T>* tally, bool fresh)
-{
+const std::uint8_t* merge_submessage(Reader& r, const std::uint8_t* p, T& rec, int budget, Tally<T>* tally, bool fresh) {
     if (budget == 0) [[unlikely]] {
         r.fail("recursion limit reached");
         return nullptr;
@@ -988,8 +992,7 @@ const std::uint8_t* merge_submessage(Reader& r, const std::uint8_t* p, T& rec, i
 
 // Sub-messages: the cursor's position goes to the nested decode and comes back from it.
 template <class T>
-[[gnu::always_inline]] inline bool nested(Cursor& c, T& rec, int budget, Tally<T>* tally, bool fresh)
-{
+[[gnu::always_inline]] inline bool nested(Cursor& c, T& rec, int budget, Tally<T>* tally, bool fresh) {
     const std::uint8_t* const next = merge_submessage(*c.r, c.p, rec, budget, tally, fresh);
     if (!next) return false;
     c.p = next;
@@ -997,8 +1000,7 @@ template <class T>
 }
 
 template <class T, std::size_t I>
-[[gnu::always_inline]] inline bool merge_field(Cursor& c, T& rec, std::uint32_t wt, int budget, Tally<T>* tally)
-{
+[[gnu::always_inline]] inline bool merge_field(Cursor& c, T& rec, std::uint32_t wt, int budget, Tally<T>* tally) {
     using F = FieldAt<T, I>;
     auto& m = rec.*(std::get<I>(Schema<T>::fields).member);
     if constexpr (F::kind == Kind::RepeatedS32) {
@@ -1073,8 +1075,7 @@ template <class T, std::size_t I>
 // skipped. An error gets the field's name on its path.
 template <class T>
 const std::uint8_t* merge_fields(Reader& r, const std::uint8_t* p, T& rec, const std::uint8_t* limit, int budget,
-                                 Tally<T>* tally)
-{
+                                 Tally<T>* tally) {
     Cursor c{p, r.end, &r};
     while (c.p < limit) {
         std::uint32_t number, wt;
@@ -1085,9 +1086,8 @@ const std::uint8_t* merge_fields(Reader& r, const std::uint8_t* p, T& rec, const
             if (!c.p) return nullptr;
             continue;
         }
-        bool const ok = with_field<T>(slot, [&](auto I) __attribute__((always_inline)) {
-            return merge_field<T, I>(c, rec, wt, budget, tally);
-        });
+        bool const ok = with_field<T>(
+            slot, [&](auto I) __attribute__((always_inline)) { return merge_field<T, I>(c, rec, wt, budget, tally); });
         if (!ok) [[unlikely]] {
             r.error.path.push_back({Schema<T>::name, field_names<T>[slot - 1]});
             return nullptr;
@@ -1097,8 +1097,7 @@ const std::uint8_t* merge_fields(Reader& r, const std::uint8_t* p, T& rec, const
 }
 
 template <class T>
-std::expected<T, DecodeError> decode(std::span<const std::uint8_t> bytes)
-{
+std::expected<T, DecodeError> decode(std::span<const std::uint8_t> bytes) {
     T rec;
     if (bytes.empty()) return rec;
     Reader r{bytes.data() + bytes.size(), {}};
@@ -1121,13 +1120,11 @@ std::vector<std::uint8_t> encode_command_container(const CommandContainer& conta
 
 std::vector<std::uint8_t> encode_server_message(const ServerMessage& message) { return encode(message); }
 
-std::expected<ServerMessage, DecodeError> decode_server_message(std::span<const std::uint8_t> bytes)
-{
+std::expected<ServerMessage, DecodeError> decode_server_message(std::span<const std::uint8_t> bytes) {
     return decode<ServerMessage>(bytes);
 }
 
-std::expected<CommandContainer, DecodeError> decode_command_container(std::span<const std::uint8_t> bytes)
-{
+std::expected<CommandContainer, DecodeError> decode_command_container(std::span<const std::uint8_t> bytes) {
     return decode<CommandContainer>(bytes);
 }
 

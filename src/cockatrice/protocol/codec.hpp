@@ -19,7 +19,7 @@ namespace quillmere::cockatrice {
 /// One step of a decode error's path: the message and the field the error rose through.
 struct DecodePathEntry {
     std::string_view message;  // e.g. "ServerMessage"
-    std::string_view field;    // e.g. "session_event"
+    std::string_view field;  // e.g. "session_event"
     friend bool operator==(const DecodePathEntry&, const DecodePathEntry&) = default;
 };
 

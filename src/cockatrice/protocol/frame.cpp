@@ -5,8 +5,7 @@
 
 namespace quillmere::cockatrice {
 
-std::string FrameError::text() const
-{
+std::string FrameError::text() const {
     return "incoming frame is " + std::to_string(length) + " bytes; the configured maximum is " + std::to_string(maximum);
 }
 
@@ -16,15 +15,13 @@ namespace {
 constexpr std::uint8_t greeting_magic[4] = {0x3C, 0x3F, 0x78, 0x6D};  // "<?xm"
 constexpr std::size_t greeting_size = 60;
 
-std::uint32_t read_length(const std::uint8_t* p) noexcept
-{
+std::uint32_t read_length(const std::uint8_t* p) noexcept {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
 
 }  // namespace
 
-std::expected<std::vector<Payload>, FrameError> FrameDecoder::decode_frames(std::span<const std::uint8_t> received)
-{
+std::expected<std::vector<Payload>, FrameError> FrameDecoder::decode_frames(std::span<const std::uint8_t> received) {
     // Compact before growing, so the buffer never holds more than one partial frame plus a read.
     if (start_ > 0 && (start_ == buffer_.size() || start_ >= buffer_.size() / 2)) {
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
@@ -35,7 +32,8 @@ std::expected<std::vector<Payload>, FrameError> FrameDecoder::decode_frames(std:
     std::vector<Payload> payloads;
     if (!greeting_checked_) {
         if (buffered() <= 3) return payloads;
-        if (std::equal(std::begin(greeting_magic), std::end(greeting_magic), buffer_.begin() + static_cast<std::ptrdiff_t>(start_))) {
+        if (std::equal(std::begin(greeting_magic), std::end(greeting_magic),
+                       buffer_.begin() + static_cast<std::ptrdiff_t>(start_))) {
             if (buffered() < greeting_size) return payloads;
             start_ += greeting_size;
         }
@@ -64,8 +62,7 @@ std::expected<std::vector<Payload>, FrameError> FrameDecoder::decode_frames(std:
     return payloads;
 }
 
-std::expected<std::vector<std::uint8_t>, FrameError> encode_frame(std::span<const std::uint8_t> payload)
-{
+std::expected<std::vector<std::uint8_t>, FrameError> encode_frame(std::span<const std::uint8_t> payload) {
     if (payload.size() > max_outgoing_frame)
         return std::unexpected(FrameError{static_cast<std::uint64_t>(payload.size()), max_outgoing_frame});
     auto const n = static_cast<std::uint32_t>(payload.size());

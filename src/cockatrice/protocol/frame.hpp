@@ -53,8 +53,7 @@ private:
 
 /// Free-function form of FrameDecoder::decode_frames.
 inline std::expected<std::vector<Payload>, FrameError> decode_frames(FrameDecoder& decoder,
-                                                                     std::span<const std::uint8_t> received)
-{
+                                                                     std::span<const std::uint8_t> received) {
     return decoder.decode_frames(received);
 }
 

@@ -4,8 +4,7 @@
 
 namespace quillmere::cockatrice {
 
-std::string_view transport_preference_name(TransportPreference preference) noexcept
-{
+std::string_view transport_preference_name(TransportPreference preference) noexcept {
     switch (preference) {
     case TransportPreference::Tcp: return "tcp";
     case TransportPreference::Ws: return "ws";
@@ -15,15 +14,13 @@ std::string_view transport_preference_name(TransportPreference preference) noexc
     return "auto";
 }
 
-std::optional<TransportPreference> parse_transport_preference(std::string_view name) noexcept
-{
+std::optional<TransportPreference> parse_transport_preference(std::string_view name) noexcept {
     for (auto p : {TransportPreference::Auto, TransportPreference::Tcp, TransportPreference::Ws, TransportPreference::Wss})
         if (transport_preference_name(p) == name) return p;
     return std::nullopt;
 }
 
-std::string_view transport_kind_name(TransportKind kind) noexcept
-{
+std::string_view transport_kind_name(TransportKind kind) noexcept {
     switch (kind) {
     case TransportKind::Ws: return "ws";
     case TransportKind::Wss: return "wss";
@@ -32,8 +29,7 @@ std::string_view transport_kind_name(TransportKind kind) noexcept
     return "tcp";
 }
 
-TransportKind choose_transport(TransportPreference preference, std::uint16_t port) noexcept
-{
+TransportKind choose_transport(TransportPreference preference, std::uint16_t port) noexcept {
     switch (preference) {
     case TransportPreference::Tcp: return TransportKind::Tcp;
     case TransportPreference::Ws: return TransportKind::Ws;
@@ -48,8 +44,7 @@ TransportKind choose_transport(TransportPreference preference, std::uint16_t por
 namespace {
 
 // The code points with the Unicode White_Space property.
-bool is_unicode_space(char32_t c) noexcept
-{
+bool is_unicode_space(char32_t c) noexcept {
     if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;
     if (c >= 0x2000 && c <= 0x200A) return true;
     return c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -57,8 +52,7 @@ bool is_unicode_space(char32_t c) noexcept
 
 // Decodes the code point starting at `i`; its length goes to `len`. Bytes that are not UTF-8 read
 // as a non-space of length 1, so trimming stops at them.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) noexcept
-{
+char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) noexcept {
     auto const b = static_cast<unsigned char>(s[i]);
     int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
@@ -84,8 +78,7 @@ char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) noexcept
 
 }  // namespace
 
-std::string trim_host(std::string_view host)
-{
+std::string trim_host(std::string_view host) {
     std::size_t begin = 0;
     while (begin < host.size()) {
         std::size_t len = 1;
@@ -103,8 +96,7 @@ std::string trim_host(std::string_view host)
     return std::string(host.substr(begin, end - begin));
 }
 
-std::string websocket_url(TransportKind kind, std::string_view host, std::uint16_t port)
-{
+std::string websocket_url(TransportKind kind, std::string_view host, std::uint16_t port) {
     bool const bracket = host.find(':') != std::string_view::npos && !host.starts_with('[');
     std::string url = kind == TransportKind::Wss ? "wss://" : "ws://";
     if (bracket) url += '[';

@@ -12,9 +12,9 @@ namespace quillmere::cockatrice {
 /// The requested transport; `Auto` is resolved by the port when the transport is opened.
 enum class TransportPreference : std::uint8_t {
     Auto = 0,  // "auto", the default
-    Tcp = 1,   // "tcp": TCP with length-prefixed frames
-    Ws = 2,    // "ws": WebSocket without TLS
-    Wss = 3,   // "wss": WebSocket over TLS
+    Tcp = 1,  // "tcp": TCP with length-prefixed frames
+    Ws = 2,  // "ws": WebSocket without TLS
+    Wss = 3,  // "wss": WebSocket over TLS
 };
 
 /// The transport actually used for a connection (never auto).

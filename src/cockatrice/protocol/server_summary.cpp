@@ -3,10 +3,8 @@
 namespace quillmere::cockatrice {
 
 ServerSummary build_server_summary(std::string host, std::uint16_t port, TransportKind transport,
-                                   std::chrono::steady_clock::time_point started,
-                                   const EventServerIdentification& identification,
-                                   std::chrono::steady_clock::time_point now)
-{
+                                   std::chrono::steady_clock::time_point started, const EventServerIdentification& identification,
+                                   std::chrono::steady_clock::time_point now) {
     ServerSummary summary;
     summary.host = std::move(host);
     summary.port = port;
@@ -15,8 +13,7 @@ ServerSummary build_server_summary(std::string host, std::uint16_t port, Transpo
     summary.serverVersion = std::string(identification.server_version.value_or(""));
     summary.protocolVersion = identification.protocol_version.value_or(0);
     summary.supportedProtocolVersion = supported_protocol_version;
-    summary.supportsPasswordHash =
-        identification.server_options.has_value() && (*identification.server_options & 1) == 1;
+    summary.supportsPasswordHash = identification.server_options.has_value() && (*identification.server_options & 1) == 1;
     summary.compatible = summary.protocolVersion == supported_protocol_version;
     // Whole seconds in milliseconds plus the sub-second part's whole milliseconds.
     auto const elapsed = now > started ? now - started : std::chrono::steady_clock::duration::zero();

@@ -37,7 +37,6 @@ struct WipeOnExit {
     ~WipeOnExit() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
-
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace ssl = net::ssl;
@@ -62,8 +61,7 @@ std::string timed_out_text() { return error_code(net::error::timed_out).message(
 /// Runs `op`, but when the deadline passes first calls `abort` (which closes the connection, so
 /// an operation without cancellation support ends at once too). Nothing means the deadline won.
 template <class T, class Abort>
-net::awaitable<std::optional<T>> before_deadline(net::awaitable<T> op, Clock::time_point deadline, Abort abort)
-{
+net::awaitable<std::optional<T>> before_deadline(net::awaitable<T> op, Clock::time_point deadline, Abort abort) {
     using namespace net::experimental::awaitable_operators;
     net::steady_timer timer(co_await net::this_coro::executor, deadline);
     auto watchdog = [](net::steady_timer& t, Abort on_expiry) -> net::awaitable<void> {
@@ -81,46 +79,41 @@ struct Inbox {
     explicit Inbox(const Strand& strand) : ready(strand, Clock::time_point::max()), space(strand, Clock::time_point::max()) {}
 
     std::deque<Payload> items;
-    std::size_t bytes = 0;                       // the payloads' total size
+    std::size_t bytes = 0;  // the payloads' total size
     std::optional<CockatriceError> final_error;  // the connection failed with this, after the items
-    net::steady_timer ready;                     // cancelled to wake a waiting read
-    net::steady_timer space;                     // cancelled to wake a waiting reader
-    bool stopped = false;                        // the reader must stop: released, or failed
+    net::steady_timer ready;  // cancelled to wake a waiting read
+    net::steady_timer space;  // cancelled to wake a waiting reader
+    bool stopped = false;  // the reader must stop: released, or failed
 
     [[nodiscard]] bool full() const noexcept { return items.size() >= inbox_high_water || bytes >= inbox_byte_budget; }
 
-    void push(Payload payload)
-    {
+    void push(Payload payload) {
         if (final_error) return;
         bytes += payload.size();
         items.push_back(std::move(payload));
         ready.cancel();
     }
-    void finish(CockatriceError error)
-    {
+    void finish(CockatriceError error) {
         if (final_error) return;
         final_error = std::move(error);
         ready.cancel();
     }
     /// A payload the session took failed to decode: that is the connection's last word.
-    void fail_now(CockatriceError error)
-    {
+    void fail_now(CockatriceError error) {
         items.clear();
         bytes = 0;
         final_error = std::move(error);
         stopped = true;
         space.cancel();
     }
-    net::awaitable<void> wait_for_space()
-    {
+    net::awaitable<void> wait_for_space() {
         while (full() && !stopped) co_await space.async_wait(token);
     }
 };
 
 /// Takes the next payload from the inbox and decodes it. A read cancelled while it waits takes
 /// nothing; taking and decoding happen without a suspension between them.
-net::awaitable<ReadResult> take_from(Inbox& inbox)
-{
+net::awaitable<ReadResult> take_from(Inbox& inbox) {
     for (;;) {
         if (!inbox.items.empty()) {
             Payload payload = std::move(inbox.items.front());
@@ -152,8 +145,7 @@ struct TcpState {
     FrameDecoder decoder{max_incoming_frame};
     Inbox inbox;
 
-    void abort()
-    {
+    void abort() {
         inbox.stopped = true;
         inbox.space.cancel();
         error_code ignored;
@@ -162,8 +154,7 @@ struct TcpState {
 };
 
 /// The connection's one reader: splits frames and hands whole payloads over.
-net::awaitable<void> tcp_reader(std::shared_ptr<TcpState> s)
-{
+net::awaitable<void> tcp_reader(std::shared_ptr<TcpState> s) {
     std::array<std::uint8_t, read_chunk> buffer;
     for (;;) {
         co_await s->inbox.wait_for_space();
@@ -191,20 +182,17 @@ net::awaitable<void> tcp_reader(std::shared_ptr<TcpState> s)
 
 class TcpTransport final : public CockatriceTransport {
 public:
-    TcpTransport(Strand strand, std::shared_ptr<TcpState> state) : strand_(std::move(strand)), state_(std::move(state))
-    {
+    TcpTransport(Strand strand, std::shared_ptr<TcpState> state) : strand_(std::move(strand)), state_(std::move(state)) {
         net::co_spawn(strand_, tcp_reader(state_), net::detached);
     }
-    ~TcpTransport() override
-    {
+    ~TcpTransport() override {
         net::dispatch(strand_, [s = state_] { s->abort(); });
     }
 
     TransportKind kind() const noexcept override { return TransportKind::Tcp; }
     net::any_io_executor get_executor() const override { return strand_; }
 
-    net::awaitable<SendResult> send(const CommandContainer& container, Clock::time_point deadline) override
-    {
+    net::awaitable<SendResult> send(const CommandContainer& container, Clock::time_point deadline) override {
         auto payload = encode_command_container(container);
         auto frame = encode_frame(payload);
         OPENSSL_cleanse(payload.data(), payload.size());
@@ -212,25 +200,23 @@ public:
         co_return co_await write(std::move(*frame), deadline);
     }
 
-    net::awaitable<ReadResult> read() override
-    {
+    net::awaitable<ReadResult> read() override {
         auto state = state_;
         co_return co_await take_from(state->inbox);
     }
 
     /// Shuts down the sending direction; it does not wait, so it needs no time limit.
-    net::awaitable<void> close() override
-    {
+    net::awaitable<void> close() override {
         error_code ignored;
         state_->socket.shutdown(tcp::socket::shutdown_send, ignored);
         co_return;
     }
 
     /// Writes bytes whole before the deadline; a peer that stops reading fails it at the deadline.
-    net::awaitable<SendResult> write(std::vector<std::uint8_t> bytes, Clock::time_point deadline)
-    {
+    net::awaitable<SendResult> write(std::vector<std::uint8_t> bytes, Clock::time_point deadline) {
         auto state = state_;
-        auto op = [](std::shared_ptr<TcpState> s, std::vector<std::uint8_t> b) -> net::awaitable<std::tuple<error_code, std::size_t>> {
+        auto op = [](std::shared_ptr<TcpState> s,
+                     std::vector<std::uint8_t> b) -> net::awaitable<std::tuple<error_code, std::size_t>> {
             WipeOnExit wipe{b};
             co_return co_await net::async_write(s->socket, net::buffer(b), token);
         };
@@ -253,16 +239,13 @@ private:
 template <class Stream>
 struct WsState {
     template <class... Args>
-    WsState(const Strand& strand, Args&&... args) : ws(std::forward<Args>(args)...), inbox(strand)
-    {
-    }
+    WsState(const Strand& strand, Args&&... args) : ws(std::forward<Args>(args)...), inbox(strand) {}
 
     websocket::stream<Stream> ws;
     Inbox inbox;
     std::shared_ptr<ssl::context> tls;  // kept alive for the stream
 
-    void abort()
-    {
+    void abort() {
         inbox.stopped = true;
         inbox.space.cancel();
         error_code ignored;
@@ -270,14 +253,12 @@ struct WsState {
     }
 };
 
-bool is_end_of_connection(const error_code& ec)
-{
+bool is_end_of_connection(const error_code& ec) {
     return ec == websocket::error::closed || ec == net::error::eof || ec == ssl::error::stream_truncated;
 }
 
 template <class Stream>
-net::awaitable<void> ws_reader(std::shared_ptr<WsState<Stream>> s)
-{
+net::awaitable<void> ws_reader(std::shared_ptr<WsState<Stream>> s) {
     for (;;) {
         co_await s->inbox.wait_for_space();
         if (s->inbox.stopped) co_return;
@@ -304,23 +285,21 @@ class WsTransport final : public CockatriceTransport {
 public:
     WsTransport(Strand strand, TransportKind kind, std::shared_ptr<WsState<Stream>> state,
                 std::chrono::milliseconds close_timeout)
-        : strand_(std::move(strand)), kind_(kind), state_(std::move(state)), close_timeout_(close_timeout)
-    {
+        : strand_(std::move(strand)), kind_(kind), state_(std::move(state)), close_timeout_(close_timeout) {
         state_->ws.binary(true);
         net::co_spawn(strand_, ws_reader(state_), net::detached);
     }
-    ~WsTransport() override
-    {
+    ~WsTransport() override {
         net::dispatch(strand_, [s = state_] { s->abort(); });
     }
 
     TransportKind kind() const noexcept override { return kind_; }
     net::any_io_executor get_executor() const override { return strand_; }
 
-    net::awaitable<SendResult> send(const CommandContainer& container, Clock::time_point deadline) override
-    {
+    net::awaitable<SendResult> send(const CommandContainer& container, Clock::time_point deadline) override {
         auto state = state_;
-        auto op = [](std::shared_ptr<WsState<Stream>> s, std::vector<std::uint8_t> b) -> net::awaitable<std::tuple<error_code, std::size_t>> {
+        auto op = [](std::shared_ptr<WsState<Stream>> s,
+                     std::vector<std::uint8_t> b) -> net::awaitable<std::tuple<error_code, std::size_t>> {
             WipeOnExit wipe{b};
             co_return co_await s->ws.async_write(net::buffer(b), token);
         };
@@ -333,14 +312,12 @@ public:
         co_return SendResult{};
     }
 
-    net::awaitable<ReadResult> read() override
-    {
+    net::awaitable<ReadResult> read() override {
         auto state = state_;
         co_return co_await take_from(state->inbox);
     }
 
-    net::awaitable<void> close() override
-    {
+    net::awaitable<void> close() override {
         auto state = state_;
         auto op = [](std::shared_ptr<WsState<Stream>> s) -> net::awaitable<std::tuple<error_code>> {
             // A close message without status code or reason.
@@ -365,8 +342,7 @@ using Resolved = std::expected<tcp::resolver::results_type, error_code>;
 /// Resolves with the system resolver; gives up waiting at the deadline (nothing), even though the
 /// resolver's own call cannot be interrupted and finishes in the background.
 net::awaitable<std::optional<Resolved>> resolve_before(Strand strand, std::string host, std::uint16_t port,
-                                                       Clock::time_point deadline)
-{
+                                                       Clock::time_point deadline) {
     struct Shared {
         explicit Shared(const Strand& s) : done(s) {}
         std::optional<Resolved> result;
@@ -391,14 +367,12 @@ net::awaitable<std::optional<Resolved>> resolve_before(Strand strand, std::strin
 }
 
 /// Connects the socket to the first resolved address that accepts.
-net::awaitable<std::tuple<error_code, tcp::endpoint>> connect_any(tcp::socket& socket, tcp::resolver::results_type results)
-{
+net::awaitable<std::tuple<error_code, tcp::endpoint>> connect_any(tcp::socket& socket, tcp::resolver::results_type results) {
     co_return co_await net::async_connect(socket, results, token);
 }
 
 // An operating-system error (refused, unreachable, reset, name not found) rather than a protocol one.
-bool is_io_error(const error_code& ec)
-{
+bool is_io_error(const error_code& ec) {
     auto const& cat = ec.category();
     return cat == boost::system::system_category() || cat == boost::system::generic_category() ||
            cat == net::error::get_netdb_category() || cat == net::error::get_addrinfo_category() ||
@@ -410,8 +384,7 @@ struct Opened {
 };
 
 net::awaitable<std::expected<Opened, CockatriceError>> open_tcp(Strand strand, const std::string& host, std::uint16_t port,
-                                                                const ConnectOptions& options, Clock::time_point identify_by)
-{
+                                                                const ConnectOptions& options, Clock::time_point identify_by) {
     auto const deadline = Clock::now() + options.connect_timeout;
     auto resolved = co_await resolve_before(strand, host, port, deadline);
     if (!resolved) co_return std::unexpected(CockatriceError::ConnectTimeout{host, port});
@@ -438,14 +411,12 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_tcp(Strand strand, c
 }
 
 /// The connection failure of a WebSocket connect: I/O errors name the address, others the client.
-CockatriceError ws_connect_error(const error_code& ec, const std::string& host, std::uint16_t port)
-{
+CockatriceError ws_connect_error(const error_code& ec, const std::string& host, std::uint16_t port) {
     if (is_io_error(ec)) return CockatriceError::ConnectFailed{host, port, ec.message()};
     return CockatriceError::WebSocket{ec.message()};
 }
 
-std::shared_ptr<ssl::context> system_tls_context()
-{
+std::shared_ptr<ssl::context> system_tls_context() {
     auto ctx = std::make_shared<ssl::context>(ssl::context::tls_client);
     ctx->set_default_verify_paths();
     ctx->set_verify_mode(ssl::verify_peer);
@@ -454,9 +425,8 @@ std::shared_ptr<ssl::context> system_tls_context()
 
 template <class Stream>
 net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, std::shared_ptr<WsState<Stream>> state,
-                                                               TransportKind kind, const std::string& host,
-                                                               std::uint16_t port, const ConnectOptions& options)
-{
+                                                               TransportKind kind, const std::string& host, std::uint16_t port,
+                                                               const ConnectOptions& options) {
     auto const deadline = Clock::now() + options.connect_timeout;
     // The connection goes to the URL's host: an address typed between square brackets is the
     // address inside them (the brackets belong to the URL, not to the name).
@@ -511,8 +481,7 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, st
 }
 
 net::awaitable<std::expected<ConnectedTransport, CockatriceError>> connect_on_strand(Strand strand, ServerProfile profile,
-                                                                                     ConnectOptions options)
-{
+                                                                                     ConnectOptions options) {
     std::string const host = trim_host(profile.host);
     if (host.empty()) co_return std::unexpected(CockatriceError::EmptyHost{});
     TransportKind const kind = choose_transport(profile.transport, profile.port);
@@ -548,8 +517,8 @@ net::awaitable<std::expected<ConnectedTransport, CockatriceError>> connect_on_st
         auto& message = std::get<0>(next);
         if (!message) co_return std::unexpected(message.error());
         if (message->session_event && message->session_event->server_identification) {
-            auto summary = build_server_summary(host, profile.port, kind, started,
-                                                *message->session_event->server_identification);
+            auto summary =
+                build_server_summary(host, profile.port, kind, started, *message->session_event->server_identification);
             co_return ConnectedTransport{std::move(transport), std::move(summary)};
         }
     }
@@ -558,8 +527,7 @@ net::awaitable<std::expected<ConnectedTransport, CockatriceError>> connect_on_st
 }  // namespace
 
 net::awaitable<std::expected<ConnectedTransport, CockatriceError>> connect_and_identify(ServerProfile profile,
-                                                                                        ConnectOptions options)
-{
+                                                                                        ConnectOptions options) {
     auto strand = net::make_strand(co_await net::this_coro::executor);
     auto connecting = connect_on_strand(strand, std::move(profile), std::move(options));
     co_return co_await net::co_spawn(strand, std::move(connecting), net::use_awaitable);
@@ -567,13 +535,11 @@ net::awaitable<std::expected<ConnectedTransport, CockatriceError>> connect_and_i
 
 net::awaitable<std::expected<void, CockatriceError>> send_command_container(CockatriceTransport& transport,
                                                                             const CommandContainer& container,
-                                                                            CockatriceTransport::Clock::time_point deadline)
-{
+                                                                            CockatriceTransport::Clock::time_point deadline) {
     co_return co_await transport.send(container, deadline);
 }
 
-net::awaitable<std::expected<ServerMessage, CockatriceError>> read_server_message(CockatriceTransport& transport)
-{
+net::awaitable<std::expected<ServerMessage, CockatriceError>> read_server_message(CockatriceTransport& transport) {
     co_return co_await transport.read();
 }
 

@@ -89,8 +89,9 @@ net::awaitable<std::expected<ConnectedTransport, CockatriceError>> connect_and_i
                                                                                         ConnectOptions options = {});
 
 /// Encodes one container and writes it before the deadline.
-net::awaitable<std::expected<void, CockatriceError>> send_command_container(
-    CockatriceTransport& transport, const CommandContainer& container, CockatriceTransport::Clock::time_point deadline);
+net::awaitable<std::expected<void, CockatriceError>> send_command_container(CockatriceTransport& transport,
+                                                                            const CommandContainer& container,
+                                                                            CockatriceTransport::Clock::time_point deadline);
 
 /// Waits for the next ServerMessage; callers put their own time limits around it.
 net::awaitable<std::expected<ServerMessage, CockatriceError>> read_server_message(CockatriceTransport& transport);

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quillmere::cockatrice;
     if (size == 0) return 0;
     std::size_t const piece = std::size_t{data[0]} + 1;

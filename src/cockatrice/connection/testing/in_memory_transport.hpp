@@ -45,8 +45,8 @@ private:
 /// A transport whose server is an InMemoryPeer; send deadlines count on the given clock.
 class InMemoryTransport final : public CockatriceTransport {
 public:
-    InMemoryTransport(net::any_io_executor executor, std::shared_ptr<InMemoryPeer> peer,
-                      std::shared_ptr<SessionClock> clock, TransportKind kind = TransportKind::Tcp)
+    InMemoryTransport(net::any_io_executor executor, std::shared_ptr<InMemoryPeer> peer, std::shared_ptr<SessionClock> clock,
+                      TransportKind kind = TransportKind::Tcp)
         : executor_(std::move(executor)), peer_(std::move(peer)), clock_(std::move(clock)), kind_(kind) {}
     ~InMemoryTransport() override { peer_->released_ = true; }
 
