@@ -6,7 +6,10 @@
 //  - read floor: getItem + JSON.parse, the least a lookup or a list needs;
 //  - write floor: getItem + JSON.parse + JSON.stringify + setItem, the least a change needs.
 // One round runs every operation once, alternating with the floors in an order shuffled afresh
-// each round; figures are p50 and p99 over all rounds.
+// each round; figures are p50 and p99 over all rounds. The store keeps what it made of the last
+// text it read or wrote, so an operation on that same text needs no parse and may beat its floor;
+// "getLobby, new text" times the other case, a text written elsewhere (another tab or window), read
+// in full by the parse and the readers.
 import { createPlatform } from '../../web/platform/platform';
 import type { PlatformEnvironment } from '../../web/platform/environment';
 import { emptyPlatformData } from '../../web/platform/platformData';
@@ -144,6 +147,24 @@ export async function runStoreBench(
         if (round >= 0) samples.get(name)!.push(ms);
       }
     }
+    // A text that another tab or window wrote is read in full: parse and readers. Each run finds
+    // a text other than the last one read (the same document, its trailing blanks alternating).
+    const fresh: number[] = [];
+    for (let run = -2; run < rounds; run += 1) {
+      const texts = Array.from({ length: batch }, (_, b) => stored + ' '.repeat(1 + ((run * batch + b) & 1)));
+      let elapsed = 0;
+      for (const text of texts) {
+        storage.setItem(PLATFORM_KEY, text);
+        const t0 = performance.now();
+        await platform.getLobby(middle);
+        elapsed += performance.now() - t0;
+      }
+      if (run >= 0) fresh.push(elapsed / batch);
+    }
+    storage.setItem(PLATFORM_KEY, stored);
+    samples.set('getLobby, new text', fresh);
+    ops.push(['getLobby, new text', 'read floor', () => undefined]);
+
     report(`${place}: store document of ${label} (${stored.length} characters as the store wrote it, ${lobbies.length} lobbies), ${rounds} rounds${batch > 1 ? `, each sample the mean of ${batch} runs in a row` : ''}:`);
     for (const [name, floor] of ops) {
       const s = samples.get(name)!;

@@ -4,6 +4,7 @@ import { TableClosedError } from './errors';
 import { isExpired } from './platformData';
 import { readDraftSession, type ReadNote } from './readers';
 import {
+  copyJson,
   draftDeckKey,
   DRAFT_SESSIONS_BACKUP_KEY,
   DRAFT_SESSIONS_KEY,
@@ -27,7 +28,8 @@ export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
     if (stored.mayWrite) writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, '{}');
     return {};
   }
-  const sessions = stored.value;
+  // The salvaged drafts are shared with the next read of the same text: the caller gets a copy.
+  const sessions = copyJson(stored.value);
   const now = env.now();
   let changed = stored.repaired;
   for (const [draftId, session] of Object.entries(sessions)) {

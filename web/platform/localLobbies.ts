@@ -2,36 +2,40 @@ import { sessionAccount, withoutSecrets } from './accounts';
 import { lobbyContext, type PlatformEnvironment } from './environment';
 import { TableClosedError } from './errors';
 import { applyLobbyChange, newLobby, type LobbyChange } from './lobbyRules';
-import { loadPlatformData, savePlatformData } from './platformData';
+import { readPlatformDocument, savePlatformData } from './platformData';
 import { checkActionDeck, checkSettingsPatch, InvalidLobbyFieldError } from './readers';
 import type { Lobby, LobbySettings, PlatformData, UserProfile } from './records';
+import { copyJson } from './storage';
 
 export const NOT_SIGNED_IN_TEXT = 'Sign in to continue.';
 
 /** The signed-in user acts in local lobbies, whoever a caller names. */
 export function actingUser(env: PlatformEnvironment, data?: PlatformData): UserProfile {
-  const account = sessionAccount(env, data);
+  const account = sessionAccount(env, data ?? readPlatformDocument(env));
   if (!account) throw new Error(NOT_SIGNED_IN_TEXT);
   return withoutSecrets(account);
 }
 
 /**
- * The common step of every local lobby change: stamp, save and answer the lobby. Each load parses
- * the stored text afresh, so the answer is already a copy that nothing else holds.
+ * The common step of every local lobby change: stamp, save and answer the lobby. The stored
+ * records are shared and frozen, so the change is made on a copy of the one lobby it touches; the
+ * answer is that copy, which nothing else holds.
  */
 export function updateLobby(env: PlatformEnvironment, lobbyId: string, change: LobbyChange): Lobby {
-  const data = loadPlatformData(env);
-  const lobby = data.lobbies.find((l) => l.id === lobbyId);
-  if (!lobby) throw new TableClosedError();
+  const data = readPlatformDocument(env);
+  const index = data.lobbies.findIndex((l) => l.id === lobbyId);
+  if (index < 0) throw new TableClosedError();
+  const lobby = copyJson(data.lobbies[index]);
   const ctx = lobbyContext(env);
   applyLobbyChange(lobby, change, ctx);
   lobby.lastActivityAt = ctx.now;
+  data.lobbies[index] = lobby;
   savePlatformData(env, data);
   return lobby;
 }
 
 export function createLobbyLocal(env: PlatformEnvironment, settings: LobbySettings): Lobby {
-  const data = loadPlatformData(env);
+  const data = readPlatformDocument(env);
   const host = actingUser(env, data);
   const lobby = newLobby(host, settings, lobbyContext(env));
   data.lobbies.push(lobby);
@@ -41,27 +45,32 @@ export function createLobbyLocal(env: PlatformEnvironment, settings: LobbySettin
 
 /** The host's leave ends the lobby; anybody else's frees their seat. Leaving stamps nothing. */
 export function leaveLobbyLocal(env: PlatformEnvironment, lobbyId: string): void {
-  const data = loadPlatformData(env);
+  const data = readPlatformDocument(env);
   const user = actingUser(env, data);
-  const lobby = data.lobbies.find((l) => l.id === lobbyId);
-  if (!lobby) return;
+  const index = data.lobbies.findIndex((l) => l.id === lobbyId);
+  if (index < 0) return;
+  const lobby = data.lobbies[index];
   if (lobby.hostId === user.id) data.lobbies = data.lobbies.filter((l) => l !== lobby);
-  else lobby.players = lobby.players.filter((seat) => seat.userId !== user.id);
+  else data.lobbies[index] = { ...lobby, players: lobby.players.filter((seat) => seat.userId !== user.id) };
   savePlatformData(env, data);
 }
 
+// Lookups hand out copies: the stored records are shared with later reads.
 export const listPublicLobbiesLocal = (env: PlatformEnvironment): Lobby[] =>
-  loadPlatformData(env).lobbies.filter((l) => l.privacy === 'public' && l.status === 'waiting');
+  readPlatformDocument(env)
+    .lobbies.filter((l) => l.privacy === 'public' && l.status === 'waiting')
+    .map(copyJson);
 
 export function getLobbyLocal(env: PlatformEnvironment, lobbyId: string): Lobby | null {
-  return loadPlatformData(env).lobbies.find((l) => l.id === lobbyId) ?? null;
+  const lobby = readPlatformDocument(env).lobbies.find((l) => l.id === lobbyId);
+  return lobby ? copyJson(lobby) : null;
 }
 
 export function findLobbyByCodeLocal(env: PlatformEnvironment, code: string): Lobby {
   const wanted = String(code ?? '').trim().toUpperCase();
-  const lobby = loadPlatformData(env).lobbies.find((l) => l.code === wanted);
+  const lobby = readPlatformDocument(env).lobbies.find((l) => l.code === wanted);
   if (!lobby) throw new Error('Lobby code not found.');
-  return lobby;
+  return copyJson(lobby);
 }
 
 function checkedText(fields: Record<string, unknown>, field: string): string {

@@ -4,7 +4,10 @@ import {
   localTableKey,
   PLATFORM_BACKUP_KEY,
   PLATFORM_KEY,
+  copyJson,
+  deepFreeze,
   readStoredObject,
+  rememberSalvaged,
   saveStored,
   writeAfterLoad,
   type DamageKeeping,
@@ -41,9 +44,18 @@ export const isExpired = (idleFor: number) => idleFor >= IDLE_LIMIT_MS || idleFo
 /**
  * Reads the store's document and drops what must not outlive a load: the old demo records and
  * lobbies idle for five minutes, with their invites and saved tables. The text is written back
- * only when something was removed.
+ * only when something was removed. The answer is the caller's own copy, free to change and save.
  */
 export function loadPlatformData(env: StoreEnvironment): PlatformData {
+  return copyJson(readPlatformDocument(env));
+}
+
+/**
+ * The document as `loadPlatformData` reads it, without the copy: its lists are new at each read,
+ * but its records are frozen and shared with the next read of the same text. Operations copy a
+ * record before they change it and hand out copies only.
+ */
+export function readPlatformDocument(env: StoreEnvironment): PlatformData {
   const stored = readStoredObject(env, PLATFORM_KEY, PLATFORM_BACKUP_KEY, salvageDocument);
   if (stored.kind === 'absent') return resetDocument(env);
   if (stored.kind === 'unreadable') return stored.mayWrite ? resetDocument(env) : emptyPlatformData();
@@ -79,7 +91,12 @@ export function loadPlatformData(env: StoreEnvironment): PlatformData {
     friendships.length !== data.friendships.length ||
     invites.length !== data.invites.length;
   const cleaned: PlatformData = { ...data, lobbies, directory, friendships, invites };
-  if ((changed || stored.repaired) && stored.mayWrite) writeAfterLoad(env.storage, PLATFORM_KEY, JSON.stringify(cleaned));
+  if ((changed || stored.repaired) && stored.mayWrite) {
+    const text = JSON.stringify(cleaned);
+    writeAfterLoad(env.storage, PLATFORM_KEY, text);
+    // Every record here is a reader's own answer, which reading its text again gives unchanged.
+    rememberSalvaged(salvageDocument, text, frozenLists(cleaned));
+  }
   return cleaned;
 }
 
@@ -89,25 +106,89 @@ function resetDocument(env: StoreEnvironment): PlatformData {
   return data;
 }
 
+const LISTS = ['accounts', 'directory', 'friendships', 'decks', 'lobbies', 'invites'] as const;
+type ListName = (typeof LISTS)[number];
+type RecordReader = (item: unknown, note: ReadNote) => object | undefined;
+const READERS: { [K in ListName]: RecordReader } = {
+  accounts: readUserAccount,
+  directory: readUserProfile,
+  friendships: readFriendship,
+  decks: readDeck,
+  lobbies: readLobby,
+  invites: readLobbyInvite,
+};
+
+/** The records the readers made of a stored text: frozen, and trusted as read when saved again. */
+const readRecordSet = new WeakSet<object>();
+
 /**
  * What the operations can use of a stored document: each list read by its record's reader, so that
  * every record is of its kind before any operation or view sees it. What a reader had to mend or
- * leave out marks the document as damaged, so its text is kept before it is written again.
+ * leave out marks the document as damaged, so its text is kept before it is written again. The
+ * answer is shared by every read of the same text, so it is frozen.
  */
 function salvageDocument(record: Record<string, unknown>): Salvaged<PlatformData> {
   const note: ReadNote = { damaged: false };
-  const value: PlatformData = {
-    accounts: readRecords(record.accounts, readUserAccount, note),
-    directory: readRecords(record.directory, readUserProfile, note),
-    friendships: readRecords(record.friendships, readFriendship, note),
-    decks: readRecords(record.decks, readDeck, note),
-    lobbies: readRecords(record.lobbies, readLobby, note),
-    invites: readRecords(record.invites, readLobbyInvite, note),
-  };
-  return { value, damaged: note.damaged };
+  const value = {} as Record<ListName, readonly object[]>;
+  for (const list of LISTS) value[list] = Object.freeze(readRecords(record[list], READERS[list], note).map(trustRecord));
+  return { value: value as unknown as PlatformData, damaged: note.damaged };
 }
+
+/** The document's lists, copied and frozen, to be shared with later reads. */
+function frozenLists(data: PlatformData): PlatformData {
+  const value = {} as Record<ListName, readonly object[]>;
+  for (const list of LISTS) value[list] = Object.freeze([...data[list]]);
+  return value as unknown as PlatformData;
+}
+
+function trustRecord<T extends object>(record: T): T {
+  deepFreeze(record);
+  readRecordSet.add(record);
+  return record;
+}
+
+/** At most this many records of a saved document are read again to know its text without a parse. */
+const REREAD_LIMIT = 64;
 
 /** Writes the whole document. */
 export function savePlatformData(env: StoreEnvironment, data: PlatformData): void {
-  saveStored(env.storage, PLATFORM_KEY, JSON.stringify(data));
+  const text = JSON.stringify(data);
+  saveStored(env.storage, PLATFORM_KEY, text);
+  const value = readSavedDocument(data);
+  if (value) rememberSalvaged(salvageDocument, text, value);
+}
+
+/**
+ * What reading a just-saved document would give, without parsing its whole text: the records the
+ * readers made are taken as they are, and the few that an operation added or changed are read
+ * again from their JSON. Undefined when that is more than a few, or a record would read damaged;
+ * then the next load reads the text in full.
+ */
+function readSavedDocument(data: PlatformData): PlatformData | undefined {
+  let reread = 0;
+  const value = {} as Record<ListName, readonly object[]>;
+  for (const list of LISTS) {
+    const records: unknown = data[list];
+    if (records === undefined) {
+      value[list] = [];
+      continue;
+    }
+    if (!Array.isArray(records)) return undefined;
+    const out: object[] = [];
+    for (const record of records) {
+      if (typeof record === 'object' && record !== null && readRecordSet.has(record)) {
+        out.push(record);
+        continue;
+      }
+      reread += 1;
+      if (reread > REREAD_LIMIT) return undefined;
+      const note: ReadNote = { damaged: false };
+      const json = JSON.stringify(record);
+      const read = json === undefined ? undefined : READERS[list](JSON.parse(json), note);
+      if (!read || note.damaged) return undefined;
+      out.push(trustRecord(read));
+    }
+    value[list] = Object.freeze(out);
+  }
+  return value as unknown as PlatformData;
 }

@@ -66,16 +66,68 @@ export function readStoredObject<T = Record<string, unknown>>(
 ): StoredObject<T> {
   const text = keeping.storage.getItem(key);
   if (text === null) return { kind: 'absent' };
+  const kept = salvageText(text, salvage);
+  if (!kept) return { kind: 'unreadable', mayWrite: keepDamaged(keeping, key, backupKey, text) };
+  const mayWrite = kept.damaged ? keepDamaged(keeping, key, backupKey, text) : true;
+  return { kind: 'object', value: kept.value, repaired: kept.damaged, mayWrite };
+}
+
+/** What one salvage made of the last text it read: null for a text that is not a JSON object. */
+interface SalvagedText {
+  text: string;
+  kept: Salvaged<unknown> | null;
+}
+const lastSalvaged = new WeakMap<object, SalvagedText>();
+
+/**
+ * Parses a stored text and salvages it, once per distinct text: what a salvage makes of a text
+ * depends on nothing else, so the answer for the text it read last is kept and given again while
+ * storage holds that same text, compared by value. Whatever another tab or window writes is a
+ * different text and is read afresh. The kept value is shared by every read of that text, so
+ * callers never change it: they copy what they change.
+ */
+function salvageText<T>(text: string, salvage: (record: Record<string, unknown>) => Salvaged<T>): Salvaged<T> | null {
+  const last = salvage === asIs ? undefined : lastSalvaged.get(salvage);
+  if (last && last.text === text) return last.kept as Salvaged<T> | null;
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
   } catch {
     parsed = undefined;
   }
-  if (!isRecord(parsed)) return { kind: 'unreadable', mayWrite: keepDamaged(keeping, key, backupKey, text) };
-  const kept = salvage(parsed);
-  const mayWrite = kept.damaged ? keepDamaged(keeping, key, backupKey, text) : true;
-  return { kind: 'object', value: kept.value, repaired: kept.damaged, mayWrite };
+  const kept = isRecord(parsed) ? salvage(parsed) : null;
+  if (salvage !== asIs) lastSalvaged.set(salvage, { text, kept });
+  return kept;
+}
+
+/**
+ * Tells a salvage what it would make of a text that was just written, so the next read of it needs
+ * no parse. Only for a value that reading the text again gives exactly, undamaged.
+ */
+export function rememberSalvaged<T>(salvage: (record: Record<string, unknown>) => Salvaged<T>, text: string, value: T): void {
+  lastSalvaged.set(salvage, { text, kept: { value, damaged: false } });
+}
+
+/** A deep copy of a JSON value; objects without a prototype stay so. */
+export function copyJson<T>(value: T): T {
+  if (typeof value !== 'object' || value === null) return value;
+  if (Array.isArray(value)) return value.map(copyJson) as T;
+  const out: Record<string, unknown> = Object.getPrototypeOf(value) === null ? Object.create(null) : {};
+  for (const key of Object.keys(value)) {
+    const item = (value as Record<string, unknown>)[key];
+    if (key === '__proto__') Object.defineProperty(out, key, { value: copyJson(item), enumerable: true, writable: true, configurable: true });
+    else out[key] = copyJson(item);
+  }
+  return out as T;
+}
+
+/** Freezes a JSON value and everything in it. */
+export function deepFreeze<T>(value: T): T {
+  if (typeof value === 'object' && value !== null && !Object.isFrozen(value)) {
+    for (const item of Object.values(value)) deepFreeze(item);
+    Object.freeze(value);
+  }
+  return value;
 }
 
 type KeepState = 'pending' | 'kept' | 'lost';

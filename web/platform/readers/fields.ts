@@ -66,41 +66,106 @@ export interface Fields {
 }
 
 export function fieldsOf(record: Record<string, unknown>, note: ReadNote): Fields {
-  const has = (key: string) => Object.hasOwn(record, key) && record[key] !== undefined;
-  const raw = (key: string) => (Object.hasOwn(record, key) ? record[key] : undefined);
-  const mend = <T>(empty: T): T => {
-    note.damaged = true;
+  return new RecordFields(record, note);
+}
+
+const isText = (value: unknown): value is string => typeof value === 'string';
+const isFlag = (value: unknown): value is boolean => typeof value === 'boolean';
+
+/**
+ * The field reader of one record. Its methods live on the prototype: a stored document has
+ * thousands of records, and a reader with closures of its own for each was most of a load's time.
+ */
+class RecordFields implements Fields {
+  constructor(
+    private readonly record: Record<string, unknown>,
+    private readonly note: ReadNote,
+  ) {}
+
+  raw(key: string): unknown {
+    return Object.hasOwn(this.record, key) ? this.record[key] : undefined;
+  }
+
+  has(key: string): boolean {
+    return Object.hasOwn(this.record, key) && this.record[key] !== undefined;
+  }
+
+  private mend<T>(empty: T): T {
+    this.note.damaged = true;
     return empty;
-  };
-  const optional = <T>(key: string, ok: (value: unknown) => value is T): T | undefined => {
-    if (!has(key)) return undefined;
-    const value = raw(key);
-    return ok(value) ? value : mend(undefined);
-  };
-  const isText = (value: unknown): value is string => typeof value === 'string';
-  const isFlag = (value: unknown): value is boolean => typeof value === 'boolean';
-  const optList = <T>(key: string, read: (item: unknown, note: ReadNote) => T | undefined): T[] | undefined => {
-    if (!has(key)) return undefined;
-    const value = raw(key);
-    return Array.isArray(value) ? readList(value, read, note) : mend(undefined);
-  };
-  return {
-    raw,
-    has,
-    text: (key, empty = '') => optional(key, isText) ?? empty,
-    optText: (key) => optional(key, isText),
-    textOrNull: (key) => (raw(key) === null ? null : (optional(key, isText) ?? null)),
-    number: (key, range, empty) => optional(key, (v): v is number => inRange(v, range)) ?? empty,
-    optNumber: (key, range) => optional(key, (v): v is number => inRange(v, range)),
-    flag: (key, empty = false) => optional(key, isFlag) ?? empty,
-    optFlag: (key) => optional(key, isFlag),
-    oneOf: (key, words, empty) => optional(key, (v): v is (typeof words)[number] => words.includes(v as never)) ?? empty,
-    optOneOf: (key, words) => optional(key, (v): v is (typeof words)[number] => words.includes(v as never)),
-    texts: (key) => optList(key, readText) ?? [],
-    list: (key, read) => optList(key, read) ?? [],
-    optList,
-    textMap: (key) => readTextMap(raw(key), has(key), note),
-  };
+  }
+
+  private optional<T>(key: string, ok: (value: unknown) => value is T): T | undefined {
+    if (!this.has(key)) return undefined;
+    const value = this.record[key];
+    return ok(value) ? value : this.mend(undefined);
+  }
+
+  private optionalNumber(key: string, range: NumberRange): number | undefined {
+    if (!this.has(key)) return undefined;
+    const value = this.record[key];
+    return inRange(value, range) ? value : this.mend(undefined);
+  }
+
+  private optionalWord<T extends string>(key: string, words: readonly T[]): T | undefined {
+    if (!this.has(key)) return undefined;
+    const value = this.record[key];
+    return words.includes(value as never) ? (value as T) : this.mend(undefined);
+  }
+
+  text(key: string, empty = ''): string {
+    return this.optional(key, isText) ?? empty;
+  }
+
+  optText(key: string): string | undefined {
+    return this.optional(key, isText);
+  }
+
+  textOrNull(key: string): string | null {
+    return this.raw(key) === null ? null : (this.optional(key, isText) ?? null);
+  }
+
+  number(key: string, range: NumberRange, empty: number): number {
+    return this.optionalNumber(key, range) ?? empty;
+  }
+
+  optNumber(key: string, range: NumberRange): number | undefined {
+    return this.optionalNumber(key, range);
+  }
+
+  flag(key: string, empty = false): boolean {
+    return this.optional(key, isFlag) ?? empty;
+  }
+
+  optFlag(key: string): boolean | undefined {
+    return this.optional(key, isFlag);
+  }
+
+  oneOf<T extends string>(key: string, words: readonly T[], empty: T): T {
+    return this.optionalWord(key, words) ?? empty;
+  }
+
+  optOneOf<T extends string>(key: string, words: readonly T[]): T | undefined {
+    return this.optionalWord(key, words);
+  }
+
+  texts(key: string): string[] {
+    return this.optList(key, readText) ?? [];
+  }
+
+  list<T>(key: string, read: (item: unknown, note: ReadNote) => T | undefined): T[] {
+    return this.optList(key, read) ?? [];
+  }
+
+  optList<T>(key: string, read: (item: unknown, note: ReadNote) => T | undefined): T[] | undefined {
+    if (!this.has(key)) return undefined;
+    const value = this.record[key];
+    return Array.isArray(value) ? readList(value, read, this.note) : this.mend(undefined);
+  }
+
+  textMap(key: string): Record<string, string> {
+    return readTextMap(this.raw(key), this.has(key), this.note);
+  }
 }
 
 /** A text item of a list, or undefined (left out) for anything else. */

@@ -76,8 +76,15 @@ export function readUserProfiles(value: unknown): UserProfile[] {
   return value.flatMap((item) => readUserProfile(item) ?? []);
 }
 
-/** A copy without the keys whose value is undefined, so a stored record keeps its written form. */
+/**
+ * A copy without the keys whose value is undefined, so a stored record keeps its written form. The
+ * copy is built afresh rather than by deleting keys, which would leave slow objects behind.
+ */
 export function withoutUndefined<T extends object>(record: T): T {
-  for (const key of Object.keys(record) as Array<keyof T>) if (record[key] === undefined) delete record[key];
-  return record;
+  const out: Record<string, unknown> = {};
+  for (const key of Object.keys(record)) {
+    const value = (record as Record<string, unknown>)[key];
+    if (value !== undefined) out[key] = value;
+  }
+  return out as T;
 }
