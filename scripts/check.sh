@@ -8,7 +8,8 @@ failed=()
 
 mapfile -t cxx < <(git ls-files '*.cpp' '*.hpp' '*.h')
 clang-format --dry-run --Werror "${cxx[@]}" || failed+=("clang-format")
-(cd web && npx prettier --check --log-level warn .) || failed+=("prettier")
+(cd web && npx prettier --check --log-level warn '**/*.{ts,tsx,mjs,css}' '../tests/e2e/**/*.ts' '../bench/**/*.{ts,mjs}') \
+  || failed+=("prettier")
 (cd web && npx eslint --max-warnings 0 .) || failed+=("eslint")
 (cd web && node node_modules/typescript-7/bin/tsc --noEmit -p .) || failed+=("type check")
 
