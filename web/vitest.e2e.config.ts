@@ -22,7 +22,11 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: 'chromium', include: ['tests/e2e/**/*.e2e.test.ts'], exclude: ['tests/e2e/**/*.window.e2e.test.ts'] },
+        test: {
+          name: 'chromium',
+          include: ['tests/e2e/**/*.e2e.test.ts'],
+          exclude: ['tests/e2e/**/*.window.e2e.test.ts'],
+        },
       },
       {
         extends: true,

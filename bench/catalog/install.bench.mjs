@@ -8,7 +8,17 @@
 //
 //   cd web && node ../bench/catalog/install.bench.mjs        (QM_BENCH_ROUNDS, QM_BENCH_CARDS, QM_CHROMIUM)
 import { createServer } from 'node:http';
-import { alternate, buildPage, bulkFile, descendants, peakGrowth, report, require, resetPeaks, treeCpu } from './common.mjs';
+import {
+  alternate,
+  buildPage,
+  bulkFile,
+  descendants,
+  peakGrowth,
+  report,
+  require,
+  resetPeaks,
+  treeCpu,
+} from './common.mjs';
 
 const playwright = await import(require.resolve('playwright-core'));
 const chromium = playwright.chromium ?? playwright.default.chromium;
@@ -20,15 +30,28 @@ const server = createServer((request, response) => {
   const url = new URL(request.url ?? '/', 'http://127.0.0.1');
   if (url.pathname === '/') {
     response.writeHead(200, { 'Content-Type': 'text/html' });
-    response.end('<!doctype html><title>loading</title><script type="module" src="/bench.js"></script>'
-      + '<script type="module">document.title = "ready";</script>');
+    response.end(
+      '<!doctype html><title>loading</title><script type="module" src="/bench.js"></script>' +
+        '<script type="module">document.title = "ready";</script>',
+    );
   } else if (url.pathname === '/bench.js') {
     response.writeHead(200, { 'Content-Type': 'text/javascript' });
     response.end(script);
   } else if (url.pathname === '/bulk-data') {
     response.writeHead(200, { 'Content-Type': 'application/json' });
-    response.end(JSON.stringify({ data: [{ type: 'oracle_cards', updated_at: 'bench', size: bytes, compressed_size: gz.length,
-      jsonl_download_uri: `${origin}oracle-cards.jsonl.gz` }] }));
+    response.end(
+      JSON.stringify({
+        data: [
+          {
+            type: 'oracle_cards',
+            updated_at: 'bench',
+            size: bytes,
+            compressed_size: gz.length,
+            jsonl_download_uri: `${origin}oracle-cards.jsonl.gz`,
+          },
+        ],
+      }),
+    );
   } else if (url.pathname === '/oracle-cards.jsonl.gz') {
     response.writeHead(200, { 'Content-Type': 'application/gzip', 'Content-Length': gz.length });
     response.end(gz);
@@ -44,8 +67,16 @@ const service = { apiBase: origin.slice(0, -1), fileUrl: `${origin}oracle-cards.
 async function run(kind) {
   const server = await chromium.launchServer({
     executablePath: process.env.QM_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
   });
   try {
     const browser = await chromium.connect(server.wsEndpoint());
@@ -57,7 +88,10 @@ async function run(kind) {
     const browserPid = server.process().pid;
     const before = resetPeaks(descendants(browserPid, (cmdline) => cmdline.includes('--type=renderer')));
     const cpuBefore = treeCpu(browserPid);
-    const result = await page.evaluate(([k, s]) => window.runCatalogBench(k, s), [kind === 'raw' ? 'raw' : 'install', service]);
+    const result = await page.evaluate(
+      ([k, s]) => window.runCatalogBench(k, s),
+      [kind === 'raw' ? 'raw' : 'install', service],
+    );
     const cpu = treeCpu(browserPid) - cpuBefore;
     const growth = peakGrowth(before);
     await browser.close();

@@ -6,11 +6,13 @@ import { installCardCatalog } from '../../web/catalog/installCardCatalog';
 import { configureCardService } from '../../web/catalog/settings';
 
 /** The compressed bytes in 16 KB pieces: a decompressor turns each chunk it gets into one buffer. */
-const inPieces = () => new TransformStream<Uint8Array, Uint8Array>({
-  transform(chunk, controller) {
-    for (let start = 0; start < chunk.length; start += 16384) controller.enqueue(chunk.subarray(start, start + 16384));
-  },
-});
+const inPieces = () =>
+  new TransformStream<Uint8Array, Uint8Array>({
+    transform(chunk, controller) {
+      for (let start = 0; start < chunk.length; start += 16384)
+        controller.enqueue(chunk.subarray(start, start + 16384));
+    },
+  });
 
 function putAll(db: IDBDatabase, records: CatalogCard[]): Promise<void> {
   return new Promise((resolve, reject) => {
@@ -34,7 +36,10 @@ async function raw(url: string): Promise<number> {
     open.onerror = () => reject(open.error);
   });
   const response = await fetch(url);
-  const reader = response.body!.pipeThrough(inPieces()).pipeThrough(new DecompressionStream('gzip')).pipeThrough(new TextDecoderStream())
+  const reader = response
+    .body!.pipeThrough(inPieces())
+    .pipeThrough(new DecompressionStream('gzip'))
+    .pipeThrough(new TextDecoderStream())
     .getReader();
   let n = 0;
   let pending = '';
@@ -86,14 +91,21 @@ async function gunzipOnly(url: string): Promise<number> {
 declare global {
   interface Window {
     /** One timed install: `apiBase` serves the bulk-data index, `fileUrl` the gzipped bulk file it names. */
-    runCatalogBench(kind: 'install' | 'raw' | 'gunzip', service: { apiBase: string; fileUrl: string }): Promise<{ ms: number; records: number }>;
+    runCatalogBench(
+      kind: 'install' | 'raw' | 'gunzip',
+      service: { apiBase: string; fileUrl: string },
+    ): Promise<{ ms: number; records: number }>;
   }
 }
 
 window.runCatalogBench = async (kind, service) => {
   configureCardService({ apiBase: service.apiBase, requestInterval: 0 });
   const start = performance.now();
-  const records = kind === 'install' ? await installCardCatalog(() => undefined)
-    : kind === 'raw' ? await raw(service.fileUrl) : await gunzipOnly(service.fileUrl);
+  const records =
+    kind === 'install'
+      ? await installCardCatalog(() => undefined)
+      : kind === 'raw'
+        ? await raw(service.fileUrl)
+        : await gunzipOnly(service.fileUrl);
   return { ms: performance.now() - start, records };
 };

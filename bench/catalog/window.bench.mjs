@@ -12,7 +12,21 @@
 //   with -DQM_TEST_FAULTS=ON, default build/src/app/quillmere)
 import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
-import { alternate, buildPage, bulkFile, descendants, peakGrowth, percentile, report, require, resetPeaks, rounds, statusBytes, treeCpu, web } from './common.mjs';
+import {
+  alternate,
+  buildPage,
+  bulkFile,
+  descendants,
+  peakGrowth,
+  percentile,
+  report,
+  require,
+  resetPeaks,
+  rounds,
+  statusBytes,
+  treeCpu,
+  web,
+} from './common.mjs';
 
 const { build } = await import(require.resolve('vite'));
 // The helpers are TypeScript: bundled for node under web/, where their packages resolve.
@@ -20,11 +34,27 @@ const hostDir = path.join(web, 'node_modules/.cache/qm-catalog-window-bench');
 rmSync(hostDir, { recursive: true, force: true });
 mkdirSync(hostDir, { recursive: true });
 await build({
-  configFile: false, root: import.meta.dirname, logLevel: 'warn',
-  build: { ssr: path.join(import.meta.dirname, 'windowHost.ts'), outDir: hostDir, emptyOutDir: true, minify: false,
-    rolldownOptions: { external: [/^selenium-webdriver/], output: { format: 'es', entryFileNames: 'host.mjs', paths: { 'selenium-webdriver/http': 'selenium-webdriver/http/index.js' } } } },
+  configFile: false,
+  root: import.meta.dirname,
+  logLevel: 'warn',
+  build: {
+    ssr: path.join(import.meta.dirname, 'windowHost.ts'),
+    outDir: hostDir,
+    emptyOutDir: true,
+    minify: false,
+    rolldownOptions: {
+      external: [/^selenium-webdriver/],
+      output: {
+        format: 'es',
+        entryFileNames: 'host.mjs',
+        paths: { 'selenium-webdriver/http': 'selenium-webdriver/http/index.js' },
+      },
+    },
+  },
 });
-const { CARD_SERVICE_HOST, FILE_PATH, startCardServiceStub, startConnectProxy, startRealWindow } = await import(path.join(hostDir, 'host.mjs'));
+const { CARD_SERVICE_HOST, FILE_PATH, startCardServiceStub, startConnectProxy, startRealWindow } = await import(
+  path.join(hostDir, 'host.mjs')
+);
 
 const { gz, bytes } = bulkFile();
 const script = await buildPage('iife');
@@ -37,9 +67,13 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Runs one pipeline in the page and waits for it, polling (a script call may not last minutes). */
 async function inPage(driver, kind) {
-  await driver.executeScript(`window.catalogBenchOutcome = null;
+  await driver.executeScript(
+    `window.catalogBenchOutcome = null;
     window.runCatalogBench(arguments[0], arguments[1]).then((value) => { window.catalogBenchOutcome = value; },
-      (error) => { window.catalogBenchOutcome = { error: String(error) }; });`, kind, service);
+      (error) => { window.catalogBenchOutcome = { error: String(error) }; });`,
+    kind,
+    service,
+  );
   for (;;) {
     await sleep(250);
     const outcome = await driver.executeScript('return window.catalogBenchOutcome;');
@@ -54,7 +88,13 @@ async function run(kind) {
     const session = await realWindow.open({ acceptInsecureCerts: true });
     const { driver } = session;
     await session.page.goto('/');
-    await driver.wait(() => driver.executeScript('return document.readyState === "complete" && !!document.querySelector(".card-download__panel");'), 30_000);
+    await driver.wait(
+      () =>
+        driver.executeScript(
+          'return document.readyState === "complete" && !!document.querySelector(".card-download__panel");',
+        ),
+      30_000,
+    );
     await driver.executeScript(script);
     if (kind === 'reinstall') await inPage(driver, 'install');
     const [app] = descendants(process.pid, (cmdline) => path.basename(cmdline.split('\0')[0]) === 'quillmere');
@@ -82,17 +122,24 @@ async function run(kind) {
 }
 
 try {
-  const results = await alternate(run, (result) =>
-    `${(result.growth / 1e6).toFixed(0).padStart(4)} MB web process growth ${(result.network / 1e6).toFixed(0).padStart(4)} MB network process growth`);
+  const results = await alternate(
+    run,
+    (result) =>
+      `${(result.growth / 1e6).toFixed(0).padStart(4)} MB web process growth ${(result.network / 1e6).toFixed(0).padStart(4)} MB network process growth`,
+  );
   report(results, bytes, 'web process');
   const network = (kind) => Math.max(...results[kind].map((r) => r.network));
-  console.log(`network process (IndexedDB) growth, max: install ${(network('install') / 1e6).toFixed(0)} MB, raw ${(network('raw') / 1e6).toFixed(0)} MB, re-install ${(network('reinstall') / 1e6).toFixed(0)} MB`);
+  console.log(
+    `network process (IndexedDB) growth, max: install ${(network('install') / 1e6).toFixed(0)} MB, raw ${(network('raw') / 1e6).toFixed(0)} MB, re-install ${(network('reinstall') / 1e6).toFixed(0)} MB`,
+  );
   // What the engine's own streaming costs: the same download through DecompressionStream, dropped.
   const gunzip = [];
   for (let round = 0; round < rounds; round++) gunzip.push(await run('gunzip'));
   const growths = gunzip.map((r) => r.growth);
   const most = Math.max(...growths);
-  console.log(`gunzip alone (${gunzip[0].records.toLocaleString('en-US')} bytes dropped) over ${rounds} runs: web process growth p50 ${(percentile(growths, 50) / 1e6).toFixed(0)} MB, max ${(most / 1e6).toFixed(0)} MB = ${(most / bytes).toFixed(2)}x the JSON size`);
+  console.log(
+    `gunzip alone (${gunzip[0].records.toLocaleString('en-US')} bytes dropped) over ${rounds} runs: web process growth p50 ${(percentile(growths, 50) / 1e6).toFixed(0)} MB, max ${(most / 1e6).toFixed(0)} MB = ${(most / bytes).toFixed(2)}x the JSON size`,
+  );
 } finally {
   await proxy.stop();
   await stub.stop();

@@ -22,8 +22,15 @@ const perNameRounds = Math.max(1, Math.floor(rounds / 10));
 
 const out = mkdtempSync(path.join(os.tmpdir(), 'qm-lookup-bench-'));
 await build({
-  configFile: false, root: here, logLevel: 'warn',
-  build: { outDir: out, emptyOutDir: true, minify: true, lib: { entry: path.join(here, 'page.ts'), formats: ['es'], fileName: () => 'bench.js' } },
+  configFile: false,
+  root: here,
+  logLevel: 'warn',
+  build: {
+    outDir: out,
+    emptyOutDir: true,
+    minify: true,
+    lib: { entry: path.join(here, 'page.ts'), formats: ['es'], fileName: () => 'bench.js' },
+  },
 });
 const script = readFileSync(path.join(out, 'bench.js'));
 rmSync(out, { recursive: true, force: true });
@@ -44,8 +51,16 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 
 const browser = await chromium.launch({
   executablePath: process.env.QM_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
 });
 try {
   const page = await browser.newPage();
@@ -53,7 +68,9 @@ try {
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => document.title === 'ready', undefined, { timeout: 300_000 });
   const names = await page.evaluate(() => window.benchNames);
-  console.log(`catalog: 35,000 records written in ${Date.now() - installStarted} ms; game start: 4 decks of 100 cards, ${names} distinct names`);
+  console.log(
+    `catalog: 35,000 records written in ${Date.now() - installStarted} ms; game start: 4 decks of 100 cards, ${names} distinct names`,
+  );
 
   const times = { start: [], floor: [], 'per-name': [] };
   const found = {};
@@ -73,10 +90,18 @@ try {
     return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   };
   const p50 = (kind) => quantile(times[kind], 0.5);
-  for (const [kind, label] of [['start', 'game start (lobbyGame + lookupCards)'], ['floor', 'floor: one transaction, same keys'], ['per-name', 'one connection per name']]) {
-    console.log(`${label.padEnd(40)} n=${String(times[kind].length).padStart(4)}  p50 ${p50(kind).toFixed(2).padStart(7)} ms  p99 ${quantile(times[kind], 0.99).toFixed(2).padStart(7)} ms  (${found[kind]} found)`);
+  for (const [kind, label] of [
+    ['start', 'game start (lobbyGame + lookupCards)'],
+    ['floor', 'floor: one transaction, same keys'],
+    ['per-name', 'one connection per name'],
+  ]) {
+    console.log(
+      `${label.padEnd(40)} n=${String(times[kind].length).padStart(4)}  p50 ${p50(kind).toFixed(2).padStart(7)} ms  p99 ${quantile(times[kind], 0.99).toFixed(2).padStart(7)} ms  (${found[kind]} found)`,
+    );
   }
-  console.log(`game start / floor at p50: ${(p50('start') / p50('floor')).toFixed(2)}x; one connection per name / floor: ${(p50('per-name') / p50('floor')).toFixed(2)}x`);
+  console.log(
+    `game start / floor at p50: ${(p50('start') / p50('floor')).toFixed(2)}x; one connection per name / floor: ${(p50('per-name') / p50('floor')).toFixed(2)}x`,
+  );
 } finally {
   await browser.close();
   server.close();

@@ -38,9 +38,23 @@ const hostDir = path.join(web, 'node_modules/.cache/qm-memory-bench');
 rmSync(hostDir, { recursive: true, force: true });
 mkdirSync(hostDir, { recursive: true });
 await build({
-  configFile: false, root: import.meta.dirname, logLevel: 'warn',
-  build: { ssr: path.join(import.meta.dirname, 'memoryHost.ts'), outDir: hostDir, emptyOutDir: true, minify: false,
-    rolldownOptions: { external: [/^selenium-webdriver/, /^playwright/], output: { format: 'es', entryFileNames: 'host.mjs', paths: { 'selenium-webdriver/http': 'selenium-webdriver/http/index.js' } } } },
+  configFile: false,
+  root: import.meta.dirname,
+  logLevel: 'warn',
+  build: {
+    ssr: path.join(import.meta.dirname, 'memoryHost.ts'),
+    outDir: hostDir,
+    emptyOutDir: true,
+    minify: false,
+    rolldownOptions: {
+      external: [/^selenium-webdriver/, /^playwright/],
+      output: {
+        format: 'es',
+        entryFileNames: 'host.mjs',
+        paths: { 'selenium-webdriver/http': 'selenium-webdriver/http/index.js' },
+      },
+    },
+  },
 });
 const { startRealWindow, startFourSeatGame, playTableActions } = await import(path.join(hostDir, 'host.mjs'));
 
@@ -66,7 +80,12 @@ const kindOf = (pid, root) => {
 
 /** The tree's sizes by kind of process and in all. */
 function treeSizes(root) {
-  const by = { main: { rss: 0, pss: 0 }, web: { rss: 0, pss: 0 }, network: { rss: 0, pss: 0 }, other: { rss: 0, pss: 0 } };
+  const by = {
+    main: { rss: 0, pss: 0 },
+    web: { rss: 0, pss: 0 },
+    network: { rss: 0, pss: 0 },
+    other: { rss: 0, pss: 0 },
+  };
   for (const pid of descendants(root)) {
     let kind;
     try {
@@ -78,7 +97,10 @@ function treeSizes(root) {
     by[kind].rss += rss;
     by[kind].pss += pss;
   }
-  const tree = Object.values(by).reduce((sum, s) => ({ rss: sum.rss + s.rss, pss: sum.pss + s.pss }), { rss: 0, pss: 0 });
+  const tree = Object.values(by).reduce((sum, s) => ({ rss: sum.rss + s.rss, pss: sum.pss + s.pss }), {
+    rss: 0,
+    pss: 0,
+  });
   return { ...by, tree };
 }
 
@@ -109,8 +131,13 @@ async function startProgram() {
   try {
     const session = await realWindow.open();
     await session.page.goto('/');
-    await session.driver.wait(() => session.driver.executeScript(
-      'return document.readyState === "complete" && !!document.querySelector(".card-download__panel");'), 30_000);
+    await session.driver.wait(
+      () =>
+        session.driver.executeScript(
+          'return document.readyState === "complete" && !!document.querySelector(".card-download__panel");',
+        ),
+      30_000,
+    );
     return { realWindow, session, app: appOf() };
   } catch (error) {
     await realWindow.stop();
@@ -136,9 +163,16 @@ async function minimalAtRest(defaults) {
   const realWindow = await startRealWindow();
   const home = mkdtempSync(path.join(os.tmpdir(), 'qm-memory-minimal-'));
   const child = spawn(minimal, [], {
-    env: { ...process.env, DISPLAY: realWindow.display, WAYLAND_DISPLAY: '', XDG_DATA_HOME: `${home}/data`,
-      XDG_CACHE_HOME: `${home}/cache`, XDG_CONFIG_HOME: `${home}/config`, MESA_SHADER_CACHE_DISABLE: 'true',
-      ...(defaults ? {} : { WEBKIT_SKIA_GPU_PAINTING_THREADS: '0' }) },
+    env: {
+      ...process.env,
+      DISPLAY: realWindow.display,
+      WAYLAND_DISPLAY: '',
+      XDG_DATA_HOME: `${home}/data`,
+      XDG_CACHE_HOME: `${home}/cache`,
+      XDG_CONFIG_HOME: `${home}/config`,
+      MESA_SHADER_CACHE_DISABLE: 'true',
+      ...(defaults ? {} : { WEBKIT_SKIA_GPU_PAINTING_THREADS: '0' }),
+    },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   try {
@@ -147,19 +181,28 @@ async function minimalAtRest(defaults) {
       lines.on('line', (line) => line === 'first-bridge-message' && resolve());
       child.once('exit', (code) => reject(new Error(`the minimal program exited with ${code}`)));
     });
-    await Promise.race([ready, sleep(30_000).then(() => { throw new Error('the minimal program showed no page'); })]);
+    await Promise.race([
+      ready,
+      sleep(30_000).then(() => {
+        throw new Error('the minimal program showed no page');
+      }),
+    ]);
     return await settle(child.pid);
   } finally {
     child.kill('SIGTERM');
-    await new Promise((resolve) => (child.exitCode === null && child.signalCode === null ? child.once('exit', resolve) : resolve()));
+    await new Promise((resolve) =>
+      child.exitCode === null && child.signalCode === null ? child.once('exit', resolve) : resolve(),
+    );
     await realWindow.stop();
     rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 50 });
   }
 }
 
 const mib = (bytes) => (bytes / MiB).toFixed(0).padStart(4);
-const line = (s) => `tree ${mib(s.tree.rss)} / ${mib(s.tree.pss)}   main ${mib(s.main.rss)} / ${mib(s.main.pss)}   web ${mib(s.web.rss)} / ${mib(s.web.pss)}   network ${mib(s.network.rss)} / ${mib(s.network.pss)}${s.other.rss ? `   other ${mib(s.other.rss)} / ${mib(s.other.pss)}` : ''}`;
-const spread = (values) => `${percentile(values, 50).toFixed(2)}x [${Math.min(...values).toFixed(2)}-${Math.max(...values).toFixed(2)}]`;
+const line = (s) =>
+  `tree ${mib(s.tree.rss)} / ${mib(s.tree.pss)}   main ${mib(s.main.rss)} / ${mib(s.main.pss)}   web ${mib(s.web.rss)} / ${mib(s.web.pss)}   network ${mib(s.network.rss)} / ${mib(s.network.pss)}${s.other.rss ? `   other ${mib(s.other.rss)} / ${mib(s.other.pss)}` : ''}`;
+const spread = (values) =>
+  `${percentile(values, 50).toFixed(2)}x [${Math.min(...values).toFixed(2)}-${Math.max(...values).toFixed(2)}]`;
 
 console.log('MiB, Rss / Pss');
 const pairs = [];
@@ -175,13 +218,25 @@ for (let round = 0; round < rounds; round++) {
 if (rounds > 0) {
   const ratio = (pick, peer = 'minimal') => pairs.map((pair) => pick(pair.program) / pick(pair[peer]));
   console.log('');
-  console.log(`at rest over ${rounds} alternating rounds, program / minimal with the same web process environment, p50 [min-max]:`);
-  console.log(`  tree Rss ${spread(ratio((s) => s.tree.rss))} (goal 1.15x)   tree Pss ${spread(ratio((s) => s.tree.pss))}`);
+  console.log(
+    `at rest over ${rounds} alternating rounds, program / minimal with the same web process environment, p50 [min-max]:`,
+  );
+  console.log(
+    `  tree Rss ${spread(ratio((s) => s.tree.rss))} (goal 1.15x)   tree Pss ${spread(ratio((s) => s.tree.pss))}`,
+  );
   console.log(`  web process Rss ${spread(ratio((s) => s.web.rss))}   Pss ${spread(ratio((s) => s.web.pss))}`);
-  console.log(`program / minimal with WebKit's defaults: tree Rss ${spread(ratio((s) => s.tree.rss, 'defaults'))}   tree Pss ${spread(ratio((s) => s.tree.pss, 'defaults'))}   web process Rss ${spread(ratio((s) => s.web.rss, 'defaults'))}`);
+  console.log(
+    `program / minimal with WebKit's defaults: tree Rss ${spread(ratio((s) => s.tree.rss, 'defaults'))}   tree Pss ${spread(ratio((s) => s.tree.pss, 'defaults'))}   web process Rss ${spread(ratio((s) => s.web.rss, 'defaults'))}`,
+  );
   for (const kind of ['program', 'minimal', 'defaults']) {
-    const pick = (key, field) => percentile(pairs.map((pair) => pair[kind][key][field]), 50);
-    console.log(`  ${kind.padEnd(8)} p50: tree ${mib(pick('tree', 'rss'))} / ${mib(pick('tree', 'pss'))}   main ${mib(pick('main', 'rss'))} / ${mib(pick('main', 'pss'))}   web ${mib(pick('web', 'rss'))} / ${mib(pick('web', 'pss'))}   network ${mib(pick('network', 'rss'))} / ${mib(pick('network', 'pss'))}`);
+    const pick = (key, field) =>
+      percentile(
+        pairs.map((pair) => pair[kind][key][field]),
+        50,
+      );
+    console.log(
+      `  ${kind.padEnd(8)} p50: tree ${mib(pick('tree', 'rss'))} / ${mib(pick('tree', 'pss'))}   main ${mib(pick('main', 'rss'))} / ${mib(pick('main', 'pss'))}   web ${mib(pick('web', 'rss'))} / ${mib(pick('web', 'pss'))}   network ${mib(pick('network', 'rss'))} / ${mib(pick('network', 'pss'))}`,
+    );
   }
 }
 

@@ -52,8 +52,15 @@ export async function startFourSeatGame(driver: WebDriver): Promise<void> {
   await shown(driver, By.xpath("//h1[normalize-space(.)='Memory Four']"));
   for (let i = 0; i < 3; i += 1) await click(driver, 'Add dev player');
   await driver.wait(async () => (await driver.findElements(By.css('.lobby-seat--empty'))).length === 0, waitLimitMs);
-  const deck = await shown(driver, By.xpath("//label[normalize-space(.)='Your deck']//select | //select[@id=//label[normalize-space(.)='Your deck']/@for]"));
-  await (await deck.findElement(By.xpath(`.//option[normalize-space(.)=${literal(`${DECK.name} — ${DECK.commander}`)}]`))).click();
+  const deck = await shown(
+    driver,
+    By.xpath(
+      "//label[normalize-space(.)='Your deck']//select | //select[@id=//label[normalize-space(.)='Your deck']/@for]",
+    ),
+  );
+  await (
+    await deck.findElement(By.xpath(`.//option[normalize-space(.)=${literal(`${DECK.name} — ${DECK.commander}`)}]`))
+  ).click();
   await click(driver, 'Set Ready');
   const start = await shown(driver, By.xpath(buttonPath('Start Game')));
   await driver.wait(until.elementIsEnabled(start), waitLimitMs, 'Start Game stays disabled');
@@ -73,19 +80,24 @@ const own = '.commander-board--own';
  * step waits for the table to show its outcome, so every action has been applied before the next one.
  */
 export async function playTableActions(driver: WebDriver, count: number): Promise<void> {
-  const text = (selector: string) => driver.executeScript<string>('return document.querySelector(arguments[0])?.textContent ?? "";', selector);
+  const text = (selector: string) =>
+    driver.executeScript<string>('return document.querySelector(arguments[0])?.textContent ?? "";', selector);
   const changes = async (selector: string, act: () => Promise<void>) => {
     const before = await text(selector);
     await act();
     await driver.wait(async () => (await text(selector)) !== before, waitLimitMs, `${selector} did not change`);
   };
-  const doubleClick = async (element: WebElement) => driver.actions().pause(doubleClickGapMs).doubleClick(element).perform();
+  const doubleClick = async (element: WebElement) =>
+    driver.actions().pause(doubleClickGapMs).doubleClick(element).perform();
   const life = `${own} .player-hud__life .player-hud__value`;
   const pool = `${own} [data-mana-color="W"] .mana-pool__amount`;
   const hand = '.hand-row__count';
   // The pool's steppers show while the pointer is over the colour.
   const mana = async (name: string) => {
-    await driver.actions().move({ origin: await shown(driver, By.css(`${own} [data-mana-color="W"]`)) }).perform();
+    await driver
+      .actions()
+      .move({ origin: await shown(driver, By.css(`${own} [data-mana-color="W"]`)) })
+      .perform();
     await (await shown(driver, By.css(`${own} [data-mana-color="W"] [aria-label="${name}"]`))).click();
   };
   const draw = () => changes(hand, async () => (await shown(driver, By.css(`${own} .zone-pile--library`))).click());
@@ -96,7 +108,12 @@ export async function playTableActions(driver: WebDriver, count: number): Promis
     async () => {
       const before = await text(hand);
       await doubleClick(await shown(driver, By.css('.hand-row [role="button"]')));
-      const played = await driver.wait(async () => (await text(hand)) !== before, 3000).then(() => true, () => false);
+      const played = await driver
+        .wait(async () => (await text(hand)) !== before, 3000)
+        .then(
+          () => true,
+          () => false,
+        );
       if (!played) {
         await driver.actions().sendKeys(Key.ESCAPE).perform();
         await draw();
@@ -104,9 +121,12 @@ export async function playTableActions(driver: WebDriver, count: number): Promis
     },
     () => changes(life, () => click(driver, 'Gain one life')),
     () => changes(pool, () => mana('Add white mana')),
-    (i) => changes('.game-log__entries', async () => {
-      await (await shown(driver, By.css('[aria-label="Game chat message"]'))).sendKeys(`Line ${i} of the memory benchmark`, Key.ENTER);
-    }),
+    (i) =>
+      changes('.game-log__entries', async () => {
+        await (
+          await shown(driver, By.css('[aria-label="Game chat message"]'))
+        ).sendKeys(`Line ${i} of the memory benchmark`, Key.ENTER);
+      }),
     () => changes(life, () => click(driver, 'Lose one life')),
   ];
   for (let i = 0; i < count; i += 1) await steps[i % steps.length](Math.floor(i / steps.length));

@@ -133,7 +133,9 @@ for (const { total, start, history } of tables) {
   if (total === 400) {
     lines.push('  by action type (actions in the mix, p50, p99):');
     for (const [type, samples] of [...m.byType].sort((a, b) => b[1].length - a[1].length)) {
-      lines.push(`    ${type.padEnd(16)} ${String(samples.length / ROUNDS).padStart(5)} ${fmt(percentile(samples, 0.5))} µs ${fmt(percentile(samples, 0.99))} µs`);
+      lines.push(
+        `    ${type.padEnd(16)} ${String(samples.length / ROUNDS).padStart(5)} ${fmt(percentile(samples, 0.5))} µs ${fmt(percentile(samples, 0.99))} µs`,
+      );
     }
     const hand = zoneCards(start, 'u1', 'hand');
     const moved = applyTableAction(start, { type: 'MOVE_CARD', cardId: hand[1].id, zone: 'battlefield', x: 40, y: 55 });
@@ -145,6 +147,10 @@ for (const { total, start, history } of tables) {
 
 describe('folding the game mix', () => {
   for (const { start, history } of tables) {
-    bench(`${history.length} actions, ${Object.keys(start.cards).length} cards`, () => void history.reduce(applyTableAction, start), { iterations: 5 });
+    bench(
+      `${history.length} actions, ${Object.keys(start.cards).length} cards`,
+      () => void history.reduce(applyTableAction, start),
+      { iterations: 5 },
+    );
   }
 });

@@ -16,7 +16,11 @@ const script = path.join(home, 'store-bench.js');
 
 const require = createRequire(path.join(top, 'web/package.json'));
 const { rolldown } = await import(require.resolve('rolldown'));
-const bundle = await rolldown({ input: path.join(import.meta.dirname, 'storeInWindow.page.ts'), platform: 'browser', transform: { define: { 'import.meta.env': '{}' } } });
+const bundle = await rolldown({
+  input: path.join(import.meta.dirname, 'storeInWindow.page.ts'),
+  platform: 'browser',
+  transform: { define: { 'import.meta.env': '{}' } },
+});
 await bundle.write({ file: script, format: 'iife' });
 await bundle.close();
 

@@ -7,12 +7,18 @@ interface ProbeWindow {
   webkit: { messageHandlers: { qmTestLog: { postMessage(text: string): void } } };
 }
 
-const send = (record: object) => (window as unknown as ProbeWindow).webkit.messageHandlers.qmTestLog.postMessage(JSON.stringify(record));
+const send = (record: object) =>
+  (window as unknown as ProbeWindow).webkit.messageHandlers.qmTestLog.postMessage(JSON.stringify(record));
 
 async function run(): Promise<void> {
   try {
     // The page's clock counts whole milliseconds: small documents are timed in batches.
-    await runStoreBench(window.localStorage, 'real window (WebKitGTK, local storage)', (line) => send({ event: 'line', line }), [25, 4, 1]);
+    await runStoreBench(
+      window.localStorage,
+      'real window (WebKitGTK, local storage)',
+      (line) => send({ event: 'line', line }),
+      [25, 4, 1],
+    );
     send({ event: 'done' });
   } catch (error) {
     send({ event: 'failed', error: error instanceof Error ? error.message : String(error) });

@@ -44,12 +44,20 @@ function lobby(i: number, now: number): Lobby {
       deckId: `deck-${i}-${s}`,
       deckName: 'Elves',
       commander: 'Lathril, Blade of the Elves',
-      cards: [{ name: 'Forest', quantity: 40 }, { name: 'Sol Ring', quantity: 1 }],
+      cards: [
+        { name: 'Forest', quantity: 40 },
+        { name: 'Sol Ring', quantity: 1 },
+      ],
       ready: s > 0,
       host: s === 0,
       bot: false,
     })),
-    messages: Array.from({ length: 4 }, (_, m) => ({ id: `message-${i}-${m}`, author: 'Player', text: 'Ready when you are.', createdAt: now })),
+    messages: Array.from({ length: 4 }, (_, m) => ({
+      id: `message-${i}-${m}`,
+      author: 'Player',
+      text: 'Ready when you are.',
+      createdAt: now,
+    })),
     createdAt: now,
     lastActivityAt: now,
   };
@@ -105,7 +113,11 @@ function percentile(samples: number[], p: number): number {
   return sorted[Math.min(sorted.length - 1, Math.round(p * (sorted.length - 1)))];
 }
 
-export const STORE_SIZES = [['50 KB', 50_000, 200], ['500 KB', 500_000, 60], ['2 MB', 2_000_000, 20]] as const;
+export const STORE_SIZES = [
+  ['50 KB', 50_000, 200],
+  ['500 KB', 500_000, 60],
+  ['2 MB', 2_000_000, 20],
+] as const;
 
 /**
  * Runs every size; `report` receives each printed line. Where the clock counts only whole
@@ -131,7 +143,11 @@ export async function runStoreBench(
       ['read floor', '', () => void JSON.parse(storage.getItem(PLATFORM_KEY)!)],
       ['getLobby', 'read floor', () => platform.getLobby(middle)],
       ['listPublicLobbies', 'read floor', () => platform.listPublicLobbies()],
-      ['write floor', '', () => storage.setItem(PLATFORM_KEY, JSON.stringify(JSON.parse(storage.getItem(PLATFORM_KEY)!)))],
+      [
+        'write floor',
+        '',
+        () => storage.setItem(PLATFORM_KEY, JSON.stringify(JSON.parse(storage.getItem(PLATFORM_KEY)!))),
+      ],
       ['touchLobby', 'write floor', () => platform.touchLobby(middle)],
     ];
     const random = seededRandom(index + 1);
@@ -165,12 +181,16 @@ export async function runStoreBench(
     samples.set('getLobby, new text', fresh);
     ops.push(['getLobby, new text', 'read floor', () => undefined]);
 
-    report(`${place}: store document of ${label} (${stored.length} characters as the store wrote it, ${lobbies.length} lobbies), ${rounds} rounds${batch > 1 ? `, each sample the mean of ${batch} runs in a row` : ''}:`);
+    report(
+      `${place}: store document of ${label} (${stored.length} characters as the store wrote it, ${lobbies.length} lobbies), ${rounds} rounds${batch > 1 ? `, each sample the mean of ${batch} runs in a row` : ''}:`,
+    );
     for (const [name, floor] of ops) {
       const s = samples.get(name)!;
       const p50 = percentile(s, 0.5);
       const ratio = floor ? `  x${(p50 / percentile(samples.get(floor)!, 0.5)).toFixed(2)} of the ${floor} at p50` : '';
-      report(`  ${name.padEnd(18)} p50 ${p50.toFixed(3).padStart(8)} ms  p99 ${percentile(s, 0.99).toFixed(3).padStart(8)} ms${ratio}`);
+      report(
+        `  ${name.padEnd(18)} p50 ${p50.toFixed(3).padStart(8)} ms  p99 ${percentile(s, 0.99).toFixed(3).padStart(8)} ms${ratio}`,
+      );
     }
   }
 }

@@ -61,7 +61,10 @@ function alternate(variants: { name: string; run: () => unknown }[], rounds: num
   const folds = alternate(
     [
       { name: 'bare fold', run: bareFold },
-      ...pendingLists.map(({ count, pending }) => ({ name: `reconcileHistory, ${count} pending`, run: () => syncFold(pending) })),
+      ...pendingLists.map(({ count, pending }) => ({
+        name: `reconcileHistory, ${count} pending`,
+        run: () => syncFold(pending),
+      })),
     ],
     30,
   );
@@ -84,7 +87,9 @@ function alternate(variants: { name: string; run: () => unknown }[], rounds: num
   );
   console.log(`one poll answer of 10 new entries at sequence ${LENGTH}, 2,000 alternating rounds (ms):`);
   for (const [name, samples] of polls) {
-    console.log(`  ${name.padEnd(28)} p50 ${percentile(samples, 50).toFixed(3)}  p99 ${percentile(samples, 99).toFixed(3)}  (goal < 2)`);
+    console.log(
+      `  ${name.padEnd(28)} p50 ${percentile(samples, 50).toFixed(3)}  p99 ${percentile(samples, 99).toFixed(3)}  (goal < 2)`,
+    );
   }
 }
 

@@ -52,7 +52,14 @@ function layout(seats: string[]): unknown[] {
     for (let i = 0; i < 25; i += 1) {
       const cardId = `${seat}-card-${i}`;
       onField.push(cardId);
-      actions.push({ type: 'MOVE_CARD', cardId, zone: 'battlefield', x: 10 + (i % 5) * 18, y: 15 + Math.floor(i / 5) * 17, zIndex: i });
+      actions.push({
+        type: 'MOVE_CARD',
+        cardId,
+        zone: 'battlefield',
+        x: 10 + (i % 5) * 18,
+        y: 15 + Math.floor(i / 5) * 17,
+        zIndex: i,
+      });
     }
   });
   for (let k = 0; k < 30; k += 1) {
@@ -61,8 +68,14 @@ function layout(seats: string[]): unknown[] {
     actions.push({ type: 'ATTACH_CARD', cardId: `${seat}-card-${10 + n}`, targetCardId: `${seat}-card-${n}` });
   }
   for (let k = 0; k < 40; k += 1) {
-    const to = k % 5 === 0 ? { kind: 'player', id: seats[(k + 1) % 4] } : { kind: 'card', id: onField[(k * 7 + 3) % onField.length] };
-    actions.push({ type: 'ADD_ARROW', arrow: { id: `arrow-${k}`, from: { kind: 'card', id: onField[(k * 13) % onField.length] }, to } });
+    const to =
+      k % 5 === 0
+        ? { kind: 'player', id: seats[(k + 1) % 4] }
+        : { kind: 'card', id: onField[(k * 7 + 3) % onField.length] };
+    actions.push({
+      type: 'ADD_ARROW',
+      arrow: { id: `arrow-${k}`, from: { kind: 'card', id: onField[(k * 13) % onField.length] }, to },
+    });
   }
   actions.push({ type: 'DRAW_CARD', playerId: seats[0], count: 7 });
   return actions;
@@ -109,7 +122,8 @@ try {
     const floor = document.createElement('div');
     floor.id = 'bench-floor';
     floor.textContent = 'floor';
-    floor.style.cssText = 'position: fixed; left: 4px; bottom: 4px; width: 60px; height: 40px; z-index: 5000; background: #334; user-select: none;';
+    floor.style.cssText =
+      'position: fixed; left: 4px; bottom: 4px; width: 60px; height: 40px; z-index: 5000; background: #334; user-select: none;';
     floor.addEventListener('dblclick', () => floor.classList.toggle('tapped'));
     document.body.append(floor);
   });
@@ -119,14 +133,25 @@ try {
     page.evaluate((sel) => {
       const el = document.querySelector(sel)!;
       const r = el.getBoundingClientRect();
-      for (const [fx, fy] of [[0.5, 0.5], [0.3, 0.3], [0.7, 0.3], [0.3, 0.7], [0.7, 0.7], [0.15, 0.15], [0.85, 0.85]]) {
+      for (const [fx, fy] of [
+        [0.5, 0.5],
+        [0.3, 0.3],
+        [0.7, 0.3],
+        [0.3, 0.7],
+        [0.7, 0.7],
+        [0.15, 0.15],
+        [0.85, 0.85],
+      ]) {
         const x = r.left + r.width * fx;
         const y = r.top + r.height * fy;
         if (el.contains(document.elementFromPoint(x, y))) return { x, y };
       }
       return null;
     }, selector);
-  const settle = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 30)))));
+  const settle = () =>
+    page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 30)))),
+    );
 
   /** Milliseconds from the first pointerdown to the target's class change and to the next frame after it. */
   async function doubleClick(selector: string, at: { x: number; y: number }) {
@@ -146,7 +171,12 @@ try {
           observer.disconnect();
           requestAnimationFrame(() => {
             const ms = window.__tableHarness.renderMs.slice(commits);
-            resolve({ dom: t1 - t0, frame: performance.now() - t0, commits: ms.length, renderMs: ms.reduce((a, b) => a + b, 0) });
+            resolve({
+              dom: t1 - t0,
+              frame: performance.now() - t0,
+              commits: ms.length,
+              renderMs: ms.reduce((a, b) => a + b, 0),
+            });
           });
         });
         observer.observe(document.body, { attributes: true, subtree: true, attributeFilter: ['class'] });
@@ -160,7 +190,14 @@ try {
   }
 
   await page.evaluate(() => (window.__tableHarness.renderMs = []));
-  const taps = { tableDom: [] as number[], tableFrame: [] as number[], floorDom: [] as number[], floorFrame: [] as number[], commits: [] as number[], renderMs: [] as number[] };
+  const taps = {
+    tableDom: [] as number[],
+    tableFrame: [] as number[],
+    floorDom: [] as number[],
+    floorFrame: [] as number[],
+    commits: [] as number[],
+    renderMs: [] as number[],
+  };
   const ratios = { dom: [] as number[], frame: [] as number[] };
   const floorAt = (await pointOn('#bench-floor'))!;
   let next = 0;
@@ -178,7 +215,8 @@ try {
     await page.waitForTimeout(100);
     const order = round % 2 === 0 ? ['table', 'floor'] : ['floor', 'table'];
     const got: Record<string, TapTiming> = {};
-    for (const which of order) got[which] = which === 'table' ? await doubleClick(card, cardAt) : await doubleClick('#bench-floor', floorAt);
+    for (const which of order)
+      got[which] = which === 'table' ? await doubleClick(card, cardAt) : await doubleClick('#bench-floor', floorAt);
     taps.tableDom.push(got.table.dom);
     taps.tableFrame.push(got.table.frame);
     taps.floorDom.push(got.floor.dom);
@@ -191,20 +229,27 @@ try {
 
   const renderMs = await page.evaluate(() => window.__tableHarness.renderMs);
   // Let every send arrive and be confirmed, then count commits while the table only polls.
-  const posts = () => services.requests.filter((r) => r.method === 'POST' && r.path === `/games/${GAME}/actions`).length;
+  const posts = () =>
+    services.requests.filter((r) => r.method === 'POST' && r.path === `/games/${GAME}/actions`).length;
   const setupPosts = layout(seats).length;
   while (posts() < setupPosts + taps.tableDom.length) await page.waitForTimeout(100);
   await page.waitForTimeout(1_000);
-  const pollsBefore = services.requests.filter((r) => r.method === 'GET' && r.path.startsWith(`/games/${GAME}/actions`)).length;
+  const pollsBefore = services.requests.filter(
+    (r) => r.method === 'GET' && r.path.startsWith(`/games/${GAME}/actions`),
+  ).length;
   await page.evaluate(() => (window.__tableHarness.commits = 0));
   await page.waitForTimeout(10_000);
   const idleCommits = await page.evaluate(() => window.__tableHarness.commits);
-  const idlePolls = services.requests.filter((r) => r.method === 'GET' && r.path.startsWith(`/games/${GAME}/actions`)).length - pollsBefore;
+  const idlePolls =
+    services.requests.filter((r) => r.method === 'GET' && r.path.startsWith(`/games/${GAME}/actions`)).length -
+    pollsBefore;
 
   const line = (name: string, samples: number[], unit = '') =>
     `  ${name.padEnd(44)} p50 ${percentile(samples, 50).toFixed(2).padStart(6)}${unit}  p99 ${percentile(samples, 99).toFixed(2).padStart(6)}${unit}`;
   const n = taps.tableDom.length;
-  console.log(`four-seat online table: 400 cards, ${shown.cards} on the battlefields (${shown.attached} attached), 40 arrows`);
+  console.log(
+    `four-seat online table: 400 cards, ${shown.cards} on the battlefields (${shown.attached} attached), 40 arrows`,
+  );
   console.log(
     `real double-click (press, release, press, release through the browser's input) to the tap drawn, ${n} alternating rounds, 100 ms apart; from the first pointerdown (ms):`,
   );

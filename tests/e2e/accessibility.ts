@@ -11,7 +11,13 @@ const axeSource: string = require('axe-core').source;
 export async function seriousViolations(page: Page): Promise<string[]> {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
   const results = await page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run(): Promise<{ violations: Array<{ id: string; impact: string; nodes: Array<{ target: unknown }> }> }> } }).axe;
+    const axe = (
+      window as unknown as {
+        axe: {
+          run(): Promise<{ violations: Array<{ id: string; impact: string; nodes: Array<{ target: unknown }> }> }>;
+        };
+      }
+    ).axe;
     return (await axe.run()).violations;
   });
   return results
@@ -26,8 +32,18 @@ export async function seriousViolations(page: Page): Promise<string[]> {
 export async function seriousViolationsIn(page: PageDriver): Promise<string[]> {
   const results = await page.evaluate(async (source) => {
     if (!('axe' in window)) (0, eval)(source);
-    const axe = (window as unknown as { axe: { run(): Promise<{ violations: Array<{ id: string; impact: string; nodes: Array<{ target: unknown }> }> }> } }).axe;
-    return (await axe.run()).violations.map(({ id, impact, nodes }) => ({ id, impact, targets: nodes.map((n) => JSON.stringify(n.target)) }));
+    const axe = (
+      window as unknown as {
+        axe: {
+          run(): Promise<{ violations: Array<{ id: string; impact: string; nodes: Array<{ target: unknown }> }> }>;
+        };
+      }
+    ).axe;
+    return (await axe.run()).violations.map(({ id, impact, nodes }) => ({
+      id,
+      impact,
+      targets: nodes.map((n) => JSON.stringify(n.target)),
+    }));
   }, axeSource);
   return results
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')

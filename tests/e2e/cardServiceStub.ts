@@ -26,8 +26,25 @@ export interface CardServiceStub {
 function selfSignedCertificate(): { key: Buffer; cert: Buffer } {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'qm-card-stub-'));
   try {
-    execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', `/CN=${CARD_SERVICE_HOST}`,
-      '-keyout', path.join(dir, 'key.pem'), '-out', path.join(dir, 'cert.pem')], { stdio: 'ignore' });
+    execFileSync(
+      'openssl',
+      [
+        'req',
+        '-x509',
+        '-newkey',
+        'rsa:2048',
+        '-nodes',
+        '-days',
+        '1',
+        '-subj',
+        `/CN=${CARD_SERVICE_HOST}`,
+        '-keyout',
+        path.join(dir, 'key.pem'),
+        '-out',
+        path.join(dir, 'cert.pem'),
+      ],
+      { stdio: 'ignore' },
+    );
     return { key: readFileSync(path.join(dir, 'key.pem')), cert: readFileSync(path.join(dir, 'cert.pem')) };
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -44,17 +61,33 @@ export async function startCardServiceStub(): Promise<CardServiceStub> {
     const url = new URL(request.url ?? '/', `https://${CARD_SERVICE_HOST}`);
     if (url.pathname === '/bulk-data') {
       response.writeHead(200, { ...headers, 'Content-Type': 'application/json' });
-      response.end(JSON.stringify({ object: 'list', has_more: false, data: [
-        { type: 'default_cards', download_uri: `https://${CARD_SERVICE_HOST}/files/wrong.json` },
-        { type: 'oracle_cards', updated_at: '2026-12-01T09:00:00.000+00:00', size: file.length * 6, compressed_size: file.length,
-          download_uri: `https://${CARD_SERVICE_HOST}/files/oracle-cards.json`, jsonl_download_uri: `https://${CARD_SERVICE_HOST}${FILE_PATH}` },
-      ] }));
+      response.end(
+        JSON.stringify({
+          object: 'list',
+          has_more: false,
+          data: [
+            { type: 'default_cards', download_uri: `https://${CARD_SERVICE_HOST}/files/wrong.json` },
+            {
+              type: 'oracle_cards',
+              updated_at: '2026-12-01T09:00:00.000+00:00',
+              size: file.length * 6,
+              compressed_size: file.length,
+              download_uri: `https://${CARD_SERVICE_HOST}/files/oracle-cards.json`,
+              jsonl_download_uri: `https://${CARD_SERVICE_HOST}${FILE_PATH}`,
+            },
+          ],
+        }),
+      );
       return;
     }
     if (url.pathname === FILE_PATH) {
       const bytes = file;
       const wait = hold ? gate : undefined;
-      response.writeHead(200, { ...headers, 'Content-Type': 'application/gzip', 'Content-Length': String(bytes.length) });
+      response.writeHead(200, {
+        ...headers,
+        'Content-Type': 'application/gzip',
+        'Content-Length': String(bytes.length),
+      });
       const half = Math.floor(bytes.length / 2);
       response.write(bytes.subarray(0, half));
       void (wait ?? Promise.resolve()).then(() => response.end(bytes.subarray(half)));
@@ -74,10 +107,11 @@ export async function startCardServiceStub(): Promise<CardServiceStub> {
       gate = new Promise((resolve) => (released = resolve));
     },
     release: () => released?.(),
-    stop: () => new Promise((resolve) => {
-      released?.();
-      server.closeAllConnections();
-      server.close(() => resolve());
-    }),
+    stop: () =>
+      new Promise((resolve) => {
+        released?.();
+        server.closeAllConnections();
+        server.close(() => resolve());
+      }),
   };
 }

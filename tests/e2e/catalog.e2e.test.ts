@@ -22,7 +22,10 @@ describe('the card library in Chromium', () => {
 
   it('installs from the card service, survives a reload, and keeps the catalog through failed installs', async () => {
     // The stub's certificate is its own; the browser is told to accept it for this test only.
-    const context = await chromium.browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 1600, height: 1000 } });
+    const context = await chromium.browser.newContext({
+      ignoreHTTPSErrors: true,
+      viewport: { width: 1600, height: 1000 },
+    });
     const page = await context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));

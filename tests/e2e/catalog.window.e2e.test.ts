@@ -47,16 +47,26 @@ describe('the card library in the real window', () => {
         await start();
       },
       click: async (selector) => {
-        const element = await driver().wait(until.elementLocated(By.css(selector)), waitLimitMs, `no element matches ${selector}`);
+        const element = await driver().wait(
+          until.elementLocated(By.css(selector)),
+          waitLimitMs,
+          `no element matches ${selector}`,
+        );
         await driver().wait(until.elementIsVisible(element), waitLimitMs);
         await element.click();
       },
       // Read without waiting: the journey polls, and an element may go away between two calls.
-      text: (selector) => driver().executeScript<string | null>(
-        'const found = document.querySelector(arguments[0]); return found ? found.textContent : null;', selector),
-      attribute: (selector, name) => driver().executeScript<string | null>(
-        'const found = document.querySelector(arguments[0]); return found ? found.getAttribute(arguments[1]) : null;',
-        selector, name),
+      text: (selector) =>
+        driver().executeScript<string | null>(
+          'const found = document.querySelector(arguments[0]); return found ? found.textContent : null;',
+          selector,
+        ),
+      attribute: (selector, name) =>
+        driver().executeScript<string | null>(
+          'const found = document.querySelector(arguments[0]); return found ? found.getAttribute(arguments[1]) : null;',
+          selector,
+          name,
+        ),
       script: async <T>(body: string) => {
         const outcome = (await driver().executeAsyncScript(
           `const done = arguments[arguments.length - 1];

@@ -24,7 +24,12 @@ const STATUS = '.card-download__status';
 const ALERT = '.card-download__error';
 const BAR = '[role="progressbar"]';
 
-async function waitFor<T>(what: string, probe: () => Promise<T>, done: (value: T) => boolean, timeout = 20_000): Promise<T> {
+async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T>,
+  done: (value: T) => boolean,
+  timeout = 20_000,
+): Promise<T> {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await probe();
@@ -35,15 +40,34 @@ async function waitFor<T>(what: string, probe: () => Promise<T>, done: (value: T
 }
 
 const card = (name: string, extra: Record<string, unknown> = {}) => ({
-  object: 'card', id: `id-${name}`, name, mana_cost: '{1}{G}', color_identity: ['G'], type_line: 'Creature — Elf',
+  object: 'card',
+  id: `id-${name}`,
+  name,
+  mana_cost: '{1}{G}',
+  color_identity: ['G'],
+  type_line: 'Creature — Elf',
   oracle_text: 'A card of the test catalog, with enough rules text to give the file some weight. '.repeat(4),
-  power: '2', toughness: '2', set: 'tst', set_name: 'Test Set', collector_number: '1', released_at: '2020-01-01', artist: 'Test',
-  image_uris: { normal: `https://img.test/normal/${encodeURIComponent(name)}.jpg` }, ...extra,
+  power: '2',
+  toughness: '2',
+  set: 'tst',
+  set_name: 'Test Set',
+  collector_number: '1',
+  released_at: '2020-01-01',
+  artist: 'Test',
+  image_uris: { normal: `https://img.test/normal/${encodeURIComponent(name)}.jpg` },
+  ...extra,
 });
 
 /** A gzipped JSON-lines bulk file: a split card and 3,000 more, 3,003 records in all. */
 export function catalogFile(): { bytes: Uint8Array; records: number } {
-  const cards = [card('Fire // Ice', { card_faces: [{ name: 'Fire', type_line: 'Instant' }, { name: 'Ice', type_line: 'Instant' }] })];
+  const cards = [
+    card('Fire // Ice', {
+      card_faces: [
+        { name: 'Fire', type_line: 'Instant' },
+        { name: 'Ice', type_line: 'Instant' },
+      ],
+    }),
+  ];
   for (let i = 0; i < 3000; i++) cards.push(card(`Test Card ${i}`));
   return { bytes: gzipSync(cards.map((c) => JSON.stringify(c)).join('\n') + '\n'), records: 3003 };
 }
@@ -72,17 +96,29 @@ export async function catalogInstallJourney(page: JourneyPage, service: CardServ
   // An empty file is a failure, and the dialog can be used again.
   service.serveFile(gzipSync(new Uint8Array()));
   await page.open();
-  await waitFor('the install dialog', () => page.text(`${DIALOG} h2`), (text) => text === 'Install the Magic card library');
+  await waitFor(
+    'the install dialog',
+    () => page.text(`${DIALOG} h2`),
+    (text) => text === 'Install the Magic card library',
+  );
   expect(await page.text(STATUS)).toBe('Ready to install');
   await page.click(PRIMARY);
-  await waitFor('the empty-file alert', () => page.text(ALERT), (text) => text === 'The card catalog download holds no cards.');
+  await waitFor(
+    'the empty-file alert',
+    () => page.text(ALERT),
+    (text) => text === 'The card catalog download holds no cards.',
+  );
   expect(await page.script(`return localStorage.getItem('${MARKER}');`)).toBeNull();
   expect(await page.text(PRIMARY)).toBe('Download card library');
 
   // The full file, held halfway so the progress can be seen.
   service.serveFile(bytes, true);
   await page.click(PRIMARY);
-  const value = await waitFor('download progress', () => page.attribute(BAR, 'aria-valuenow'), (v) => Number(v) > 5);
+  const value = await waitFor(
+    'download progress',
+    () => page.attribute(BAR, 'aria-valuenow'),
+    (v) => Number(v) > 5,
+  );
   expect(Number(value)).toBeLessThanOrEqual(65);
   expect(await page.text(STATUS)).toMatch(/^Downloading card catalog… \d+ MB$/);
   expect(await page.text(PRIMARY)).toBe('Installing…');
@@ -102,10 +138,17 @@ export async function catalogInstallJourney(page: JourneyPage, service: CardServ
   service.release();
   // The count is written in the page's own locale (the window under a C locale has no group separator).
   const ready = `${await page.script<string>(`return (${records}).toLocaleString();`)} cards are ready.`;
-  const seen = await waitFor('the ready text', () => page.script<{ status: string | null; value: string | null }[]>('return window.__statusSeen;'),
-    (shown) => shown.some(({ status }) => status === ready));
+  const seen = await waitFor(
+    'the ready text',
+    () => page.script<{ status: string | null; value: string | null }[]>('return window.__statusSeen;'),
+    (shown) => shown.some(({ status }) => status === ready),
+  );
   expect(seen.find(({ status }) => status === ready)?.value).toBe('100');
-  await waitFor('the dialog to close', () => page.text(DIALOG), (text) => text === null);
+  await waitFor(
+    'the dialog to close',
+    () => page.text(DIALOG),
+    (text) => text === null,
+  );
   const installed = await page.script<{ name: string; otherFaceName: string; count: number }>(readStoredCard('ice'));
   expect(installed).toEqual({ name: 'Ice', otherFaceName: 'Fire', count: records });
   const marker = await page.script<string>(`return localStorage.getItem('${MARKER}');`);
@@ -113,7 +156,11 @@ export async function catalogInstallJourney(page: JourneyPage, service: CardServ
 
   // The next start counts as installed: the root does not offer the library again.
   await page.reload();
-  await waitFor('the sign-in screen', () => page.text('.quil-auth h1'), (text) => text !== null);
+  await waitFor(
+    'the sign-in screen',
+    () => page.text('.quil-auth h1'),
+    (text) => text !== null,
+  );
   await new Promise((resolve) => setTimeout(resolve, 750));
   expect(await page.text(DIALOG)).toBeNull();
 
@@ -121,15 +168,27 @@ export async function catalogInstallJourney(page: JourneyPage, service: CardServ
   service.serveFile(bytes.subarray(0, Math.floor(bytes.length / 2)));
   await page.script(`localStorage.removeItem('${MARKER}'); return null;`);
   await page.reload();
-  await waitFor('the install dialog', () => page.text(`${DIALOG} h2`), (text) => text !== null);
+  await waitFor(
+    'the install dialog',
+    () => page.text(`${DIALOG} h2`),
+    (text) => text !== null,
+  );
   await page.click(PRIMARY);
-  await waitFor('the failure alert', () => page.text(ALERT), (text) => text !== null && text !== '');
+  await waitFor(
+    'the failure alert',
+    () => page.text(ALERT),
+    (text) => text !== null && text !== '',
+  );
   expect(await page.script(readStoredCard('ice'))).toEqual(installed);
 
   // With its marker back, the old catalog counts as installed again: nothing of it was lost.
   await page.script(`localStorage.setItem('${MARKER}', ${JSON.stringify(marker)}); return null;`);
   await page.reload();
-  await waitFor('the sign-in screen', () => page.text('.quil-auth h1'), (text) => text !== null);
+  await waitFor(
+    'the sign-in screen',
+    () => page.text('.quil-auth h1'),
+    (text) => text !== null,
+  );
   await new Promise((resolve) => setTimeout(resolve, 750));
   expect(await page.text(DIALOG)).toBeNull();
 }

@@ -44,80 +44,89 @@ describe('Vintage Cube in local play', () => {
     await page.setViewportSize({ width: 1600, height: 1000 });
   };
 
-  it('drafts three packs, builds and submits a deck, plays a tabletop duel and reaches round two', { timeout: 240_000 }, async () => {
-    await page.goto(server.url);
-    await dismissCatalogOffer(page);
-    await waitForSignIn(driver);
-    await register(driver, ann);
-    await openCubePage(page);
-    await driver.waitForText('Three packs. Forty-card decks. One champion.');
-    const source = page.getByRole('link', { name: /MTGO · 540 cards/ });
-    expect(await source.getAttribute('target')).toBe('_blank');
-    await driver.waitForText('Local development: use dev players, or accounts in this browser. For friends, run the online backend.');
-    await checkScreen('cube-menu');
+  it(
+    'drafts three packs, builds and submits a deck, plays a tabletop duel and reaches round two',
+    { timeout: 240_000 },
+    async () => {
+      await page.goto(server.url);
+      await dismissCatalogOffer(page);
+      await waitForSignIn(driver);
+      await register(driver, ann);
+      await openCubePage(page);
+      await driver.waitForText('Three packs. Forty-card decks. One champion.');
+      const source = page.getByRole('link', { name: /MTGO · 540 cards/ });
+      expect(await source.getAttribute('target')).toBe('_blank');
+      await driver.waitForText(
+        'Local development: use dev players, or accounts in this browser. For friends, run the online backend.',
+      );
+      await checkScreen('cube-menu');
 
-    await page.getByLabel('Players', { exact: true }).selectOption('4');
-    await driver.click('Create Vintage Cube lobby');
-    await driver.waitForText('Gather your table');
-    expect(await page.getByRole('button', { name: 'Start draft' }).isDisabled()).toBe(true);
-    for (let i = 0; i < 3; i += 1) await driver.click('Add dev player');
-    await driver.waitForText('4/4 players');
-    expect(await page.getByRole('button', { name: 'Add dev player' }).isDisabled()).toBe(true);
-    await checkScreen('cube-waiting');
-    await driver.click('Start draft');
+      await page.getByLabel('Players', { exact: true }).selectOption('4');
+      await driver.click('Create Vintage Cube lobby');
+      await driver.waitForText('Gather your table');
+      expect(await page.getByRole('button', { name: 'Start draft' }).isDisabled()).toBe(true);
+      for (let i = 0; i < 3; i += 1) await driver.click('Add dev player');
+      await driver.waitForText('4/4 players');
+      expect(await page.getByRole('button', { name: 'Add dev player' }).isDisabled()).toBe(true);
+      await checkScreen('cube-waiting');
+      await driver.click('Start draft');
 
-    await page.locator('#cube-drafting-title').waitFor();
-    expect(await draftHeading(page)).toBe('Pack 1 / 3 Pick 1 / 15');
-    await driver.waitForText('15 in pack · Pass left');
-    await checkScreen('cube-drafting');
-    for (let i = 0; i < 20; i += 1) await pickFirstCard(page);
-    expect(await draftHeading(page)).toBe('Pack 2 / 3 Pick 6 / 15');
-    await driver.waitForText('10 in pack · Pass right');
-    await driver.waitForText('Your pool · 20 cards');
+      await page.locator('#cube-drafting-title').waitFor();
+      expect(await draftHeading(page)).toBe('Pack 1 / 3 Pick 1 / 15');
+      await driver.waitForText('15 in pack · Pass left');
+      await checkScreen('cube-drafting');
+      for (let i = 0; i < 20; i += 1) await pickFirstCard(page);
+      expect(await draftHeading(page)).toBe('Pack 2 / 3 Pick 6 / 15');
+      await driver.waitForText('10 in pack · Pass right');
+      await driver.waitForText('Your pool · 20 cards');
 
-    // A reload resumes the open draft where it was.
-    await driver.reload();
-    await openCubePage(page);
-    await page.locator('#cube-drafting-title').waitFor();
-    expect(await draftHeading(page)).toBe('Pack 2 / 3 Pick 6 / 15');
-    expect(await pickUntilBuilding(page)).toBe(25);
+      // A reload resumes the open draft where it was.
+      await driver.reload();
+      await openCubePage(page);
+      await page.locator('#cube-drafting-title').waitFor();
+      expect(await draftHeading(page)).toBe('Pack 2 / 3 Pick 6 / 15');
+      expect(await pickUntilBuilding(page)).toBe(25);
 
-    await driver.waitForText('0 / 40 minimum');
-    expect(await page.getByRole('button', { name: 'Submit 0-card deck' }).isDisabled()).toBe(true);
-    const tiles = page.locator('.cube-builder__pool .cube-tile');
-    expect(await tiles.count()).toBe(45);
-    for (let i = 0; i < 23; i += 1) await tiles.nth(i).click();
-    await page.getByLabel('Island', { exact: true }).fill('17');
-    await driver.waitForText('Main deck · 40');
-    await checkScreen('cube-building');
+      await driver.waitForText('0 / 40 minimum');
+      expect(await page.getByRole('button', { name: 'Submit 0-card deck' }).isDisabled()).toBe(true);
+      const tiles = page.locator('.cube-builder__pool .cube-tile');
+      expect(await tiles.count()).toBe(45);
+      for (let i = 0; i < 23; i += 1) await tiles.nth(i).click();
+      await page.getByLabel('Island', { exact: true }).fill('17');
+      await driver.waitForText('Main deck · 40');
+      await checkScreen('cube-building');
 
-    // The working deck is kept across a reload.
-    await driver.reload();
-    await openCubePage(page);
-    await driver.waitForText('Main deck · 40');
-    expect(await page.getByLabel('Island', { exact: true }).inputValue()).toBe('17');
-    await page.getByLabel('Swamp', { exact: true }).fill('75');
-    expect(await page.getByLabel('Swamp', { exact: true }).inputValue()).toBe('60');
-    await page.getByLabel('Swamp', { exact: true }).fill('0');
+      // The working deck is kept across a reload.
+      await driver.reload();
+      await openCubePage(page);
+      await driver.waitForText('Main deck · 40');
+      expect(await page.getByLabel('Island', { exact: true }).inputValue()).toBe('17');
+      await page.getByLabel('Swamp', { exact: true }).fill('75');
+      expect(await page.getByLabel('Swamp', { exact: true }).inputValue()).toBe('60');
+      await page.getByLabel('Swamp', { exact: true }).fill('0');
 
-    await driver.click('Submit 40-card deck');
-    await driver.waitForText('Tournament bracket');
-    await driver.waitForText('One game per match · 20 life · both players confirm the winner.');
-    await driver.waitForText('Round 1');
-    await checkScreen('cube-bracket');
+      await driver.click('Submit 40-card deck');
+      await driver.waitForText('Tournament bracket');
+      await driver.waitForText('One game per match · 20 life · both players confirm the winner.');
+      await driver.waitForText('Round 1');
+      await checkScreen('cube-bracket');
 
-    await driver.click('Enter / resume duel');
-    await page.locator('.cube-duel').waitFor();
-    expect(await page.locator('.morvane-shell__nav').count()).toBe(1);
-    const lives = await page.locator('.player-hud__life .player-hud__value').allTextContents();
-    expect(lives.length).toBe(2);
-    expect(lives.every((life) => life === '20')).toBe(true);
-    await page.getByRole('button', { name: 'Back to bracket' }).click();
-    await driver.waitForText('Tournament bracket');
+      await driver.click('Enter / resume duel');
+      await page.locator('.cube-duel').waitFor();
+      expect(await page.locator('.morvane-shell__nav').count()).toBe(1);
+      const lives = await page.locator('.player-hud__life .player-hud__value').allTextContents();
+      expect(lives.length).toBe(2);
+      expect(lives.every((life) => life === '20')).toBe(true);
+      await page.getByRole('button', { name: 'Back to bracket' }).click();
+      await driver.waitForText('Tournament bracket');
 
-    await driver.click(`Winner: ${ann.displayName}`);
-    await page.getByRole('button', { name: /^Advance DEV: / }).first().click();
-    await driver.waitForText('Round 2');
-    await checkScreen('cube-bracket-round-two');
-  });
+      await driver.click(`Winner: ${ann.displayName}`);
+      await page
+        .getByRole('button', { name: /^Advance DEV: / })
+        .first()
+        .click();
+      await driver.waitForText('Round 2');
+      await checkScreen('cube-bracket-round-two');
+    },
+  );
 });

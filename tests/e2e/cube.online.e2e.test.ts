@@ -6,7 +6,15 @@ import { draftViewFor } from '../../web/draft';
 import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
 import { seriousViolations } from './accessibility';
 import { openCubePage } from './cubeJourney';
-import { ann, dismissCatalogOffer, playwrightDriver, register, waitForSignIn, type Account, type JourneyDriver } from './journeys';
+import {
+  ann,
+  dismissCatalogOffer,
+  playwrightDriver,
+  register,
+  waitForSignIn,
+  type Account,
+  type JourneyDriver,
+} from './journeys';
 import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
 import { screenshotAtBothSizes } from './screens';
 import { launchChromium, type BrowserSession } from './support';
@@ -41,7 +49,10 @@ describe('Vintage Cube against the online services', () => {
 
   /** A fresh browser profile with the account registered and the cube page open. */
   async function player(account: Account): Promise<{ page: Page; driver: JourneyDriver }> {
-    const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 }, reducedMotion: 'reduce' });
+    const context = await chromium.browser.newContext({
+      viewport: { width: 1600, height: 1000 },
+      reducedMotion: 'reduce',
+    });
     contexts.push(context);
     await context.route('https://api.scryfall.com/**', (route) => route.abort());
     const page = await context.newPage();
@@ -81,12 +92,21 @@ describe('Vintage Cube against the online services', () => {
     // guest leaves the page first, so that the host's poll is the one to meet the older answer.
     await host.driver.waitForText('2/2 players');
     await guest.page.close();
-    const isDraftPoll = (r: { url(): string; request(): { method(): string } }) => r.url().endsWith(`/api/cubes/${draftId}`) && r.request().method() === 'GET';
-    const older = host.page.waitForResponse(async (r) => isDraftPoll(r) && (await r.json()).revision === olderView.revision);
-    server.answerOnce(`GET /api/cubes/${draftId}`, { status: 200, contentType: 'application/json', body: JSON.stringify(olderView) });
+    const isDraftPoll = (r: { url(): string; request(): { method(): string } }) =>
+      r.url().endsWith(`/api/cubes/${draftId}`) && r.request().method() === 'GET';
+    const older = host.page.waitForResponse(
+      async (r) => isDraftPoll(r) && (await r.json()).revision === olderView.revision,
+    );
+    server.answerOnce(`GET /api/cubes/${draftId}`, {
+      status: 200,
+      contentType: 'application/json',
+      body: JSON.stringify(olderView),
+    });
     expect(await (await older).json()).toMatchObject({ players: [{ id: annId }] });
     // Checked within a few frames of that answer, well before the next poll could restore the view.
-    await host.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await host.page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+    );
     await host.page.waitForTimeout(100);
     expect(await host.page.getByText('2/2 players', { exact: true }).count()).toBe(1);
     expect(await host.page.getByRole('button', { name: 'Start draft' }).isEnabled()).toBe(true);

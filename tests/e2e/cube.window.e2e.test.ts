@@ -56,7 +56,10 @@ describe('Vintage Cube in the real window', () => {
     await page.click('.cube-actions button:last-child');
     await waitForText(page, '#cube-drafting-title', 'Pack 1 / 3 Pick 1 / 15');
 
-    const firstCard = await page.evaluate(() => document.querySelector('.cube-grid--pack .cube-tile')?.getAttribute('aria-label') ?? '', null);
+    const firstCard = await page.evaluate(
+      () => document.querySelector('.cube-grid--pack .cube-tile')?.getAttribute('aria-label') ?? '',
+      null,
+    );
     await page.click('.cube-grid--pack .cube-tile');
     await waitForText(page, '#cube-drafting-title', 'Pack 1 / 3 Pick 2 / 15');
     await page.click('.cube-grid--pack .cube-tile');

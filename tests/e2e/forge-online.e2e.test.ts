@@ -11,32 +11,82 @@ import { brokenImages, manaBadgeNames, screenshotAtBothSizes, WINDOW_SIZES } fro
 import { launchChromium, type BrowserSession } from './support';
 
 const card = (id: string, name: string, extra: Record<string, unknown> = {}) => ({
-  id, name, tapped: false, counters: {}, chosenColors: [], protection: [], ...extra,
+  id,
+  name,
+  tapped: false,
+  counters: {},
+  chosenColors: [],
+  protection: [],
+  ...extra,
 });
 const seat = (id: string, forgeId: string, battlefield: unknown[], extra: Record<string, unknown> = {}) => ({
-  id, forgeId, life: 40, counters: {}, mana: {}, handCount: 6, libraryCount: 92, graveyard: [], exile: [], command: [],
-  commanders: [{ id: `${id}-c`, name: 'Atraxa, Praetors\' Voice', tax: 0 }], battlefield, commanderDamage: [], ...extra,
+  id,
+  forgeId,
+  life: 40,
+  counters: {},
+  mana: {},
+  handCount: 6,
+  libraryCount: 92,
+  graveyard: [],
+  exile: [],
+  command: [],
+  commanders: [{ id: `${id}-c`, name: "Atraxa, Praetors' Voice", tax: 0 }],
+  battlefield,
+  commanderDamage: [],
+  ...extra,
 });
 
 /** The board of the scripted match: a pod of four, or a duel of Ann and Bo. */
 function board(me: string, patch: Record<string, unknown>, duel = false) {
-  const others = duel ? [] : [
-    seat('u-cy', '3', [card('70', 'Sol Ring'), card('71', 'Island'), card('72', 'Island'), card('73', 'Face down')], { life: 31, mana: { U: 1 } }),
-    seat('u-di', '4', [], { life: 12, exile: [card('80', 'Dark Ritual')] }),
-  ];
+  const others = duel
+    ? []
+    : [
+        seat(
+          'u-cy',
+          '3',
+          [card('70', 'Sol Ring'), card('71', 'Island'), card('72', 'Island'), card('73', 'Face down')],
+          { life: 31, mana: { U: 1 } },
+        ),
+        seat('u-di', '4', [], { life: 12, exile: [card('80', 'Dark Ritual')] }),
+      ];
   return {
-    status: 'playing', seat: me, pending: false, activeSeat: me, turn: 3, phase: 'MAIN1', labels: {}, instruction: '', selection: [],
+    status: 'playing',
+    seat: me,
+    pending: false,
+    activeSeat: me,
+    turn: 3,
+    phase: 'MAIN1',
+    labels: {},
+    instruction: '',
+    selection: [],
     players: [
-      seat('u-bo', '2', [card('40', 'Serra Angel', { power: 4, toughness: 4 }), card('41', 'Plains'), card('42', 'Plains', { tapped: true })], {
-        graveyard: [card('60', 'Swords to Plowshares')], counters: { poison: 2 },
-      }),
-      seat(me, '1', [
-        card('10', 'Grizzly Bears', { power: 2, toughness: 2 }), card('11', 'Forest'), card('12', 'Llanowar Elves', { power: 1, toughness: 1, counters: { '+1/+1': 1 } }),
-        ...(duel ? [card('13', 'Elite Vanguard', { power: 2, toughness: 1 })] : []),
-      ], {
-        mana: { G: 2, C: 1 },
-        commanderDamage: [{ commanderId: 'u-bo-c', owner: 'u-bo', name: 'Atraxa, Praetors\' Voice', damage: 7 }],
-      }),
+      seat(
+        'u-bo',
+        '2',
+        [
+          card('40', 'Serra Angel', { power: 4, toughness: 4 }),
+          card('41', 'Plains'),
+          card('42', 'Plains', { tapped: true }),
+        ],
+        {
+          graveyard: [card('60', 'Swords to Plowshares')],
+          counters: { poison: 2 },
+        },
+      ),
+      seat(
+        me,
+        '1',
+        [
+          card('10', 'Grizzly Bears', { power: 2, toughness: 2 }),
+          card('11', 'Forest'),
+          card('12', 'Llanowar Elves', { power: 1, toughness: 1, counters: { '+1/+1': 1 } }),
+          ...(duel ? [card('13', 'Elite Vanguard', { power: 2, toughness: 1 })] : []),
+        ],
+        {
+          mana: { G: 2, C: 1 },
+          commanderDamage: [{ commanderId: 'u-bo-c', owner: 'u-bo', name: "Atraxa, Praetors' Voice", damage: 7 }],
+        },
+      ),
       ...others,
     ],
     hand: [card('20', 'Lightning Bolt'), card('21', 'Mountain'), card('22', 'Giant Growth')],
@@ -48,19 +98,60 @@ function board(me: string, patch: Record<string, unknown>, duel = false) {
 function script(me: string): ForgeStep[] {
   return [
     { view: { status: 'starting' } },
-    { view: board(me, { prompt: 'p1', type: 'openingHand', activeSeat: '', turn: 0, phase: '', instruction: 'Keep or mulligan?', choices: ['keep', 'mulligan'] }),
-      expect: { type: 'decision', prompt: 'p1', action: 'keep' } },
-    { view: board(me, { prompt: 'p2', type: 'priority', choices: ['pass', 'land:21', 'cast:20:0', 'activate:12:0', 'activate:12:1', 'concede'],
-      labels: { 'activate:12:0': 'Add {G}', 'activate:12:1': 'Pump u-bo’s blocker' } }),
-    expect: { type: 'decision', prompt: 'p2', action: 'land:21' } },
-    { view: board(me, { prompt: 'p3', type: 'target', instruction: 'Choose a target for Lightning Bolt against u-bo', choices: ['target:c:40', 'target:p:2', 'cancel'],
-      labels: { 'target:p:2': 'u-bo' }, stack: [{ id: 's1', source: 'Lightning Bolt', description: 'Lightning Bolt deals 3 damage to any target.' }] }),
-    expect: { type: 'decision', prompt: 'p3', action: 'target:c:40' } },
-    { view: board(me, { prompt: 'p4', type: 'attackers', phase: 'COMBAT_DECLARE_ATTACKERS', instruction: 'Declare attackers',
-      choices: ['attack:10:p:2', 'attack:10:c:40', 'confirm'], labels: { confirm: 'Confirm attackers' } }),
-    expect: { type: 'decision', prompt: 'p4', action: 'attack:10:p:2' } },
-    { view: { status: 'finished', winner: me, league: { points: 10, winBonus: 20 },
-      leagueProgress: { rank: { tier: 'Bronze', remainingGames: 0, nextTier: 'Silver', pointsToNext: 70 }, points: 130 } } },
+    {
+      view: board(me, {
+        prompt: 'p1',
+        type: 'openingHand',
+        activeSeat: '',
+        turn: 0,
+        phase: '',
+        instruction: 'Keep or mulligan?',
+        choices: ['keep', 'mulligan'],
+      }),
+      expect: { type: 'decision', prompt: 'p1', action: 'keep' },
+    },
+    {
+      view: board(me, {
+        prompt: 'p2',
+        type: 'priority',
+        choices: ['pass', 'land:21', 'cast:20:0', 'activate:12:0', 'activate:12:1', 'concede'],
+        labels: { 'activate:12:0': 'Add {G}', 'activate:12:1': 'Pump u-bo’s blocker' },
+      }),
+      expect: { type: 'decision', prompt: 'p2', action: 'land:21' },
+    },
+    {
+      view: board(me, {
+        prompt: 'p3',
+        type: 'target',
+        instruction: 'Choose a target for Lightning Bolt against u-bo',
+        choices: ['target:c:40', 'target:p:2', 'cancel'],
+        labels: { 'target:p:2': 'u-bo' },
+        stack: [{ id: 's1', source: 'Lightning Bolt', description: 'Lightning Bolt deals 3 damage to any target.' }],
+      }),
+      expect: { type: 'decision', prompt: 'p3', action: 'target:c:40' },
+    },
+    {
+      view: board(me, {
+        prompt: 'p4',
+        type: 'attackers',
+        phase: 'COMBAT_DECLARE_ATTACKERS',
+        instruction: 'Declare attackers',
+        choices: ['attack:10:p:2', 'attack:10:c:40', 'confirm'],
+        labels: { confirm: 'Confirm attackers' },
+      }),
+      expect: { type: 'decision', prompt: 'p4', action: 'attack:10:p:2' },
+    },
+    {
+      view: {
+        status: 'finished',
+        winner: me,
+        league: { points: 10, winBonus: 20 },
+        leagueProgress: {
+          rank: { tier: 'Bronze', remainingGames: 0, nextTier: 'Silver', pointsToNext: 70 },
+          points: 130,
+        },
+      },
+    },
   ];
 }
 
@@ -81,10 +172,14 @@ function tileNameFaults(page: Page): Promise<string[]> {
         const lines = [...range.getClientRects()].filter((r) => r.width > 0);
         if (lines.length !== 1) faults.push(`${name.textContent}: "${word[0]}" broken over ${lines.length} lines`);
         else if (lines[0].right > box.right + 0.5) faults.push(`${name.textContent}: "${word[0]}" cut at the edge`);
-        else if (lines[0].bottom > box.bottom + 0.5) faults.push(`${name.textContent}: "${word[0]}" below the name's room`);
+        else if (lines[0].bottom > box.bottom + 0.5)
+          faults.push(`${name.textContent}: "${word[0]}" below the name's room`);
       }
       const figures = name.closest('.forge-tile__card')!.querySelector('.forge-tile__stats')!.getBoundingClientRect();
-      if (figures.height > 0 && box.bottom > figures.top) faults.push(`${name.textContent}: runs into the figures (${box.bottom} > ${figures.top}, ${figures.width}x${figures.height})`);
+      if (figures.height > 0 && box.bottom > figures.top)
+        faults.push(
+          `${name.textContent}: runs into the figures (${box.bottom} > ${figures.top}, ${figures.width}x${figures.height})`,
+        );
     }
     return faults;
   });
@@ -137,13 +232,21 @@ describe('Forge match client in the online build', () => {
         { id: 'u-cy', name: 'Cyrielle Montgomery-Vanderbilt', avatar: 'CY', commander: 'X', cards: [], local: false },
         { id: 'u-di', name: 'Di', avatar: 'DI', commander: 'X', cards: [], local: false },
       ],
-      startingLife: 40, lobbyName: 'Friday Forge pod', gameId: 'game-9', seed: 1, engine: 'forge', leagueEligible: true,
+      startingLife: 40,
+      lobbyName: 'Friday Forge pod',
+      gameId: 'game-9',
+      seed: 1,
+      engine: 'forge',
+      leagueEligible: true,
     };
-    await page.addInitScript(([key, value]) => {
-      if (sessionStorage.getItem('forge-restored') !== null) return;
-      sessionStorage.setItem('forge-restored', 'yes');
-      localStorage.setItem(key, value);
-    }, [`quillmere.active-game.${userId}`, JSON.stringify(game)]);
+    await page.addInitScript(
+      ([key, value]) => {
+        if (sessionStorage.getItem('forge-restored') !== null) return;
+        sessionStorage.setItem('forge-restored', 'yes');
+        localStorage.setItem(key, value);
+      },
+      [`quillmere.active-game.${userId}`, JSON.stringify(game)],
+    );
     await page.reload();
     await dismissCatalog();
     return userId;
@@ -151,7 +254,10 @@ describe('Forge match client in the online build', () => {
 
   async function dismissCatalog() {
     const notNow = page.getByRole('button', { name: 'Not now' }).first();
-    await notNow.waitFor({ timeout: 10_000 }).then(() => notNow.click()).catch(() => undefined);
+    await notNow
+      .waitFor({ timeout: 10_000 })
+      .then(() => notNow.click())
+      .catch(() => undefined);
   }
 
   const shot = async (name: string) => {
@@ -181,7 +287,11 @@ describe('Forge match client in the online build', () => {
     // Several actions on one card open its menu; Escape closes it without posting.
     await page.getByRole('button', { name: /^Choose action for Llanowar Elves/ }).click();
     await page.getByRole('heading', { name: 'Llanowar Elves · Choose action' }).waitFor();
-    expect(await page.locator('.forge-card-menu button').allTextContents()).toEqual(['Add {G}', 'Pump u-bo’s blocker', 'Cancel']);
+    expect(await page.locator('.forge-card-menu button').allTextContents()).toEqual([
+      'Add {G}',
+      'Pump u-bo’s blocker',
+      'Cancel',
+    ]);
     await page.keyboard.press('Escape');
     expect(await page.locator('.forge-card-menu').count()).toBe(0);
     await page.getByRole('button', { name: 'Play land Mountain' }).click();
@@ -193,7 +303,9 @@ describe('Forge match client in the online build', () => {
 
     await page.getByText('Declare attackers', { exact: true }).first().waitFor();
     await page.getByRole('button', { name: /^Choose a defender for Grizzly Bears/ }).click();
-    await page.getByText('Choose a marked defender for Grizzly Bears. Press Esc or select it again to go back.').waitFor();
+    await page
+      .getByText('Choose a marked defender for Grizzly Bears. Press Esc or select it again to go back.')
+      .waitFor();
     await shot('forge-attackers');
     await page.getByRole('button', { name: 'Attack Bo with Grizzly Bears, 40 life' }).click();
 
@@ -221,10 +333,23 @@ describe('Forge match client in the online build', () => {
 
   it('shows the interrupted and error screens, and the closed screen on a 410', async () => {
     await openForgeGame((me) => [
-      { view: board(me, { prompt: 'q1', type: 'priority', seat: 'u-bo', activeSeat: 'u-bo', phase: 'MAIN2', choices: [],
-        stack: [{ id: 's1', source: 'Counterspell', description: 'Counter target spell.' }],
-        combat: [{ attacker: '40', defender: '1', defenderKind: 'player', blockers: ['10'], blocked: true }],
-        handReveal: { id: 'h1', owner: 'u-bo', cards: ['Counterspell', 'Brainstorm'] } }, true) },
+      {
+        view: board(
+          me,
+          {
+            prompt: 'q1',
+            type: 'priority',
+            seat: 'u-bo',
+            activeSeat: 'u-bo',
+            phase: 'MAIN2',
+            choices: [],
+            stack: [{ id: 's1', source: 'Counterspell', description: 'Counter target spell.' }],
+            combat: [{ attacker: '40', defender: '1', defenderKind: 'player', blockers: ['10'], blocked: true }],
+            handReveal: { id: 'h1', owner: 'u-bo', cards: ['Counterspell', 'Brainstorm'] },
+          },
+          true,
+        ),
+      },
       { view: { status: 'available' } },
     ]);
     await page.getByText('Waiting for Bo').waitFor();
@@ -240,7 +365,9 @@ describe('Forge match client in the online build', () => {
     await shot('forge-duel');
     engine.advance();
     await page.getByRole('heading', { name: 'Game interrupted' }).waitFor();
-    expect(await page.getByText('Return Home to reopen or rejoin the lobby. This game does not award points.').count()).toBe(1);
+    expect(
+      await page.getByText('Return Home to reopen or rejoin the lobby. This game does not award points.').count(),
+    ).toBe(1);
     await shot('forge-interrupted');
 
     engine.close();

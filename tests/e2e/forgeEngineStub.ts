@@ -30,7 +30,11 @@ const json = (res: ServerResponse, status: number, body: unknown) => {
   res.end(JSON.stringify(body));
 };
 
-export async function startForgeEngineStub(servicesBase: string, script: ForgeStep[], readDelayMs = 40): Promise<ForgeEngineStub> {
+export async function startForgeEngineStub(
+  servicesBase: string,
+  script: ForgeStep[],
+  readDelayMs = 40,
+): Promise<ForgeEngineStub> {
   const services = new URL(servicesBase);
   const posts: unknown[] = [];
   // The script may be filled in after the start; until then the engine is connecting.
@@ -64,10 +68,13 @@ export async function startForgeEngineStub(servicesBase: string, script: ForgeSt
   }
 
   function forward(req: IncomingMessage, res: ServerResponse) {
-    const upstream = request({ host: services.hostname, port: services.port, method: req.method, path: req.url, headers: req.headers }, (answer) => {
-      res.writeHead(answer.statusCode ?? 502, answer.headers);
-      answer.pipe(res);
-    });
+    const upstream = request(
+      { host: services.hostname, port: services.port, method: req.method, path: req.url, headers: req.headers },
+      (answer) => {
+        res.writeHead(answer.statusCode ?? 502, answer.headers);
+        answer.pipe(res);
+      },
+    );
     upstream.on('error', () => {
       res.writeHead(502);
       res.end();

@@ -59,11 +59,19 @@ function steps(driver: WebDriver) {
       (await (await control(label)).findElement(By.xpath(`.//option[normalize-space(.)=${literal(option)}]`))).click(),
     waitForText: (text: string) => shown(`//*[normalize-space(text())=${literal(text)}]`),
     card: (within: string, name: string) => shown(cardPath(within, name)),
-    cardCount: async (within: string, name: string) => (await driver.findElements(By.xpath(cardPath(within, name)))).length,
+    cardCount: async (within: string, name: string) =>
+      (await driver.findElements(By.xpath(cardPath(within, name)))).length,
     textOf: (selector: string) =>
-      driver.executeScript<string | null>('return document.querySelector(arguments[0])?.textContent ?? null;', selector),
+      driver.executeScript<string | null>(
+        'return document.querySelector(arguments[0])?.textContent ?? null;',
+        selector,
+      ),
     gone: async (selector: string) => {
-      await driver.wait(async () => (await driver.findElements(By.css(selector))).length === 0, waitLimitMs, `still there: ${selector}`);
+      await driver.wait(
+        async () => (await driver.findElements(By.css(selector))).length === 0,
+        waitLimitMs,
+        `still there: ${selector}`,
+      );
     },
   };
 }
@@ -109,7 +117,9 @@ describe('a local game in the real window', () => {
     await step.fill('Commander', DECK.commander);
     await step.fill('Card list', EXPORTED_LIST);
     await step.click('Import Commander deck');
-    await step.shown(`//ul[@aria-label='Your decks']//*[contains(@class, 'deck-card__name')][normalize-space(.)=${literal(DECK.name)}]`);
+    await step.shown(
+      `//ul[@aria-label='Your decks']//*[contains(@class, 'deck-card__name')][normalize-space(.)=${literal(DECK.name)}]`,
+    );
     expect(await step.textOf('.deck-card')).toContain('100 cards');
 
     // A lobby, three bots, my deck and Ready, then the start.
@@ -132,16 +142,29 @@ describe('a local game in the real window', () => {
 
     // The table: the three opponents top left, top right and bottom left, my board bottom right.
     await step.shown("//main[@aria-label='Commander tabletop']");
-    const boards = await page.evaluate(() => [...document.querySelectorAll('.commander-table > .commander-board')].map((board) => {
-      const { x, y, width, height } = board.getBoundingClientRect();
-      return { label: board.getAttribute('aria-label'), x, y, width, height };
-    }), null);
+    const boards = await page.evaluate(
+      () =>
+        [...document.querySelectorAll('.commander-table > .commander-board')].map((board) => {
+          const { x, y, width, height } = board.getBoundingClientRect();
+          return { label: board.getAttribute('aria-label'), x, y, width, height };
+        }),
+      null,
+    );
     expect(boards).toHaveLength(4);
     expect(boards[3].label).toBe('Your battlefield');
-    expect(boards.slice(0, 3).map(({ label }) => label).every((label) => label?.endsWith(' battlefield'))).toBe(true);
+    expect(
+      boards
+        .slice(0, 3)
+        .map(({ label }) => label)
+        .every((label) => label?.endsWith(' battlefield')),
+    ).toBe(true);
     expectQuadrants(boards, { width: 1600, height: 1000 });
-    expect(await page.evaluate(() => [...document.querySelectorAll('.player-hud__life .player-hud__value')]
-      .map((value) => value.textContent), null)).toEqual(['40', '40', '40', '40']);
+    expect(
+      await page.evaluate(
+        () => [...document.querySelectorAll('.player-hud__life .player-hud__value')].map((value) => value.textContent),
+        null,
+      ),
+    ).toEqual(['40', '40', '40', '40']);
 
     // The opening hand; a basic land from it goes onto the battlefield, and a double-click on it
     // there taps it for its colour of mana. The list has four cards besides its 95 basics, so any
@@ -151,8 +174,14 @@ describe('a local game in the real window', () => {
       await step.gone('.hand-row__opening');
     }
     expect(await step.textOf('.hand-row__count')).toBe('7');
-    const land = (await step.cardCount('hand-row', 'Plains')) > 0 ? { name: 'Plains', colour: 'W' } : { name: 'Island', colour: 'U' };
-    await driver.actions().doubleClick(await step.card('hand-row', land.name)).perform();
+    const land =
+      (await step.cardCount('hand-row', 'Plains')) > 0
+        ? { name: 'Plains', colour: 'W' }
+        : { name: 'Island', colour: 'U' };
+    await driver
+      .actions()
+      .doubleClick(await step.card('hand-row', land.name))
+      .perform();
     const played = await step.card('commander-battlefield--own', land.name);
     const pool = `.commander-board--own [data-mana-color="${land.colour}"] .mana-pool__amount`;
     expect(await step.textOf(pool)).toBe('0');
@@ -174,12 +203,18 @@ describe('a local game in the real window', () => {
     expect(image.colours, 'the table looks blank').toBeGreaterThan(16);
 
     // Every seat's mana symbols are drawn as lettered badges, and no picture is drawn broken.
-    const pictures = await page.evaluate(() => ({
-      entries: document.querySelectorAll('.mana-pool__entry').length,
-      badges: [...document.querySelectorAll('.mana-pool .mana-symbol--badge')].map((b) => `${b.textContent} ${b.getAttribute('aria-label')}`),
-      broken: [...document.images].filter((img) => img.complete && img.naturalWidth === 0 && getComputedStyle(img).visibility !== 'hidden')
-        .map((img) => img.src),
-    }), null);
+    const pictures = await page.evaluate(
+      () => ({
+        entries: document.querySelectorAll('.mana-pool__entry').length,
+        badges: [...document.querySelectorAll('.mana-pool .mana-symbol--badge')].map(
+          (b) => `${b.textContent} ${b.getAttribute('aria-label')}`,
+        ),
+        broken: [...document.images]
+          .filter((img) => img.complete && img.naturalWidth === 0 && getComputedStyle(img).visibility !== 'hidden')
+          .map((img) => img.src),
+      }),
+      null,
+    );
     expect(pictures.badges.length).toBeGreaterThan(0);
     expect(pictures.badges.length).toBe(pictures.entries);
     expect(pictures.badges).toContain(`${land.colour} ${land.colour === 'W' ? 'white' : 'blue'} mana`);
@@ -187,8 +222,15 @@ describe('a local game in the real window', () => {
 
     // The same table in a window of 1280 x 800.
     await driver.manage().window().setRect({ width: 1280, height: 800 });
-    await driver.wait(async () => (await page.evaluate(() => innerWidth, null)) === 1280, waitLimitMs, 'the window keeps its width');
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))), null);
+    await driver.wait(
+      async () => (await page.evaluate(() => innerWidth, null)) === 1280,
+      waitLimitMs,
+      'the window keeps its width',
+    );
+    await page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+      null,
+    );
     writeFileSync(path.join(shots, 'window-table-1280x800.png'), await page.screenshot());
 
     expect(await page.evaluate(() => (window as unknown as { __e2eErrors: string[] }).__e2eErrors, null)).toEqual([]);

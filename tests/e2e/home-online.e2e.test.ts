@@ -58,8 +58,20 @@ describe('league, profile and account security online', () => {
       body: JSON.stringify(bob),
     });
     const [annUser, bobUser] = services.accounts.map((a) => a.user);
-    Object.assign(bobUser, { leaguePosition: 1, leaguePoints: 460, verifiedWins: 9, verifiedGames: 21, leagueRank: { tier: 'Diamond', remainingGames: 0 } });
-    Object.assign(annUser, { leaguePosition: 2, leaguePoints: 150, verifiedWins: 3, verifiedGames: 8, leagueRank: { tier: 'Gold', remainingGames: 0, nextTier: 'Platinum', pointsToNext: 40 } });
+    Object.assign(bobUser, {
+      leaguePosition: 1,
+      leaguePoints: 460,
+      verifiedWins: 9,
+      verifiedGames: 21,
+      leagueRank: { tier: 'Diamond', remainingGames: 0 },
+    });
+    Object.assign(annUser, {
+      leaguePosition: 2,
+      leaguePoints: 150,
+      verifiedWins: 3,
+      verifiedGames: 8,
+      leagueRank: { tier: 'Gold', remainingGames: 0, nextTier: 'Platinum', pointsToNext: 40 },
+    });
     services.accounts.reverse();
 
     await openPage(page, 'League');
@@ -73,11 +85,17 @@ describe('league, profile and account security online', () => {
       })),
     );
     expect(rows).toEqual([
-      { text: '#1 BO Bob Marsh @bob Diamond 460 pts 9 wins / 21 games', tier: 'league-badge league-badge--diamond', you: false },
+      {
+        text: '#1 BO Bob Marsh @bob Diamond 460 pts 9 wins / 21 games',
+        tier: 'league-badge league-badge--diamond',
+        you: false,
+      },
       { text: '#2 AN Ann Lee @ann Gold 150 pts 3 wins / 8 games', tier: 'league-badge league-badge--gold', you: true },
     ]);
     const summary = page.getByRole('region', { name: 'Your league rank' });
-    expect((await summary.innerText()).replace(/\s+/g, ' ').trim()).toBe('Your rank Gold 150 points 3 wins · 8 verified games 40 points to Platinum.');
+    expect((await summary.innerText()).replace(/\s+/g, ' ').trim()).toBe(
+      'Your rank Gold 150 points 3 wins · 8 verified games 40 points to Platinum.',
+    );
     expect(await seriousViolations(page)).toEqual([]);
     expect(await screenshotAtBothSizes(page, 'league-online')).toEqual([]);
 
@@ -96,7 +114,8 @@ describe('league, profile and account security online', () => {
     await page.getByRole('alert').getByText('League is resting.').waitFor();
     expect(await seriousViolations(page)).toEqual([]);
     expect(await screenshotAtBothSizes(page, 'league-failure')).toEqual([]);
-    for (let attempt = 0; attempt < 2 && (await page.getByRole('alert').count()) > 0; attempt += 1) await driver.click('Retry');
+    for (let attempt = 0; attempt < 2 && (await page.getByRole('alert').count()) > 0; attempt += 1)
+      await driver.click('Retry');
     await list.waitFor();
   });
 
@@ -108,7 +127,9 @@ describe('league, profile and account security online', () => {
     await openPage(page, 'Profile & Settings');
     const banner = page.getByRole('region', { name: 'Player card' });
     await banner.getByText('250 to level 3').waitFor();
-    expect(await banner.locator('progress').evaluate((bar: HTMLProgressElement) => [bar.max, bar.value])).toEqual([300, 50]);
+    expect(await banner.locator('progress').evaluate((bar: HTMLProgressElement) => [bar.max, bar.value])).toEqual([
+      300, 50,
+    ]);
     expect(await seriousViolations(page)).toEqual([]);
     expect(await screenshotAtBothSizes(page, 'profile')).toEqual([]);
 
@@ -170,7 +191,12 @@ describe('league, profile and account security online', () => {
     await page.getByRole('status').getByText('Profile saved').waitFor();
 
     const [saved] = requestsTo('/profile');
-    expect(saved.body).toMatchObject({ displayName: 'Ann the Bold', bio: 'x'.repeat(240), accentColor: '#ff8800', theme: 'light' });
+    expect(saved.body).toMatchObject({
+      displayName: 'Ann the Bold',
+      bio: 'x'.repeat(240),
+      accentColor: '#ff8800',
+      theme: 'light',
+    });
     expect(String((saved.body as { avatarImage: string }).avatarImage)).toMatch(/^data:image\/jpeg;base64,/);
     expect(await page.locator('.morvane-shell__account-name').innerText()).toContain('Ann the Bold');
     await openPage(page, 'Home', 'Play');
@@ -186,7 +212,9 @@ describe('league, profile and account security online', () => {
     await row.getByLabel('Current password').fill(ann.password);
     await row.getByRole('button', { name: 'Set up 2FA' }).click();
     await page.getByRole('status').getByText('Add the key to your authenticator, then enter its code').waitFor();
-    await row.getByText('Add this key manually to any TOTP authenticator app, then enter the generated code.').waitFor();
+    await row
+      .getByText('Add this key manually to any TOTP authenticator app, then enter the generated code.')
+      .waitFor();
     const secret = (await row.locator('.security-key').textContent()) ?? '';
     expect(secret).toMatch(/^[A-Z2-7]{16}$/);
     expect(await row.getByLabel('6-digit code').getAttribute('inputmode')).toBe('numeric');
@@ -211,7 +239,10 @@ describe('league, profile and account security online', () => {
     await page.getByRole('status').getByText('Two-factor authentication disabled').waitFor();
     await row.getByRole('button', { name: 'Set up 2FA' }).waitFor();
     expect(services.accounts[0].user.twoFactorEnabled).toBe(false);
-    expect(requestsTo('/account/2fa/enable').map((r) => (r.body as { secret: string }).secret)).toEqual([secret, secret]);
+    expect(requestsTo('/account/2fa/enable').map((r) => (r.body as { secret: string }).secret)).toEqual([
+      secret,
+      secret,
+    ]);
   });
 
   it('changes the e-mail and refuses mismatched new passwords without a request', async () => {

@@ -84,7 +84,10 @@ describe('home, friends and league in local play', () => {
 
     // A second request to the same person stores nothing new but tells the user again.
     await page.getByLabel('Search by username').fill('ann');
-    await page.locator('.friends-search .person-row', { hasText: 'Ann Lee' }).getByRole('button', { name: /Add/ }).click();
+    await page
+      .locator('.friends-search .person-row', { hasText: 'Ann Lee' })
+      .getByRole('button', { name: /Add/ })
+      .click();
     await driver.waitForText('Friend request sent to @ann');
     const pending = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)!).friendships.length, STORE);
     expect(pending).toBe(1);
@@ -118,7 +121,10 @@ describe('home, friends and league in local play', () => {
     await register(driver, bob);
     await openPage(page, 'Friends');
     await page.getByLabel('Search by username').fill('ann');
-    await page.locator('.friends-search .person-row', { hasText: 'Ann Lee' }).getByRole('button', { name: /Add/ }).click();
+    await page
+      .locator('.friends-search .person-row', { hasText: 'Ann Lee' })
+      .getByRole('button', { name: /Add/ })
+      .click();
     await signOutFromProfile();
     await signIn(driver, 'ann', ann.password);
     await openPage(page, 'Friends');
@@ -145,9 +151,28 @@ describe('home, friends and league in local play', () => {
         lobby.createdAt = lobby.lastActivityAt = Date.now();
         data.lobbies.push(lobby);
         data.friendships.push({ id: 'friendship-1', fromId: bobAccount.id, toId: annAccount.id, status: 'accepted' });
-        data.invites.push({ id: 'invite-1', lobbyId: lobby.id, fromId: bobAccount.id, toId: annAccount.id, createdAt: Date.now() });
-        for (const [n, commander] of ['Atraxa, Praetors\u2019 Voice', 'Krenko, Mob Boss', 'Edgar Markov', 'The Ur-Dragon'].entries()) {
-          data.decks.push({ id: `deck-${n}`, ownerId: annAccount.id, name: `Deck ${n + 1}`, format: 'Commander', commander, cards: [], updatedAt: n });
+        data.invites.push({
+          id: 'invite-1',
+          lobbyId: lobby.id,
+          fromId: bobAccount.id,
+          toId: annAccount.id,
+          createdAt: Date.now(),
+        });
+        for (const [n, commander] of [
+          'Atraxa, Praetors\u2019 Voice',
+          'Krenko, Mob Boss',
+          'Edgar Markov',
+          'The Ur-Dragon',
+        ].entries()) {
+          data.decks.push({
+            id: `deck-${n}`,
+            ownerId: annAccount.id,
+            name: `Deck ${n + 1}`,
+            format: 'Commander',
+            commander,
+            cards: [],
+            updatedAt: n,
+          });
         }
         localStorage.setItem(key, JSON.stringify(data));
       },
@@ -157,7 +182,9 @@ describe('home, friends and league in local play', () => {
 
     const lobbies = page.getByRole('region', { name: 'Public lobbies' });
     await lobbies.getByText("Bob's pod").waitFor();
-    expect(await lobbies.locator('.home-row__text span').textContent()).toBe('Commander · Bracket 2 · Commander · Open');
+    expect(await lobbies.locator('.home-row__text span').textContent()).toBe(
+      'Commander · Bracket 2 · Commander · Open',
+    );
     expect(await lobbies.locator('.home-row__seats').textContent()).toBe('1/4');
     await page.getByRole('region', { name: 'Friends online' }).getByText('Bob Marsh').waitFor();
     const decks = page.getByRole('region', { name: 'Recent decks' });
@@ -208,7 +235,17 @@ function testLobby() {
   let n = 0;
   return newLobby(
     host,
-    { name: "Bob's pod", format: 'Commander', privacy: 'public', maxPlayers: 4, spectatorsAllowed: true, startingLife: 40, password: '', description: '', bracket: 2 },
+    {
+      name: "Bob's pod",
+      format: 'Commander',
+      privacy: 'public',
+      maxPlayers: 4,
+      spectatorsAllowed: true,
+      startingLife: 40,
+      password: '',
+      description: '',
+      bracket: 2,
+    },
     { now: Date.now(), randomUUID: () => `00000000-0000-4000-8000-00000000000${(n += 1)}`, randomUint32: () => 7 },
   );
 }

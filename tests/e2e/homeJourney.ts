@@ -4,11 +4,19 @@ import { dismissCatalogOffer, waitForShell, type Account, type JourneyDriver } f
 
 export { dismissCatalogOffer };
 
-export const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Marsh', password: 'password2' };
+export const bob: Account = {
+  email: 'bob@example.com',
+  username: 'bob',
+  displayName: 'Bob Marsh',
+  password: 'password2',
+};
 
 /** Opens a page from the sidebar and waits for its title in the top bar. */
 export async function openPage(page: Page, entry: string, title = entry): Promise<void> {
-  await page.getByRole('navigation', { name: 'Quillmere navigation' }).getByRole('button', { name: entry, exact: true }).click();
+  await page
+    .getByRole('navigation', { name: 'Quillmere navigation' })
+    .getByRole('button', { name: entry, exact: true })
+    .click();
   await page.locator('.morvane-shell__title', { hasText: title }).waitFor();
 }
 
@@ -20,4 +28,5 @@ export async function reloadShell(page: Page, driver: JourneyDriver): Promise<vo
 }
 
 /** The visible text of a section, by its label. */
-export const sectionText = (page: Page, label: string) => page.getByRole('region', { name: label, exact: true }).innerText();
+export const sectionText = (page: Page, label: string) =>
+  page.getByRole('region', { name: label, exact: true }).innerText();

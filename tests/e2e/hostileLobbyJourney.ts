@@ -22,14 +22,52 @@ export const hostileLobbyJourney: Journey = {
       ({ key }) => {
         const now = Date.now();
         const lobby = (id: string, name: unknown) => ({
-          id, code: id.slice(-6).toUpperCase(), name, hostId: 'user-host', format: 'Commander', privacy: 'public', maxPlayers: 4,
-          spectatorsAllowed: false, startingLife: 40, password: '', description: '', bracket: 3, tags: ['Commander', 'Bracket 3', 'Open'],
-          status: 'waiting', messages: [], createdAt: now, lastActivityAt: now,
-          players: [{ id: `seat-${id}`, userId: 'user-host', displayName: 'Host', deckId: null, deckName: null, commander: null, ready: false, host: true, bot: false }],
+          id,
+          code: id.slice(-6).toUpperCase(),
+          name,
+          hostId: 'user-host',
+          format: 'Commander',
+          privacy: 'public',
+          maxPlayers: 4,
+          spectatorsAllowed: false,
+          startingLife: 40,
+          password: '',
+          description: '',
+          bracket: 3,
+          tags: ['Commander', 'Bracket 3', 'Open'],
+          status: 'waiting',
+          messages: [],
+          createdAt: now,
+          lastActivityAt: now,
+          players: [
+            {
+              id: `seat-${id}`,
+              userId: 'user-host',
+              displayName: 'Host',
+              deckId: null,
+              deckName: null,
+              commander: null,
+              ready: false,
+              host: true,
+              bot: false,
+            },
+          ],
         });
         const text = JSON.stringify({
-          accounts: [{ id: 'user-e2e', username: 'ann', displayName: 'Ann', email: 'ann@example.com', passwordHash: 'remote', createdAt: now }],
-          directory: [], friendships: [], decks: [], invites: [],
+          accounts: [
+            {
+              id: 'user-e2e',
+              username: 'ann',
+              displayName: 'Ann',
+              email: 'ann@example.com',
+              passwordHash: 'remote',
+              createdAt: now,
+            },
+          ],
+          directory: [],
+          friendships: [],
+          decks: [],
+          invites: [],
           lobbies: [lobby('lobby-object', { text: 'x' }), lobby('lobby-text', 'Open table')],
         });
         localStorage.clear();
@@ -50,7 +88,9 @@ export const hostileLobbyJourney: Journey = {
             name: row.querySelector('.home-row__text strong')?.textContent,
             line: row.querySelector('.home-row__text span')?.textContent,
             seats: row.querySelector('.home-row__seats')?.textContent,
-            shape: [...row.querySelectorAll('*')].map((element) => `${element.tagName}.${element.getAttribute('class') ?? ''}`),
+            shape: [...row.querySelectorAll('*')].map(
+              (element) => `${element.tagName}.${element.getAttribute('class') ?? ''}`,
+            ),
           })),
         };
       }, null);
@@ -64,7 +104,10 @@ export const hostileLobbyJourney: Journey = {
       expect(textRow.seats).toBe('1/4');
       // The damaged text was kept before the mended document replaced it.
       const stored = await page.evaluate(
-        ({ key, backupKey }) => ({ backup: localStorage.getItem(backupKey), name: JSON.parse(localStorage.getItem(key)!).lobbies[0].name }),
+        ({ key, backupKey }) => ({
+          backup: localStorage.getItem(backupKey),
+          name: JSON.parse(localStorage.getItem(key)!).lobbies[0].name,
+        }),
         { key: PLATFORM_KEY, backupKey: PLATFORM_BACKUP_KEY },
       );
       expect(stored).toEqual({ backup: original, name: '' });

@@ -17,12 +17,13 @@ describe('page journeys in Chromium', () => {
     server?.stop();
   });
 
-  for (const journey of journeys.filter(({ only }) => only !== 'window')) it(journey.name, async () => {
-    const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    try {
-      await journey.run(chromiumPage(await context.newPage(), server.url.replace(/\/$/, '')));
-    } finally {
-      await context.close();
-    }
-  });
+  for (const journey of journeys.filter(({ only }) => only !== 'window'))
+    it(journey.name, async () => {
+      const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 } });
+      try {
+        await journey.run(chromiumPage(await context.newPage(), server.url.replace(/\/$/, '')));
+      } finally {
+        await context.close();
+      }
+    });
 });

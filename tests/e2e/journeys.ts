@@ -58,7 +58,12 @@ export interface Account {
   password: string;
 }
 
-export const ann: Account = { email: 'ann@example.com', username: 'ann', displayName: 'Ann Lee', password: 'password1' };
+export const ann: Account = {
+  email: 'ann@example.com',
+  username: 'ann',
+  displayName: 'Ann Lee',
+  password: 'password1',
+};
 
 /** From the sign-in screen: registers the account and waits for the shell. */
 export async function register(driver: JourneyDriver, account: Account): Promise<void> {

@@ -18,9 +18,10 @@ describe('page journeys in the real window', () => {
     await realWindow?.stop();
   });
 
-  for (const journey of journeys.filter(({ only }) => only !== 'chromium')) it(journey.name, async () => {
-    await journey.run(session.page);
-  });
+  for (const journey of journeys.filter(({ only }) => only !== 'chromium'))
+    it(journey.name, async () => {
+      await journey.run(session.page);
+    });
 
   it('the window is "main" at 1600 x 1000 and its page is the embedded one', async () => {
     expect(await session.driver.getTitle()).toBe('Quillmere');
@@ -41,6 +42,8 @@ describe('page journeys in the real window', () => {
     expect(existsSync(path.join(realWindow.home, 'data/app.quillmere.client'))).toBe(true);
     session = await realWindow.open();
     await session.page.goto('/');
-    expect(await session.page.evaluate(() => localStorage.getItem('qm-e2e-restart'), null)).toBe('kept across restarts');
+    expect(await session.page.evaluate(() => localStorage.getItem('qm-e2e-restart'), null)).toBe(
+      'kept across restarts',
+    );
   });
 });

@@ -40,7 +40,10 @@ describe('an online lobby with two players', () => {
   });
 
   async function player(account: Account): Promise<Page> {
-    const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 }, reducedMotion: 'reduce' });
+    const context = await chromium.browser.newContext({
+      viewport: { width: 1600, height: 1000 },
+      reducedMotion: 'reduce',
+    });
     contexts.push(context);
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
     const page = await context.newPage();
@@ -102,16 +105,28 @@ describe('an online lobby with two players', () => {
     await name.fill('Friday Four');
     await name.blur();
     await guest.getByRole('heading', { name: 'Friday Four', level: 1 }).waitFor({ timeout: TWO_POLLS_MS });
-    const nameChanges = services.requests.filter((r) => (r.body as { action?: string })?.action === 'settings' && 'name' in ((r.body as { patch: object }).patch ?? {}));
+    const nameChanges = services.requests.filter(
+      (r) =>
+        (r.body as { action?: string })?.action === 'settings' && 'name' in ((r.body as { patch: object }).patch ?? {}),
+    );
     expect(nameChanges.map((r) => (r.body as { patch: unknown }).patch)).toEqual([{ name: 'Friday Four' }]);
 
     await button(host, 'Add dev player').first().click();
     await button(host, 'Add dev player').first().click();
     await chooseDeckAndReady(guest, "Bob Stone deck — Atraxa, Praetors' Voice");
     await chooseDeckAndReady(host, "Ann Lee deck — Atraxa, Praetors' Voice");
-    await host.waitForFunction(() => !(document.querySelector('.lobby-controls .qm-button--primary') as HTMLButtonElement).disabled);
-    await guest.waitForFunction(() => document.querySelectorAll('.lobby-seat.is-ready').length === 4, undefined, { timeout: TWO_POLLS_MS });
-    expect(await seatLines(guest)).toEqual(['Ann Lee Host: ready', 'Bob Stone: ready', 'Orin DEV: ready', 'Nia DEV: ready']);
+    await host.waitForFunction(
+      () => !(document.querySelector('.lobby-controls .qm-button--primary') as HTMLButtonElement).disabled,
+    );
+    await guest.waitForFunction(() => document.querySelectorAll('.lobby-seat.is-ready').length === 4, undefined, {
+      timeout: TWO_POLLS_MS,
+    });
+    expect(await seatLines(guest)).toEqual([
+      'Ann Lee Host: ready',
+      'Bob Stone: ready',
+      'Orin DEV: ready',
+      'Nia DEV: ready',
+    ]);
     expect(await guest.locator('.lobby-controls .qm-button--primary').isDisabled()).toBe(true);
     expect(await seriousViolations(guest)).toEqual([]);
     expect(await screenshotAtBothSizes(guest, 'lobby-room-guest')).toEqual([]);

@@ -25,7 +25,10 @@ describe('decks and lobbies in local play', () => {
    * covers no control. `show` brings the notice up afresh for each size (else the one on screen must
    * last through every check); with `shot`, screenshots of the screen with the notice are kept.
    */
-  const expectNoticeClearOfControls = async (text: string, { show, shot }: { show?: () => Promise<void>; shot?: string } = {}) => {
+  const expectNoticeClearOfControls = async (
+    text: string,
+    { show, shot }: { show?: () => Promise<void>; shot?: string } = {},
+  ) => {
     for (const size of WINDOW_SIZES) {
       await page.setViewportSize(size);
       if (show) {
@@ -35,7 +38,9 @@ describe('decks and lobbies in local play', () => {
       await page.locator('.toast', { hasText: text }).waitFor();
       for (const scroll of [100_000, 0]) {
         await page.evaluate((y) => window.scrollTo(0, y), scroll);
-        expect(await controlsCovered(page, '.toast'), `${size.width} x ${size.height}, scrolled to ${scroll}`).toEqual([]);
+        expect(await controlsCovered(page, '.toast'), `${size.width} x ${size.height}, scrolled to ${scroll}`).toEqual(
+          [],
+        );
       }
       if (shot) await page.screenshot({ path: screenshotPath(`${shot}-${size.width}x${size.height}`) });
     }
@@ -58,7 +63,9 @@ describe('decks and lobbies in local play', () => {
     await page.getByLabel('Commander', { exact: true }).fill('Marrow-Gnawer');
     await page.getByLabel('Card list', { exact: true }).fill('251 Relentless Rats (M19) 118');
     await button(page, 'Import Commander deck').click();
-    expect(await page.getByRole('alert').textContent()).toBe('Relentless Rats: at most 250 copies of one card are allowed.');
+    expect(await page.getByRole('alert').textContent()).toBe(
+      'Relentless Rats: at most 250 copies of one card are allowed.',
+    );
     expect(await page.locator('.deck-card').count()).toBe(0);
 
     await importDeck(page, 'Atraxa Superfriends', "Atraxa, Praetors' Voice", EXPORTED_LIST);
@@ -68,7 +75,14 @@ describe('decks and lobbies in local play', () => {
 
     await page.getByRole('button', { name: 'Open deck Atraxa Superfriends' }).click();
     await page.getByText('Commander deck · 100 cards').waitFor();
-    expect(await page.locator('.deck-row__name').allTextContents()).toEqual(['Sol Ring', 'Arcane Signet', 'Command Tower', 'Swords to Plowshares', 'Plains', 'Island']);
+    expect(await page.locator('.deck-row__name').allTextContents()).toEqual([
+      'Sol Ring',
+      'Arcane Signet',
+      'Command Tower',
+      'Swords to Plowshares',
+      'Plains',
+      'Island',
+    ]);
     await button(page, 'Remove one Island').click();
     await page.getByLabel('Card name', { exact: true }).fill('lightning greaves');
     await button(page, 'Add exact name').click();
@@ -120,14 +134,15 @@ describe('decks and lobbies in local play', () => {
     await expect(button(page, 'Start Game').isDisabled()).resolves.toBe(true);
     await page.getByText('Commander start requires four occupied seats and every player Ready.').waitFor();
     // The disabled start is drawn inert (no accent fill, muted text), the enabled one in the accent.
-    const startLook = () => page.locator('.lobby-controls .qm-button--primary').evaluate((el) => {
-      const style = getComputedStyle(el);
-      const probe = el.parentElement!.appendChild(document.createElement('span'));
-      probe.style.background = 'var(--qm-green)';
-      const accent = getComputedStyle(probe).backgroundColor;
-      probe.remove();
-      return { filled: style.backgroundColor === accent, border: style.borderStyle, opacity: style.opacity };
-    });
+    const startLook = () =>
+      page.locator('.lobby-controls .qm-button--primary').evaluate((el) => {
+        const style = getComputedStyle(el);
+        const probe = el.parentElement!.appendChild(document.createElement('span'));
+        probe.style.background = 'var(--qm-green)';
+        const accent = getComputedStyle(probe).backgroundColor;
+        probe.remove();
+        return { filled: style.backgroundColor === accent, border: style.borderStyle, opacity: style.opacity };
+      });
     expect(await startLook()).toEqual({ filled: false, border: 'dashed', opacity: '1' });
     await page.screenshot({ path: screenshotPath('lobby-room-start-disabled') });
     await chooseDeckAndReady(page, "Atraxa Superfriends — Atraxa, Praetors' Voice");
@@ -137,17 +152,29 @@ describe('decks and lobbies in local play', () => {
     await button(page, 'Lobby Settings').click();
     await page.getByRole('region', { name: 'Lobby settings' }).waitFor();
     await checkScreen('lobby-room');
-    await expectNoticeClearOfControls('Lobby code copied', { show: () => button(page, 'Copy lobby code').click(), shot: 'lobby-room-notice' });
+    await expectNoticeClearOfControls('Lobby code copied', {
+      show: () => button(page, 'Copy lobby code').click(),
+      shot: 'lobby-room-notice',
+    });
 
-    await page.waitForFunction(() => !(document.querySelector('.lobby-controls .qm-button--primary') as HTMLButtonElement).disabled);
+    await page.waitForFunction(
+      () => !(document.querySelector('.lobby-controls .qm-button--primary') as HTMLButtonElement).disabled,
+    );
     expect(await startLook()).toMatchObject({ filled: true, opacity: '1' });
     await button(page, 'Start Game').dblclick();
     // The handed game opens on the tabletop: four boards, the own one last, every seat at 40 life.
     await page.getByRole('main', { name: 'Commander tabletop' }).waitFor();
-    const boards = await page.locator('.commander-table > .commander-board').evaluateAll((els) => els.map((el) => el.getAttribute('aria-label')));
+    const boards = await page
+      .locator('.commander-table > .commander-board')
+      .evaluateAll((els) => els.map((el) => el.getAttribute('aria-label')));
     expect(boards).toHaveLength(4);
     expect(boards[3]).toBe('Your battlefield');
     expect(await page.locator('.player-hud__name').allTextContents()).toContain('Ann Lee');
-    expect(await page.locator('.player-hud__life .player-hud__value').allTextContents()).toEqual(['40', '40', '40', '40']);
+    expect(await page.locator('.player-hud__life .player-hud__value').allTextContents()).toEqual([
+      '40',
+      '40',
+      '40',
+      '40',
+    ]);
   });
 });

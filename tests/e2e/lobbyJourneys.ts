@@ -12,7 +12,11 @@ export const EXPORTED_LIST = [
   '48 Island (DMU) 263',
 ].join('\r\n');
 
-export const nav = (page: Page, label: string) => page.getByRole('navigation', { name: 'Quillmere navigation' }).getByRole('button', { name: label, exact: true }).click();
+export const nav = (page: Page, label: string) =>
+  page
+    .getByRole('navigation', { name: 'Quillmere navigation' })
+    .getByRole('button', { name: label, exact: true })
+    .click();
 export const button = (page: Page, name: string) => page.getByRole('button', { name, exact: true });
 
 /** From the shell: imports a deck on the decks page and waits for its card in the library. */
@@ -38,12 +42,21 @@ export async function createLobby(page: Page, name = 'Commander Night'): Promise
 /** In the room: chooses my deck by its option text and sets Ready. */
 export async function chooseDeckAndReady(page: Page, optionText: string): Promise<void> {
   await page.getByLabel('Your deck', { exact: true }).selectOption({ label: optionText });
-  await page.locator('.lobby-seat__deck', { hasText: optionText.split(' — ')[0] }).first().waitFor();
+  await page
+    .locator('.lobby-seat__deck', { hasText: optionText.split(' — ')[0] })
+    .first()
+    .waitFor();
   await button(page, 'Set Ready').click();
   await button(page, 'Ready').waitFor();
 }
 
 /** The room's seats as "name: ready" lines. */
 export const seatLines = (page: Page) =>
-  page.locator('.lobby-seat:not(.lobby-seat--empty)').evaluateAll((seats) =>
-    seats.map((seat) => `${seat.querySelector('.lobby-seat__name')?.textContent?.replace(/\s+/g, ' ').trim()}: ${seat.classList.contains('is-ready') ? 'ready' : 'not ready'}`));
+  page
+    .locator('.lobby-seat:not(.lobby-seat--empty)')
+    .evaluateAll((seats) =>
+      seats.map(
+        (seat) =>
+          `${seat.querySelector('.lobby-seat__name')?.textContent?.replace(/\s+/g, ' ').trim()}: ${seat.classList.contains('is-ready') ? 'ready' : 'not ready'}`,
+      ),
+    );

@@ -13,11 +13,15 @@ const web = path.resolve(import.meta.dirname, '../../web');
 /** Builds the application with the given service base into a new temporary folder. */
 export function buildOnlineApp(base = '/api'): { dir: string; remove(): void } {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'quillmere-online-'));
-  const result = spawnSync(path.join(web, 'node_modules/.bin/vite'), ['build', '--outDir', dir, '--emptyOutDir', '--logLevel', 'warn'], {
-    cwd: web,
-    env: { ...process.env, VITE_QUILLMERE_API_BASE: base },
-    encoding: 'utf8',
-  });
+  const result = spawnSync(
+    path.join(web, 'node_modules/.bin/vite'),
+    ['build', '--outDir', dir, '--emptyOutDir', '--logLevel', 'warn'],
+    {
+      cwd: web,
+      env: { ...process.env, VITE_QUILLMERE_API_BASE: base },
+      encoding: 'utf8',
+    },
+  );
   if (result.status !== 0) throw new Error(`online build failed: ${result.stderr}`);
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
@@ -77,7 +81,8 @@ export async function serveOnlineApp(dir: string, servicesBase: string): Promise
   function serveFile(req: IncomingMessage, res: ServerResponse) {
     const wanted = path.normalize(decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
     let file = path.join(dir, wanted);
-    if (!file.startsWith(dir) || !statSync(file, { throwIfNoEntry: false })?.isFile()) file = path.join(dir, 'index.html');
+    if (!file.startsWith(dir) || !statSync(file, { throwIfNoEntry: false })?.isFile())
+      file = path.join(dir, 'index.html');
     res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
     res.end(readFileSync(file));
   }

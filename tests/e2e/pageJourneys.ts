@@ -31,11 +31,14 @@ export const journeys: Journey[] = [
       await openApp(page);
       expect(await page.url()).toBe(`${page.origin}/`);
       expect(await page.title()).toBe('Quillmere');
-      expect(await page.evaluate(() => document.querySelector('.quil-auth__headline')?.textContent, null))
-        .toBe('Every game starts with a seat.');
+      expect(await page.evaluate(() => document.querySelector('.quil-auth__headline')?.textContent, null)).toBe(
+        'Every game starts with a seat.',
+      );
       // The module script ran in a secure context: storage, crypto and UUIDs need one.
-      expect(await page.evaluate(() => ({ secure: isSecureContext, uuid: typeof crypto.randomUUID }), null))
-        .toEqual({ secure: true, uuid: 'function' });
+      expect(await page.evaluate(() => ({ secure: isSecureContext, uuid: typeof crypto.randomUUID }), null)).toEqual({
+        secure: true,
+        uuid: 'function',
+      });
     },
   },
   {
@@ -62,10 +65,12 @@ export const journeys: Journey[] = [
       await page.type('[data-testid="e2e-form"] input', 'Qm7');
       await page.click('[data-testid="e2e-form"] button');
       // Trusted events, one per key, then the click: what the user's hand would produce.
-      expect(await page.text('[data-testid="e2e-form"] output'))
-        .toBe('input:true:Q input:true:Qm input:true:Qm7 click:true');
-      expect(await page.evaluate(() => document.querySelector<HTMLInputElement>('[name="line"]')!.value, null))
-        .toBe('Qm7');
+      expect(await page.text('[data-testid="e2e-form"] output')).toBe(
+        'input:true:Q input:true:Qm input:true:Qm7 click:true',
+      );
+      expect(await page.evaluate(() => document.querySelector<HTMLInputElement>('[name="line"]')!.value, null)).toBe(
+        'Qm7',
+      );
     },
   },
   {
@@ -98,8 +103,9 @@ export const journeys: Journey[] = [
         }, input);
       expect(await page.evaluate(() => window.__QUILLMERE__?.windowLabel, null)).toBe('main');
       expect(await call({ cmd: 'plugin:window|is_fullscreen', args: { label: 'main' } })).toEqual({ ok: false });
-      expect(await call({ cmd: 'plugin:window|close', args: { label: 'main' } }))
-        .toEqual({ error: 'Command plugin:window|close not allowed by ACL' });
+      expect(await call({ cmd: 'plugin:window|close', args: { label: 'main' } })).toEqual({
+        error: 'Command plugin:window|close not allowed by ACL',
+      });
       expect(await call({ cmd: 'no_such_command', args: {} })).toEqual({ error: 'Command no_such_command not found' });
     },
   },

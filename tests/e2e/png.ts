@@ -61,10 +61,14 @@ export function summarizePng(png: Buffer): PngSummary {
 
 function predictor(filter: number, left: number, up: number, upLeft: number): number {
   switch (filter) {
-    case 0: return 0;
-    case 1: return left;
-    case 2: return up;
-    case 3: return (left + up) >> 1;
+    case 0:
+      return 0;
+    case 1:
+      return left;
+    case 2:
+      return up;
+    case 3:
+      return (left + up) >> 1;
     case 4: {
       const p = left + up - upLeft;
       const pa = Math.abs(p - left);
@@ -72,6 +76,7 @@ function predictor(filter: number, left: number, up: number, upLeft: number): nu
       const pc = Math.abs(p - upLeft);
       return pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
     }
-    default: throw new Error(`unknown PNG filter ${filter}`);
+    default:
+      throw new Error(`unknown PNG filter ${filter}`);
   }
 }

@@ -57,8 +57,13 @@ export async function startRealWindow(options: { env?: Record<string, string> } 
     await Promise.allSettled([...sessions].map((session) => session.close()));
     process.removeListener('exit', killAll);
     killAll();
-    await Promise.all(children.map((child) => (child.exitCode === null && child.signalCode === null
-      ? new Promise((resolve) => child.once('exit', resolve)) : undefined)));
+    await Promise.all(
+      children.map((child) =>
+        child.exitCode === null && child.signalCode === null
+          ? new Promise((resolve) => child.once('exit', resolve))
+          : undefined,
+      ),
+    );
     // The web engine's helper processes end a moment after the executable; retried while they do.
     rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 50 });
   };
@@ -89,8 +94,10 @@ export async function startRealWindow(options: { env?: Record<string, string> } 
       stream.on('data', (chunk: Buffer) => driverOutput.push(chunk.toString()));
     }
     const url = `http://127.0.0.1:${port}`;
-    await until(async () => (await fetch(`${url}/status`).catch(() => undefined))?.ok === true,
-      () => `WebKitWebDriver did not answer on ${url}: ${driverOutput.join('')}`);
+    await until(
+      async () => (await fetch(`${url}/status`).catch(() => undefined))?.ok === true,
+      () => `WebKitWebDriver did not answer on ${url}: ${driverOutput.join('')}`,
+    );
 
     const open = async (extra: Record<string, unknown> = {}): Promise<WindowSession> => {
       const capabilities = new Capabilities({
@@ -131,8 +138,11 @@ export async function startRealWindow(options: { env?: Record<string, string> } 
 
 /** Xvfb on the first free display number, which it reports itself (-displayfd). */
 async function startXvfb(children: ChildProcess[]): Promise<string> {
-  const xvfb = spawnTied('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`,
-    '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  const xvfb = spawnTied(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+  );
   children.push(xvfb);
   const errors: string[] = [];
   xvfb.stderr!.on('data', (chunk: Buffer) => errors.push(chunk.toString()));
@@ -161,11 +171,17 @@ async function startWindowManager(env: NodeJS.ProcessEnv, children: ChildProcess
     const openbox = spawnTied('openbox', [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
     children.push(openbox);
     const output: string[] = [];
-    for (const stream of [openbox.stdout!, openbox.stderr!]) stream.on('data', (chunk: Buffer) => output.push(chunk.toString()));
+    for (const stream of [openbox.stdout!, openbox.stderr!])
+      stream.on('data', (chunk: Buffer) => output.push(chunk.toString()));
     const exited = () => openbox.exitCode !== null || openbox.signalCode !== null;
-    await until(() => exited() || windowManagerRunning(display), () => `openbox did not take display ${display}: ${output.join('')}`);
+    await until(
+      () => exited() || windowManagerRunning(display),
+      () => `openbox did not take display ${display}: ${output.join('')}`,
+    );
     if (!exited()) return;
-    attempts.push(`attempt ${attempt}: exit ${openbox.exitCode ?? openbox.signalCode}${output.length ? `, ${output.join('').trim()}` : ''}`);
+    attempts.push(
+      `attempt ${attempt}: exit ${openbox.exitCode ?? openbox.signalCode}${output.length ? `, ${output.join('').trim()}` : ''}`,
+    );
   }
   throw new Error(`openbox did not take display ${display}: ${attempts.join('; ')}`);
 }

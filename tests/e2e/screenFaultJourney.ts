@@ -30,7 +30,8 @@ async function until(page: PageDriver, what: string, fn: (arg: null) => boolean)
 }
 
 // Read as text content: WebKit's driver answers an empty text for the clipped title.
-const pageTitle = (page: PageDriver) => page.evaluate(() => document.querySelector('.morvane-shell__title')?.textContent, null);
+const pageTitle = (page: PageDriver) =>
+  page.evaluate(() => document.querySelector('.morvane-shell__title')?.textContent, null);
 
 /** From a first start: registers, makes the decks page fail and opens it; the notice is on screen. */
 export async function openFailingPage(page: PageDriver): Promise<void> {
@@ -69,7 +70,11 @@ export async function leaveFailingPage(page: PageDriver): Promise<void> {
   await page.evaluate(() => void window.__qmTestFaults!.delete('decks'), null);
   await page.click(`${PANEL} .screen-fault__action--primary`);
   // Text content again: the heading may still be rising into view, which the window's driver counts as hidden.
-  await until(page, 'the decks page after the reload', () =>
-    document.querySelector('.screen-fault') === null
-    && document.querySelector('.morvane-shell__page .page-heading__title')?.textContent === 'Commander decks');
+  await until(
+    page,
+    'the decks page after the reload',
+    () =>
+      document.querySelector('.screen-fault') === null &&
+      document.querySelector('.morvane-shell__page .page-heading__title')?.textContent === 'Commander decks',
+  );
 }

@@ -22,31 +22,35 @@ describe('a failing page in the real window', () => {
     await realWindow?.stop();
   });
 
-  it('shows the notice with no serious accessibility fault, and the other pages still open', { timeout: 120_000 }, async () => {
-    const page = session.page;
-    await openFailingPage(page);
-    expect(await seriousViolationsIn(page)).toEqual([]);
+  it(
+    'shows the notice with no serious accessibility fault, and the other pages still open',
+    { timeout: 120_000 },
+    async () => {
+      const page = session.page;
+      await openFailingPage(page);
+      expect(await seriousViolationsIn(page)).toEqual([]);
 
-    mkdirSync(shots, { recursive: true });
-    for (const size of [...WINDOW_SIZES].reverse()) {
-      await session.driver.manage().window().setRect(size);
-      const viewport = await page.evaluate(
-        (wanted) =>
-          new Promise<number[]>((resolve) => {
-            const started = Date.now();
-            const check = () => {
-              if ((innerWidth === wanted.width && innerHeight === wanted.height) || Date.now() - started > 5_000) {
-                requestAnimationFrame(() => requestAnimationFrame(() => resolve([innerWidth, innerHeight])));
-              } else setTimeout(check, 50);
-            };
-            check();
-          }),
-        size,
-      );
-      expect(viewport).toEqual([size.width, size.height]);
-      writeFileSync(path.join(shots, `screen-fault-${size.width}x${size.height}.png`), await page.screenshot());
-    }
+      mkdirSync(shots, { recursive: true });
+      for (const size of [...WINDOW_SIZES].reverse()) {
+        await session.driver.manage().window().setRect(size);
+        const viewport = await page.evaluate(
+          (wanted) =>
+            new Promise<number[]>((resolve) => {
+              const started = Date.now();
+              const check = () => {
+                if ((innerWidth === wanted.width && innerHeight === wanted.height) || Date.now() - started > 5_000) {
+                  requestAnimationFrame(() => requestAnimationFrame(() => resolve([innerWidth, innerHeight])));
+                } else setTimeout(check, 50);
+              };
+              check();
+            }),
+          size,
+        );
+        expect(viewport).toEqual([size.width, size.height]);
+        writeFileSync(path.join(shots, `screen-fault-${size.width}x${size.height}.png`), await page.screenshot());
+      }
 
-    await leaveFailingPage(page);
-  });
+      await leaveFailingPage(page);
+    },
+  );
 });

@@ -18,13 +18,19 @@ export function horizontalOverflow(page: Page): Promise<string[]> {
   return page.evaluate(() => {
     const width = document.documentElement.clientWidth;
     const found: string[] = [];
-    if (document.documentElement.scrollWidth > width) found.push(`page scrolls sideways (${document.documentElement.scrollWidth} > ${width})`);
+    if (document.documentElement.scrollWidth > width)
+      found.push(`page scrolls sideways (${document.documentElement.scrollWidth} > ${width})`);
     for (const element of document.querySelectorAll<HTMLElement>('body *')) {
       const box = element.getBoundingClientRect();
       if (box.width === 0 || getComputedStyle(element).display === 'none') continue;
       const clipped = getComputedStyle(element).textOverflow === 'ellipsis';
       if (box.right > width + 1) found.push(`${element.className || element.tagName} ends at ${Math.round(box.right)}`);
-      else if (!clipped && element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === 'visible' && element.children.length === 0)
+      else if (
+        !clipped &&
+        element.scrollWidth > element.clientWidth + 1 &&
+        getComputedStyle(element).overflowX === 'visible' &&
+        element.children.length === 0
+      )
         found.push(`${element.className || element.tagName} text wider than its box`);
     }
     return found;
@@ -54,16 +60,31 @@ export async function screenshotAtBothSizes(page: Page, name: string): Promise<s
 export function brokenImages(page: Page): Promise<string[]> {
   return page.evaluate(() =>
     [...document.images]
-      .filter((img) => img.complete && img.naturalWidth === 0 && img.checkVisibility({ opacityProperty: true, visibilityProperty: true }))
-      .map((img) => img.currentSrc || img.src || img.outerHTML));
+      .filter(
+        (img) =>
+          img.complete &&
+          img.naturalWidth === 0 &&
+          img.checkVisibility({ opacityProperty: true, visibilityProperty: true }),
+      )
+      .map((img) => img.currentSrc || img.src || img.outerHTML),
+  );
 }
 
 /** Waits until every mana pool entry shows its lettered badge (the symbol images cannot load) and returns the badges' names. */
 export async function manaBadgeNames(page: Page, entries: string): Promise<string[]> {
   const count = await page.locator(entries).count();
-  await page.waitForFunction(([selector, n]) => document.querySelectorAll(`${selector} .mana-symbol--badge`).length === n, [entries, count] as const);
-  return page.locator(`${entries} .mana-symbol--badge`).evaluateAll((badges) =>
-    badges.map((b) => `${b.textContent} ${b.getAttribute('aria-label') ?? b.parentElement?.closest('[aria-label]')?.getAttribute('aria-label')}`));
+  await page.waitForFunction(
+    ([selector, n]) => document.querySelectorAll(`${selector} .mana-symbol--badge`).length === n,
+    [entries, count] as const,
+  );
+  return page
+    .locator(`${entries} .mana-symbol--badge`)
+    .evaluateAll((badges) =>
+      badges.map(
+        (b) =>
+          `${b.textContent} ${b.getAttribute('aria-label') ?? b.parentElement?.closest('[aria-label]')?.getAttribute('aria-label')}`,
+      ),
+    );
 }
 
 /**
@@ -75,7 +96,9 @@ export function controlsCovered(page: Page, selector: string): Promise<string[]>
     const notice = document.querySelector(sel);
     if (!notice) throw new Error(`${sel} is not on screen`);
     const box = notice.getBoundingClientRect();
-    const controls = document.querySelectorAll<HTMLElement>('button, input, select, textarea, a[href], [role="button"], summary');
+    const controls = document.querySelectorAll<HTMLElement>(
+      'button, input, select, textarea, a[href], [role="button"], summary',
+    );
     const hits: string[] = [];
     for (const control of controls) {
       if (notice.contains(control) || !control.checkVisibility({ visibilityProperty: true })) continue;

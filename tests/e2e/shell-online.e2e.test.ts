@@ -3,7 +3,17 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
 import { seriousViolations } from './accessibility';
-import { ann, playwrightDriver, register, signOut, submitLogin, waitForShell, waitForSignIn, type JourneyDriver, dismissCatalogOffer } from './journeys';
+import {
+  ann,
+  playwrightDriver,
+  register,
+  signOut,
+  submitLogin,
+  waitForShell,
+  waitForSignIn,
+  type JourneyDriver,
+  dismissCatalogOffer,
+} from './journeys';
 import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
 import { screenshotAtBothSizes } from './screens';
 import { launchChromium, type BrowserSession } from './support';
@@ -52,7 +62,11 @@ describe('sign-in against the online services', () => {
         body: JSON.stringify(body),
       }).then((r) => r.json());
     const { token } = await post('/register', ann);
-    await post('/account/2fa/enable', { password: ann.password, secret: 'JBSWY3DPEHPK3PXP', code: services.twoFactorCode }, token);
+    await post(
+      '/account/2fa/enable',
+      { password: ann.password, secret: 'JBSWY3DPEHPK3PXP', code: services.twoFactorCode },
+      token,
+    );
     services.requests.length = 0;
   }
 
@@ -119,7 +133,10 @@ describe('sign-in against the online services', () => {
     expect(await page.getByLabel('Email or username').evaluate((el) => el === document.activeElement)).toBe(true);
     expect(services.requests.map((r) => [r.path, r.body])).toEqual([
       ['/password-reset/request', { email: 'ann@example.com' }],
-      ['/password-reset/confirm', { email: 'ann@example.com', code: 'DEADBEEF0123ABCD', newPassword: 'a-new-password' }],
+      [
+        '/password-reset/confirm',
+        { email: 'ann@example.com', code: 'DEADBEEF0123ABCD', newPassword: 'a-new-password' },
+      ],
     ]);
   });
 
@@ -138,17 +155,48 @@ describe('sign-in against the online services', () => {
   });
 
   it.each([
-    { name: '410 with the closed code and no text', status: 410, body: '{"code":"TABLE_CLOSED"}', type: 'application/json',
-      text: 'This table is closed. Tables close after 5 minutes without player activity.' },
-    { name: '410 with the closed code and a text', status: 410, body: '{"code":"TABLE_CLOSED","error":"That lobby has ended."}',
-      type: 'application/json', text: 'That lobby has ended.' },
-    { name: '410 without the code', status: 410, body: '{"error":"This account was removed."}', type: 'application/json',
-      text: 'This account was removed.' },
-    { name: '410 with neither code nor text', status: 410, body: '{}', type: 'application/json', text: 'Quillmere service error (410).' },
-    { name: '500 with an HTML body', status: 500, body: '<html><body><h1>Internal Server Error</h1></body></html>',
-      type: 'text/html', text: 'Quillmere service error (500).' },
-    { name: 'an error text with markup', status: 401, body: '{"error":"<img src=x onerror=alert(1)> nope"}',
-      type: 'application/json', text: '<img src=x onerror=alert(1)> nope' },
+    {
+      name: '410 with the closed code and no text',
+      status: 410,
+      body: '{"code":"TABLE_CLOSED"}',
+      type: 'application/json',
+      text: 'This table is closed. Tables close after 5 minutes without player activity.',
+    },
+    {
+      name: '410 with the closed code and a text',
+      status: 410,
+      body: '{"code":"TABLE_CLOSED","error":"That lobby has ended."}',
+      type: 'application/json',
+      text: 'That lobby has ended.',
+    },
+    {
+      name: '410 without the code',
+      status: 410,
+      body: '{"error":"This account was removed."}',
+      type: 'application/json',
+      text: 'This account was removed.',
+    },
+    {
+      name: '410 with neither code nor text',
+      status: 410,
+      body: '{}',
+      type: 'application/json',
+      text: 'Quillmere service error (410).',
+    },
+    {
+      name: '500 with an HTML body',
+      status: 500,
+      body: '<html><body><h1>Internal Server Error</h1></body></html>',
+      type: 'text/html',
+      text: 'Quillmere service error (500).',
+    },
+    {
+      name: 'an error text with markup',
+      status: 401,
+      body: '{"error":"<img src=x onerror=alert(1)> nope"}',
+      type: 'application/json',
+      text: '<img src=x onerror=alert(1)> nope',
+    },
   ])('shows the error of a $name', async ({ status, body, type, text }) => {
     server.answerOnce('POST /api/login', { status, contentType: type, body });
     await submitLogin(driver, 'ann', ann.password);
@@ -173,11 +221,14 @@ describe('sign-in against the online services', () => {
       leagueEligible: false,
     };
     // Written before the page's scripts run on the reload: the running shell would remove it.
-    await page.addInitScript(([key, value]) => {
-      if (sessionStorage.getItem('restored') !== null) return;
-      sessionStorage.setItem('restored', 'yes');
-      localStorage.setItem(key, value);
-    }, [`quillmere.active-game.${userId}`, JSON.stringify(game)]);
+    await page.addInitScript(
+      ([key, value]) => {
+        if (sessionStorage.getItem('restored') !== null) return;
+        sessionStorage.setItem('restored', 'yes');
+        localStorage.setItem(key, value);
+      },
+      [`quillmere.active-game.${userId}`, JSON.stringify(game)],
+    );
     await expect.poll(() => requestsTo('/me').length).toBe(1);
     services.requests.length = 0;
     await driver.reload();

@@ -2,7 +2,19 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
-import { accountLine, ann, playwrightDriver, register, signIn, signOut, submitLogin, waitForShell, waitForSignIn, type JourneyDriver, dismissCatalogOffer } from './journeys';
+import {
+  accountLine,
+  ann,
+  playwrightDriver,
+  register,
+  signIn,
+  signOut,
+  submitLogin,
+  waitForShell,
+  waitForSignIn,
+  type JourneyDriver,
+  dismissCatalogOffer,
+} from './journeys';
 import { screenshotAtBothSizes, WINDOW_SIZES } from './screens';
 import { useLocalApp } from './suites';
 import type { AssetServer } from './support';
@@ -81,7 +93,9 @@ describe('sign-in and shell in local play', () => {
     await driver.reload();
     await waitForShell(driver);
     expect(await driver.theme()).toBe('light');
-    const accent = await page.locator('.morvane-shell').evaluate((el) => getComputedStyle(el).getPropertyValue('--qm-green').trim());
+    const accent = await page
+      .locator('.morvane-shell')
+      .evaluate((el) => getComputedStyle(el).getPropertyValue('--qm-green').trim());
     expect(accent).toBe('#ff8800');
     expect(await seriousViolations(page)).toEqual([]);
     expect(await screenshotAtBothSizes(page, 'shell-light')).toEqual([]);
@@ -92,7 +106,12 @@ describe('sign-in and shell in local play', () => {
 
   it('shows the whole account line in the sidebar, name, handle and level, at both window sizes', async () => {
     await open();
-    await register(driver, { email: 'dana@example.com', username: 'dana_drafts', displayName: 'Dana Drafterson', password: 'password1' });
+    await register(driver, {
+      email: 'dana@example.com',
+      username: 'dana_drafts',
+      displayName: 'Dana Drafterson',
+      password: 'password1',
+    });
     await page.evaluate(() => {
       const data = JSON.parse(localStorage.getItem('quillmere.platform.v1')!);
       Object.assign(data.accounts[0], { level: 12 });
@@ -126,7 +145,9 @@ describe('sign-in and shell in local play', () => {
     for (const entry of ['Friends', 'Lobbies', 'Decks', 'Vintage Cube', 'League', 'Profile & Settings', 'Home']) {
       await page.getByRole('navigation').getByRole('button', { name: entry, exact: true }).click();
       titles.push((await page.locator('.morvane-shell__title').textContent()) ?? '');
-      expect(await page.getByRole('navigation').locator('[aria-current="page"]').getAttribute('aria-label')).toBe(entry);
+      expect(await page.getByRole('navigation').locator('[aria-current="page"]').getAttribute('aria-label')).toBe(
+        entry,
+      );
     }
     expect(titles).toEqual(['Friends', 'Lobbies', 'Decks', 'Vintage Cube', 'League', 'Profile & Settings', 'Play']);
     expect(await seriousViolations(page)).toEqual([]);

@@ -29,7 +29,10 @@ export function useLocalApp(): LocalApp {
     app.server?.stop();
   });
   beforeEach(async () => {
-    app.context = await app.chromium.browser.newContext({ viewport: { width: 1600, height: 1000 }, reducedMotion: 'reduce' });
+    app.context = await app.chromium.browser.newContext({
+      viewport: { width: 1600, height: 1000 },
+      reducedMotion: 'reduce',
+    });
     app.page = await app.context.newPage();
     errors = [];
     app.page.on('pageerror', (error) => errors.push(error.message));

@@ -77,7 +77,10 @@ describe('the table board in Chromium', () => {
     const green = page.locator('.commander-board--own [data-mana-color="G"] .mana-pool__amount');
     await expect(green.textContent()).resolves.toBe('0');
     await forest.dblclick();
-    await page.locator('.commander-battlefield--own').getByRole('button', { name: 'Forest, tapped', exact: true }).waitFor();
+    await page
+      .locator('.commander-battlefield--own')
+      .getByRole('button', { name: 'Forest, tapped', exact: true })
+      .waitFor();
     await expect(green.textContent()).resolves.toBe('1');
     const tapped = await box(page, '.commander-battlefield--own .commander-card-shell.tapped');
     expect(tapped.width).toBeCloseTo(own * 1.4, 0); // turned on its side
@@ -101,10 +104,19 @@ describe('the table board in Chromium', () => {
       const out: string[] = [];
       for (const board of document.querySelectorAll('.commander-board')) {
         const outer = board.getBoundingClientRect();
-        for (const el of board.querySelectorAll('.player-hud, .zone-pile, .command-zone > *, .hand-row, .commander-battlefield')) {
+        for (const el of board.querySelectorAll(
+          '.player-hud, .zone-pile, .command-zone > *, .hand-row, .commander-battlefield',
+        )) {
           const r = el.getBoundingClientRect();
-          if (r.left < outer.left - 0.5 || r.right > outer.right + 0.5 || r.top < outer.top - 0.5 || r.bottom > outer.bottom + 0.5) {
-            out.push(`${board.getAttribute('aria-label')}: ${el.className} ${JSON.stringify(r.toJSON())} in ${JSON.stringify(outer.toJSON())}`);
+          if (
+            r.left < outer.left - 0.5 ||
+            r.right > outer.right + 0.5 ||
+            r.top < outer.top - 0.5 ||
+            r.bottom > outer.bottom + 0.5
+          ) {
+            out.push(
+              `${board.getAttribute('aria-label')}: ${el.className} ${JSON.stringify(r.toJSON())} in ${JSON.stringify(outer.toJSON())}`,
+            );
           }
         }
       }
@@ -118,7 +130,9 @@ describe('the table board in Chromium', () => {
 
     // Leaving a local table goes straight back through the leave callback.
     await page.getByRole('button', { name: 'Leave game' }).click();
-    await expect(page.evaluate(() => (window as unknown as { __tableHarness: { left: number } }).__tableHarness.left)).resolves.toBe(1);
+    await expect(
+      page.evaluate(() => (window as unknown as { __tableHarness: { left: number } }).__tableHarness.left),
+    ).resolves.toBe(1);
     await page.close();
   });
 
@@ -133,7 +147,9 @@ describe('the table board in Chromium', () => {
       'Mira Vale battlefield',
       'Your battlefield',
     ]);
-    const [theirs, mine] = await boards.evaluateAll((els) => els.map((el) => el.getBoundingClientRect().toJSON() as DOMRect));
+    const [theirs, mine] = await boards.evaluateAll((els) =>
+      els.map((el) => el.getBoundingClientRect().toJSON() as DOMRect),
+    );
     expect(mine.y).toBeGreaterThan(theirs.y + theirs.height - 1);
     expect(mine.height / theirs.height).toBeCloseTo(1.2, 1);
     await expect(page.locator('.commander-damage').count()).resolves.toBe(0);

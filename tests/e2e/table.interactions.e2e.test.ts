@@ -74,7 +74,8 @@ async function libraryCount(page: Page): Promise<number> {
 
 async function openTools(page: Page) {
   const more = page.locator('.table-tools__more');
-  if (!(await more.evaluate((el) => (el as HTMLDetailsElement).open))) await page.getByText('Table tools', { exact: true }).click();
+  if (!(await more.evaluate((el) => (el as HTMLDetailsElement).open)))
+    await page.getByText('Table tools', { exact: true }).click();
 }
 
 /** Opens a dialog, enters values, confirms and returns the refusal shown, leaving the dialog closed. */
@@ -159,7 +160,11 @@ describe('table interactions in Chromium', () => {
     const middle = { x: (b.x + c.x) / 2, y: (await fieldPoint(page, 0, 0.95)).y };
     await drag(page, start, middle);
     await battlefield(page).getByRole('status').filter({ hasText: '2 cards selected' }).waitFor();
-    expect(await page.locator('.commander-battlefield--own .commander-card-shell.selected').evaluateAll((els) => els.map((el) => el.getAttribute('data-card-id')))).toEqual(ids.slice(0, 2));
+    expect(
+      await page
+        .locator('.commander-battlefield--own .commander-card-shell.selected')
+        .evaluateAll((els) => els.map((el) => el.getAttribute('data-card-id'))),
+    ).toEqual(ids.slice(0, 2));
 
     await drag(page, a, { x: a.x + 40, y: a.y - 30 });
     await expect.poll(async () => (await centre(shell(page, ids[0]))).x).toBeCloseTo(a.x + 40, 0);
@@ -197,7 +202,9 @@ describe('table interactions in Chromium', () => {
 
   it('draws a gold line from an attached card to its parent until it is unattached', async () => {
     const cards = battlefield(page).locator('.commander-card-shell');
-    const [childId, parentId] = await cards.evaluateAll((els) => els.slice(-2).map((el) => el.getAttribute('data-card-id')!));
+    const [childId, parentId] = await cards.evaluateAll((els) =>
+      els.slice(-2).map((el) => el.getAttribute('data-card-id')!),
+    );
     await rightClick(page, await centre(shell(page, childId)));
     await page.locator('.card-context-menu').getByRole('button', { name: 'Attach to…' }).click();
     const dialog = page.getByRole('dialog', { name: 'Attach card' });
@@ -233,21 +240,35 @@ describe('table interactions in Chromium', () => {
     const library = await libraryCount(page);
     const hand = await page.locator('.hand-row .commander-card-shell').count();
     const tool = (name: string) => () => page.getByRole('button', { name, exact: true }).click();
-    expect(await refusal(page, tool('Draw X'), { 'Number of cards': '0' })).toBe(`Number of cards must be between 1 and ${library}.`);
-    expect(await refusal(page, tool('Mill X'), { 'Number of cards': String(library + 1) })).toBe(`Number of cards must be between 1 and ${library}.`);
-    expect(await refusal(page, tool('Look / Scry X'), { 'Number of cards': 'many' })).toBe(`Number of cards must be between 1 and ${library}.`);
-    expect(await refusal(page, tool('Mulligan'), { 'New hand size': '0' })).toBe(`New hand size must be between 1 and ${library + hand}.`);
+    expect(await refusal(page, tool('Draw X'), { 'Number of cards': '0' })).toBe(
+      `Number of cards must be between 1 and ${library}.`,
+    );
+    expect(await refusal(page, tool('Mill X'), { 'Number of cards': String(library + 1) })).toBe(
+      `Number of cards must be between 1 and ${library}.`,
+    );
+    expect(await refusal(page, tool('Look / Scry X'), { 'Number of cards': 'many' })).toBe(
+      `Number of cards must be between 1 and ${library}.`,
+    );
+    expect(await refusal(page, tool('Mulligan'), { 'New hand size': '0' })).toBe(
+      `New hand size must be between 1 and ${library + hand}.`,
+    );
     expect(await refusal(page, tool('Create token'), { 'Token name': ' ' })).toBe('Token name is required.');
     expect(await refusal(page, tool('Create token'), { Amount: '0' })).toBe('Amount must be between 1 and 20.');
-    expect(await refusal(page, tool('Roll die'), { 'Number of sides': '1' })).toBe('Number of sides must be between 2 and 1000.');
+    expect(await refusal(page, tool('Roll die'), { 'Number of sides': '1' })).toBe(
+      'Number of sides must be between 2 and 1000.',
+    );
 
     const library$ = page.locator('.commander-board--own .zone-pile--library');
     const zoneItem = (name: string) => async () => {
       await rightClick(page, await centre(library$));
       await page.getByRole('region', { name: 'Library actions' }).getByRole('button', { name }).click();
     };
-    expect(await refusal(page, zoneItem('Draw X'), { 'Number of cards': '101' })).toBe('Number of cards must be between 1 and 100.');
-    expect(await refusal(page, zoneItem('Mill X'), { 'Number of cards': '0' })).toBe('Number of cards must be between 1 and 100.');
+    expect(await refusal(page, zoneItem('Draw X'), { 'Number of cards': '101' })).toBe(
+      'Number of cards must be between 1 and 100.',
+    );
+    expect(await refusal(page, zoneItem('Mill X'), { 'Number of cards': '0' })).toBe(
+      'Number of cards must be between 1 and 100.',
+    );
 
     // A 2/2 token has power and toughness, so its menu offers every card dialog.
     await tool('Create token')();
@@ -261,10 +282,18 @@ describe('table interactions in Chromium', () => {
       await rightClick(page, await centre(token));
       await page.getByRole('region', { name: 'Bear actions' }).getByRole('button', { name, exact: true }).click();
     };
-    expect(await refusal(page, cardItem('Add triggered ability to stack…'), { 'Ability description': '' })).toBe('Ability description is required.');
-    expect(await refusal(page, cardItem('Set power / toughness…'), { 'Displayed power': 'x' })).toBe('Displayed power must be between −∞ and +∞.');
-    expect(await refusal(page, cardItem('Set named counter…'), { Amount: '-1' })).toBe('Amount must be between 0 and +∞.');
-    expect(await refusal(page, cardItem('Set +1/+1 counters…'), { Amount: '-1' })).toBe('Amount must be between 0 and +∞.');
+    expect(await refusal(page, cardItem('Add triggered ability to stack…'), { 'Ability description': '' })).toBe(
+      'Ability description is required.',
+    );
+    expect(await refusal(page, cardItem('Set power / toughness…'), { 'Displayed power': 'x' })).toBe(
+      'Displayed power must be between −∞ and +∞.',
+    );
+    expect(await refusal(page, cardItem('Set named counter…'), { Amount: '-1' })).toBe(
+      'Amount must be between 0 and +∞.',
+    );
+    expect(await refusal(page, cardItem('Set +1/+1 counters…'), { Amount: '-1' })).toBe(
+      'Amount must be between 0 and +∞.',
+    );
 
     // Whole numbers are rounded down: 2.7 counters on the token make it 4/4.
     await cardItem('Set +1/+1 counters…')();
@@ -274,9 +303,15 @@ describe('table interactions in Chromium', () => {
 
     // The choice dialogs always hold a valid value: giving control moves the token to Mira Vale's battlefield.
     await cardItem('Give control to…')();
-    await page.getByRole('dialog', { name: 'Give control' }).getByLabel('New controller').selectOption({ label: 'Mira Vale' });
+    await page
+      .getByRole('dialog', { name: 'Give control' })
+      .getByLabel('New controller')
+      .selectOption({ label: 'Mira Vale' });
     await page.getByRole('dialog').getByRole('button', { name: 'Confirm' }).click();
-    await page.getByRole('region', { name: 'Mira Vale battlefield' }).getByRole('button', { name: 'Bear', exact: true }).waitFor();
+    await page
+      .getByRole('region', { name: 'Mira Vale battlefield' })
+      .getByRole('button', { name: 'Bear', exact: true })
+      .waitFor();
   });
 });
 
@@ -299,12 +334,18 @@ describe.each([
       const out: string[] = [];
       const layer = document.querySelector(sel)!;
       const outer = layer.getBoundingClientRect();
-      if (outer.left < 0 || outer.top < 0 || outer.right > innerWidth || outer.bottom > innerHeight) out.push(`${sel} leaves the window`);
+      if (outer.left < 0 || outer.top < 0 || outer.right > innerWidth || outer.bottom > innerHeight)
+        out.push(`${sel} leaves the window`);
       for (const el of layer.querySelectorAll('button, span, strong, h2, p, label, input, select, textarea')) {
         const r = el.getBoundingClientRect();
         if (r.width === 0 || el.closest('.visually-hidden')) continue;
         if (r.left < outer.left - 0.5 || r.right > outer.right + 0.5) out.push(`${el.textContent} overflows ${sel}`);
-        if (el.scrollWidth > el.clientWidth + 1 && getComputedStyle(el).overflowX === 'visible' && el.tagName !== 'SPAN') out.push(`${el.textContent} is cut`);
+        if (
+          el.scrollWidth > el.clientWidth + 1 &&
+          getComputedStyle(el).overflowX === 'visible' &&
+          el.tagName !== 'SPAN'
+        )
+          out.push(`${el.textContent} is cut`);
       }
       return out;
     }, selector);
@@ -406,23 +447,37 @@ describe('thirty lands stacked on the own battlefield', () => {
   it('taps the card drawn under the pointer on each real double-click', async () => {
     const field = (await battlefield(page).boundingBox())!;
     const tappedIds = () =>
-      page.evaluate(() => [...document.querySelectorAll('.commander-battlefield--own .commander-card-shell.tapped')].map((el) => el.getAttribute('data-card-id')));
+      page.evaluate(() =>
+        [...document.querySelectorAll('.commander-battlefield--own .commander-card-shell.tapped')].map((el) =>
+          el.getAttribute('data-card-id'),
+        ),
+      );
     // Points over the stack: its middle and the middles of the five places.
-    const points = [0.5, 0.42, 0.46, 0.5, 0.54, 0.58, 0.5].map((fx) => ({ x: field.x + field.width * fx, y: field.y + field.height * 0.52 }));
+    const points = [0.5, 0.42, 0.46, 0.5, 0.54, 0.58, 0.5].map((fx) => ({
+      x: field.x + field.width * fx,
+      y: field.y + field.height * 0.52,
+    }));
     for (const at of [...points, ...points]) {
       await page.mouse.move(at.x, at.y);
       // The card on top at the point once the pointer rests there (a hovered card may be raised).
       const drawn = await page.evaluate(
         ({ x, y }) =>
           new Promise<string | null>((resolve) =>
-            requestAnimationFrame(() => requestAnimationFrame(() => resolve(document.elementFromPoint(x, y)?.closest('[data-card-id]')?.getAttribute('data-card-id') ?? null))),
+            requestAnimationFrame(() =>
+              requestAnimationFrame(() =>
+                resolve(
+                  document.elementFromPoint(x, y)?.closest('[data-card-id]')?.getAttribute('data-card-id') ?? null,
+                ),
+              ),
+            ),
           ),
         at,
       );
       expect(drawn).not.toBeNull();
       const before = await tappedIds();
       await page.mouse.dblclick(at.x, at.y);
-      const flipped = (ids: (string | null)[]) => (ids.includes(drawn) ? ids.filter((id) => id !== drawn) : [...ids, drawn]).sort();
+      const flipped = (ids: (string | null)[]) =>
+        (ids.includes(drawn) ? ids.filter((id) => id !== drawn) : [...ids, drawn]).sort();
       await expect.poll(async () => (await tappedIds()).sort()).toEqual(flipped(before));
     }
   });

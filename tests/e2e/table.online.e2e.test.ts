@@ -76,7 +76,9 @@ describe('an online table in two browsers', () => {
     await expect(benSeesAda.locator('.hand-box__count').textContent()).resolves.toBe('0');
 
     await a.getByRole('button', { name: 'Draw opening hand' }).click();
-    await expect.poll(() => services.requests.some((r) => r.method === 'POST' && r.path === '/games/g-shared/actions')).toBe(true);
+    await expect
+      .poll(() => services.requests.some((r) => r.method === 'POST' && r.path === '/games/g-shared/actions'))
+      .toBe(true);
     const post = services.requests.find((r) => r.method === 'POST' && r.path === '/games/g-shared/actions')!;
     const adaToken = post.headers.authorization;
     const before = polls('g-shared', adaToken);
@@ -85,7 +87,10 @@ describe('an online table in two browsers', () => {
 
     // And back: Ben's life change reaches Ada.
     await b.getByRole('button', { name: 'Lose one life' }).click();
-    await a.getByRole('region', { name: 'Ben battlefield' }).locator('.player-hud__life .player-hud__value', { hasText: '39' }).waitFor();
+    await a
+      .getByRole('region', { name: 'Ben battlefield' })
+      .locator('.player-hud__life .player-hud__value', { hasText: '39' })
+      .waitFor();
     await a.context().close();
     await b.context().close();
   });
@@ -106,8 +111,12 @@ describe('an online table in two browsers', () => {
     await synced.getByRole('button', { name: 'Dismiss' }).click();
     await synced.waitFor({ state: 'detached' });
 
-    services.script('GET /games/g-notices/actions', 200, [{ sequence: 3, clientActionId: 'x', action: { type: 'NEXT_PHASE' } }]);
-    await page.locator('.game-sync-notice', { hasText: 'Game history is incomplete. Reconnect before continuing.' }).waitFor();
+    services.script('GET /games/g-notices/actions', 200, [
+      { sequence: 3, clientActionId: 'x', action: { type: 'NEXT_PHASE' } },
+    ]);
+    await page
+      .locator('.game-sync-notice', { hasText: 'Game history is incomplete. Reconnect before continuing.' })
+      .waitFor();
 
     services.script('GET /games/g-notices/actions', 410, { error: 'Gone for good', code: 'TABLE_CLOSED' });
     const closed = page.getByRole('main', { name: 'Closed tabletop' });

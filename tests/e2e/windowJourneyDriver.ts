@@ -9,13 +9,15 @@ const waitLimitMs = 15_000;
 export function literal(text: string): string {
   if (!text.includes("'")) return `'${text}'`;
   if (!text.includes('"')) return `"${text}"`;
-  return `concat(${text.split("'").map((part) => `'${part}'`).join(`, "'", `)})`;
+  return `concat(${text
+    .split("'")
+    .map((part) => `'${part}'`)
+    .join(`, "'", `)})`;
 }
 
 const fieldPath = (label: string) =>
   `//label[normalize-space(span)=${literal(label)}]//input | //input[@aria-label=${literal(label)}]`;
-const buttonPath = (name: string) =>
-  `//button[normalize-space(.)=${literal(name)} or @aria-label=${literal(name)}]`;
+const buttonPath = (name: string) => `//button[normalize-space(.)=${literal(name)} or @aria-label=${literal(name)}]`;
 
 /** Closes the card-library offer of a first start, as dismissCatalogOffer does in Chromium. */
 export async function dismissCatalogOfferInWindow(driver: WebDriver): Promise<void> {

@@ -14,7 +14,11 @@ interface Props {
 }
 
 // A printing whose picture is missing or cannot load: a card-shaped frame with an icon.
-const missingPicture = <span className="artwork-picker__missing" aria-hidden="true"><ImageOff size={22} /></span>;
+const missingPicture = (
+  <span className="artwork-picker__missing" aria-hidden="true">
+    <ImageOff size={22} />
+  </span>
+);
 
 /** Lets the user choose which printing's artwork Quillmere shows for a card everywhere. */
 export function ArtworkPicker({ name, onClose, onSelect }: Props) {
@@ -30,7 +34,12 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
 
   return (
     <div className="artwork-picker" role="presentation">
-      <section className="artwork-picker__panel" role="dialog" aria-modal="true" aria-label={`Choose artwork for ${name}`}>
+      <section
+        className="artwork-picker__panel"
+        role="dialog"
+        aria-modal="true"
+        aria-label={`Choose artwork for ${name}`}
+      >
         <header className="artwork-picker__header">
           <div>
             <p className="artwork-picker__kicker">Card appearance</p>
@@ -42,29 +51,49 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
           </button>
         </header>
         <div className="artwork-picker__actions">
-          <button type="button" className="artwork-picker__default" onClick={() => choose(null)}>Use default artwork</button>
-          <span className="artwork-picker__count">
-            {list ? `${list.length} printings` : 'Official printings'}
-          </span>
+          <button type="button" className="artwork-picker__default" onClick={() => choose(null)}>
+            Use default artwork
+          </button>
+          <span className="artwork-picker__count">{list ? `${list.length} printings` : 'Official printings'}</span>
         </div>
         {printings.loading && (
           <p className="artwork-picker__loading" role="status">
-            <LoaderCircle className="artwork-picker__spinner" size={18} aria-hidden="true" /> Loading editions and artwork…
+            <LoaderCircle className="artwork-picker__spinner" size={18} aria-hidden="true" /> Loading editions and
+            artwork…
           </p>
         )}
-        {printings.error && <p className="artwork-picker__error" role="alert">{printings.error.message}</p>}
+        {printings.error && (
+          <p className="artwork-picker__error" role="alert">
+            {printings.error.message}
+          </p>
+        )}
         {list && (
           <ul className="artwork-picker__grid">
             {list.map((printing) => {
               const selected = current !== null && printing.printingId === current.printingId;
               return (
                 <li key={printing.printingId}>
-                  <button type="button" className={`artwork-picker__printing${selected ? ' artwork-picker__printing--current' : ''}`}
-                    aria-current={selected ? 'true' : undefined} onClick={() => choose(printing)}>
+                  <button
+                    type="button"
+                    className={`artwork-picker__printing${selected ? ' artwork-picker__printing--current' : ''}`}
+                    aria-current={selected ? 'true' : undefined}
+                    onClick={() => choose(printing)}
+                  >
                     {printing.imageUrl ? (
-                      <ServiceImage src={printing.imageUrl} alt={`${name} — ${printing.setName}`} loading="lazy" fallback={missingPicture} />
-                    ) : missingPicture}
-                    {selected && <span className="artwork-picker__badge"><Check size={12} aria-hidden="true" /> Selected</span>}
+                      <ServiceImage
+                        src={printing.imageUrl}
+                        alt={`${name} — ${printing.setName}`}
+                        loading="lazy"
+                        fallback={missingPicture}
+                      />
+                    ) : (
+                      missingPicture
+                    )}
+                    {selected && (
+                      <span className="artwork-picker__badge">
+                        <Check size={12} aria-hidden="true" /> Selected
+                      </span>
+                    )}
                     <strong>{printing.setName}</strong>
                     <span>
                       {printing.setCode} · #{printing.collectorNumber}

@@ -54,11 +54,19 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
   return (
     <div className="card-download" role="presentation">
       <section className="card-download__panel" role="dialog" aria-modal="true" aria-labelledby="card-download-title">
-        <button type="button" className="card-download__close" aria-label="Not now" disabled={installing} onClick={onClose}>
+        <button
+          type="button"
+          className="card-download__close"
+          aria-label="Not now"
+          disabled={installing}
+          onClick={onClose}
+        >
           <X size={18} aria-hidden="true" />
         </button>
         <p className="card-download__kicker">First-time setup</p>
-        <h2 id="card-download-title" className="card-download__title">Install the Magic card library</h2>
+        <h2 id="card-download-title" className="card-download__title">
+          Install the Magic card library
+        </h2>
         <p className="card-download__text">
           Download the complete Oracle card catalog so Quillmere can identify decks, show rules and display real card
           artwork while you play.
@@ -74,18 +82,37 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
         </ul>
         {(installing || value > 0) && (
           <div className="card-download__progress">
-            <div className="card-download__bar" role="progressbar" aria-label="Card library installation"
-              aria-valuemin={0} aria-valuemax={100} aria-valuenow={shown}>
+            <div
+              className="card-download__bar"
+              role="progressbar"
+              aria-label="Card library installation"
+              aria-valuemin={0}
+              aria-valuemax={100}
+              aria-valuenow={shown}
+            >
               <div className="card-download__fill" style={{ width: `${value}%` }} />
             </div>
             <span className="card-download__percent">{shown}%</span>
           </div>
         )}
-        <p className="card-download__status" role="status">{status}</p>
-        {error && <p className="card-download__error" role="alert">{error}</p>}
+        <p className="card-download__status" role="status">
+          {status}
+        </p>
+        {error && (
+          <p className="card-download__error" role="alert">
+            {error}
+          </p>
+        )}
         <footer className="card-download__footer">
-          <button type="button" className="card-download__secondary" disabled={installing} onClick={onClose}>Not now</button>
-          <button type="button" className="card-download__primary" disabled={installing || value >= 100} onClick={() => void install()}>
+          <button type="button" className="card-download__secondary" disabled={installing} onClick={onClose}>
+            Not now
+          </button>
+          <button
+            type="button"
+            className="card-download__primary"
+            disabled={installing || value >= 100}
+            onClick={() => void install()}
+          >
             {installing ? 'Installing…' : 'Download card library'}
           </button>
         </footer>

@@ -17,11 +17,23 @@ interface Props {
 export function ManaSymbol({ color, label, size = 16 }: Props) {
   const named = label ? { role: 'img', 'aria-label': label } : { 'aria-hidden': true as const };
   const badge = (
-    <span className={`mana-symbol mana-symbol--badge mana-symbol--${color}`} style={{ width: size, height: size, fontSize: Math.round(size * 0.62) }} {...named}>
+    <span
+      className={`mana-symbol mana-symbol--badge mana-symbol--${color}`}
+      style={{ width: size, height: size, fontSize: Math.round(size * 0.62) }}
+      {...named}
+    >
       {color}
     </span>
   );
   return (
-    <ServiceImage className="mana-symbol" src={manaSymbolUrl(color)} alt={label ?? ''} width={size} height={size} draggable={false} fallback={badge} />
+    <ServiceImage
+      className="mana-symbol"
+      src={manaSymbolUrl(color)}
+      alt={label ?? ''}
+      width={size}
+      height={size}
+      draggable={false}
+      fallback={badge}
+    />
   );
 }

@@ -19,11 +19,15 @@ export const INTERRUPTED_TEXT = 'Card database installation was interrupted.';
  * on the first open), or at a higher version whose upgrade runs `upgrade`. A connection closes
  * itself when another one wants to change the version, so an install is never blocked by a reader.
  */
-export function openCardDatabase(version?: number, upgrade?: (db: IDBDatabase, tx: IDBTransaction) => void): Promise<IDBDatabase> {
+export function openCardDatabase(
+  version?: number,
+  upgrade?: (db: IDBDatabase, tx: IDBTransaction) => void,
+): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     let request: IDBOpenDBRequest;
     try {
-      request = version === undefined ? indexedDB.open(CARD_DATABASE_NAME) : indexedDB.open(CARD_DATABASE_NAME, version);
+      request =
+        version === undefined ? indexedDB.open(CARD_DATABASE_NAME) : indexedDB.open(CARD_DATABASE_NAME, version);
     } catch (error) {
       reject(error instanceof Error ? error : new Error(OPEN_FAILED_TEXT));
       return;

@@ -30,7 +30,10 @@ function* pieces(chunk: Uint8Array, size: number): Generator<Uint8Array> {
  * Gunzips the stream when its address asked for it and its first bytes carry the gzip signature;
  * bytes that already arrive unpacked (a server that sent them content-encoded) are read as they are.
  */
-export async function unpackedStream(stream: ReadableStream<Uint8Array>, gzipAddress: boolean): Promise<ReadableStream<Uint8Array>> {
+export async function unpackedStream(
+  stream: ReadableStream<Uint8Array>,
+  gzipAddress: boolean,
+): Promise<ReadableStream<Uint8Array>> {
   if (!gzipAddress) return stream;
   const reader = stream.getReader();
   const head: Uint8Array[] = [];
@@ -65,11 +68,16 @@ export async function unpackedStream(stream: ReadableStream<Uint8Array>, gzipAdd
     },
     cancel: (reason) => reader.cancel(reason),
   });
-  return gzipped ? joined.pipeThrough(new DecompressionStream('gzip') as unknown as ReadableWritablePair<Uint8Array, Uint8Array>) : joined;
+  return gzipped
+    ? joined.pipeThrough(new DecompressionStream('gzip') as unknown as ReadableWritablePair<Uint8Array, Uint8Array>)
+    : joined;
 }
 
 /** Reads the text of a byte stream chunk by chunk as UTF-8 and hands each piece to `take`. */
-async function readText(stream: ReadableStream<Uint8Array>, take: (text: string) => void | Promise<void>): Promise<void> {
+async function readText(
+  stream: ReadableStream<Uint8Array>,
+  take: (text: string) => void | Promise<void>,
+): Promise<void> {
   const decoder = new TextDecoder();
   const reader = stream.getReader();
   try {
@@ -118,7 +126,12 @@ export async function readCardLines(stream: ReadableStream<Uint8Array>, sink: Ca
   await line(pending);
 }
 
-const QUOTE = 34, BACKSLASH = 92, COMMA = 44, OPEN_SQUARE = 91, CLOSE_SQUARE = 93, OPEN_CURLY = 123,
+const QUOTE = 34,
+  BACKSLASH = 92,
+  COMMA = 44,
+  OPEN_SQUARE = 91,
+  CLOSE_SQUARE = 93,
+  OPEN_CURLY = 123,
   CLOSE_CURLY = 125;
 const isBlank = (code: number) => code === 32 || code === 9 || code === 10 || code === 13;
 
@@ -186,7 +199,8 @@ export async function readCardArray(stream: ReadableStream<Uint8Array>, sink: Ca
       if (element.length > MAX_CARD_TEXT) throw new Error(CARD_TOO_LARGE_TEXT);
     }
   });
-  if (phase === 'other') JSON.parse(element);  // valid JSON that is no list: no cards
+  if (phase === 'other')
+    JSON.parse(element); // valid JSON that is no list: no cards
   else if (phase === 'before') JSON.parse('');
   else if (phase === 'elements') JSON.parse(`[${seenElement ? '0,' : ''}${element}`);
 }

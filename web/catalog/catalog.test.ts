@@ -14,11 +14,25 @@ import { configureCardService } from './settings';
 import { API, chunkedBody, fakeCardService, json, jsonLines, resetCatalog, type Route } from './testing';
 
 const FILE = 'https://files.test/oracle-cards.jsonl.gz';
-const bulkIndex = (entry: Record<string, unknown> = {}) => () =>
-  json({ data: [{ type: 'default_cards', download_uri: 'https://files.test/wrong.json' },
-    { type: 'oracle_cards', jsonl_download_uri: FILE, download_uri: 'https://files.test/x.json', updated_at: '2026-12-01T09:00:00Z', ...entry }] });
-const file = (bytes: Uint8Array, headers: Record<string, string> = {}, size = 64): Route => () =>
-  new Response(chunkedBody(bytes, size), { headers });
+const bulkIndex =
+  (entry: Record<string, unknown> = {}) =>
+  () =>
+    json({
+      data: [
+        { type: 'default_cards', download_uri: 'https://files.test/wrong.json' },
+        {
+          type: 'oracle_cards',
+          jsonl_download_uri: FILE,
+          download_uri: 'https://files.test/x.json',
+          updated_at: '2026-12-01T09:00:00Z',
+          ...entry,
+        },
+      ],
+    });
+const file =
+  (bytes: Uint8Array, headers: Record<string, string> = {}, size = 64): Route =>
+  () =>
+    new Response(chunkedBody(bytes, size), { headers });
 
 type Report = [number, string];
 async function install(routes: Record<string, Route>): Promise<{ n: number; reports: Report[] }> {
@@ -29,18 +43,19 @@ async function install(routes: Record<string, Route>): Promise<{ n: number; repo
 }
 const installFixture = () => install({ '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards))) });
 
-const storedKeys = () => new Promise<string[]>((resolve, reject) => {
-  const open = indexedDB.open(CARD_DATABASE_NAME);
-  open.onsuccess = () => {
-    const db = open.result;
-    const request = db.transaction('cards').objectStore('cards').getAllKeys();
-    request.onsuccess = () => {
-      db.close();
-      resolve(request.result as string[]);
+const storedKeys = () =>
+  new Promise<string[]>((resolve, reject) => {
+    const open = indexedDB.open(CARD_DATABASE_NAME);
+    open.onsuccess = () => {
+      const db = open.result;
+      const request = db.transaction('cards').objectStore('cards').getAllKeys();
+      request.onsuccess = () => {
+        db.close();
+        resolve(request.result as string[]);
+      };
+      request.onerror = () => reject(request.error);
     };
-    request.onerror = () => reject(request.error);
-  };
-});
+  });
 
 // Some installs here write a thousand records; on a busy machine that takes more than the default.
 vi.setConfig({ testTimeout: 30_000 });
@@ -51,7 +66,8 @@ describe('installCardCatalog', () => {
   it('reports its steps, stores a record per card and per face, and writes the marker last', async () => {
     const gz = gzipSync(jsonLines(fixtureCards));
     const { n, reports } = await install({
-      '/bulk-data': bulkIndex(), [FILE]: file(gz, { 'content-length': String(gz.length) }, 100),
+      '/bulk-data': bulkIndex(),
+      [FILE]: file(gz, { 'content-length': String(gz.length) }, 100),
     });
     expect(n).toBe(13);
     const downloads = reports.filter(([, text]) => text.startsWith('Downloading card catalog…'));
@@ -64,21 +80,39 @@ describe('installCardCatalog', () => {
       [70 + Math.round((750 / 13) * 29), 'Saving cards… 13 / 13'],
       [100, '13 cards are ready.'],
     ]);
-    expect(JSON.parse(localStorage.getItem(INSTALL_MARKER_KEY)!)).toEqual({ version: '2026-12-01T09:00:00Z', count: 13 });
+    expect(JSON.parse(localStorage.getItem(INSTALL_MARKER_KEY)!)).toEqual({
+      version: '2026-12-01T09:00:00Z',
+      count: 13,
+    });
     expect(await storedKeys()).toEqual([
-      'delver of secrets', 'delver of secrets // insectile aberration', 'fire', 'fire // ice', 'ice', 'insectile aberration',
-      'light up the stage', 'lighthouse chronologist', 'lightmine field', 'lightning bolt', 'lightning helix', 'mox pearl', 'soldier',
+      'delver of secrets',
+      'delver of secrets // insectile aberration',
+      'fire',
+      'fire // ice',
+      'ice',
+      'insectile aberration',
+      'light up the stage',
+      'lighthouse chronologist',
+      'lightmine field',
+      'lightning bolt',
+      'lightning helix',
+      'mox pearl',
+      'soldier',
     ]);
     expect(await isCatalogInstalled()).toBe(true);
   });
 
   it('writes 750 records per batch and reports each batch, counting repeated keys', async () => {
-    const cards = Array.from({ length: 999 }, (_, i) => ({ name: `Card ${i}`, image_uris: { large: `https://img.test/${i}` } }));
+    const cards = Array.from({ length: 999 }, (_, i) => ({
+      name: `Card ${i}`,
+      image_uris: { large: `https://img.test/${i}` },
+    }));
     cards.push({ name: 'Card 0', image_uris: { large: 'https://img.test/replaced' } });
     const { n, reports } = await install({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines(cards), {}, 4096) });
     expect(n).toBe(1000);
     expect(reports.filter(([, text]) => text.startsWith('Saving'))).toEqual([
-      [92, 'Saving cards… 750 / 1,000'], [114, 'Saving cards… 1,000 / 1,000'],
+      [92, 'Saving cards… 750 / 1,000'],
+      [114, 'Saving cards… 1,000 / 1,000'],
     ]);
     expect(reports.at(-1)).toEqual([100, '1,000 cards are ready.']);
     expect(JSON.parse(localStorage.getItem(INSTALL_MARKER_KEY)!).count).toBe(1000);
@@ -94,12 +128,18 @@ describe('installCardCatalog', () => {
       perTransaction.set(this.transaction, (perTransaction.get(this.transaction) ?? 0) + 1);
       return original.apply(this, args);
     });
-    const { n, reports } = await install({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines([{ name: 'Many', card_faces: faces }]), {}, 1 << 16) });
+    const { n, reports } = await install({
+      '/bulk-data': bulkIndex(),
+      [FILE]: file(jsonLines([{ name: 'Many', card_faces: faces }]), {}, 1 << 16),
+    });
     put.mockRestore();
     expect(n).toBe(1601);
     expect([...perTransaction.values()]).toEqual([750, 750, 101]);
-    expect(reports.filter(([, text]) => text.startsWith('Saving')).map(([, text]) => text)).toEqual(
-      ['Saving cards… 750 / 1,601', 'Saving cards… 1,500 / 1,601', 'Saving cards… 1,601 / 1,601']);
+    expect(reports.filter(([, text]) => text.startsWith('Saving')).map(([, text]) => text)).toEqual([
+      'Saving cards… 750 / 1,601',
+      'Saving cards… 1,500 / 1,601',
+      'Saving cards… 1,601 / 1,601',
+    ]);
   });
 
   it('stops at a batch that fails while later ones are on their way, and keeps the previous catalog', async () => {
@@ -114,9 +154,13 @@ describe('installCardCatalog', () => {
       if (transactions.size === 2) request.onsuccess = () => this.transaction.abort();
       return request;
     });
-    const cards = Array.from({ length: 4200 }, (_, i) => ({ name: `Card ${i}`, image_uris: { large: 'https://img.test/x' } }));
-    await expect(install({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines(cards), {}, 1 << 16) }))
-      .rejects.toThrow(/card database/);
+    const cards = Array.from({ length: 4200 }, (_, i) => ({
+      name: `Card ${i}`,
+      image_uris: { large: 'https://img.test/x' },
+    }));
+    await expect(install({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines(cards), {}, 1 << 16) })).rejects.toThrow(
+      /card database/,
+    );
     put.mockRestore();
     expect(transactions.size).toBeGreaterThan(2);
     expect(await storedKeys()).toEqual(before);
@@ -132,21 +176,36 @@ describe('installCardCatalog', () => {
   it.each([
     { name: 'gzipped JSON lines', url: FILE, bytes: gzipSync(plain) },
     { name: 'a .gz address whose bytes arrive unpacked', url: FILE, bytes: plain },
-    { name: 'CR LF line ends and blank lines', url: 'https://files.test/o.jsonl', bytes: jsonLines(fixtureCards, '\r\n\r\n') },
-    { name: 'one JSON array', url: 'https://files.test/o.json', bytes: new TextEncoder().encode(` ${JSON.stringify(fixtureCards, null, 1)}\n`) },
-    { name: 'one gzipped JSON array', url: 'https://files.test/o.json.gz', bytes: gzipSync(JSON.stringify(fixtureCards)) },
+    {
+      name: 'CR LF line ends and blank lines',
+      url: 'https://files.test/o.jsonl',
+      bytes: jsonLines(fixtureCards, '\r\n\r\n'),
+    },
+    {
+      name: 'one JSON array',
+      url: 'https://files.test/o.json',
+      bytes: new TextEncoder().encode(` ${JSON.stringify(fixtureCards, null, 1)}\n`),
+    },
+    {
+      name: 'one gzipped JSON array',
+      url: 'https://files.test/o.json.gz',
+      bytes: gzipSync(JSON.stringify(fixtureCards)),
+    },
     { name: '.gz followed by a query (not gunzipped)', url: 'https://files.test/o.jsonl.gz?v=2', bytes: plain },
   ])('reads $name', async ({ url, bytes }) => {
     for (const size of [1, 7, 1 << 16]) {
       resetCatalog();
-      const { n } = await install({ '/bulk-data': bulkIndex({ jsonl_download_uri: url }), [url]: file(bytes, {}, size) });
+      const { n } = await install({
+        '/bulk-data': bulkIndex({ jsonl_download_uri: url }),
+        [url]: file(bytes, {}, size),
+      });
       expect(n).toBe(13);
       expect(await lookupCard('Ice')).toMatchObject({ name: 'Ice', otherFaceName: 'Fire' });
     }
   });
 
   it.each<{ name: string; headers: Record<string, string>; entry: Record<string, unknown>; at: number[] }>([
-    { name: 'the answer\'s length', headers: { 'content-length': '100' }, entry: {}, at: [5 + 30, 65] },
+    { name: "the answer's length", headers: { 'content-length': '100' }, entry: {}, at: [5 + 30, 65] },
     { name: 'the compressed size', headers: {}, entry: { compressed_size: 100, size: 1 }, at: [35, 65] },
     { name: 'the size', headers: {}, entry: { size: 4000 }, at: [6, 35] },
     { name: 'the assumed 150 MB', headers: {}, entry: {}, at: [5, 5] },
@@ -164,28 +223,80 @@ describe('installCardCatalog', () => {
   });
 
   it.each<{ name: string; routes: Record<string, Route>; text: string | RegExp }>([
-    { name: 'a failed index', routes: { '/bulk-data': () => json({}, 503) }, text: 'Card catalog request failed (503).' },
-    { name: 'no Oracle Cards entry', routes: { '/bulk-data': () => json({ data: [{ type: 'all_cards' }] }) },
-      text: 'The Oracle Cards bulk catalog is unavailable.' },
-    { name: 'an index that is no object', routes: { '/bulk-data': () => json([1]) }, text: 'The Oracle Cards bulk catalog is unavailable.' },
-    { name: 'an entry without address', routes: { '/bulk-data': bulkIndex({ jsonl_download_uri: null, download_uri: 5 }) },
-      text: 'The Oracle Cards download URL is unavailable.' },
-    { name: 'an address that is no web address', routes: { '/bulk-data': bulkIndex({ jsonl_download_uri: 'file:///etc/passwd' }) },
-      text: 'The Oracle Cards download URL is unavailable.' },
-    { name: 'a failed download', routes: { '/bulk-data': bulkIndex(), [FILE]: () => new Response('', { status: 502 }) },
-      text: 'Card database download failed (502).' },
-    { name: 'an empty file', routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(new Uint8Array())) }, text: NO_CARDS_TEXT },
-    { name: 'a file of blank lines', routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync('\n\r\n\n')) }, text: NO_CARDS_TEXT },
-    { name: 'an empty array', routes: { '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://f.test/a.json' }), 'https://f.test/a.json': file(new TextEncoder().encode('[]')) },
-      text: NO_CARDS_TEXT },
-    { name: 'a line that is not JSON', routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync('{"name":"A"}\n{"name":\n')) },
-      text: /JSON/ },
-    { name: 'an array cut short', routes: { '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://f.test/a.json' }),
-      'https://f.test/a.json': file(new TextEncoder().encode(JSON.stringify(fixtureCards).slice(0, -40))) }, text: /JSON/ },
-    { name: 'a gzip stream cut in the middle', routes: { '/bulk-data': bulkIndex(),
-      [FILE]: file(gzipSync(jsonLines(fixtureCards)).slice(0, 400)) }, text: /./ },
-    { name: 'a connection lost in the middle', routes: { '/bulk-data': bulkIndex(),
-      [FILE]: () => new Response(chunkedBody(gzipSync(jsonLines(fixtureCards)), 64, 300)) }, text: 'network error' },
+    {
+      name: 'a failed index',
+      routes: { '/bulk-data': () => json({}, 503) },
+      text: 'Card catalog request failed (503).',
+    },
+    {
+      name: 'no Oracle Cards entry',
+      routes: { '/bulk-data': () => json({ data: [{ type: 'all_cards' }] }) },
+      text: 'The Oracle Cards bulk catalog is unavailable.',
+    },
+    {
+      name: 'an index that is no object',
+      routes: { '/bulk-data': () => json([1]) },
+      text: 'The Oracle Cards bulk catalog is unavailable.',
+    },
+    {
+      name: 'an entry without address',
+      routes: { '/bulk-data': bulkIndex({ jsonl_download_uri: null, download_uri: 5 }) },
+      text: 'The Oracle Cards download URL is unavailable.',
+    },
+    {
+      name: 'an address that is no web address',
+      routes: { '/bulk-data': bulkIndex({ jsonl_download_uri: 'file:///etc/passwd' }) },
+      text: 'The Oracle Cards download URL is unavailable.',
+    },
+    {
+      name: 'a failed download',
+      routes: { '/bulk-data': bulkIndex(), [FILE]: () => new Response('', { status: 502 }) },
+      text: 'Card database download failed (502).',
+    },
+    {
+      name: 'an empty file',
+      routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(new Uint8Array())) },
+      text: NO_CARDS_TEXT,
+    },
+    {
+      name: 'a file of blank lines',
+      routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync('\n\r\n\n')) },
+      text: NO_CARDS_TEXT,
+    },
+    {
+      name: 'an empty array',
+      routes: {
+        '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://f.test/a.json' }),
+        'https://f.test/a.json': file(new TextEncoder().encode('[]')),
+      },
+      text: NO_CARDS_TEXT,
+    },
+    {
+      name: 'a line that is not JSON',
+      routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync('{"name":"A"}\n{"name":\n')) },
+      text: /JSON/,
+    },
+    {
+      name: 'an array cut short',
+      routes: {
+        '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://f.test/a.json' }),
+        'https://f.test/a.json': file(new TextEncoder().encode(JSON.stringify(fixtureCards).slice(0, -40))),
+      },
+      text: /JSON/,
+    },
+    {
+      name: 'a gzip stream cut in the middle',
+      routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards)).slice(0, 400)) },
+      text: /./,
+    },
+    {
+      name: 'a connection lost in the middle',
+      routes: {
+        '/bulk-data': bulkIndex(),
+        [FILE]: () => new Response(chunkedBody(gzipSync(jsonLines(fixtureCards)), 64, 300)),
+      },
+      text: 'network error',
+    },
   ])('fails on $name and keeps the previous catalog and its marker', async ({ routes, text }) => {
     await installFixture();
     const marker = localStorage.getItem(INSTALL_MARKER_KEY);
@@ -207,9 +318,13 @@ describe('installCardCatalog', () => {
     await lookupCard('Mox Pearl');
     const { n } = await install({ '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines([delver]))) });
     expect(n).toBe(3);
-    expect(await storedKeys()).toEqual(['delver of secrets', 'delver of secrets // insectile aberration', 'insectile aberration']);
+    expect(await storedKeys()).toEqual([
+      'delver of secrets',
+      'delver of secrets // insectile aberration',
+      'insectile aberration',
+    ]);
     fakeCardService({});
-    expect(await lookupCard('Mox Pearl')).toBeNull();  // the memo was emptied by the install
+    expect(await lookupCard('Mox Pearl')).toBeNull(); // the memo was emptied by the install
   });
 });
 
@@ -228,17 +343,28 @@ describe('isCatalogInstalled', () => {
 });
 
 describe('lookupCard', () => {
-  const named = (card: unknown): Route => () => json(card);
+  const named =
+    (card: unknown): Route =>
+    () =>
+      json(card);
 
   it('answers an override first, then the memo, then the local catalog, then the card service', async () => {
     await installFixture();
-    const fetch = fakeCardService({ '/cards/named': named({ ...noImage, image_uris: { normal: 'https://img.test/normal/mox.jpg' } }) });
+    const fetch = fakeCardService({
+      '/cards/named': named({ ...noImage, image_uris: { normal: 'https://img.test/normal/mox.jpg' } }),
+    });
 
-    setArtworkOverride('Lightning Bolt', { ...(await lookupCard('Fire'))!, imageUrl: 'https://img.test/normal/chosen.jpg' });
+    setArtworkOverride('Lightning Bolt', {
+      ...(await lookupCard('Fire'))!,
+      imageUrl: 'https://img.test/normal/chosen.jpg',
+    });
     expect((await lookupCard('LIGHTNING BOLT'))?.imageUrl).toBe('https://img.test/large/chosen.jpg');
 
     // The local record has an image: no request; its image is made large.
-    expect(await lookupCard('insectile aberration')).toMatchObject({ name: 'Insectile Aberration', otherFaceImageUrl: 'https://img.test/large/delver-front.jpg' });
+    expect(await lookupCard('insectile aberration')).toMatchObject({
+      name: 'Insectile Aberration',
+      otherFaceImageUrl: 'https://img.test/large/delver-front.jpg',
+    });
     // The local record has none: the card service is asked, once, under the name as asked.
     const [first, second] = await Promise.all([lookupCard('Mox Pearl'), lookupCard('mox pearl')]);
     expect(first).toBe(second);
@@ -289,8 +415,13 @@ describe('searchCardNames', () => {
   it('returns records whose key begins with the trimmed query, in key order, up to the limit', async () => {
     await installFixture();
     const names = (list: { name: string }[]) => list.map((card) => card.name);
-    expect(names(await searchCardNames('  Light'))).toEqual(
-      ['Light Up the Stage', 'Lighthouse Chronologist', 'Lightmine Field', 'Lightning Bolt', 'Lightning Helix']);
+    expect(names(await searchCardNames('  Light'))).toEqual([
+      'Light Up the Stage',
+      'Lighthouse Chronologist',
+      'Lightmine Field',
+      'Lightning Bolt',
+      'Lightning Helix',
+    ]);
     expect(names(await searchCardNames('LIGHTN', 1))).toEqual(['Lightning Bolt']);
     expect(await searchCardNames('   ')).toEqual([]);
     expect(await searchCardNames('zz')).toEqual([]);
@@ -312,7 +443,14 @@ describe('searchCardNames', () => {
 
 describe('fetchPrintings', () => {
   const printing = (i: number, extra: Record<string, unknown> = {}) => ({
-    ...lightCards[0], id: `print-${i}`, set: 'set', set_name: `Set ${i}`, collector_number: String(i), released_at: '2020-01-02', artist: 'A', ...extra,
+    ...lightCards[0],
+    id: `print-${i}`,
+    set: 'set',
+    set_name: `Set ${i}`,
+    collector_number: String(i),
+    released_at: '2020-01-02',
+    artist: 'A',
+    ...extra,
   });
 
   it('follows the pages until 500 printings are listed, testing the cap before each page', async () => {
@@ -320,23 +458,43 @@ describe('fetchPrintings', () => {
     const page = (url: URL) => {
       pages++;
       const n = Number(url.searchParams.get('page') ?? '1');
-      return json({ data: Array.from({ length: 175 }, (_, i) => printing(n * 1000 + i)), has_more: true, next_page: `${API}/cards/search?page=${n + 1}` });
+      return json({
+        data: Array.from({ length: 175 }, (_, i) => printing(n * 1000 + i)),
+        has_more: true,
+        next_page: `${API}/cards/search?page=${n + 1}`,
+      });
     };
     const fetch = fakeCardService({ '/cards/search': page });
     const list = await fetchPrintings('Lightning Bolt');
     expect(list).toHaveLength(525);
     expect(pages).toBe(3);
-    expect(String(fetch.mock.calls[0][0])).toBe(`${API}/cards/search?order=released&unique=prints&q=!%22Lightning%20Bolt%22`);
-    expect(list[0]).toMatchObject({ nameLower: 'lightning bolt', printingId: 'print-1000', setCode: 'SET', setName: 'Set 1000', collectorNumber: '1000' });
+    expect(String(fetch.mock.calls[0][0])).toBe(
+      `${API}/cards/search?order=released&unique=prints&q=!%22Lightning%20Bolt%22`,
+    );
+    expect(list[0]).toMatchObject({
+      nameLower: 'lightning bolt',
+      printingId: 'print-1000',
+      setCode: 'SET',
+      setName: 'Set 1000',
+      collectorNumber: '1000',
+    });
   });
 
   it('keeps only printings with an image and set details, filling missing details', async () => {
     fakeCardService({
-      '/cards/search': () => json({
-        has_more: false, next_page: `${API}/never`,
-        data: [printing(1, { image_uris: undefined }), printing(2, { set: undefined }), printing(3, { id: undefined }),
-          printing(4, { set_name: '' }), printing(5, { collector_number: undefined, released_at: undefined, artist: undefined }), 'junk'],
-      }),
+      '/cards/search': () =>
+        json({
+          has_more: false,
+          next_page: `${API}/never`,
+          data: [
+            printing(1, { image_uris: undefined }),
+            printing(2, { set: undefined }),
+            printing(3, { id: undefined }),
+            printing(4, { set_name: '' }),
+            printing(5, { collector_number: undefined, released_at: undefined, artist: undefined }),
+            'junk',
+          ],
+        }),
     });
     expect(await fetchPrintings('Lightning Bolt')).toEqual([
       expect.objectContaining({ printingId: 'print-5', collectorNumber: '', releasedAt: '', artist: 'Unknown artist' }),
@@ -352,7 +510,9 @@ describe('fetchPrintings', () => {
   });
 
   it('stops following a service that keeps answering empty pages', async () => {
-    const fetch = fakeCardService({ '/cards/search': () => json({ data: [], has_more: true, next_page: `${API}/cards/search?again` }) });
+    const fetch = fakeCardService({
+      '/cards/search': () => json({ data: [], has_more: true, next_page: `${API}/cards/search?again` }),
+    });
     expect(await fetchPrintings('X')).toEqual([]);
     expect(fetch.mock.calls.length).toBeLessThanOrEqual(50);
   });
@@ -378,7 +538,12 @@ describe('setArtworkOverride', () => {
     fakeCardService({ '/cards/named': () => json({}, 404) });
     localStorage.setItem(ARTWORK_OVERRIDES_KEY, '{not json');
     expect(await lookupCard('constructor')).toBeNull();
-    const card = { ...(await (async () => { fakeCardService({ '/cards/named': () => json(noImage) }); return lookupCard('Mox Pearl'); })())! };
+    const card = {
+      ...(await (async () => {
+        fakeCardService({ '/cards/named': () => json(noImage) });
+        return lookupCard('Mox Pearl');
+      })())!,
+    };
     setArtworkOverride('__proto__', card);
     expect(Object.keys(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!))).toEqual(['__proto__']);
     expect(await lookupCard('__proto__')).toEqual(card);

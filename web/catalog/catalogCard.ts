@@ -63,7 +63,8 @@ export function toCatalogCard(card: Json, lookupName: string = text(card, 'name'
     oracleText: text(card, 'oracle_text') ?? text(chosen, 'oracle_text') ?? '',
     power: power ?? null,
     toughness: toughness ?? null,
-    imageUrl: image(card, 'large') ?? image(chosen, 'large') ?? image(card, 'normal') ?? image(chosen, 'normal') ?? null,
+    imageUrl:
+      image(card, 'large') ?? image(chosen, 'large') ?? image(card, 'normal') ?? image(chosen, 'normal') ?? null,
     otherFaceName: otherName,
     otherFaceImageUrl: image(other, 'large') ?? image(other, 'normal') ?? null,
     printingId: text(card, 'id') ?? '',
@@ -107,10 +108,24 @@ const nullableText = (value: unknown) => value === null || typeof value === 'str
 /** Guards a record read back from storage before it is handed to a view. */
 export function isCatalogCard(value: unknown): value is CatalogCard {
   if (!isObject(value)) return false;
-  const texts = ['name', 'nameLower', 'manaCost', 'typeLine', 'oracleText', 'printingId', 'setCode', 'setName',
-    'collectorNumber', 'releasedAt', 'artist'];
-  return texts.every((key) => typeof value[key] === 'string')
-    && Array.isArray(value.colorIdentity) && value.colorIdentity.every((c) => typeof c === 'string')
-    && ['power', 'toughness', 'imageUrl', 'otherFaceImageUrl'].every((key) => nullableText(value[key]))
-    && (value.otherFaceName === undefined || typeof value.otherFaceName === 'string');
+  const texts = [
+    'name',
+    'nameLower',
+    'manaCost',
+    'typeLine',
+    'oracleText',
+    'printingId',
+    'setCode',
+    'setName',
+    'collectorNumber',
+    'releasedAt',
+    'artist',
+  ];
+  return (
+    texts.every((key) => typeof value[key] === 'string') &&
+    Array.isArray(value.colorIdentity) &&
+    value.colorIdentity.every((c) => typeof c === 'string') &&
+    ['power', 'toughness', 'imageUrl', 'otherFaceImageUrl'].every((key) => nullableText(value[key])) &&
+    (value.otherFaceName === undefined || typeof value.otherFaceName === 'string')
+  );
 }

@@ -16,18 +16,24 @@ const text = (value: unknown): string | undefined => (typeof value === 'string' 
 export async function fetchPrintings(name: string): Promise<CatalogCard[]> {
   const printings: CatalogCard[] = [];
   const search = encodeURIComponent(`!"${name}"`);
-  let url: string | undefined = `${cardServiceSettings().apiBase}/cards/search?order=released&unique=prints&q=${search}`;
+  let url: string | undefined =
+    `${cardServiceSettings().apiBase}/cards/search?order=released&unique=prints&q=${search}`;
   for (let page = 0; url && printings.length < PRINTINGS_LIMIT && page < MAX_PAGES; page++) {
     const response = await cardServiceRequest(url, 'application/json;q=0.9,*/*;q=0.8');
     if (response.status === 404) throw new Error('No printings found for this card.');
     if (!response.ok) throw new Error(`Artwork request failed (${response.status}).`);
     const answer: unknown = await response.json();
-    const { data, has_more: hasMore, next_page: nextPage } =
-      (typeof answer === 'object' && answer !== null ? answer : {}) as Record<string, unknown>;
+    const {
+      data,
+      has_more: hasMore,
+      next_page: nextPage,
+    } = (typeof answer === 'object' && answer !== null ? answer : {}) as Record<string, unknown>;
     for (const card of Array.isArray(data) ? data : []) {
       if (typeof card !== 'object' || card === null || Array.isArray(card)) continue;
       const fields = card as Record<string, unknown>;
-      const id = text(fields.id), set = text(fields.set), setName = text(fields.set_name);
+      const id = text(fields.id),
+        set = text(fields.set),
+        setName = text(fields.set_name);
       const record = toCatalogCard(fields, name);
       if (!record.imageUrl || !id || !set || !setName) continue;
       printings.push({

@@ -1,7 +1,5 @@
 import { catalogRecords, type CatalogCard } from './catalogCard';
-import {
-  CARD_STORE, STAGING_STORE, completeTransaction, openCardDatabase, writeInstallMarker,
-} from './cardCatalog';
+import { CARD_STORE, STAGING_STORE, completeTransaction, openCardDatabase, writeInstallMarker } from './cardCatalog';
 import { readCardArray, readCardLines, unpackedStream } from './cardFileReader';
 import { cardServiceRequest, isWebAddress } from './cardServiceRequest';
 import { forgetLookups } from './lookupCard';
@@ -34,8 +32,10 @@ async function findOracleCards(): Promise<BulkEntry> {
   const index: unknown = await response.json();
   const data = typeof index === 'object' && index !== null ? (index as { data?: unknown }).data : undefined;
   const entry = Array.isArray(data)
-    ? data.find((item): item is Record<string, unknown> =>
-      typeof item === 'object' && item !== null && (item as { type?: unknown }).type === 'oracle_cards')
+    ? data.find(
+        (item): item is Record<string, unknown> =>
+          typeof item === 'object' && item !== null && (item as { type?: unknown }).type === 'oracle_cards',
+      )
     : undefined;
   if (!entry) throw new Error('The Oracle Cards bulk catalog is unavailable.');
   const url = [entry.jsonl_download_uri, entry.download_uri].find((value) => typeof value === 'string' && value);
@@ -120,7 +120,8 @@ export async function installCardCatalog(progress: InstallProgress): Promise<num
   progress(5, 'Downloading card names, rules and artwork links…');
   const response = await cardServiceRequest(entry.url, 'application/json, application/gzip');
   if (!response.ok) throw new Error(`Card database download failed (${response.status}).`);
-  const total = positive(response.headers.get('content-length')) ?? positive(entry.sizes[0]) ?? positive(entry.sizes[1]) ?? 0;
+  const total =
+    positive(response.headers.get('content-length')) ?? positive(entry.sizes[0]) ?? positive(entry.sizes[1]) ?? 0;
   const download = countedDownload(response, total, progress);
 
   const db = await createStaging();
@@ -136,7 +137,7 @@ export async function installCardCatalog(progress: InstallProgress): Promise<num
       const store = tx.objectStore(STAGING_STORE);
       for (const record of records) store.put(record);
       const done = completeTransaction(tx);
-      done.catch(() => undefined);  // awaited in turn below; a failure must not go unhandled meanwhile
+      done.catch(() => undefined); // awaited in turn below; a failure must not go unhandled meanwhile
       writing.push(done);
     };
     const flushFull = async () => {
@@ -160,7 +161,10 @@ export async function installCardCatalog(progress: InstallProgress): Promise<num
     if (n === 0) throw new Error(NO_CARDS_TEXT);
     // Every batch is stored by now; report them in order as the saved counts.
     for (let t = 0; t < n; t += BATCH_SIZE) {
-      progress(70 + Math.round(((t + BATCH_SIZE) / n) * 29), `Saving cards… ${count(Math.min(t + BATCH_SIZE, n))} / ${count(n)}`);
+      progress(
+        70 + Math.round(((t + BATCH_SIZE) / n) * 29),
+        `Saving cards… ${count(Math.min(t + BATCH_SIZE, n))} / ${count(n)}`,
+      );
     }
     const { version } = db;
     db.close();

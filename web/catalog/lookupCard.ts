@@ -65,4 +65,3 @@ export function lookupCard(name: string): Promise<CatalogCard | null> {
   inFlight.set(key, lookup);
   return lookup;
 }
-

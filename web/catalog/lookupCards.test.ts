@@ -29,11 +29,27 @@ describe('lookupCards', () => {
     setArtworkOverride('Lightning Helix', { ...bolt, imageUrl: 'https://img.test/normal/chosen.jpg' });
     const open = vi.spyOn(indexedDB, 'open');
 
-    const found = await lookupCards(['Lightning Bolt', 'LIGHTNING BOLT', 'Light Up the Stage', 'Lightning Helix', 'Mox Pearl', 'Insectile Aberration']);
-    expect([...found.keys()]).toEqual(['lightning helix', 'lightning bolt', 'light up the stage', 'insectile aberration', 'mox pearl']);
+    const found = await lookupCards([
+      'Lightning Bolt',
+      'LIGHTNING BOLT',
+      'Light Up the Stage',
+      'Lightning Helix',
+      'Mox Pearl',
+      'Insectile Aberration',
+    ]);
+    expect([...found.keys()]).toEqual([
+      'lightning helix',
+      'lightning bolt',
+      'light up the stage',
+      'insectile aberration',
+      'mox pearl',
+    ]);
     expect(found.get('lightning bolt')).toMatchObject({ name: 'Lightning Bolt' });
     expect(found.get('lightning helix')?.imageUrl).toBe('https://img.test/large/chosen.jpg');
-    expect(found.get('mox pearl')).toMatchObject({ nameLower: 'mox pearl', imageUrl: 'https://img.test/normal/mox.jpg' });
+    expect(found.get('mox pearl')).toMatchObject({
+      nameLower: 'mox pearl',
+      imageUrl: 'https://img.test/normal/mox.jpg',
+    });
     // One open for the batch; only the name without a stored image opens again, through lookupCard.
     expect(open).toHaveBeenCalledTimes(2);
     expect(named).toHaveBeenCalledTimes(1);

@@ -31,7 +31,8 @@ export async function lookupCards(names: readonly string[]): Promise<Map<string,
     else wanted.set(key, name);
   }
   const keys = Array.from(wanted.keys());
-  const stored = hasInstallMarker() && keys.length > 0 ? await readMany(keys).catch(() => keys.map(() => undefined)) : [];
+  const stored =
+    hasInstallMarker() && keys.length > 0 ? await readMany(keys).catch(() => keys.map(() => undefined)) : [];
   const rest: Array<Promise<void>> = [];
   keys.forEach((key, i) => {
     const record = stored[i];

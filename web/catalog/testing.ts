@@ -42,7 +42,8 @@ export function chunkedBody(bytes: Uint8Array, size = 64, failAt?: number): Read
 export const json = (value: unknown, status = 200) =>
   new Response(JSON.stringify(value), { status, headers: { 'content-type': 'application/json' } });
 
-export const jsonLines = (cards: unknown[], ending = '\n') => new TextEncoder().encode(cards.map((card) => JSON.stringify(card)).join(ending) + ending);
+export const jsonLines = (cards: unknown[], ending = '\n') =>
+  new TextEncoder().encode(cards.map((card) => JSON.stringify(card)).join(ending) + ending);
 
 /** A fresh database and storage, an empty memo, and no spacing between requests. */
 export function resetCatalog(): void {

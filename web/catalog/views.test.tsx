@@ -52,12 +52,29 @@ describe('watchCatalogCard', () => {
 
   it('reloads every tile of a name when its override changes, and returns to the default when cleared', async () => {
     fakeCardService({ '/cards/named': () => json(fireIce) });
-    render(<><CardArtwork name="Fire // Ice" /><CardArtwork name="fire // ice" compact /><CardArtwork name="Ice" /></>);
+    render(
+      <>
+        <CardArtwork name="Fire // Ice" />
+        <CardArtwork name="fire // ice" compact />
+        <CardArtwork name="Ice" />
+      </>,
+    );
     const images = () => screen.queryAllByRole('img').map((img) => img.getAttribute('src'));
     await waitFor(() => expect(images()).toEqual(Array(3).fill('https://img.test/large/fire-ice.jpg')));
-    act(() => setArtworkOverride('FIRE // ICE', { ...toCatalogCard(fireIce), printingId: 'x', imageUrl: 'https://img.test/normal/chosen.jpg' }));
-    await waitFor(() => expect(images()).toEqual(['https://img.test/large/chosen.jpg', 'https://img.test/large/chosen.jpg',
-      'https://img.test/large/fire-ice.jpg']));
+    act(() =>
+      setArtworkOverride('FIRE // ICE', {
+        ...toCatalogCard(fireIce),
+        printingId: 'x',
+        imageUrl: 'https://img.test/normal/chosen.jpg',
+      }),
+    );
+    await waitFor(() =>
+      expect(images()).toEqual([
+        'https://img.test/large/chosen.jpg',
+        'https://img.test/large/chosen.jpg',
+        'https://img.test/large/fire-ice.jpg',
+      ]),
+    );
     act(() => setArtworkOverride('Fire // Ice', null));
     await waitFor(() => expect(images()).toEqual(Array(3).fill('https://img.test/large/fire-ice.jpg')));
   });
@@ -72,10 +89,11 @@ describe('watchCatalogCard', () => {
 
 describe('CardDownloadModal', () => {
   const FILE = 'https://files.test/o.jsonl.gz';
-  const serve = (bytes: Uint8Array) => fakeCardService({
-    '/bulk-data': () => json({ data: [{ type: 'oracle_cards', jsonl_download_uri: FILE, updated_at: 'v' }] }),
-    [FILE]: () => new Response(chunkedBody(bytes, 512)),
-  });
+  const serve = (bytes: Uint8Array) =>
+    fakeCardService({
+      '/bulk-data': () => json({ data: [{ type: 'oracle_cards', jsonl_download_uri: FILE, updated_at: 'v' }] }),
+      [FILE]: () => new Response(chunkedBody(bytes, 512)),
+    });
 
   it('shows the progress capped at 100 and completes after the ready text', async () => {
     const cards = Array.from({ length: 1000 }, (_, i) => ({ name: `Card ${i}` }));
@@ -85,9 +103,13 @@ describe('CardDownloadModal', () => {
     expect(screen.getByRole('status').textContent).toBe('Ready to install');
     fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
     expect(screen.getByRole('button', { name: 'Installing…' })).toHaveProperty('disabled', true);
-    expect(screen.getAllByRole('button', { name: 'Not now' }).every((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+    expect(
+      screen.getAllByRole('button', { name: 'Not now' }).every((button) => (button as HTMLButtonElement).disabled),
+    ).toBe(true);
     await waitFor(() => expect(screen.getByRole('status').textContent).toBe('1,000 cards are ready.'));
-    expect(screen.getByRole('progressbar', { name: 'Card library installation' }).getAttribute('aria-valuenow')).toBe('100');
+    expect(screen.getByRole('progressbar', { name: 'Card library installation' }).getAttribute('aria-valuenow')).toBe(
+      '100',
+    );
     expect(screen.getByText('100%')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', true);
     expect(completed).toBe(0);
@@ -98,7 +120,9 @@ describe('CardDownloadModal', () => {
     serve(gzipSync(''));
     render(<CardDownloadModal onClose={() => undefined} onComplete={() => undefined} />);
     fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('The card catalog download holds no cards.'));
+    await waitFor(() =>
+      expect(screen.getByRole('alert').textContent).toBe('The card catalog download holds no cards.'),
+    );
     expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBeNull();
     expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', false);
     serve(gzipSync(jsonLines([noImage])));
@@ -111,7 +135,12 @@ describe('CardDownloadModal', () => {
 describe('ArtworkPicker', () => {
   it('lists the printings, marks the current one and stores the choice', async () => {
     const printings = ['alpha', 'beta'].map((set, i) => ({
-      ...fireIce, id: `p-${set}`, set, set_name: `Set ${set}`, collector_number: String(i + 1), released_at: `199${i}-01-01`,
+      ...fireIce,
+      id: `p-${set}`,
+      set,
+      set_name: `Set ${set}`,
+      collector_number: String(i + 1),
+      released_at: `199${i}-01-01`,
     }));
     fakeCardService({
       '/cards/named': () => json(printings[1]),

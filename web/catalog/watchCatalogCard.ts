@@ -22,7 +22,10 @@ export function useCatalogCard(name: string): CatalogCard | null {
     return () => globalThis.removeEventListener(ARTWORK_CHANGED_EVENT, changed);
   }, [key]);
 
-  const card = useLoadEffect(() => (name ? lookupCard(name) : undefined), [name, generation], { reset: true, what: `the catalog data of ${name}` });
+  const card = useLoadEffect(() => (name ? lookupCard(name) : undefined), [name, generation], {
+    reset: true,
+    what: `the catalog data of ${name}`,
+  });
   return card.value ?? null;
 }
 

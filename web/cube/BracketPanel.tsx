@@ -12,14 +12,20 @@ interface Props {
 /** The single-elimination bracket, one column per round. */
 export function BracketPanel({ view, userId, busy, onEnter, onVote, onAdvanceDev }: Props) {
   const forge = view.engine === 'forge';
-  const nameOf = (id: string | null) => (id === null ? 'BYE' : (view.players.find((player) => player.id === id)?.name ?? id));
-  const isBot = (id: string | null) => id !== null && (view.players.find((player) => player.id === id)?.bot ?? id.startsWith('bot-'));
+  const nameOf = (id: string | null) =>
+    id === null ? 'BYE' : (view.players.find((player) => player.id === id)?.name ?? id);
+  const isBot = (id: string | null) =>
+    id !== null && (view.players.find((player) => player.id === id)?.bot ?? id.startsWith('bot-'));
   const rounds = [...new Set(view.matches.map((match) => match.round))].sort((a, b) => a - b);
   return (
     <section className="cube-panel" aria-labelledby="cube-bracket-title">
-      <h2 id="cube-bracket-title">{view.championId ? `Champion · ${nameOf(view.championId)}` : 'Tournament bracket'}</h2>
+      <h2 id="cube-bracket-title">
+        {view.championId ? `Champion · ${nameOf(view.championId)}` : 'Tournament bracket'}
+      </h2>
       <p className="cube-muted">
-        {forge ? 'Single elimination · 20 life · Forge records the winner. Draws are replayed.' : 'One game per match · 20 life · both players confirm the winner.'}
+        {forge
+          ? 'Single elimination · 20 life · Forge records the winner. Draws are replayed.'
+          : 'One game per match · 20 life · both players confirm the winner.'}
       </p>
       <div className="cube-bracket">
         {rounds.map((round) => (
@@ -37,7 +43,10 @@ export function BracketPanel({ view, userId, busy, onEnter, onVote, onAdvanceDev
                   <article key={match.id} className="cube-match" aria-label={`Match ${match.id}`}>
                     <ul className="cube-match__players">
                       {match.players.map((id, i) => (
-                        <li key={id ?? `bye-${i}`} className={id !== null && match.winnerId === id ? 'is-winner' : undefined}>
+                        <li
+                          key={id ?? `bye-${i}`}
+                          className={id !== null && match.winnerId === id ? 'is-winner' : undefined}
+                        >
                           {nameOf(id)}
                           {id !== null && match.winnerId === id ? ' · winner' : ''}
                         </li>
@@ -46,14 +55,25 @@ export function BracketPanel({ view, userId, busy, onEnter, onVote, onAdvanceDev
                     {open && mine && (
                       <div className="cube-match__actions">
                         {(match.gameNumber ?? 0) > 1 && <span className="cube-muted">Game {match.gameNumber}</span>}
-                        <button type="button" className="qm-button cube-primary" disabled={busy} onClick={() => onEnter(match)}>
+                        <button
+                          type="button"
+                          className="qm-button cube-primary"
+                          disabled={busy}
+                          onClick={() => onEnter(match)}
+                        >
                           {forge ? 'Enter Forge duel' : 'Enter / resume duel'}
                         </button>
                         {!forge && (
                           <>
                             <p className="cube-muted">Report winner — both players must agree</p>
                             {players.map((id) => (
-                              <button key={id} type="button" className="qm-button" disabled={busy} onClick={() => onVote(match, id)}>
+                              <button
+                                key={id}
+                                type="button"
+                                className="qm-button"
+                                disabled={busy}
+                                onClick={() => onVote(match, id)}
+                              >
                                 Winner: {nameOf(id)}
                                 {match.votes[userId] === id ? ' · your vote' : ''}
                               </button>
@@ -67,7 +87,13 @@ export function BracketPanel({ view, userId, busy, onEnter, onVote, onAdvanceDev
                       <div className="cube-match__actions">
                         <p className="cube-muted">Development-only match</p>
                         {players.map((id) => (
-                          <button key={id} type="button" className="qm-button" disabled={busy} onClick={() => onAdvanceDev(match, id)}>
+                          <button
+                            key={id}
+                            type="button"
+                            className="qm-button"
+                            disabled={busy}
+                            onClick={() => onAdvanceDev(match, id)}
+                          >
                             Advance DEV: {nameOf(id)}
                           </button>
                         ))}

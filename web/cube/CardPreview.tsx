@@ -15,7 +15,9 @@ function PreviewedCard({ name }: { name: string }) {
   const card = watchCatalogCard(name);
   return (
     <div className="cube-preview__card">
-      {card?.imageUrl && <ServiceImage className="cube-preview__image" src={card.imageUrl} alt={`${name} preview`} fallback={null} />}
+      {card?.imageUrl && (
+        <ServiceImage className="cube-preview__image" src={card.imageUrl} alt={`${name} preview`} fallback={null} />
+      )}
       <strong>{name}</strong>
       {card?.typeLine && <span className="cube-muted">{card.typeLine}</span>}
       <p className="cube-preview__text">{card ? card.oracleText : 'Card text unavailable.'}</p>

@@ -3,7 +3,17 @@ import type { KeyValueStorage } from '../platform/storage';
 import { CardPreview } from './CardPreview';
 import { CardTile } from './CardTile';
 import { BASIC_LANDS } from '../draft/draftEngine';
-import { basicCount, chosenFlags, deckOf, deckReady, importDeckText, startingDeck, togglePoolCard, MIN_DECK_CARDS, type WorkingDeck } from './deckBuilder';
+import {
+  basicCount,
+  chosenFlags,
+  deckOf,
+  deckReady,
+  importDeckText,
+  startingDeck,
+  togglePoolCard,
+  MIN_DECK_CARDS,
+  type WorkingDeck,
+} from './deckBuilder';
 
 interface Props {
   pool: string[];
@@ -28,8 +38,19 @@ function readStored(storage: KeyValueStorage, key: string): string | null {
 }
 
 /** Deck building for one draft: the pool, the basics, the main deck with its text import, the preview. */
-export function CubeDeckBuilder({ pool, submittedDeck, storage, storageKey, submitted, busy, onEdit, onSubmit }: Props) {
-  const [working, setWorking] = useState<WorkingDeck>(() => startingDeck(readStored(storage, storageKey), pool, submittedDeck));
+export function CubeDeckBuilder({
+  pool,
+  submittedDeck,
+  storage,
+  storageKey,
+  submitted,
+  busy,
+  onEdit,
+  onSubmit,
+}: Props) {
+  const [working, setWorking] = useState<WorkingDeck>(() =>
+    startingDeck(readStored(storage, storageKey), pool, submittedDeck),
+  );
   const [preview, setPreview] = useState<string | null>(null);
   const [importText, setImportText] = useState('');
   const [message, setMessage] = useState('');
@@ -63,10 +84,18 @@ export function CubeDeckBuilder({ pool, submittedDeck, storage, storageKey, subm
         <div>
           <p className="cube-stage__kicker">Vintage Cube · Deck building</p>
           <h2 id="cube-builder-title">
-            Build your deck <small>{deck.length} / {MIN_DECK_CARDS} minimum</small>
+            Build your deck{' '}
+            <small>
+              {deck.length} / {MIN_DECK_CARDS} minimum
+            </small>
           </h2>
         </div>
-        <button type="button" className="qm-button cube-primary" disabled={busy || !deckReady(deck.length)} onClick={() => onSubmit(deck)}>
+        <button
+          type="button"
+          className="qm-button cube-primary"
+          disabled={busy || !deckReady(deck.length)}
+          onClick={() => onSubmit(deck)}
+        >
           Submit {deck.length}-card deck
         </button>
       </header>
@@ -87,7 +116,9 @@ export function CubeDeckBuilder({ pool, submittedDeck, storage, storageKey, subm
               min={0}
               max={60}
               value={working.basics[land] ?? 0}
-              onChange={(event) => change({ ...working, basics: { ...working.basics, [land]: basicCount(event.target.value) } })}
+              onChange={(event) =>
+                change({ ...working, basics: { ...working.basics, [land]: basicCount(event.target.value) } })
+              }
             />
           </label>
         ))}
@@ -117,7 +148,9 @@ export function CubeDeckBuilder({ pool, submittedDeck, storage, storageKey, subm
                   type="button"
                   className="cube-chip"
                   aria-label={`Remove ${card} from the main deck`}
-                  onClick={() => change({ ...working, chosen: [...working.chosen.slice(0, i), ...working.chosen.slice(i + 1)] })}
+                  onClick={() =>
+                    change({ ...working, chosen: [...working.chosen.slice(0, i), ...working.chosen.slice(i + 1)] })
+                  }
                   onFocus={() => setPreview(card)}
                   onMouseEnter={() => setPreview(card)}
                 >

@@ -22,7 +22,15 @@ export function CubeDuel({ duel, draftId, title, platform, onLeave }: Props) {
   return createPortal(
     <div className="cube-duel">
       <TableView
-        game={{ players: duel.seats, startingLife: 20, lobbyName: title, gameId: duel.gameId, seed: duel.seed, engine: 'tabletop', leagueEligible: false }}
+        game={{
+          players: duel.seats,
+          startingLife: 20,
+          lobbyName: title,
+          gameId: duel.gameId,
+          seed: duel.seed,
+          engine: 'tabletop',
+          leagueEligible: false,
+        }}
         cubeId={draftId}
         services={services}
         onLeave={onLeave}

@@ -74,7 +74,13 @@ export function CubeMenu({ online, busy, drafts, onCreate, onJoin, onOpen }: Pro
           <h2 id="cube-list-title">Your drafts</h2>
           <div className="cube-drafts">
             {drafts.map((draft) => (
-              <button key={draft.id} type="button" className="qm-button cube-drafts__item" disabled={busy} onClick={() => onOpen(draft.id)}>
+              <button
+                key={draft.id}
+                type="button"
+                className="qm-button cube-drafts__item"
+                disabled={busy}
+                onClick={() => onOpen(draft.id)}
+              >
                 <span>{draft.name}</span>
                 <small>
                   {draft.phase} · {draft.id}

@@ -18,7 +18,15 @@ async function setUp() {
   const platform = createPlatform(device.env);
   const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann Lee', 'password1');
   const show = () =>
-    render(<CubePage user={user} platform={platform} storage={device.storage} onStartGame={() => undefined} now={device.now} />);
+    render(
+      <CubePage
+        user={user}
+        platform={platform}
+        storage={device.storage}
+        onStartGame={() => undefined}
+        now={device.now}
+      />,
+    );
   return { device, platform, user, show };
 }
 
@@ -29,7 +37,12 @@ async function buildingDraft(env: Awaited<ReturnType<typeof setUp>>): Promise<Dr
   view = await platform.sendDraftAction(view.id, user, { type: 'add-dev' });
   view = await platform.sendDraftAction(view.id, user, { type: 'start' });
   while (view.phase === 'drafting') {
-    view = await platform.sendDraftAction(view.id, user, { type: 'pick', card: view.pack[0], round: view.round, pick: view.pick });
+    view = await platform.sendDraftAction(view.id, user, {
+      type: 'pick',
+      card: view.pack[0],
+      round: view.round,
+      pick: view.pick,
+    });
   }
   device.storage.setItem(`quillmere.cube.active.${user.id}`, view.id);
   return view;
@@ -66,7 +79,9 @@ describe('CubePage', () => {
     const env = await setUp();
     const view = await buildingDraft(env);
     env.show();
-    fireEvent.change(await screen.findByLabelText('Cube deck text'), { target: { value: `4 Island\n1 ${view.me.pool[0]}` } });
+    fireEvent.change(await screen.findByLabelText('Cube deck text'), {
+      target: { value: `4 Island\n1 ${view.me.pool[0]}` },
+    });
     fireEvent.click(screen.getByRole('button', { name: 'Replace main deck from text' }));
     expect(screen.getByText('Main deck · 5')).toBeTruthy();
     expect((screen.getByLabelText('Island') as HTMLInputElement).value).toBe('4');

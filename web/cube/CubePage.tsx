@@ -43,7 +43,8 @@ interface Props {
 const LIST_POLL_MS = 4_000;
 const DRAFT_POLL_MS = 1_000;
 
-const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
+const errorText = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;
 
 function readKey(storage: KeyValueStorage, key: string): string | null {
   try {
@@ -159,7 +160,10 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   const openId = view?.id ?? null;
   useEffect(() => {
     if (openId === null) {
-      const timer = setInterval(() => void loadList().catch((failure) => reportLoadFailure('the drafts', failure)), LIST_POLL_MS);
+      const timer = setInterval(
+        () => void loadList().catch((failure) => reportLoadFailure('the drafts', failure)),
+        LIST_POLL_MS,
+      );
       return () => clearInterval(timer);
     }
     let running = false;
@@ -202,7 +206,10 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     run(async () => {
       const current = viewRef.current;
       if (!current) return;
-      const table = await buildDuelSeats(current, match, user, { startDraftMatch: platform.startDraftMatch, lookupCard });
+      const table = await buildDuelSeats(current, match, user, {
+        startDraftMatch: platform.startDraftMatch,
+        lookupCard,
+      });
       if (readKey(storage, activeKey) !== current.id) return;
       const title = `${current.name} · Cube duel`;
       if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
@@ -217,7 +224,15 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   };
 
   if (duel && view) {
-    return <CubeDuel duel={duel} draftId={view.id} title={`${view.name} · Cube duel`} platform={platform} onLeave={() => setDuel(null)} />;
+    return (
+      <CubeDuel
+        duel={duel}
+        draftId={view.id}
+        title={`${view.name} · Cube duel`}
+        platform={platform}
+        onLeave={() => setDuel(null)}
+      />
+    );
   }
 
   const errorLine = error && (
@@ -230,7 +245,9 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     return (
       <div className="cube-page">
         <CubeHeading />
-        <p className="cube-note">New drafts use Forge on enabled servers. Otherwise, duels use the assisted tabletop.</p>
+        <p className="cube-note">
+          New drafts use Forge on enabled servers. Otherwise, duels use the assisted tabletop.
+        </p>
         {errorLine}
         <CubeMenu
           online={platform.isOnline}
@@ -285,13 +302,21 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     <div className="cube-page">
       <CubeHeading />
       <p className="cube-note">
-        {view.engine === 'forge' ? 'Forge tournament · The engine records each result. No league points.' : 'Assisted tabletop · Players confirm match results. No league points.'}
+        {view.engine === 'forge'
+          ? 'Forge tournament · The engine records each result. No league points.'
+          : 'Assisted tabletop · Players confirm match results. No league points.'}
       </p>
       {errorLine}
       {bar}
       {seats}
       {view.phase === 'waiting' ? (
-        <WaitingPanel view={view} isHost={view.hostId === user.id} busy={busy} onAddDev={() => act({ type: 'add-dev' })} onStart={() => act({ type: 'start' })} />
+        <WaitingPanel
+          view={view}
+          isHost={view.hostId === user.id}
+          busy={busy}
+          onAddDev={() => act({ type: 'add-dev' })}
+          onStart={() => act({ type: 'start' })}
+        />
       ) : (
         <BracketPanel
           view={view}

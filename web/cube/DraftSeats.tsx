@@ -8,7 +8,9 @@ export function DraftSeats({ players, userId }: { players: DraftPlayerSummary[];
         const role = player.bot ? 'DEV · automatic picks' : player.id === userId ? 'You' : 'Player';
         return (
           <li key={player.id} className="cube-seat">
-            <span className="cube-seat__avatar" aria-hidden="true">{player.avatar || player.name.slice(0, 2).toUpperCase()}</span>
+            <span className="cube-seat__avatar" aria-hidden="true">
+              {player.avatar || player.name.slice(0, 2).toUpperCase()}
+            </span>
             <span className="cube-seat__text">
               <strong>{player.name}</strong>
               <small>

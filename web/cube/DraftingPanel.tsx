@@ -23,7 +23,9 @@ export function DraftingPanel({ view, busy, preview, onPreview, onPick }: Props)
             Pack {view.round + 1} / 3 <small>Pick {view.pick + 1} / 15</small>
           </h2>
         </div>
-        <span className="cube-stage__status">{view.locked ? 'Pick locked' : `${view.pack.length} in pack · Pass ${direction}`}</span>
+        <span className="cube-stage__status">
+          {view.locked ? 'Pick locked' : `${view.pack.length} in pack · Pass ${direction}`}
+        </span>
       </header>
       <div className="cube-drafting__body">
         {view.locked ? (
@@ -33,7 +35,14 @@ export function DraftingPanel({ view, busy, preview, onPreview, onPick }: Props)
         ) : (
           <div className="cube-grid cube-grid--pack">
             {view.pack.map((card, i) => (
-              <CardTile key={`${card}-${i}`} name={card} label={`Draft ${card}`} disabled={busy} onClick={() => onPick(card)} onPreview={onPreview} />
+              <CardTile
+                key={`${card}-${i}`}
+                name={card}
+                label={`Draft ${card}`}
+                disabled={busy}
+                onClick={() => onPick(card)}
+                onPreview={onPreview}
+              />
             ))}
           </div>
         )}
@@ -43,7 +52,13 @@ export function DraftingPanel({ view, busy, preview, onPreview, onPick }: Props)
         <summary>Your pool · {view.me.pool.length} cards</summary>
         <div className="cube-pool__list">
           {view.me.pool.map((card, i) => (
-            <button key={`${card}-${i}`} type="button" className="cube-chip" onClick={() => onPreview(card)} onFocus={() => onPreview(card)}>
+            <button
+              key={`${card}-${i}`}
+              type="button"
+              className="cube-chip"
+              onClick={() => onPreview(card)}
+              onFocus={() => onPreview(card)}
+            >
               {card}
             </button>
           ))}

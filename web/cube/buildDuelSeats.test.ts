@@ -3,7 +3,8 @@ import type { CatalogCard } from '../catalog/catalogCard';
 import { buildDuelSeats } from './buildDuelSeats';
 import type { DraftView, DraftViewMatch } from '../draft/types';
 
-const card = (name: string, manaCost: string, colorIdentity: string[]) => ({ name, manaCost, colorIdentity }) as CatalogCard;
+const card = (name: string, manaCost: string, colorIdentity: string[]) =>
+  ({ name, manaCost, colorIdentity }) as CatalogCard;
 const catalog: Record<string, CatalogCard> = {
   'Lightning Bolt': card('Lightning Bolt', '{R}', ['R']),
   Counterspell: card('Counterspell', '{U}{U}', ['U']),
@@ -18,7 +19,10 @@ const match: DraftViewMatch = {
   votes: {},
   winnerId: null,
   seed: 77,
-  decks: { u1: ['Lightning Bolt', 'Island', 'Island', 'Counterspell', 'Izzet Charm', 'Unknown Card'], 'bot-1': ['Plains'] },
+  decks: {
+    u1: ['Lightning Bolt', 'Island', 'Island', 'Counterspell', 'Izzet Charm', 'Unknown Card'],
+    'bot-1': ['Plains'],
+  },
 };
 const view = {
   id: 'D',
@@ -37,7 +41,14 @@ describe('the seats of a duel', () => {
     expect(startDraftMatch).toHaveBeenCalledWith('D', 'D-r1-m0');
     expect(table).toMatchObject({ gameId: 'D-r1-m0', seed: 77, engine: 'tabletop' });
     const [mine, theirs] = table.seats;
-    expect(mine).toMatchObject({ id: 'u1', name: 'Ann', avatar: 'AN', commander: '', local: true, manaColors: ['R', 'U'] });
+    expect(mine).toMatchObject({
+      id: 'u1',
+      name: 'Ann',
+      avatar: 'AN',
+      commander: '',
+      local: true,
+      manaColors: ['R', 'U'],
+    });
     expect(mine.cards.map((entry) => entry.name)).toEqual(match.decks!.u1);
     expect(mine.cards.every((entry) => entry.quantity === 1)).toBe(true);
     expect(mine.cards[0].manaCost).toBe('{R}');
@@ -49,7 +60,12 @@ describe('the seats of a duel', () => {
   it('gives Forge seats no cards and leaves out a bye', async () => {
     const forgeView = { ...view, engine: 'forge' } as DraftView;
     const bye = { ...match, players: ['u1', null], decks: undefined } as DraftViewMatch;
-    const table = await buildDuelSeats(forgeView, bye, { id: 'u1' }, { startDraftMatch: async () => ({ gameId: 'g-9', engine: 'forge' }), lookupCard });
+    const table = await buildDuelSeats(
+      forgeView,
+      bye,
+      { id: 'u1' },
+      { startDraftMatch: async () => ({ gameId: 'g-9', engine: 'forge' }), lookupCard },
+    );
     expect(table.engine).toBe('forge');
     expect(table.seats).toHaveLength(1);
     expect(table.seats[0].cards).toEqual([]);
@@ -57,7 +73,9 @@ describe('the seats of a duel', () => {
 
   it('refuses a tabletop match without decks before starting it', async () => {
     const startDraftMatch = vi.fn();
-    await expect(buildDuelSeats(view, { ...match, decks: undefined }, { id: 'u1' }, { startDraftMatch, lookupCard })).rejects.toThrow('Your match decks are unavailable.');
+    await expect(
+      buildDuelSeats(view, { ...match, decks: undefined }, { id: 'u1' }, { startDraftMatch, lookupCard }),
+    ).rejects.toThrow('Your match decks are unavailable.');
     expect(startDraftMatch).not.toHaveBeenCalled();
   });
 });

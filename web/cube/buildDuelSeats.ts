@@ -22,7 +22,12 @@ const COLOUR_LETTERS: readonly ManaColor[] = ['W', 'U', 'B', 'R', 'G'];
  * The table of one bracket match: the match is started with the services, and each of its players
  * gets a seat; in a tabletop draft the seat holds every card of that player's deck.
  */
-export async function buildDuelSeats(view: DraftView, match: DraftViewMatch, user: DraftUser, services: DuelServices): Promise<DuelTable> {
+export async function buildDuelSeats(
+  view: DraftView,
+  match: DraftViewMatch,
+  user: DraftUser,
+  services: DuelServices,
+): Promise<DuelTable> {
   if (view.engine === 'tabletop' && !match.decks) throw new Error(DECKS_UNAVAILABLE_TEXT);
   const started = await services.startDraftMatch(view.id, match.id);
   const engine: DraftEngine = started.engine === 'forge' ? 'forge' : 'tabletop';
@@ -46,7 +51,8 @@ export async function buildDuelSeats(view: DraftView, match: DraftViewMatch, use
       const met: ManaColor[] = [];
       for (const card of cards) {
         for (const letter of card?.colorIdentity ?? []) {
-          if (COLOUR_LETTERS.includes(letter as ManaColor) && !met.includes(letter as ManaColor)) met.push(letter as ManaColor);
+          if (COLOUR_LETTERS.includes(letter as ManaColor) && !met.includes(letter as ManaColor))
+            met.push(letter as ManaColor);
         }
       }
       seat.manaColors = met;

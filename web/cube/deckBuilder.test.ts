@@ -1,20 +1,43 @@
 import { describe, expect, it } from 'vitest';
-import { basicCount, chosenFlags, deckOf, deckReady, importDeckText, startingDeck, togglePoolCard } from './deckBuilder';
+import {
+  basicCount,
+  chosenFlags,
+  deckOf,
+  deckReady,
+  importDeckText,
+  startingDeck,
+  togglePoolCard,
+} from './deckBuilder';
 
 const pool = ['Black Lotus', 'Sol Ring', 'Lightning Bolt', 'Counterspell'];
 
 describe('the deck builder', () => {
   it('starts from a stored list the pool can supply, else from the submitted deck', () => {
     const stored = JSON.stringify(['Sol Ring', 'Island', 'Black Lotus', 'Island']);
-    expect(startingDeck(stored, pool, [])).toEqual({ chosen: ['Sol Ring', 'Black Lotus'], basics: expect.objectContaining({ Island: 2, Plains: 0 }) });
+    expect(startingDeck(stored, pool, [])).toEqual({
+      chosen: ['Sol Ring', 'Black Lotus'],
+      basics: expect.objectContaining({ Island: 2, Plains: 0 }),
+    });
     const submitted = ['Counterspell', 'Swamp'];
-    for (const bad of [JSON.stringify(['Ancestral Recall']), JSON.stringify(['Sol Ring', 'Sol Ring']), '{"a":1}', 'not json', JSON.stringify(Array(101).fill('Island'))]) {
+    for (const bad of [
+      JSON.stringify(['Ancestral Recall']),
+      JSON.stringify(['Sol Ring', 'Sol Ring']),
+      '{"a":1}',
+      'not json',
+      JSON.stringify(Array(101).fill('Island')),
+    ]) {
       expect(startingDeck(bad, pool, submitted).chosen).toEqual(['Counterspell']);
     }
   });
 
   it('lists the chosen cards, then the basics in their fixed order', () => {
-    expect(deckOf({ chosen: ['Sol Ring'], basics: { Forest: 1, Plains: 2, Wastes: 1 } })).toEqual(['Sol Ring', 'Plains', 'Plains', 'Forest', 'Wastes']);
+    expect(deckOf({ chosen: ['Sol Ring'], basics: { Forest: 1, Plains: 2, Wastes: 1 } })).toEqual([
+      'Sol Ring',
+      'Plains',
+      'Plains',
+      'Forest',
+      'Wastes',
+    ]);
   });
 
   it.each([
@@ -37,7 +60,10 @@ describe('the deck builder', () => {
 
   it('imports a text of basics and pool cards, replacing the whole main deck', () => {
     const result = importDeckText('4 Island\n1 Sol Ring', pool);
-    expect(result).toEqual({ chosen: ['Sol Ring'], basics: { Plains: 0, Island: 4, Swamp: 0, Mountain: 0, Forest: 0, Wastes: 0 } });
+    expect(result).toEqual({
+      chosen: ['Sol Ring'],
+      basics: { Plains: 0, Island: 4, Swamp: 0, Mountain: 0, Forest: 0, Wastes: 0 },
+    });
     expect(deckOf(result as never)).toHaveLength(5);
     expect(deckReady(5)).toBe(false);
     expect(deckReady(40)).toBe(true);

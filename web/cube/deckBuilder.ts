@@ -53,7 +53,11 @@ function fitsPool(cards: readonly string[], pool: readonly string[]): boolean {
  * The list the builder starts from: the stored working list when it reads as at most 100 names
  * that the pool (or the basics) supplies, otherwise the submitted deck.
  */
-export function startingDeck(stored: string | null, pool: readonly string[], submitted: readonly string[]): WorkingDeck {
+export function startingDeck(
+  stored: string | null,
+  pool: readonly string[],
+  submitted: readonly string[],
+): WorkingDeck {
   if (stored !== null) {
     let value: unknown;
     try {

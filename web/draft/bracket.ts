@@ -42,5 +42,9 @@ export function advanceBracket(session: DraftSession): void {
   const latest = Math.max(...session.matches.map((match) => match.round));
   const roundMatches = session.matches.filter((match) => match.round === latest);
   if (roundMatches.some((match) => match.winnerId === null)) return;
-  seedBracketRound(session, roundMatches.map((match) => match.winnerId!), latest + 1);
+  seedBracketRound(
+    session,
+    roundMatches.map((match) => match.winnerId!),
+    latest + 1,
+  );
 }

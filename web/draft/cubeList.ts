@@ -10,7 +10,13 @@ export interface CubeList {
 }
 
 /** Reads a stored list; its names are kept as one text joined by ".". */
-export function loadCubeList(data: { name: string; source: string; effectiveDate: string; checkedAt: string; cards: string }): CubeList {
+export function loadCubeList(data: {
+  name: string;
+  source: string;
+  effectiveDate: string;
+  checkedAt: string;
+  cards: string;
+}): CubeList {
   return {
     name: data.name,
     source: data.source,

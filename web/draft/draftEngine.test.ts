@@ -42,14 +42,32 @@ describe('createDraft', () => {
     { name: 'nine seats', size: 9, title: 'x', list: cards(500), text: 'Choose 2–8 players.' },
     { name: 'a fractional size', size: 2.5, title: 'x', list: cards(200), text: 'Choose 2–8 players.' },
     { name: 'a blank name', size: 2, title: '   ', list: cards(90), text: 'Enter a lobby name.' },
-    { name: 'too few cards', size: 3, title: 'x', list: cards(134), text: 'The cube list is incomplete or contains duplicates.' },
-    { name: 'a duplicate card', size: 2, title: 'x', list: [...cards(90), 'Card 000'], text: 'The cube list is incomplete or contains duplicates.' },
+    {
+      name: 'too few cards',
+      size: 3,
+      title: 'x',
+      list: cards(134),
+      text: 'The cube list is incomplete or contains duplicates.',
+    },
+    {
+      name: 'a duplicate card',
+      size: 2,
+      title: 'x',
+      list: [...cards(90), 'Card 000'],
+      text: 'The cube list is incomplete or contains duplicates.',
+    },
   ])('refuses $name', ({ size, title, list, text }) => {
     expect(() => createDraft('D', HOST, { name: title, size }, 1, list)).toThrow(text);
   });
 
   it('shuffles the whole list into the stock with the seed and seats the host', () => {
-    const session = createDraft('ABCD1234', { id: 'u1', name: 'N'.repeat(50), avatar: 'LONGER' }, { name: ` ${'x'.repeat(90)} `, size: 2, engine: 'forge' }, -1, cards(100));
+    const session = createDraft(
+      'ABCD1234',
+      { id: 'u1', name: 'N'.repeat(50), avatar: 'LONGER' },
+      { name: ` ${'x'.repeat(90)} `, size: 2, engine: 'forge' },
+      -1,
+      cards(100),
+    );
     expect(session).toMatchObject({
       id: 'ABCD1234',
       name: 'x'.repeat(80),
@@ -66,15 +84,23 @@ describe('createDraft', () => {
       revision: 0,
       championId: null,
     });
-    expect(session.players).toEqual([{ id: 'u1', name: 'N'.repeat(40), avatar: 'LONG', bot: false, pool: [], deck: [], ready: false }]);
+    expect(session.players).toEqual([
+      { id: 'u1', name: 'N'.repeat(40), avatar: 'LONG', bot: false, pool: [], deck: [], ready: false },
+    ]);
     expect(session.stock).toEqual(lcgShuffle(cards(100), 4294967295));
-    expect(createDraft('D', {} as DraftUser & { id: 'x' }, { name: 'x', size: 2 }, 0, cards(90)).players[0]).toMatchObject({ name: '', avatar: 'P' });
+    expect(
+      createDraft('D', {} as DraftUser & { id: 'x' }, { name: 'x', size: 2 }, 0, cards(90)).players[0],
+    ).toMatchObject({ name: '', avatar: 'P' });
   });
 
   it('accepts the built-in list for eight seats', () => {
     expect(CUBE_LIST.cards).toHaveLength(540);
     expect(new Set(CUBE_LIST.cards).size).toBe(540);
-    expect(CUBE_LIST.cards.slice(0, 3)).toEqual(["Aang's Iceberg", 'Abandoned Air Temple', 'Adeline, Resplendent Cathar']);
+    expect(CUBE_LIST.cards.slice(0, 3)).toEqual([
+      "Aang's Iceberg",
+      'Abandoned Air Temple',
+      'Adeline, Resplendent Cathar',
+    ]);
     expect(CUBE_LIST.cards.slice(-3)).toEqual(['Walking Ballista', 'Wasteland', 'Zuran Orb']);
     expect(createDraft('D', HOST, { name: 'x', size: 8 }, 5, CUBE_LIST.cards).stock).toHaveLength(540);
   });
@@ -122,7 +148,8 @@ describe('a draft replayed from seed 42 with three seats', () => {
   it('passes right in the second pack', () => {
     let s = started;
     for (let pick = 0; pick < 15; pick += 1) {
-      for (const person of [HOST, GUEST]) s = act(s, person, { type: 'pick', card: draftViewFor(s, person.id).pack[0], round: 0, pick });
+      for (const person of [HOST, GUEST])
+        s = act(s, person, { type: 'pick', card: draftViewFor(s, person.id).pack[0], round: 0, pick });
     }
     expect([s.round, s.pick]).toEqual([1, 0]);
     expect(s.packs).toEqual([stock.slice(45, 60), stock.slice(60, 75), stock.slice(75, 90)]);
@@ -135,7 +162,8 @@ describe('a draft replayed from seed 42 with three seats', () => {
   it('passes left again in the third pack', () => {
     let s = started;
     while (s.round < 2) {
-      for (const person of [HOST, GUEST]) s = act(s, person, { type: 'pick', card: draftViewFor(s, person.id).pack[0], round: s.round, pick: s.pick });
+      for (const person of [HOST, GUEST])
+        s = act(s, person, { type: 'pick', card: draftViewFor(s, person.id).pack[0], round: s.round, pick: s.pick });
     }
     expect([s.round, s.pick]).toEqual([2, 0]);
     expect(s.packs).toEqual([stock.slice(90, 105), stock.slice(105, 120), stock.slice(120, 135)]);
@@ -156,15 +184,28 @@ describe('a draft replayed from seed 42 with three seats', () => {
     expect(draftViewFor(built, 'u1')).toMatchObject({ pack: [], locked: false, waitingFor: ['Host', 'guest'] });
   });
 
-  const deckOf = (s: DraftSession, id: string) => [...s.players.find((p) => p.id === id)!.pool.slice(0, 23), ...BASICS_17];
-  const playing = act(act(built, HOST, { type: 'deck', cards: deckOf(built, 'u1') }), GUEST, { type: 'deck', cards: deckOf(built, 'u2') });
+  const deckOf = (s: DraftSession, id: string) => [
+    ...s.players.find((p) => p.id === id)!.pool.slice(0, 23),
+    ...BASICS_17,
+  ];
+  const playing = act(act(built, HOST, { type: 'deck', cards: deckOf(built, 'u1') }), GUEST, {
+    type: 'deck',
+    cards: deckOf(built, 'u2'),
+  });
   const order = lcgShuffle(['u1', 'u2', BOT], (SEED ^ 0xabcdef) >>> 0);
 
   it('seeds the first round from the shuffled seats, with a bye decided at once', () => {
     expect(playing.phase).toBe('playing');
     expect(playing.matches).toEqual([
       { id: 'ABCD1234-r1-m0', round: 1, players: [order[0], order[2]], votes: {}, winnerId: null, seed: SEED + 8191 },
-      { id: 'ABCD1234-r1-m1', round: 1, players: [order[1], null], votes: {}, winnerId: order[1], seed: SEED + 8191 + 127 },
+      {
+        id: 'ABCD1234-r1-m1',
+        round: 1,
+        players: [order[1], null],
+        votes: {},
+        winnerId: order[1],
+        seed: SEED + 8191 + 127,
+      },
     ]);
   });
 
@@ -193,7 +234,10 @@ describe('a draft replayed from seed 42 with three seats', () => {
 
   it('shows each player the decks of their own match only', () => {
     const tabletop = draftViewFor(playing, order[0]).matches;
-    expect(tabletop[0].decks).toEqual({ [order[0]]: playing.players.find((p) => p.id === order[0])!.deck, [order[2]]: playing.players.find((p) => p.id === order[2])!.deck });
+    expect(tabletop[0].decks).toEqual({
+      [order[0]]: playing.players.find((p) => p.id === order[0])!.deck,
+      [order[2]]: playing.players.find((p) => p.id === order[2])!.deck,
+    });
     expect(tabletop[1].decks).toBeUndefined();
     const forge = draftViewFor({ ...playing, engine: 'forge' }, order[0]).matches;
     expect(forge[0].decks).toBeUndefined();
@@ -211,30 +255,174 @@ describe('draft action rules', () => {
   const stranger: DraftUser = { id: 'u9' };
 
   it.each<{ name: string; session: DraftSession; user: DraftUser; action: DraftAction; text: string }>([
-    { name: 'a join to a full draft', session: full, user: stranger, action: { type: 'join' }, text: 'This draft is full or already started.' },
-    { name: 'a join after the start', session: drafting, user: stranger, action: { type: 'join' }, text: 'This draft is full or already started.' },
-    { name: 'a stranger acting', session: full, user: stranger, action: { type: 'start' }, text: 'You are not in this draft.' },
-    { name: 'a stranger sending nonsense', session: full, user: stranger, action: { type: 'dance' } as never, text: 'You are not in this draft.' },
-    { name: 'a bot in a full draft', session: full, user: HOST, action: { type: 'add-dev' }, text: 'Only the host may add development players before drafting.' },
-    { name: 'a guest adding a bot', session: { ...waiting, size: 3, players: full.players }, user: GUEST, action: { type: 'add-dev' }, text: 'Only the host may add development players before drafting.' },
-    { name: 'a start before the seats are full', session: waiting, user: HOST, action: { type: 'start' }, text: 'Fill every seat before starting the draft.' },
-    { name: 'a guest starting', session: full, user: GUEST, action: { type: 'start' }, text: 'Fill every seat before starting the draft.' },
-    { name: 'a second start', session: drafting, user: HOST, action: { type: 'start' }, text: 'Fill every seat before starting the draft.' },
-    { name: 'a pick with an old pick number, card still there', session: drafting, user: HOST, action: { type: 'pick', card: drafting.packs[0][0], round: 0, pick: 1 }, text: 'This pack has changed. Refresh before picking.' },
-    { name: 'a pick with an old round', session: drafting, user: HOST, action: { type: 'pick', card: drafting.packs[0][0], round: 1, pick: 0 }, text: 'This pack has changed. Refresh before picking.' },
-    { name: 'a pick from another pack', session: drafting, user: HOST, action: { type: 'pick', card: drafting.packs[1][0], round: 0, pick: 0 }, text: 'Choose an available card; your pick may already be locked.' },
-    { name: 'a second pick in one pass', session: act(drafting, HOST, { type: 'pick', card: drafting.packs[0][0], round: 0, pick: 0 }), user: HOST, action: { type: 'pick', card: drafting.packs[0][1], round: 0, pick: 0 }, text: 'Choose an available card; your pick may already be locked.' },
-    { name: 'a pick while building', session: building, user: HOST, action: { type: 'pick', card: 'x', round: 3, pick: 0 }, text: 'This pack has changed. Refresh before picking.' },
-    { name: 'deck editing while drafting', session: drafting, user: HOST, action: { type: 'edit-deck' }, text: 'Deck building is no longer open.' },
-    { name: 'a deck of 39 cards', session: building, user: HOST, action: { type: 'deck', cards: Array(39).fill('Island') }, text: 'Submit a deck of 40–100 cards.' },
-    { name: 'a deck of 101 cards', session: building, user: HOST, action: { type: 'deck', cards: Array(101).fill('Island') }, text: 'Submit a deck of 40–100 cards.' },
-    { name: 'a deck that is no list', session: building, user: HOST, action: { type: 'deck', cards: 'Island' as never }, text: 'Submit a deck of 40–100 cards.' },
-    { name: 'a deck while drafting', session: drafting, user: HOST, action: { type: 'deck', cards: Array(40).fill('Island') }, text: 'Submit a deck of 40–100 cards.' },
-    { name: 'a deck with a number', session: building, user: HOST, action: { type: 'deck', cards: [...Array(39).fill('Island'), 7] }, text: 'Invalid card name.' },
-    { name: 'a deck with an undrafted card before a number', session: building, user: HOST, action: { type: 'deck', cards: [...Array(38).fill('Island'), poolOf(building, 'u2')[0], 7] }, text: 'Invalid card name.' },
-    { name: 'a deck with a card not drafted', session: building, user: HOST, action: { type: 'deck', cards: [...Array(39).fill('Island'), poolOf(building, 'u2')[0]] }, text: `You did not draft ${poolOf(building, 'u2')[0]}.` },
-    { name: 'a deck naming a pooled card twice', session: building, user: HOST, action: { type: 'deck', cards: [...Array(38).fill('Island'), pooled[0], pooled[0]] }, text: `You did not draft ${pooled[0]}.` },
-    { name: 'an unknown action', session: full, user: HOST, action: { type: 'dance' } as never, text: 'Unknown cube action.' },
+    {
+      name: 'a join to a full draft',
+      session: full,
+      user: stranger,
+      action: { type: 'join' },
+      text: 'This draft is full or already started.',
+    },
+    {
+      name: 'a join after the start',
+      session: drafting,
+      user: stranger,
+      action: { type: 'join' },
+      text: 'This draft is full or already started.',
+    },
+    {
+      name: 'a stranger acting',
+      session: full,
+      user: stranger,
+      action: { type: 'start' },
+      text: 'You are not in this draft.',
+    },
+    {
+      name: 'a stranger sending nonsense',
+      session: full,
+      user: stranger,
+      action: { type: 'dance' } as never,
+      text: 'You are not in this draft.',
+    },
+    {
+      name: 'a bot in a full draft',
+      session: full,
+      user: HOST,
+      action: { type: 'add-dev' },
+      text: 'Only the host may add development players before drafting.',
+    },
+    {
+      name: 'a guest adding a bot',
+      session: { ...waiting, size: 3, players: full.players },
+      user: GUEST,
+      action: { type: 'add-dev' },
+      text: 'Only the host may add development players before drafting.',
+    },
+    {
+      name: 'a start before the seats are full',
+      session: waiting,
+      user: HOST,
+      action: { type: 'start' },
+      text: 'Fill every seat before starting the draft.',
+    },
+    {
+      name: 'a guest starting',
+      session: full,
+      user: GUEST,
+      action: { type: 'start' },
+      text: 'Fill every seat before starting the draft.',
+    },
+    {
+      name: 'a second start',
+      session: drafting,
+      user: HOST,
+      action: { type: 'start' },
+      text: 'Fill every seat before starting the draft.',
+    },
+    {
+      name: 'a pick with an old pick number, card still there',
+      session: drafting,
+      user: HOST,
+      action: { type: 'pick', card: drafting.packs[0][0], round: 0, pick: 1 },
+      text: 'This pack has changed. Refresh before picking.',
+    },
+    {
+      name: 'a pick with an old round',
+      session: drafting,
+      user: HOST,
+      action: { type: 'pick', card: drafting.packs[0][0], round: 1, pick: 0 },
+      text: 'This pack has changed. Refresh before picking.',
+    },
+    {
+      name: 'a pick from another pack',
+      session: drafting,
+      user: HOST,
+      action: { type: 'pick', card: drafting.packs[1][0], round: 0, pick: 0 },
+      text: 'Choose an available card; your pick may already be locked.',
+    },
+    {
+      name: 'a second pick in one pass',
+      session: act(drafting, HOST, { type: 'pick', card: drafting.packs[0][0], round: 0, pick: 0 }),
+      user: HOST,
+      action: { type: 'pick', card: drafting.packs[0][1], round: 0, pick: 0 },
+      text: 'Choose an available card; your pick may already be locked.',
+    },
+    {
+      name: 'a pick while building',
+      session: building,
+      user: HOST,
+      action: { type: 'pick', card: 'x', round: 3, pick: 0 },
+      text: 'This pack has changed. Refresh before picking.',
+    },
+    {
+      name: 'deck editing while drafting',
+      session: drafting,
+      user: HOST,
+      action: { type: 'edit-deck' },
+      text: 'Deck building is no longer open.',
+    },
+    {
+      name: 'a deck of 39 cards',
+      session: building,
+      user: HOST,
+      action: { type: 'deck', cards: Array(39).fill('Island') },
+      text: 'Submit a deck of 40–100 cards.',
+    },
+    {
+      name: 'a deck of 101 cards',
+      session: building,
+      user: HOST,
+      action: { type: 'deck', cards: Array(101).fill('Island') },
+      text: 'Submit a deck of 40–100 cards.',
+    },
+    {
+      name: 'a deck that is no list',
+      session: building,
+      user: HOST,
+      action: { type: 'deck', cards: 'Island' as never },
+      text: 'Submit a deck of 40–100 cards.',
+    },
+    {
+      name: 'a deck while drafting',
+      session: drafting,
+      user: HOST,
+      action: { type: 'deck', cards: Array(40).fill('Island') },
+      text: 'Submit a deck of 40–100 cards.',
+    },
+    {
+      name: 'a deck with a number',
+      session: building,
+      user: HOST,
+      action: { type: 'deck', cards: [...Array(39).fill('Island'), 7] },
+      text: 'Invalid card name.',
+    },
+    {
+      name: 'a deck with an undrafted card before a number',
+      session: building,
+      user: HOST,
+      action: { type: 'deck', cards: [...Array(38).fill('Island'), poolOf(building, 'u2')[0], 7] },
+      text: 'Invalid card name.',
+    },
+    {
+      name: 'a deck with a card not drafted',
+      session: building,
+      user: HOST,
+      action: { type: 'deck', cards: [...Array(39).fill('Island'), poolOf(building, 'u2')[0]] },
+      text: `You did not draft ${poolOf(building, 'u2')[0]}.`,
+    },
+    {
+      name: 'a deck naming a pooled card twice',
+      session: building,
+      user: HOST,
+      action: { type: 'deck', cards: [...Array(38).fill('Island'), pooled[0], pooled[0]] },
+      text: `You did not draft ${pooled[0]}.`,
+    },
+    {
+      name: 'an unknown action',
+      session: full,
+      user: HOST,
+      action: { type: 'dance' } as never,
+      text: 'Unknown cube action.',
+    },
   ])('refuses $name', ({ session, user, action, text }) => {
     const before = structuredClone(session);
     expect(() => applyDraftAction(session, user, action)).toThrow(text);
@@ -269,15 +457,48 @@ describe('draft action rules', () => {
   });
 
   describe('results', () => {
-    const playing = act(act(building, HOST, { type: 'deck', cards: Array(40).fill('Island') }), GUEST, { type: 'deck', cards: Array(40).fill('Forest') });
+    const playing = act(act(building, HOST, { type: 'deck', cards: Array(40).fill('Island') }), GUEST, {
+      type: 'deck',
+      cards: Array(40).fill('Forest'),
+    });
     const match = playing.matches[0];
 
     it.each<{ name: string; session: DraftSession; user: DraftUser; action: DraftAction; text: string }>([
-      { name: 'a vote in a Forge draft', session: { ...playing, engine: 'forge' }, user: HOST, action: { type: 'result', matchId: match.id, winnerId: 'u1' }, text: 'Forge records the result automatically. Manual voting is disabled.' },
-      { name: 'a vote for a stranger', session: playing, user: HOST, action: { type: 'result', matchId: match.id, winnerId: 'u9' }, text: 'Choose a winner from your own match.' },
-      { name: 'a vote in an unknown match', session: playing, user: HOST, action: { type: 'result', matchId: 'D1-r9-m0', winnerId: 'u1' }, text: 'Choose a winner from your own match.' },
-      { name: 'a vote while building', session: building, user: HOST, action: { type: 'result', matchId: match.id, winnerId: 'u1' }, text: 'Choose a winner from your own match.' },
-      { name: 'a simulated match between people', session: playing, user: HOST, action: { type: 'result-dev', matchId: match.id, winnerId: 'u1' }, text: 'Only the host may simulate a development-only match.' },
+      {
+        name: 'a vote in a Forge draft',
+        session: { ...playing, engine: 'forge' },
+        user: HOST,
+        action: { type: 'result', matchId: match.id, winnerId: 'u1' },
+        text: 'Forge records the result automatically. Manual voting is disabled.',
+      },
+      {
+        name: 'a vote for a stranger',
+        session: playing,
+        user: HOST,
+        action: { type: 'result', matchId: match.id, winnerId: 'u9' },
+        text: 'Choose a winner from your own match.',
+      },
+      {
+        name: 'a vote in an unknown match',
+        session: playing,
+        user: HOST,
+        action: { type: 'result', matchId: 'D1-r9-m0', winnerId: 'u1' },
+        text: 'Choose a winner from your own match.',
+      },
+      {
+        name: 'a vote while building',
+        session: building,
+        user: HOST,
+        action: { type: 'result', matchId: match.id, winnerId: 'u1' },
+        text: 'Choose a winner from your own match.',
+      },
+      {
+        name: 'a simulated match between people',
+        session: playing,
+        user: HOST,
+        action: { type: 'result-dev', matchId: match.id, winnerId: 'u1' },
+        text: 'Only the host may simulate a development-only match.',
+      },
     ])('refuses $name', ({ session, user, action, text }) => {
       expect(() => applyDraftAction(session, user, action)).toThrow(text);
     });
@@ -288,7 +509,9 @@ describe('draft action rules', () => {
       s = draftToEnd(act(s, HOST, { type: 'start' }), [HOST]);
       s = act(s, HOST, { type: 'deck', cards: Array(40).fill('Island') });
       const botMatch = s.matches.find((m) => !m.players.includes('u1'))!;
-      expect(() => act(s, GUEST, { type: 'result-dev', matchId: botMatch.id, winnerId: botMatch.players[0]! })).toThrow('You are not in this draft.');
+      expect(() => act(s, GUEST, { type: 'result-dev', matchId: botMatch.id, winnerId: botMatch.players[0]! })).toThrow(
+        'You are not in this draft.',
+      );
       const settled = act(s, HOST, { type: 'result-dev', matchId: botMatch.id, winnerId: botMatch.players[1]! });
       expect(settled.matches.find((m) => m.id === botMatch.id)!.winnerId).toBe(botMatch.players[1]);
     });
@@ -301,12 +524,38 @@ describe('bracket rounds', () => {
 
   it.each([
     { n: 2, pairs: [['p0', 'p1']] },
-    { n: 3, pairs: [['p0', 'p2'], ['p1', null]] },
-    { n: 5, pairs: [['p0', 'p4'], ['p1', null], ['p2', null], ['p3', null]] },
-    { n: 8, pairs: [['p0', 'p4'], ['p1', 'p5'], ['p2', 'p6'], ['p3', 'p7']] },
+    {
+      n: 3,
+      pairs: [
+        ['p0', 'p2'],
+        ['p1', null],
+      ],
+    },
+    {
+      n: 5,
+      pairs: [
+        ['p0', 'p4'],
+        ['p1', null],
+        ['p2', null],
+        ['p3', null],
+      ],
+    },
+    {
+      n: 8,
+      pairs: [
+        ['p0', 'p4'],
+        ['p1', 'p5'],
+        ['p2', 'p6'],
+        ['p3', 'p7'],
+      ],
+    },
   ])('$n players', ({ n, pairs }) => {
     const session = stub(0xfffffff0);
-    seedBracketRound(session, Array.from({ length: n }, (_, i) => `p${i}`), 1);
+    seedBracketRound(
+      session,
+      Array.from({ length: n }, (_, i) => `p${i}`),
+      1,
+    );
     expect(session.matches.map((m) => m.players)).toEqual(pairs);
     expect(session.matches.map((m) => m.winnerId)).toEqual(pairs.map(([a, b]) => (b === null ? a : null)));
     expect(session.matches.map((m) => m.seed)).toEqual(pairs.map((_, i) => (0xfffffff0 + 8191 + 127 * i) % 2 ** 32));
@@ -321,7 +570,9 @@ describe('bracket rounds', () => {
 });
 
 describe('draftViewFor', () => {
-  const s = act(act(createDraft('V', HOST, { name: 'View', size: 2 }, 1, cards(90)), GUEST, { type: 'join' }), HOST, { type: 'start' });
+  const s = act(act(createDraft('V', HOST, { name: 'View', size: 2 }, 1, cards(90)), GUEST, { type: 'join' }), HOST, {
+    type: 'start',
+  });
 
   it('hides the stock, the other pack, the pending picks and the seed', () => {
     const view = draftViewFor(s, 'u2');

@@ -112,8 +112,7 @@ function resolvePicks(session: DraftSession): void {
   session.packs = held.map((_, i) => held[from(i)]);
 }
 
-const isPlayerOf = (players: readonly (string | null)[], id: unknown) =>
-  typeof id === 'string' && players.includes(id);
+const isPlayerOf = (players: readonly (string | null)[], id: unknown) => typeof id === 'string' && players.includes(id);
 
 /**
  * Applies one command of a user to a copy of the session and answers the copy. A refused command
@@ -126,7 +125,8 @@ export function applyDraftAction(session: DraftSession, user: DraftUser, action:
   const isHost = user.id === next.hostId;
   if (type === 'join') {
     if (player) return next;
-    if (next.phase !== 'waiting' || next.players.length >= next.size) throw new Error('This draft is full or already started.');
+    if (next.phase !== 'waiting' || next.players.length >= next.size)
+      throw new Error('This draft is full or already started.');
     next.players.push(newPlayer(user));
     next.revision += 1;
     return next;
@@ -138,7 +138,15 @@ export function applyDraftAction(session: DraftSession, user: DraftUser, action:
         throw new Error('Only the host may add development players before drafting.');
       }
       const n = next.players.length;
-      next.players.push({ id: `bot-${next.id}-${n}`, name: `Dev drafter ${n}`, avatar: 'DV', bot: true, pool: [], deck: [], ready: false });
+      next.players.push({
+        id: `bot-${next.id}-${n}`,
+        name: `Dev drafter ${n}`,
+        avatar: 'DV',
+        bot: true,
+        pool: [],
+        deck: [],
+        ready: false,
+      });
       break;
     }
     case 'start':
@@ -169,7 +177,8 @@ export function applyDraftAction(session: DraftSession, user: DraftUser, action:
       break;
     case 'result': {
       const { matchId, winnerId } = action as Extract<DraftAction, { type: 'result' }>;
-      if (next.engine === 'forge') throw new Error('Forge records the result automatically. Manual voting is disabled.');
+      if (next.engine === 'forge')
+        throw new Error('Forge records the result automatically. Manual voting is disabled.');
       const match = next.phase === 'playing' ? next.matches.find((m) => m.id === matchId) : undefined;
       if (!match || !isPlayerOf(match.players, user.id) || !isPlayerOf(match.players, winnerId)) {
         throw new Error('Choose a winner from your own match.');

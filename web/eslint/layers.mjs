@@ -60,7 +60,11 @@ export default {
       const toFolder = folderOf(path.relative(root, target));
       const why = layerViolation(fromFolder, toFolder);
       if (why) {
-        context.report({ node: source, messageId: 'upward', data: { from: fromFolder, to: toFolder, specifier: source.value, why } });
+        context.report({
+          node: source,
+          messageId: 'upward',
+          data: { from: fromFolder, to: toFolder, specifier: source.value, why },
+        });
       }
     }
 

@@ -7,9 +7,15 @@ export function AutoPassBox({ tableKey }: { tableKey: string }) {
   const { state, client } = match;
   const armed = state.arming?.tableKey === tableKey ? state.arming : null;
   const passState = {
-    view: state.view.status === 'playing' ? state.view : null, localId: match.board.localId, tableKey, busy: state.busy,
-    concessionOpen: state.concessionOpen, cardMenuOpen: state.cardMenu !== null, hold: state.hold === tableKey,
-    arming: state.arming, lastAutoPass: state.lastAutoPass,
+    view: state.view.status === 'playing' ? state.view : null,
+    localId: match.board.localId,
+    tableKey,
+    busy: state.busy,
+    concessionOpen: state.concessionOpen,
+    cardMenuOpen: state.cardMenu !== null,
+    hold: state.hold === tableKey,
+    arming: state.arming,
+    lastAutoPass: state.lastAutoPass,
   };
   const detail = armed ? AUTO_PASS_MODES.find((m) => m.mode === armed.mode)!.detail : null;
   return (
@@ -17,9 +23,16 @@ export function AutoPassBox({ tableKey }: { tableKey: string }) {
       <h3>Auto-pass</h3>
       <div className="forge-autopass__modes">
         {AUTO_PASS_MODES.map(({ mode, label, detail: text }) => (
-          <button key={mode} type="button" className={`qm-button${armed?.mode === mode ? ' is-armed' : ''}`} title={text}
-            aria-description={text} aria-pressed={armed?.mode === mode} disabled={modeDisabled(passState, mode)}
-            onClick={() => client.pressMode(mode)}>
+          <button
+            key={mode}
+            type="button"
+            className={`qm-button${armed?.mode === mode ? ' is-armed' : ''}`}
+            title={text}
+            aria-description={text}
+            aria-pressed={armed?.mode === mode}
+            disabled={modeDisabled(passState, mode)}
+            onClick={() => client.pressMode(mode)}
+          >
             {label}
           </button>
         ))}
@@ -27,7 +40,9 @@ export function AutoPassBox({ tableKey }: { tableKey: string }) {
       {detail && (
         <div className="forge-autopass__status">
           <p role="status">{detail}</p>
-          <button type="button" className="qm-button" onClick={() => client.stopAutoPass()}>Stop auto-pass <kbd>Esc</kbd></button>
+          <button type="button" className="qm-button" onClick={() => client.stopAutoPass()}>
+            Stop auto-pass <kbd>Esc</kbd>
+          </button>
         </div>
       )}
     </section>

@@ -16,8 +16,14 @@ export function HandRevealSection({ onInspect }: { onInspect(name: string): void
       <summary>{seatName(match.seats, reveal.owner)}’s hand · Last reveal</summary>
       <div className="forge-chips">
         {reveal.cards.map((name, index) => (
-          <button key={`${index}-${name}`} type="button" className="qm-button forge-chip" onMouseEnter={() => match.inspect(name)}
-            onFocus={() => match.inspect(name)} onClick={() => onInspect(name)}>
+          <button
+            key={`${index}-${name}`}
+            type="button"
+            className="qm-button forge-chip"
+            onMouseEnter={() => match.inspect(name)}
+            onFocus={() => match.inspect(name)}
+            onClick={() => onInspect(name)}
+          >
             {name}
           </button>
         ))}
@@ -33,7 +39,11 @@ export function VoteRevealSection() {
   return (
     <section className="forge-section" aria-label="Votes revealed">
       <h3>{substituteNames(vote.source, match.seats)} · Votes revealed</h3>
-      <ul className="forge-lines">{vote.ballots.map((ballot, i) => <li key={i}>{substituteNames(ballot, match.seats)}</li>)}</ul>
+      <ul className="forge-lines">
+        {vote.ballots.map((ballot, i) => (
+          <li key={i}>{substituteNames(ballot, match.seats)}</li>
+        ))}
+      </ul>
     </section>
   );
 }
@@ -68,7 +78,10 @@ export function CommanderDamageSection() {
         {rows.map(({ seat, d }, i) => (
           <li key={i}>
             <strong>{d.damage} / 21</strong> to {seatName(match.seats, seat.id)}
-            <small> {d.name} · {seatName(match.seats, d.owner)}’s commander</small>
+            <small>
+              {' '}
+              {d.name} · {seatName(match.seats, d.owner)}’s commander
+            </small>
           </li>
         ))}
       </ul>

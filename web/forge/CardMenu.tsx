@@ -21,15 +21,23 @@ export function CardMenu() {
       <h3 id="forge-card-menu-title">{menu.cardName} · Choose action</h3>
       <div className="forge-decision__buttons">
         {cardActions(match.board.view, menu.cardId).map((choice, index) => (
-          <button key={choice} ref={index === 0 ? first : undefined} type="button" className="qm-button" disabled={match.state.busy}
+          <button
+            key={choice}
+            ref={index === 0 ? first : undefined}
+            type="button"
+            className="qm-button"
+            disabled={match.state.busy}
             onClick={() => {
               match.client.closeCardMenu();
               match.client.choose(choice);
-            }}>
+            }}
+          >
             {cardActionLabel(match.board.view, choice)}
           </button>
         ))}
-        <button type="button" className="qm-button" onClick={close}>Cancel</button>
+        <button type="button" className="qm-button" onClick={close}>
+          Cancel
+        </button>
       </div>
     </section>
   );

@@ -33,7 +33,11 @@ export function DecisionPanel() {
       {panel.selection.length > 0 && (
         <div className="forge-decision__selection">
           <h4>Current selection</h4>
-          <ul className="forge-lines">{panel.selection.map((line, i) => <li key={i}>{line}</li>)}</ul>
+          <ul className="forge-lines">
+            {panel.selection.map((line, i) => (
+              <li key={i}>{line}</li>
+            ))}
+          </ul>
         </div>
       )}
       {panel.hint && <p className="forge-hint">{panel.hint}</p>}
@@ -41,10 +45,20 @@ export function DecisionPanel() {
       {panel.eligible.length > 0 && <EligibleList items={panel.eligible} />}
       {panel.board && (
         <details className="forge-decision__board">
-          <summary>{panel.board.title} ({panel.board.choices.length})</summary>
+          <summary>
+            {panel.board.title} ({panel.board.choices.length})
+          </summary>
           <div className="forge-decision__buttons">
             {panel.board.choices.map((c) => (
-              <button key={c.choice} type="button" className="qm-button" disabled={busy} onClick={() => match.client.choose(c.choice)}>{c.label}</button>
+              <button
+                key={c.choice}
+                type="button"
+                className="qm-button"
+                disabled={busy}
+                onClick={() => match.client.choose(c.choice)}
+              >
+                {c.label}
+              </button>
             ))}
           </div>
         </details>
@@ -52,8 +66,13 @@ export function DecisionPanel() {
       {panel.buttons.length > 0 && (
         <div className="forge-decision__buttons">
           {panel.buttons.map((b) => (
-            <button key={b.choice} type="button" className={`qm-button${b.primary ? ' qm-button--primary' : ''}`} disabled={busy}
-              onClick={() => match.client.choose(b.choice)}>
+            <button
+              key={b.choice}
+              type="button"
+              className={`qm-button${b.primary ? ' qm-button--primary' : ''}`}
+              disabled={busy}
+              onClick={() => match.client.choose(b.choice)}
+            >
               {b.label}
             </button>
           ))}
@@ -87,11 +106,26 @@ function AmountForm({ max }: { max: number }) {
     >
       <label>
         Amount (1–{max})
-        <input ref={field} type="number" min={1} max={max} step={1} value={value} onChange={(e) => setValue(e.target.value)}
-          aria-invalid={error !== ''} aria-describedby={error ? 'forge-amount-error' : undefined} />
+        <input
+          ref={field}
+          type="number"
+          min={1}
+          max={max}
+          step={1}
+          value={value}
+          onChange={(e) => setValue(e.target.value)}
+          aria-invalid={error !== ''}
+          aria-describedby={error ? 'forge-amount-error' : undefined}
+        />
       </label>
-      <button type="submit" className="qm-button qm-button--primary" disabled={match.state.busy}>Assign</button>
-      {error && <p id="forge-amount-error" className="forge-field-error" role="alert">{error}</p>}
+      <button type="submit" className="qm-button qm-button--primary" disabled={match.state.busy}>
+        Assign
+      </button>
+      {error && (
+        <p id="forge-amount-error" className="forge-field-error" role="alert">
+          {error}
+        </p>
+      )}
     </form>
   );
 }
@@ -105,7 +139,12 @@ function EligibleList({ items }: { items: Array<{ choice: string; label: string;
       {items.length > 10 && (
         <label className="forge-eligible__filter">
           Filter cards
-          <input type="search" placeholder="Filter cards by name…" value={filter} onChange={(e) => setFilter(e.target.value)} />
+          <input
+            type="search"
+            placeholder="Filter cards by name…"
+            value={filter}
+            onChange={(e) => setFilter(e.target.value)}
+          />
         </label>
       )}
       {shown.length === 0 ? (
@@ -113,9 +152,15 @@ function EligibleList({ items }: { items: Array<{ choice: string; label: string;
       ) : (
         <div className="forge-decision__buttons">
           {shown.map((item) => (
-            <button key={item.choice} type="button" className="qm-button" disabled={match.state.busy}
-              onMouseEnter={() => match.inspect(item.inspect)} onFocus={() => match.inspect(item.inspect)}
-              onClick={() => match.client.choose(item.choice)}>
+            <button
+              key={item.choice}
+              type="button"
+              className="qm-button"
+              disabled={match.state.busy}
+              onMouseEnter={() => match.inspect(item.inspect)}
+              onFocus={() => match.inspect(item.inspect)}
+              onClick={() => match.client.choose(item.choice)}
+            >
               {item.label}
             </button>
           ))}

@@ -4,13 +4,30 @@ import { ENTRANCE_TEXT } from './screenTexts';
 export function Entrance({ progress }: { progress: 24 | 64 | 100 }) {
   const text = ENTRANCE_TEXT[progress];
   return (
-    <div className={`forge-entrance${progress === 100 ? ' is-ready' : ''}`} aria-hidden={progress === 100 ? true : undefined}>
+    <div
+      className={`forge-entrance${progress === 100 ? ' is-ready' : ''}`}
+      aria-hidden={progress === 100 ? true : undefined}
+    >
       <div className="forge-entrance__content">
-        <p className="forge-entrance__brand"><img src="/quillmere-logo.svg" alt="" width={22} height={22} /> The Morvane Table</p>
-        <h1 className="forge-entrance__title">Take your<br /> seat<span className="forge-entrance__dot">.</span></h1>
-        <p className="forge-entrance__status">{text} · {progress}%</p>
-        <div className="forge-entrance__track" role="progressbar" aria-label="Match loading" aria-valuemin={0} aria-valuemax={100}
-          aria-valuenow={progress} aria-valuetext={`${text} · ${progress}%`}>
+        <p className="forge-entrance__brand">
+          <img src="/quillmere-logo.svg" alt="" width={22} height={22} /> The Morvane Table
+        </p>
+        <h1 className="forge-entrance__title">
+          Take your
+          <br /> seat<span className="forge-entrance__dot">.</span>
+        </h1>
+        <p className="forge-entrance__status">
+          {text} · {progress}%
+        </p>
+        <div
+          className="forge-entrance__track"
+          role="progressbar"
+          aria-label="Match loading"
+          aria-valuemin={0}
+          aria-valuemax={100}
+          aria-valuenow={progress}
+          aria-valuetext={`${text} · ${progress}%`}
+        >
           <span style={{ width: `${progress}%` }} />
         </div>
       </div>

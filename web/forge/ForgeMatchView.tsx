@@ -33,10 +33,16 @@ interface Props {
 }
 
 const NO_LANDS: ReadonlySet<string> = new Set();
-const media = (query: string) => typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia(query).matches;
+const media = (query: string) =>
+  typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia(query).matches;
 const narrow = () => media('(max-width: 767px)');
 
-interface Trail { key: string; kind: 'attack' | 'block'; end: { x: number; y: number }; path: string }
+interface Trail {
+  key: string;
+  kind: 'attack' | 'block';
+  end: { x: number; y: number };
+  path: string;
+}
 
 /** The playing table: side panel, board with battlefields and hand, and the turn rail. */
 export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, backText, onBack }: Props) {
@@ -89,7 +95,9 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
       const start = centre(`[data-card-id="${CSS.escape(pair.start)}"]`);
       const seatId = pair.toSeat ? (view.players ?? []).find((s) => s.forgeId === pair.end)?.id : undefined;
       const end = pair.toSeat
-        ? seatId !== undefined ? centre(`[data-seat-section="${CSS.escape(seatId)}"]`) : null
+        ? seatId !== undefined
+          ? centre(`[data-seat-section="${CSS.escape(seatId)}"]`)
+          : null
         : centre(`[data-card-id="${CSS.escape(pair.end)}"]`);
       if (!start || !end) continue;
       const path = trailPath(start, end);
@@ -133,7 +141,18 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
   };
 
   const context: MatchContextValue = {
-    client, state, board, seats, localPriority, marks, arrivalCard, inspect, showPreview, hidePreview, run, menuOpener,
+    client,
+    state,
+    board,
+    seats,
+    localPriority,
+    marks,
+    arrivalCard,
+    inspect,
+    showPreview,
+    hidePreview,
+    run,
+    menuOpener,
   };
   const opponent = duel ? players[0] : undefined;
   const self = duel ? players[1] : undefined;
@@ -159,9 +178,18 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
       >
         <aside className="forge-side" aria-label="Game tools" onScroll={hidePreview}>
           {opponent && <div className="forge-side__wide-only">{summary(opponent)}</div>}
-          {state.error && <p className="forge-error" role="alert">{state.error}</p>}
+          {state.error && (
+            <p className="forge-error" role="alert">
+              {state.error}
+            </p>
+          )}
           <StackSection echo={echo} />
-          <HandRevealSection onInspect={(name) => { inspect(name, true); scrollInspector(); }} />
+          <HandRevealSection
+            onInspect={(name) => {
+              inspect(name, true);
+              scrollInspector();
+            }}
+          />
           <VoteRevealSection />
           <CombatSection />
           <CommanderDamageSection />
@@ -182,23 +210,43 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
         <main className="forge-board" onScroll={hidePreview}>
           <div className={`forge-fields forge-fields--${players.length > 2 ? 'pod' : 'duel'}`}>
             {players.map((seat) => (
-              <Battlefield key={seat.id} seat={seat} lands={lands} withHeader={!duel} showCommand={showCommand} openZone={openZone}
-                onToggle={toggleZone} />
+              <Battlefield
+                key={seat.id}
+                seat={seat}
+                lands={lands}
+                withHeader={!duel}
+                showCommand={showCommand}
+                openZone={openZone}
+                onToggle={toggleZone}
+              />
             ))}
           </div>
           <section className="forge-hand" id="forge-hand" aria-label="Your hand">
-            <h3>Your hand <span className="forge-count">{hand.length}</span></h3>
-            {localPriority && <p className="forge-hint">Click a marked card to act · Hover or right-click to inspect</p>}
+            <h3>
+              Your hand <span className="forge-count">{hand.length}</span>
+            </h3>
+            {localPriority && (
+              <p className="forge-hint">Click a marked card to act · Hover or right-click to inspect</p>
+            )}
             <div className="forge-hand__row">
               {hand.map((c) => (
-                <CardTile key={c.id} card={c} place="hand" dimmed={handHasActions && cardActions(view, c.id).length === 0} />
+                <CardTile
+                  key={c.id}
+                  card={c}
+                  place="hand"
+                  dimmed={handHasActions && cardActions(view, c.id).length === 0}
+                />
               ))}
             </div>
           </section>
         </main>
         <TurnRail backText={backText} onBack={onBack} tableKey={tableKey} />
         {preview && (
-          <div className="forge-preview" aria-hidden="true" style={{ left: preview.left, top: preview.top, width: preview.width }}>
+          <div
+            className="forge-preview"
+            aria-hidden="true"
+            style={{ left: preview.left, top: preview.top, width: preview.width }}
+          >
             <PreviewImage name={preview.name} />
           </div>
         )}
@@ -210,7 +258,11 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
         {trails.length > 0 && (
           <svg className="forge-trails" aria-hidden="true">
             {trails.map((t) => (
-              <g key={t.key} className={`forge-trail forge-trail--${t.kind}`} onAnimationEnd={() => setTrails((list) => list.filter((x) => x.key !== t.key))}>
+              <g
+                key={t.key}
+                className={`forge-trail forge-trail--${t.kind}`}
+                onAnimationEnd={() => setTrails((list) => list.filter((x) => x.key !== t.key))}
+              >
                 <path d={t.path} pathLength={1} />
                 <circle cx={t.end.x} cy={t.end.y} r={13} />
               </g>
@@ -230,4 +282,3 @@ function PreviewImage({ name }: { name: string }) {
 function EchoPicture({ source }: { source: string | undefined }) {
   return source ? <CardPicture name={source} /> : <span className="forge-echo__icon" />;
 }
-

@@ -18,7 +18,13 @@ function forgePlatform(firstRead: unknown) {
   const storage = { getItem: () => null, setItem: () => undefined, removeItem: () => undefined };
   render(
     <PlatformProvider platform={platform} storage={storage as never}>
-      <ForgeTable gameId="g/1" seats={SEATS} lobbyName="Sunday <i>table</i>" leagueEligible={false} onBack={() => undefined} />
+      <ForgeTable
+        gameId="g/1"
+        seats={SEATS}
+        lobbyName="Sunday <i>table</i>"
+        leagueEligible={false}
+        onBack={() => undefined}
+      />
     </PlatformProvider>,
   );
   return { platform, answerPost: (value: unknown) => answerPost(value) };

@@ -9,7 +9,15 @@ import { ForgeClient } from './forgeClient';
 import { ForgeMatchView } from './ForgeMatchView';
 import { isPassKey } from './keyboard';
 import {
-  BACK_TEXT, CLOSED_TEXT, entranceProgress, errorText, finishedTexts, headerKicker, INITIAL_STATUS, interruptedText, qualificationLine,
+  BACK_TEXT,
+  CLOSED_TEXT,
+  entranceProgress,
+  errorText,
+  finishedTexts,
+  headerKicker,
+  INITIAL_STATUS,
+  interruptedText,
+  qualificationLine,
 } from './screenTexts';
 import { localPlayerId, tableKey as tableKeyOf } from './seatNames';
 import type { ForgeDecision, ForgeMode, ForgeTableSeat } from './types';
@@ -27,7 +35,12 @@ export interface ForgeTableProps {
 /** A Forge match inside its error boundary, whose way back is the match's own back action. */
 export function ForgeTable(props: ForgeTableProps) {
   return (
-    <ScreenBoundary screen="forge" title="Forge match" frame="window" back={{ label: BACK_TEXT[props.mode ?? 'preview'], onBack: props.onBack }}>
+    <ScreenBoundary
+      screen="forge"
+      title="Forge match"
+      frame="window"
+      back={{ label: BACK_TEXT[props.mode ?? 'preview'], onBack: props.onBack }}
+    >
       <ForgeMatch {...props} />
     </ScreenBoundary>
   );
@@ -39,11 +52,15 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
   const localId = localPlayerId(seats);
   const key = tableKeyOf(gameId, seats);
   const client = useMemo(
-    () => new ForgeClient({
-      gameId, tableKey: key, localId, initialStatus: INITIAL_STATUS[mode],
-      read: (id) => platform.fetchForgeView(id),
-      post: (id, decision: ForgeDecision) => platform.postForgeDecision(id, decision),
-    }),
+    () =>
+      new ForgeClient({
+        gameId,
+        tableKey: key,
+        localId,
+        initialStatus: INITIAL_STATUS[mode],
+        read: (id) => platform.fetchForgeView(id),
+        post: (id, decision: ForgeDecision) => platform.postForgeDecision(id, decision),
+      }),
     // A new client (and a fresh first read) for each game.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [gameId, key],
@@ -82,7 +99,11 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
       </div>
       <div className="forge-header__actions">
         <FullscreenButton />
-        <button type="button" className={`qm-button${finished && mode !== 'preview' ? ' qm-button--primary' : ''}`} onClick={onBack}>
+        <button
+          type="button"
+          className={`qm-button${finished && mode !== 'preview' ? ' qm-button--primary' : ''}`}
+          onClick={onBack}
+        >
           <ArrowLeft size={16} aria-hidden="true" /> {backText}
         </button>
       </div>
@@ -91,22 +112,41 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
 
   let body = null;
   if (view.status === 'available' && !state.posting) {
-    body = mode === 'preview' ? (
-      <section className="forge-panel" aria-labelledby="forge-screen-title">
-        <h2 id="forge-screen-title">Start a Forge preview</h2>
-        <p>This is a separate, unranked game using your table’s decks. Only supported player decisions are offered; other choices can be handled by Forge AI.</p>
-        <button type="button" className="qm-button qm-button--primary" disabled={state.busy} onClick={() => client.startPreview()}>Start Forge</button>
-      </section>
-    ) : (
-      <section className="forge-panel" aria-labelledby="forge-screen-title">
-        <h2 id="forge-screen-title">Game interrupted</h2>
-        <p>{interruptedText(mode)}</p>
+    body =
+      mode === 'preview' ? (
+        <section className="forge-panel" aria-labelledby="forge-screen-title">
+          <h2 id="forge-screen-title">Start a Forge preview</h2>
+          <p>
+            This is a separate, unranked game using your table’s decks. Only supported player decisions are offered;
+            other choices can be handled by Forge AI.
+          </p>
+          <button
+            type="button"
+            className="qm-button qm-button--primary"
+            disabled={state.busy}
+            onClick={() => client.startPreview()}
+          >
+            Start Forge
+          </button>
+        </section>
+      ) : (
+        <section className="forge-panel" aria-labelledby="forge-screen-title">
+          <h2 id="forge-screen-title">Game interrupted</h2>
+          <p>{interruptedText(mode)}</p>
+        </section>
+      );
+  } else if (view.status === 'closed') {
+    body = (
+      <section className="forge-panel" aria-label="Table closed">
+        <p>{CLOSED_TEXT}</p>
       </section>
     );
-  } else if (view.status === 'closed') {
-    body = <section className="forge-panel" aria-label="Table closed"><p>{CLOSED_TEXT}</p></section>;
   } else if (view.status === 'error') {
-    body = <section className="forge-panel" aria-label="Forge error"><p>{errorText(view, mode)}</p></section>;
+    body = (
+      <section className="forge-panel" aria-label="Forge error">
+        <p>{errorText(view, mode)}</p>
+      </section>
+    );
   } else if (finished) {
     const { title, line } = finishedTexts(view, mode, seats, localId);
     const progress = view.leagueProgress;
@@ -129,10 +169,23 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
   return (
     <div className={`forge-table${playing ? ' is-playing' : ''}`}>
       {(!playing || progress !== 100) && header}
-      {!playing && state.error && <p className="forge-error" role="alert">{state.error}</p>}
+      {!playing && state.error && (
+        <p className="forge-error" role="alert">
+          {state.error}
+        </p>
+      )}
       {body && <main className="forge-screen">{body}</main>}
       {playing && (
-        <ForgeMatchView client={client} state={state} seats={seats} localId={localId} tableKey={key} mode={mode} backText={backText} onBack={onBack} />
+        <ForgeMatchView
+          client={client}
+          state={state}
+          seats={seats}
+          localId={localId}
+          tableKey={key}
+          mode={mode}
+          backText={backText}
+          onBack={onBack}
+        />
       )}
       {progress !== null && <Entrance progress={progress} />}
     </div>

@@ -19,7 +19,12 @@ export function Inspector({ name }: { name: string }) {
   const hasOther = !!otherName && (!!card?.otherFaceImageUrl || !!other?.imageUrl);
   if (name === '') return <p className="forge-muted">Hover, focus or select a card to inspect it.</p>;
   const shown = flipped && hasOther ? otherName : name;
-  const image = name === 'Face down' ? CARD_BACK : flipped && hasOther ? card?.otherFaceImageUrl ?? other?.imageUrl : card?.imageUrl;
+  const image =
+    name === 'Face down'
+      ? CARD_BACK
+      : flipped && hasOther
+        ? (card?.otherFaceImageUrl ?? other?.imageUrl)
+        : card?.imageUrl;
   const oracle = flipped && hasOther ? other?.oracleText : card?.oracleText;
   return (
     <div className="forge-inspector__card">
@@ -47,16 +52,33 @@ export function ZonePanel({ zone, onClose }: { zone: OpenZone; onClose(): void }
   if (!seat) return null;
   const cards = seat[zone.zone];
   return (
-    <section className="forge-zone-panel" tabIndex={0} aria-label={`${seatName(match.seats, seat.id)} ${ZONE_LABELS[zone.zone]}`}>
+    <section
+      className="forge-zone-panel"
+      tabIndex={0}
+      aria-label={`${seatName(match.seats, seat.id)} ${ZONE_LABELS[zone.zone]}`}
+    >
       <header>
-        <h4>{seatName(match.seats, seat.id)} · {ZONE_LABELS[zone.zone]} · {cards.length}</h4>
-        <button type="button" className="qm-icon-button" aria-label="Close zone" title="Close zone" onClick={onClose}><X size={16} /></button>
+        <h4>
+          {seatName(match.seats, seat.id)} · {ZONE_LABELS[zone.zone]} · {cards.length}
+        </h4>
+        <button type="button" className="qm-icon-button" aria-label="Close zone" title="Close zone" onClick={onClose}>
+          <X size={16} />
+        </button>
       </header>
-      {zone.zone === 'command' && seat.commanders.map((c) => <p key={c.id} className="forge-muted">{c.name} · Commander tax: +{c.tax} mana</p>)}
+      {zone.zone === 'command' &&
+        seat.commanders.map((c) => (
+          <p key={c.id} className="forge-muted">
+            {c.name} · Commander tax: +{c.tax} mana
+          </p>
+        ))}
       {cards.length === 0 ? (
         <p className="forge-muted">No cards in this zone.</p>
       ) : (
-        <div className="forge-zone-panel__cards">{cards.map((c) => <CardTile key={c.id} card={c} place="zone" />)}</div>
+        <div className="forge-zone-panel__cards">
+          {cards.map((c) => (
+            <CardTile key={c.id} card={c} place="zone" />
+          ))}
+        </div>
       )}
     </section>
   );

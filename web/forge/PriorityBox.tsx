@@ -17,19 +17,38 @@ export function PriorityBox() {
   return (
     <section className="forge-section forge-priority" aria-label="Priority">
       {buttons.includes('keep') && (
-        <button type="button" className="qm-button qm-button--primary" disabled={busy} onClick={() => match.client.choose('keep')}>Keep hand</button>
+        <button
+          type="button"
+          className="qm-button qm-button--primary"
+          disabled={busy}
+          onClick={() => match.client.choose('keep')}
+        >
+          Keep hand
+        </button>
       )}
       {buttons.includes('mulligan') && (
-        <button type="button" className="qm-button" disabled={busy} onClick={() => match.client.choose('mulligan')}>Mulligan</button>
+        <button type="button" className="qm-button" disabled={busy} onClick={() => match.client.choose('mulligan')}>
+          Mulligan
+        </button>
       )}
       {buttons.includes('pass') && (
-        <button type="button" className="qm-button qm-button--primary" disabled={busy} onClick={() => match.client.choose('pass')}>
+        <button
+          type="button"
+          className="qm-button qm-button--primary"
+          disabled={busy}
+          onClick={() => match.client.choose('pass')}
+        >
           Pass priority <kbd>Space</kbd>
         </button>
       )}
       {buttons.includes('concede') && (
-        <button type="button" className="qm-button forge-priority__concede" disabled={busy} aria-expanded={match.state.concessionOpen}
-          onClick={() => match.client.toggleConcession()}>
+        <button
+          type="button"
+          className="qm-button forge-priority__concede"
+          disabled={busy}
+          aria-expanded={match.state.concessionOpen}
+          onClick={() => match.client.toggleConcession()}
+        >
           Concede…
         </button>
       )}
@@ -45,12 +64,18 @@ export function ConcessionPanel({ mode }: { mode: ForgeMode }) {
       <h3 id="forge-concession-title">{mode === 'preview' ? 'Concede this preview?' : 'Concede this match?'}</h3>
       <p>{CONCESSION_TEXT[mode]}</p>
       <div className="forge-decision__buttons">
-        <button type="button" className="qm-button" onClick={() => match.client.closeConcession()}>Keep playing</button>
-        <button type="button" className="qm-button qm-button--danger" disabled={match.state.busy}
+        <button type="button" className="qm-button" onClick={() => match.client.closeConcession()}>
+          Keep playing
+        </button>
+        <button
+          type="button"
+          className="qm-button qm-button--danger"
+          disabled={match.state.busy}
           onClick={() => {
             match.client.closeConcession();
             match.client.choose('concede');
-          }}>
+          }}
+        >
           Confirm concession
         </button>
       </div>

@@ -22,12 +22,23 @@ export function SeatHeader({ seat }: { seat: ForgeSeat }) {
   const counters = Object.keys(seat.counters).filter((k) => seat.counters[k] > 0);
   return (
     <header className="forge-seat-header" data-seat-id={seat.id}>
-      <span className="forge-seat-header__name" title={name}>{name}</span>
-      {local ? <span className="forge-tag">{active ? 'Your turn' : 'You'}</span> : active && <span className="forge-tag">Active</span>}
+      <span className="forge-seat-header__name" title={name}>
+        {name}
+      </span>
+      {local ? (
+        <span className="forge-tag">{active ? 'Your turn' : 'You'}</span>
+      ) : (
+        active && <span className="forge-tag">Active</span>
+      )}
       {mana.length > 0 && (
         <span className="forge-mana" role="group" aria-label="Mana pool">
           {mana.map((c) => (
-            <span key={c} className="forge-mana__symbol" aria-label={`${seat.mana[c]} ${MANA_COLOR_NAMES[c]} mana`} role="img">
+            <span
+              key={c}
+              className="forge-mana__symbol"
+              aria-label={`${seat.mana[c]} ${MANA_COLOR_NAMES[c]} mana`}
+              role="img"
+            >
               <ManaSymbol color={c} size={14} />
               {seat.mana[c]}
             </span>
@@ -37,16 +48,29 @@ export function SeatHeader({ seat }: { seat: ForgeSeat }) {
       <span className="forge-muted">{seat.handCount} in hand</span>
       {counters.length > 0 && (
         <span className="forge-seat-header__counters" role="group" aria-label={`${name} counters`}>
-          {counters.map((k) => <span key={k}>{seat.counters[k]} {k}</span>)}
+          {counters.map((k) => (
+            <span key={k}>
+              {seat.counters[k]} {k}
+            </span>
+          ))}
         </span>
       )}
       {action ? (
-        <button type="button" className="qm-button forge-life forge-life--action" data-life-seat={seat.id} disabled={match.state.busy}
-          aria-label={`${action.label}, ${seat.life} life`} title={action.label} onClick={() => match.run(action)}>
+        <button
+          type="button"
+          className="qm-button forge-life forge-life--action"
+          data-life-seat={seat.id}
+          disabled={match.state.busy}
+          aria-label={`${action.label}, ${seat.life} life`}
+          title={action.label}
+          onClick={() => match.run(action)}
+        >
           <Heart size={14} aria-hidden="true" /> {seat.life} life
         </button>
       ) : (
-        <span className="forge-life" data-life-seat={seat.id}><Heart size={14} aria-hidden="true" /> {seat.life} life</span>
+        <span className="forge-life" data-life-seat={seat.id}>
+          <Heart size={14} aria-hidden="true" /> {seat.life} life
+        </span>
       )}
     </header>
   );
@@ -55,15 +79,25 @@ export function SeatHeader({ seat }: { seat: ForgeSeat }) {
 const ZONE_ICONS = { graveyard: Skull, exile: Flame, command: Crown } as const;
 
 /** Library, graveyard, exile and (outside a duel and cube) command. */
-export function Piles({ seat, showCommand, openZone, onToggle }: {
-  seat: ForgeSeat; showCommand: boolean; openZone: OpenZone | null; onToggle(zone: OpenZone['zone']): void;
+export function Piles({
+  seat,
+  showCommand,
+  openZone,
+  onToggle,
+}: {
+  seat: ForgeSeat;
+  showCommand: boolean;
+  openZone: OpenZone | null;
+  onToggle(zone: OpenZone['zone']): void;
 }) {
   const match = useMatch();
   const zones: Array<OpenZone['zone']> = showCommand ? ['graveyard', 'exile', 'command'] : ['graveyard', 'exile'];
   return (
     <div className="forge-piles" role="group" aria-label={`${seatName(match.seats, seat.id)} zones`}>
       <div className="forge-pile">
-        <span className="forge-pile__face"><img src={CARD_BACK} alt="" /></span>
+        <span className="forge-pile__face">
+          <img src={CARD_BACK} alt="" />
+        </span>
         <span>Library</span> <span className="forge-count">{seat.libraryCount}</span>
       </div>
       {zones.map((zone) => {
@@ -72,8 +106,16 @@ export function Piles({ seat, showCommand, openZone, onToggle }: {
         const Icon = ZONE_ICONS[zone];
         const open = openZone?.seatId === seat.id && openZone.zone === zone;
         return (
-          <button key={zone} type="button" className={`forge-pile${open ? ' is-open' : ''}`} aria-expanded={open} onClick={() => onToggle(zone)}>
-            <span className="forge-pile__face">{top ? <CardPicture name={top.name} /> : <Icon size={16} aria-hidden="true" />}</span>
+          <button
+            key={zone}
+            type="button"
+            className={`forge-pile${open ? ' is-open' : ''}`}
+            aria-expanded={open}
+            onClick={() => onToggle(zone)}
+          >
+            <span className="forge-pile__face">
+              {top ? <CardPicture name={top.name} /> : <Icon size={16} aria-hidden="true" />}
+            </span>
             <span>{ZONE_LABELS[zone]}</span> <span className="forge-count">{cards.length}</span>
           </button>
         );
@@ -83,8 +125,19 @@ export function Piles({ seat, showCommand, openZone, onToggle }: {
 }
 
 /** One seat's battlefield section: header and piles (unless summarised in the side panel) and the grouped permanents. */
-export function Battlefield({ seat, lands, withHeader, showCommand, openZone, onToggle }: {
-  seat: ForgeSeat; lands: ReadonlySet<string>; withHeader: boolean; showCommand: boolean; openZone: OpenZone | null;
+export function Battlefield({
+  seat,
+  lands,
+  withHeader,
+  showCommand,
+  openZone,
+  onToggle,
+}: {
+  seat: ForgeSeat;
+  lands: ReadonlySet<string>;
+  withHeader: boolean;
+  showCommand: boolean;
+  openZone: OpenZone | null;
   onToggle(seatId: string, zone: OpenZone['zone']): void;
 }) {
   const match = useMatch();
@@ -93,17 +146,27 @@ export function Battlefield({ seat, lands, withHeader, showCommand, openZone, on
   const active = seat.id === match.board.view.activeSeat;
   const groups = battlefieldGroups(seat.battlefield, lands, local);
   return (
-    <section className={`forge-seat${local ? ' is-local' : ''}${active ? ' is-active' : ''}`} aria-label={`${name} battlefield`} data-seat-section={seat.id}>
+    <section
+      className={`forge-seat${local ? ' is-local' : ''}${active ? ' is-active' : ''}`}
+      aria-label={`${name} battlefield`}
+      data-seat-section={seat.id}
+    >
       {withHeader && <SeatHeader seat={seat} />}
       <div className="forge-seat__body">
-        {withHeader && <Piles seat={seat} showCommand={showCommand} openZone={openZone} onToggle={(z) => onToggle(seat.id, z)} />}
+        {withHeader && (
+          <Piles seat={seat} showCommand={showCommand} openZone={openZone} onToggle={(z) => onToggle(seat.id, z)} />
+        )}
         <div className="forge-field" role="group" aria-label={`${name} permanents`}>
           {groups.length === 0 ? (
-            <p className="forge-muted"><Archive size={14} aria-hidden="true" /> No permanents</p>
+            <p className="forge-muted">
+              <Archive size={14} aria-hidden="true" /> No permanents
+            </p>
           ) : (
             groups.map((group, index) => (
               <div key={index} className="forge-field__group">
-                {group.map((c) => <CardTile key={c.id} card={c} place="battlefield" />)}
+                {group.map((c) => (
+                  <CardTile key={c.id} card={c} place="battlefield" />
+                ))}
               </div>
             ))
           )}

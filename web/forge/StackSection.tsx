@@ -10,7 +10,9 @@ export function StackSection({ echo }: { echo: string | null }) {
   const stack = match.board.view.stack ?? [];
   return (
     <section className="forge-section forge-stack" aria-label="Stack">
-      <h3>Stack <span className="forge-count">{stack.length}</span></h3>
+      <h3>
+        Stack <span className="forge-count">{stack.length}</span>
+      </h3>
       {stack.length === 0 ? (
         <p className="forge-muted">Empty</p>
       ) : (
@@ -27,10 +29,19 @@ export function StackSection({ echo }: { echo: string | null }) {
               >
                 {index === 0 && <small className="forge-stack__top">Top · resolves next</small>}
                 <div className="forge-stack__row">
-                  {entry.source && <span className="forge-stack__thumb"><CardPicture name={entry.source} /></span>}
+                  {entry.source && (
+                    <span className="forge-stack__thumb">
+                      <CardPicture name={entry.source} />
+                    </span>
+                  )}
                   <div>
                     {target ? (
-                      <button type="button" className="qm-button forge-stack__target" disabled={match.state.busy} onClick={() => match.client.choose(target.choice)}>
+                      <button
+                        type="button"
+                        className="qm-button forge-stack__target"
+                        disabled={match.state.busy}
+                        onClick={() => match.client.choose(target.choice)}
+                      >
                         <Crosshair size={14} aria-hidden="true" /> {target.label}
                       </button>
                     ) : (

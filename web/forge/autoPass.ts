@@ -5,9 +5,21 @@ import type { ForgeGameView } from './types';
 export type AutoPassMode = 'end' | 'mine' | 'action';
 
 export const AUTO_PASS_MODES: ReadonlyArray<{ mode: AutoPassMode; label: string; detail: string }> = [
-  { mode: 'end', label: 'Until end step', detail: 'Pass priority, even with spells on the stack, until this turn’s end step.' },
-  { mode: 'mine', label: 'Before my turn', detail: 'Pass priority, even with spells on the stack, until your next turn.' },
-  { mode: 'action', label: 'Action / End step', detail: 'Pass while the stack is empty. Stop on a spell, an ability or the end step.' },
+  {
+    mode: 'end',
+    label: 'Until end step',
+    detail: 'Pass priority, even with spells on the stack, until this turn’s end step.',
+  },
+  {
+    mode: 'mine',
+    label: 'Before my turn',
+    detail: 'Pass priority, even with spells on the stack, until your next turn.',
+  },
+  {
+    mode: 'action',
+    label: 'Action / End step',
+    detail: 'Pass while the stack is empty. Stop on a spell, an ability or the end step.',
+  },
 ];
 
 export interface AutoPassArming {
@@ -29,13 +41,17 @@ export interface AutoPassState {
 }
 
 const endPhase = (view: ForgeGameView) => view.phase === 'END_OF_TURN' || view.phase === 'CLEANUP';
-const otherDecision = (view: ForgeGameView, localId: string) => isLocalDecision(view, localId) && view.type !== 'priority';
+const otherDecision = (view: ForgeGameView, localId: string) =>
+  isLocalDecision(view, localId) && view.type !== 'priority';
 
 /** Whether the auto-pass box and the hold toggle are shown. */
 export function autoPassShown(view: ForgeGameView | null, localId: string): boolean {
   return (
-    !!view && view.status === 'playing' && !['startChoice', 'openingHand', 'bottom'].includes(view.type ?? '') &&
-    !!view.activeSeat && localId !== ''
+    !!view &&
+    view.status === 'playing' &&
+    !['startChoice', 'openingHand', 'bottom'].includes(view.type ?? '') &&
+    !!view.activeSeat &&
+    localId !== ''
   );
 }
 
@@ -61,11 +77,17 @@ export function shouldStop(arming: AutoPassArming, view: ForgeGameView | null, l
 }
 
 /** A pass may be posted now: local priority with "pass" offered, nothing busy and no panel open. */
-export function passPossible(state: Pick<AutoPassState, 'view' | 'localId' | 'busy' | 'concessionOpen' | 'cardMenuOpen'>): boolean {
+export function passPossible(
+  state: Pick<AutoPassState, 'view' | 'localId' | 'busy' | 'concessionOpen' | 'cardMenuOpen'>,
+): boolean {
   const view = state.view;
   return (
-    !!view && isLocalPriority(view, state.localId) && (view.choices ?? []).includes('pass') &&
-    !state.busy && !state.concessionOpen && !state.cardMenuOpen
+    !!view &&
+    isLocalPriority(view, state.localId) &&
+    (view.choices ?? []).includes('pass') &&
+    !state.busy &&
+    !state.concessionOpen &&
+    !state.cardMenuOpen
   );
 }
 

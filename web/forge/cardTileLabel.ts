@@ -3,7 +3,13 @@ import { cardActionLabel, type BoardAction } from './choices';
 import type { ForgeCard, ForgeGameView } from './types';
 
 /** The tile's accessible label: its action, then the card's state after commas. */
-export function cardTileLabel(view: ForgeGameView, card: ForgeCard, action: BoardAction | undefined, actions: string[], combatMarks: string[]): string {
+export function cardTileLabel(
+  view: ForgeGameView,
+  card: ForgeCard,
+  action: BoardAction | undefined,
+  actions: string[],
+  combatMarks: string[],
+): string {
   let head: string;
   if (action) head = action.label;
   else if (actions.length === 1) {
@@ -23,12 +29,15 @@ export function cardTileLabel(view: ForgeGameView, card: ForgeCard, action: Boar
   return parts.join(', ');
 }
 
-const defaultOf = (choice: string) => (choice.startsWith('land:') ? 'Play land' : choice.startsWith('activate:') ? 'Activate' : 'Cast');
+const defaultOf = (choice: string) =>
+  choice.startsWith('land:') ? 'Play land' : choice.startsWith('activate:') ? 'Activate' : 'Cast';
 
 export const hasStat = (value: unknown) => value !== null && value !== undefined && value !== '';
 
 /** Each counter as its value, a blank and its name, joined by ", ". */
 export const counterList = (card: ForgeCard) =>
-  Object.keys(card.counters).map((name) => `${card.counters[name]} ${name}`).join(', ');
+  Object.keys(card.counters)
+    .map((name) => `${card.counters[name]} ${name}`)
+    .join(', ');
 
 export const counterSum = (card: ForgeCard) => Object.values(card.counters).reduce((sum, n) => sum + n, 0);

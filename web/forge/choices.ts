@@ -89,13 +89,20 @@ export function parseCombatChoices(view: ForgeGameView): CombatChoice[] {
     if (verb !== 'attack' && verb !== 'unattack' && verb !== 'block' && verb !== 'unblock') continue;
     const source = f[1] ?? '';
     let destination: CombatChoice['destination'];
-    if (verb === 'attack') destination = { kind: f[2] === 'p' ? 'p' : f[2] === 'c' ? 'c' : (f[2] as 'p'), id: f[3] ?? '' };
+    if (verb === 'attack')
+      destination = { kind: f[2] === 'p' ? 'p' : f[2] === 'c' ? 'c' : (f[2] as 'p'), id: f[3] ?? '' };
     else if (verb !== 'unattack') destination = { kind: 'c', id: f[2] ?? '' };
     const destinationOk =
       destination === undefined ||
       (destination.kind === 'c' && battlefieldCard(view, destination.id) !== undefined) ||
       (destination.kind === 'p' && seatByForgeId(view, destination.id) !== undefined);
-    out.push({ choice, verb, source, destination, valid: battlefieldCard(view, source) !== undefined && destinationOk });
+    out.push({
+      choice,
+      verb,
+      source,
+      destination,
+      valid: battlefieldCard(view, source) !== undefined && destinationOk,
+    });
   }
   return out;
 }
@@ -105,7 +112,8 @@ function destinationName(ctx: BoardContext, destination: NonNullable<CombatChoic
   return battlefieldCard(ctx.view, destination.id)?.name ?? destination.id;
 }
 
-const combatIcon = (verb: CombatChoice['verb']) => (verb === 'attack' ? 'attack' : verb === 'block' ? 'block' : 'remove');
+const combatIcon = (verb: CombatChoice['verb']) =>
+  verb === 'attack' ? 'attack' : verb === 'block' ? 'block' : 'remove';
 
 /** The combat action a battlefield card offers, or undefined. */
 export function combatCardAction(ctx: BoardContext, card: ForgeCard): BoardAction | undefined {
@@ -115,29 +123,48 @@ export function combatCardAction(ctx: BoardContext, card: ForgeCard): BoardActio
   const source = ctx.combatSource ?? null;
   if (source !== null) {
     if (card.id === source) {
-      return { kind: 'deselect', icon: attackers ? 'attack' : 'block', cardId: card.id, label: `${attackers ? 'Choose a defender' : 'Choose an attacker'} for ${card.name}` };
+      return {
+        kind: 'deselect',
+        icon: attackers ? 'attack' : 'block',
+        cardId: card.id,
+        label: `${attackers ? 'Choose a defender' : 'Choose an attacker'} for ${card.name}`,
+      };
     }
     const sourceName = battlefieldCard(ctx.view, source)?.name ?? source;
-    const match = parsed.find((c) => c.valid && c.source === source && c.destination?.kind === 'c' && c.destination.id === card.id);
+    const match = parsed.find(
+      (c) => c.valid && c.source === source && c.destination?.kind === 'c' && c.destination.id === card.id,
+    );
     return match ? destinationAction(match, card.name, sourceName) : undefined;
   }
   const own = parsed.filter((c) => c.source === card.id);
   const valid = own.filter((c) => c.valid);
   if (own.length === 1 && valid.length === 1) {
     const only = valid[0];
-    const verbText = { attack: 'Attack with', block: 'Block with', unattack: 'Remove attack with', unblock: 'Remove block with' }[only.verb];
+    const verbText = {
+      attack: 'Attack with',
+      block: 'Block with',
+      unattack: 'Remove attack with',
+      unblock: 'Remove block with',
+    }[only.verb];
     return { kind: 'choice', icon: combatIcon(only.verb), choice: only.choice, label: `${verbText} ${card.name}` };
   }
   if (own.length > 1 && valid.length > 0) {
-    return { kind: 'select', icon: attackers ? 'attack' : 'block', cardId: card.id, label: `${attackers ? 'Choose a defender' : 'Choose an attacker'} for ${card.name}` };
+    return {
+      kind: 'select',
+      icon: attackers ? 'attack' : 'block',
+      cardId: card.id,
+      label: `${attackers ? 'Choose a defender' : 'Choose an attacker'} for ${card.name}`,
+    };
   }
   return undefined;
 }
 
 function destinationAction(match: CombatChoice, destination: string, source: string): BoardAction {
   const label =
-    match.verb === 'attack' ? `Attack ${destination} with ${source}`
-      : match.verb === 'block' ? `Block ${destination} with ${source}`
+    match.verb === 'attack'
+      ? `Attack ${destination} with ${source}`
+      : match.verb === 'block'
+        ? `Block ${destination} with ${source}`
         : `Remove block on ${destination} with ${source}`;
   return { kind: 'choice', icon: combatIcon(match.verb), choice: match.choice, label };
 }
@@ -157,13 +184,17 @@ function combatSeatAction(ctx: BoardContext, seat: ForgeSeat): BoardAction | und
 
 const choose = (ctx: BoardContext, card: ForgeCard) => {
   const choice = `choose:${card.id}`;
-  return ctx.view.type === 'effect' && isLocalDecision(ctx.view, ctx.localId) && (ctx.view.choices ?? []).includes(choice)
+  return ctx.view.type === 'effect' &&
+    isLocalDecision(ctx.view, ctx.localId) &&
+    (ctx.view.choices ?? []).includes(choice)
     ? ({ kind: 'choice', icon: 'select', choice, label: `Select ${card.name}` } as const)
     : undefined;
 };
 const targetCard = (ctx: BoardContext, card: ForgeCard) => {
   const choice = `target:c:${card.id}`;
-  return ctx.view.type === 'target' && isLocalDecision(ctx.view, ctx.localId) && (ctx.view.choices ?? []).includes(choice)
+  return ctx.view.type === 'target' &&
+    isLocalDecision(ctx.view, ctx.localId) &&
+    (ctx.view.choices ?? []).includes(choice)
     ? ({ kind: 'choice', icon: 'target', choice, label: `Target ${card.name}` } as const)
     : undefined;
 };
@@ -188,7 +219,9 @@ export function seatAction(ctx: BoardContext, seat: ForgeSeat): BoardAction | un
   const name = seatName(ctx.seats, seat.id);
   const choices = ctx.view.choices ?? [];
   if (ctx.view.type === 'target') {
-    const target = choices.find((c) => c.startsWith('target:p:') && hasLabel(ctx.view, c) && choiceLabel(ctx.view, c) === seat.id);
+    const target = choices.find(
+      (c) => c.startsWith('target:p:') && hasLabel(ctx.view, c) && choiceLabel(ctx.view, c) === seat.id,
+    );
     if (target) return { kind: 'choice', icon: 'target', choice: target, label: `Target ${name}` };
   }
   if (ctx.view.type === 'effect' && seat.forgeId !== '') {
@@ -293,26 +326,30 @@ export function decisionPanel(ctx: BoardContext): DecisionPanel | null {
   const eligible =
     view.type === 'effect'
       ? choices
-        .filter((c) => c.startsWith('choose:') && !c.startsWith('choose:p:') && !board.has(c))
-        .map((choice) => {
-          const label = substituteNames(choiceLabel(view, choice), ctx.seats);
-          return { choice, label, inspect: eligibleInspectName(choice, label) };
-        })
+          .filter((c) => c.startsWith('choose:') && !c.startsWith('choose:p:') && !board.has(c))
+          .map((choice) => {
+            const label = substituteNames(choiceLabel(view, choice), ctx.seats);
+            return { choice, label, inspect: eligibleInspectName(choice, label) };
+          })
       : [];
   const eligibleSet = new Set(eligible.map((e) => e.choice));
 
   const listed = choices.filter((c) => board.has(c));
-  const boardList = listed.length === 0 ? null : {
-    title: view.type === 'target' ? 'Target list' : view.type === 'effect' ? 'Selection list' : 'Combat choices',
-    choices: listed.map((choice) => ({ choice, label: boardLabel(ctx, choice) })),
-  };
+  const boardList =
+    listed.length === 0
+      ? null
+      : {
+          title: view.type === 'target' ? 'Target list' : view.type === 'effect' ? 'Selection list' : 'Combat choices',
+          choices: listed.map((choice) => ({ choice, label: boardLabel(ctx, choice) })),
+        };
 
   const buttons: PanelButton[] = [];
   for (const choice of choices) {
     if (board.has(choice) || eligibleSet.has(choice) || PRIORITY_CHOICES.has(choice)) continue;
     if (view.amountMax !== undefined && /^amount:/.test(choice)) continue;
     if (choice === 'cancel') buttons.push({ choice, label: 'Cancel cast', primary: false });
-    else if (choice.startsWith('confirm')) buttons.push({ choice, label: substituteNames(choiceLabel(view, choice), ctx.seats), primary: true });
+    else if (choice.startsWith('confirm'))
+      buttons.push({ choice, label: substituteNames(choiceLabel(view, choice), ctx.seats), primary: true });
     else {
       const label = substituteNames(choiceLabel(view, choice), ctx.seats);
       buttons.push({ choice, label, primary: view.type === 'startChoice' && label === 'Play first' });
@@ -333,7 +370,8 @@ export function decisionPanel(ctx: BoardContext): DecisionPanel | null {
 export function readAmount(text: string, max: number): { choice: string } | { error: string } {
   const value = text.trim();
   const n = Number(value);
-  if (!/^\d+$/.test(value) || !Number.isInteger(n) || n < 1 || n > max) return { error: `Enter a whole number from 1 to ${max}.` };
+  if (!/^\d+$/.test(value) || !Number.isInteger(n) || n < 1 || n > max)
+    return { error: `Enter a whole number from 1 to ${max}.` };
   return { choice: `amount:${n}` };
 }
 

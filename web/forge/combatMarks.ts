@@ -17,9 +17,14 @@ export function combatEntries(view: ForgeGameView, seats: readonly ForgeTableSea
     const defender =
       entry.defenderKind === 'player'
         ? seatName(seats, (view.players ?? []).find((s) => s.forgeId === entry.defender)?.id)
-        : cards.get(entry.defender)?.name ?? 'a permanent';
+        : (cards.get(entry.defender)?.name ?? 'a permanent');
     const blockers = entry.blockers.map((id) => cards.get(id)?.name ?? id);
-    const result = blockers.length > 0 ? `Blocked by ${blockers.join(', ')}` : entry.blocked ? 'Blocked · no blockers on the field' : '';
+    const result =
+      blockers.length > 0
+        ? `Blocked by ${blockers.join(', ')}`
+        : entry.blocked
+          ? 'Blocked · no blockers on the field'
+          : '';
     return { group: index + 1, entry, attacker, defender, result };
   });
 }
@@ -30,7 +35,8 @@ export function combatMarks(view: ForgeGameView, seats: readonly ForgeTableSeat[
   const add = (id: string, mark: CombatMark) => marks.set(id, [...(marks.get(id) ?? []), mark]);
   for (const { group, entry, attacker, defender, result } of combatEntries(view, seats)) {
     add(entry.attacker, { group, role: 'attacking', detail: `attacking ${defender}${result ? `, ${result}` : ''}` });
-    if (entry.defenderKind === 'card') add(entry.defender, { group, role: 'defending', detail: `attacked by ${attacker}` });
+    if (entry.defenderKind === 'card')
+      add(entry.defender, { group, role: 'defending', detail: `attacked by ${attacker}` });
     for (const blocker of entry.blockers) add(blocker, { group, role: 'blocking', detail: `blocking ${attacker}` });
   }
   return marks;

@@ -25,7 +25,14 @@ describe('ForgeClient polling and posting', () => {
 
   function open(status: ForgeGameView['status'] = 'connecting') {
     const service = fakeService();
-    const client = new ForgeClient({ gameId: 'g1', tableKey: 'g1:u-ann', localId: 'u-ann', initialStatus: status, read: service.read, post: service.post });
+    const client = new ForgeClient({
+      gameId: 'g1',
+      tableKey: 'g1:u-ann',
+      localId: 'u-ann',
+      initialStatus: status,
+      read: service.read,
+      post: service.post,
+    });
     client.start();
     return { service, client };
   }
@@ -100,7 +107,14 @@ describe('auto-pass', () => {
 
   async function playing(view: ForgeGameView) {
     const service = fakeService();
-    const client = new ForgeClient({ gameId: 'g1', tableKey: 'g1:u-ann', localId: 'u-ann', initialStatus: 'connecting', read: service.read, post: service.post });
+    const client = new ForgeClient({
+      gameId: 'g1',
+      tableKey: 'g1:u-ann',
+      localId: 'u-ann',
+      initialStatus: 'connecting',
+      read: service.read,
+      post: service.post,
+    });
     client.start();
     service.reads[0].resolve(view);
     await flush();
@@ -118,7 +132,9 @@ describe('auto-pass', () => {
     await vi.advanceTimersByTimeAsync(119);
     expect(service.posts).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
-    expect(service.posts.map((p) => p.body)).toEqual([{ type: 'decision', prompt: 'p1', action: 'pass', automatic: true }]);
+    expect(service.posts.map((p) => p.body)).toEqual([
+      { type: 'decision', prompt: 'p1', action: 'pass', automatic: true },
+    ]);
     service.posts[0].resolve(viewWith({ prompt: 'p1', turn: 5 }));
     await flush();
     // The same prompt re-read several times is not passed again.
@@ -187,12 +203,28 @@ describe('auto-pass', () => {
     { name: 'hold priority on', patch: { hold: true }, mode: 'end' as const },
     { name: 'mine during the own turn', patch: {}, mode: 'mine' as const },
     { name: 'end at the end step', patch: { view: viewWith({ phase: 'END_OF_TURN' }) }, mode: 'end' as const },
-    { name: 'action with a stack', patch: { view: viewWith({ stack: [{ id: 's', description: '' }] }) }, mode: 'action' as const },
-    { name: 'a local decision other than priority', patch: { view: viewWith({ type: 'target' }) }, mode: 'end' as const },
+    {
+      name: 'action with a stack',
+      patch: { view: viewWith({ stack: [{ id: 's', description: '' }] }) },
+      mode: 'action' as const,
+    },
+    {
+      name: 'a local decision other than priority',
+      patch: { view: viewWith({ type: 'target' }) },
+      mode: 'end' as const,
+    },
   ])('disables a mode: $name', ({ patch, mode }) => {
     const state: AutoPassState = {
-      view: viewWith(), localId: 'u-ann', tableKey: 'k', busy: false, concessionOpen: false, cardMenuOpen: false, hold: false,
-      arming: null, lastAutoPass: null, ...patch,
+      view: viewWith(),
+      localId: 'u-ann',
+      tableKey: 'k',
+      busy: false,
+      concessionOpen: false,
+      cardMenuOpen: false,
+      hold: false,
+      arming: null,
+      lastAutoPass: null,
+      ...patch,
     };
     expect(modeDisabled(state, mode)).toBe(true);
     expect(modeDisabled({ ...state, arming: { tableKey: 'k', mode, turn: 5 } }, mode)).toBe(false);
@@ -200,8 +232,15 @@ describe('auto-pass', () => {
 
   it('is not due for another table key or an already passed prompt', () => {
     const base: AutoPassState = {
-      view: viewWith({ prompt: 'p1' }), localId: 'u-ann', tableKey: 'k', busy: false, concessionOpen: false, cardMenuOpen: false,
-      hold: false, arming: { tableKey: 'k', mode: 'end', turn: 5 }, lastAutoPass: null,
+      view: viewWith({ prompt: 'p1' }),
+      localId: 'u-ann',
+      tableKey: 'k',
+      busy: false,
+      concessionOpen: false,
+      cardMenuOpen: false,
+      hold: false,
+      arming: { tableKey: 'k', mode: 'end', turn: 5 },
+      lastAutoPass: null,
     };
     expect(autoPassDue(base)).toBe('p1');
     expect(autoPassDue({ ...base, arming: { tableKey: 'other', mode: 'end', turn: 5 } })).toBeNull();
@@ -216,7 +255,14 @@ describe('ForgeClient restarted', () => {
 
   it('adopts the read in flight after a close and start, keeping one polling loop', async () => {
     const service = fakeService();
-    const client = new ForgeClient({ gameId: 'g1', tableKey: 'g1:u-ann', localId: 'u-ann', initialStatus: 'connecting', read: service.read, post: service.post });
+    const client = new ForgeClient({
+      gameId: 'g1',
+      tableKey: 'g1:u-ann',
+      localId: 'u-ann',
+      initialStatus: 'connecting',
+      read: service.read,
+      post: service.post,
+    });
     client.start();
     client.close();
     client.start();

@@ -1,7 +1,14 @@
 // The Forge client's edge: polling, the one decision post, and the auto-pass timer. It owns the
 // client state and tells its listener after every change; the rules it applies are pure modules.
 import { TableClosedError } from '../platform/errors';
-import { AUTO_PASS_DELAY_MS, autoPassDue, passPossible, shouldStop, type AutoPassArming, type AutoPassMode } from './autoPass';
+import {
+  AUTO_PASS_DELAY_MS,
+  autoPassDue,
+  passPossible,
+  shouldStop,
+  type AutoPassArming,
+  type AutoPassMode,
+} from './autoPass';
 import { readForgeView } from './readForgeView';
 import type { ForgeDecision, ForgeGameView } from './types';
 
@@ -51,8 +58,16 @@ export class ForgeClient {
 
   constructor(private readonly deps: ForgeClientDeps) {
     this.state = {
-      view: { status: deps.initialStatus }, error: '', busy: false, posting: false, arming: null, hold: null,
-      lastAutoPass: null, concessionOpen: false, cardMenu: null, combatSelection: null,
+      view: { status: deps.initialStatus },
+      error: '',
+      busy: false,
+      posting: false,
+      arming: null,
+      hold: null,
+      lastAutoPass: null,
+      concessionOpen: false,
+      cardMenu: null,
+      combatSelection: null,
     };
     this.setTimer = deps.setTimeout ?? ((fn, ms) => globalThis.setTimeout(fn, ms));
     this.clearTimer = deps.clearTimeout ?? ((handle) => globalThis.clearTimeout(handle as number));
@@ -84,9 +99,12 @@ export class ForgeClient {
     const next = { ...this.state, ...patch };
     // A new prompt lapses the card menu and the combat selection.
     const prompt = next.view.prompt ?? '';
-    if (next.cardMenu && (next.cardMenu.prompt !== prompt || next.cardMenu.tableKey !== this.deps.tableKey)) next.cardMenu = null;
-    if (next.combatSelection && next.combatSelection.window !== `${this.deps.gameId}:${prompt}`) next.combatSelection = null;
-    if (next.arming && shouldStop(next.arming, next.view.status === 'playing' ? next.view : null, this.deps.localId)) next.arming = null;
+    if (next.cardMenu && (next.cardMenu.prompt !== prompt || next.cardMenu.tableKey !== this.deps.tableKey))
+      next.cardMenu = null;
+    if (next.combatSelection && next.combatSelection.window !== `${this.deps.gameId}:${prompt}`)
+      next.combatSelection = null;
+    if (next.arming && shouldStop(next.arming, next.view.status === 'playing' ? next.view : null, this.deps.localId))
+      next.arming = null;
     this.state = next;
     this.schedulePass();
     for (const listener of this.listeners) listener();
@@ -207,12 +225,17 @@ export class ForgeClient {
   /** Selects a combat source, or clears it when it is selected already. */
   toggleCombatSource(cardId: string): void {
     const current = this.combatSource();
-    this.update({ combatSelection: current === cardId ? null : { window: `${this.deps.gameId}:${this.state.view.prompt ?? ''}`, cardId } });
+    this.update({
+      combatSelection:
+        current === cardId ? null : { window: `${this.deps.gameId}:${this.state.view.prompt ?? ''}`, cardId },
+    });
   }
 
   combatSource(): string | null {
     const selection = this.state.combatSelection;
-    return selection && selection.window === `${this.deps.gameId}:${this.state.view.prompt ?? ''}` ? selection.cardId : null;
+    return selection && selection.window === `${this.deps.gameId}:${this.state.view.prompt ?? ''}`
+      ? selection.cardId
+      : null;
   }
 
   /** Escape: the card menu first; otherwise clear the combat source and the arming. */

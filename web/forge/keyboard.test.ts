@@ -7,7 +7,15 @@ describe('the Space key', () => {
     <input id="i"><details><summary id="s">s</summary></details><div id="e" contenteditable="true"><span id="ei">e</span></div>`;
   const at = (id: string) => document.getElementById(id);
   const press = (extra: Record<string, unknown> = {}) => ({
-    key: ' ', repeat: false, defaultPrevented: false, shiftKey: false, ctrlKey: false, altKey: false, metaKey: false, target: at('tile'), ...extra,
+    key: ' ',
+    repeat: false,
+    defaultPrevented: false,
+    shiftKey: false,
+    ctrlKey: false,
+    altKey: false,
+    metaKey: false,
+    target: at('tile'),
+    ...extra,
   });
 
   it('passes from the board', () => expect(isPassKey(press())).toBe(true));

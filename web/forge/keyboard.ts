@@ -3,7 +3,10 @@
 // Focus inside these takes Space for itself.
 const OWN_SPACE = 'input, textarea, select, button, a, summary, [contenteditable=""], [contenteditable="true"]';
 
-type KeyEventLike = Pick<KeyboardEvent, 'key' | 'repeat' | 'defaultPrevented' | 'shiftKey' | 'ctrlKey' | 'altKey' | 'metaKey'> & {
+type KeyEventLike = Pick<
+  KeyboardEvent,
+  'key' | 'repeat' | 'defaultPrevented' | 'shiftKey' | 'ctrlKey' | 'altKey' | 'metaKey'
+> & {
   target: EventTarget | null;
 };
 

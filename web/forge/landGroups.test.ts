@@ -12,7 +12,11 @@ describe('board arrangement', () => {
   ])('%s is a land: %s', (typeLine, land) => expect(isLandType(typeLine)).toBe(land));
 
   it('keeps creature lands among the others, and puts the local lands last', () => {
-    const cards = [card('1', 'Forest'), card('2', 'Dryad Arbor', { power: 1, toughness: 1 }), card('3', 'Elf', { power: 1, toughness: 1 })];
+    const cards = [
+      card('1', 'Forest'),
+      card('2', 'Dryad Arbor', { power: 1, toughness: 1 }),
+      card('3', 'Elf', { power: 1, toughness: 1 }),
+    ];
     const lands = new Set(['Forest', 'Dryad Arbor']);
     expect(battlefieldGroups(cards, lands, true).map((g) => g.map((c) => c.id))).toEqual([['2', '3'], ['1']]);
     expect(battlefieldGroups(cards, lands, false).map((g) => g.map((c) => c.id))).toEqual([['1'], ['2', '3']]);
@@ -23,6 +27,10 @@ describe('board arrangement', () => {
     const view = viewWith();
     view.players![1].battlefield.push(card('50', 'Face down'));
     expect(battlefieldNames(view)).toEqual(['Forest', 'Grizzly Bears', 'Island', 'Serra Angel']);
-    expect(orderedSeats([seat('u-ann', '1'), seat('u-bo', '2'), seat('u-cy', '3')], SEATS).map((s) => s.id)).toEqual(['u-bo', 'u-cy', 'u-ann']);
+    expect(orderedSeats([seat('u-ann', '1'), seat('u-bo', '2'), seat('u-cy', '3')], SEATS).map((s) => s.id)).toEqual([
+      'u-bo',
+      'u-cy',
+      'u-ann',
+    ]);
   });
 });

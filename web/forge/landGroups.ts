@@ -4,7 +4,8 @@ import type { ForgeCard, ForgeGameView, ForgeTableSeat } from './types';
 /** The sorted distinct battlefield names that land detection looks up; face-down cards are never looked up. */
 export function battlefieldNames(view: ForgeGameView): string[] {
   const names = new Set<string>();
-  for (const seat of view.players ?? []) for (const card of seat.battlefield) if (card.name !== 'Face down') names.add(card.name);
+  for (const seat of view.players ?? [])
+    for (const card of seat.battlefield) if (card.name !== 'Face down') names.add(card.name);
   return [...names].sort();
 }
 

@@ -1,19 +1,39 @@
 import { readLeagueRank } from '../platform/readers';
 import type {
-  ForgeCard, ForgeCombat, ForgeCommander, ForgeCommanderDamage, ForgeGameView, ForgeSeat, ForgeStackEntry, ForgeStatus,
+  ForgeCard,
+  ForgeCombat,
+  ForgeCommander,
+  ForgeCommanderDamage,
+  ForgeGameView,
+  ForgeSeat,
+  ForgeStackEntry,
+  ForgeStatus,
 } from './types';
 
 // An answer of the service is untrusted: every field is checked and copied, lists are capped so
 // a damaged answer cannot make the view do unbounded work.
 const MAX_ITEMS = 2000;
-const STATUSES: readonly ForgeStatus[] = ['available', 'connecting', 'starting', 'playing', 'finished', 'error', 'closed'];
+const STATUSES: readonly ForgeStatus[] = [
+  'available',
+  'connecting',
+  'starting',
+  'playing',
+  'finished',
+  'error',
+  'closed',
+];
 
 type Json = Record<string, unknown>;
-const isRecord = (value: unknown): value is Json => typeof value === 'object' && value !== null && !Array.isArray(value);
+const isRecord = (value: unknown): value is Json =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
 const own = (record: Json, key: string): unknown => (Object.hasOwn(record, key) ? record[key] : undefined);
 const text = (record: Json, key: string): string | undefined => {
   const value = own(record, key);
-  return typeof value === 'string' ? value : typeof value === 'number' && Number.isFinite(value) ? String(value) : undefined;
+  return typeof value === 'string'
+    ? value
+    : typeof value === 'number' && Number.isFinite(value)
+      ? String(value)
+      : undefined;
 };
 const num = (record: Json, key: string): number | undefined => {
   const value = own(record, key);
@@ -141,7 +161,10 @@ export function readForgeView(value: unknown): ForgeGameView | undefined {
   const league = own(value, 'league');
   if (isRecord(league)) {
     const reason = text(league, 'reason');
-    view.league = reason !== undefined ? { reason } : { points: num(league, 'points') ?? 0, winBonus: num(league, 'winBonus') ?? 0 };
+    view.league =
+      reason !== undefined
+        ? { reason }
+        : { points: num(league, 'points') ?? 0, winBonus: num(league, 'winBonus') ?? 0 };
   }
   const progress = own(value, 'leagueProgress');
   if (isRecord(progress)) {
@@ -172,10 +195,22 @@ export function readForgeView(value: unknown): ForgeGameView | undefined {
     stack: list(own(value, 'stack'), readStackEntry),
     combat: Array.isArray(combat) ? list(combat, readCombat) : list([combat], readCombat),
     ...(isRecord(hand)
-      ? { handReveal: { id: text(hand, 'id') ?? '', owner: text(hand, 'owner') ?? '', cards: texts(own(hand, 'cards')) } }
+      ? {
+          handReveal: {
+            id: text(hand, 'id') ?? '',
+            owner: text(hand, 'owner') ?? '',
+            cards: texts(own(hand, 'cards')),
+          },
+        }
       : {}),
     ...(isRecord(vote)
-      ? { voteReveal: { id: text(vote, 'id') ?? '', source: text(vote, 'source') ?? '', ballots: texts(own(vote, 'ballots')) } }
+      ? {
+          voteReveal: {
+            id: text(vote, 'id') ?? '',
+            source: text(vote, 'source') ?? '',
+            ballots: texts(own(vote, 'ballots')),
+          },
+        }
       : {}),
   };
 }

@@ -5,15 +5,54 @@ import type { ForgeGameView, ForgeMode } from './types';
 
 describe('finished screen', () => {
   it.each([
-    { name: 'points plus the win bonus for the winner', view: { winner: 'u-ann', league: { points: 10, winBonus: 20 } }, mode: 'commander', title: 'Ann wins', line: '+30 league points' },
-    { name: 'points without the bonus for a loser', view: { winner: 'u-bo', league: { points: 10, winBonus: 20 } }, mode: 'commander', title: 'Bo wins', line: '+10 league points' },
-    { name: 'a reason for no points', view: { league: { reason: 'Too short.' } }, mode: 'commander', title: 'Draw', line: 'No league points. Too short.' },
-    { name: 'the message first', view: { winner: 'x', message: 'Done', league: { points: 1 } }, mode: 'cube', title: 'Player wins', line: 'Done' },
-    { name: 'cube with a winner', view: { winner: 'u-bo' }, mode: 'cube', title: 'Bo wins', line: 'Forge recorded the result in the bracket.' },
+    {
+      name: 'points plus the win bonus for the winner',
+      view: { winner: 'u-ann', league: { points: 10, winBonus: 20 } },
+      mode: 'commander',
+      title: 'Ann wins',
+      line: '+30 league points',
+    },
+    {
+      name: 'points without the bonus for a loser',
+      view: { winner: 'u-bo', league: { points: 10, winBonus: 20 } },
+      mode: 'commander',
+      title: 'Bo wins',
+      line: '+10 league points',
+    },
+    {
+      name: 'a reason for no points',
+      view: { league: { reason: 'Too short.' } },
+      mode: 'commander',
+      title: 'Draw',
+      line: 'No league points. Too short.',
+    },
+    {
+      name: 'the message first',
+      view: { winner: 'x', message: 'Done', league: { points: 1 } },
+      mode: 'cube',
+      title: 'Player wins',
+      line: 'Done',
+    },
+    {
+      name: 'cube with a winner',
+      view: { winner: 'u-bo' },
+      mode: 'cube',
+      title: 'Bo wins',
+      line: 'Forge recorded the result in the bracket.',
+    },
     { name: 'cube draw', view: {}, mode: 'cube', title: 'Draw', line: 'Return to the bracket to replay this match.' },
-    { name: 'preview', view: { winner: 'u-ann' }, mode: 'preview', title: 'Ann wins', line: 'Forge confirmed the result. This preview does not award league points.' },
+    {
+      name: 'preview',
+      view: { winner: 'u-ann' },
+      mode: 'preview',
+      title: 'Ann wins',
+      line: 'Forge confirmed the result. This preview does not award league points.',
+    },
   ])('$name', ({ view, mode, title, line }) => {
-    expect(finishedTexts({ status: 'finished', ...view } as ForgeGameView, mode as ForgeMode, SEATS, 'u-ann')).toEqual({ title, line });
+    expect(finishedTexts({ status: 'finished', ...view } as ForgeGameView, mode as ForgeMode, SEATS, 'u-ann')).toEqual({
+      title,
+      line,
+    });
   });
 
   it.each([
@@ -26,7 +65,9 @@ describe('finished screen', () => {
 
   it('adds the way back to the error text by mode', () => {
     expect(errorText({ status: 'error' }, 'cube')).toBe('Forge could not start. Return to the bracket to try again.');
-    expect(errorText({ status: 'error', message: 'Boom.' }, 'commander')).toBe('Boom. Return Home to reopen or rejoin the lobby.');
+    expect(errorText({ status: 'error', message: 'Boom.' }, 'commander')).toBe(
+      'Boom. Return Home to reopen or rejoin the lobby.',
+    );
     expect(errorText({ status: 'error' }, 'preview')).toBe('Forge could not start.');
   });
 });

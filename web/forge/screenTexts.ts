@@ -46,8 +46,9 @@ export function finishedTexts(view: ForgeGameView, mode: ForgeMode, seats: reado
   else if (view.league?.reason !== undefined) line = `No league points. ${view.league.reason}`;
   else if (view.league) {
     const won = localId !== '' && view.winner === localId;
-    line = `+${(view.league.points ?? 0) + (won ? view.league.winBonus ?? 0 : 0)} league points`;
-  } else if (mode === 'cube') line = view.winner ? 'Forge recorded the result in the bracket.' : 'Return to the bracket to replay this match.';
+    line = `+${(view.league.points ?? 0) + (won ? (view.league.winBonus ?? 0) : 0)} league points`;
+  } else if (mode === 'cube')
+    line = view.winner ? 'Forge recorded the result in the bracket.' : 'Return to the bracket to replay this match.';
   else line = 'Forge confirmed the result. This preview does not award league points.';
   return { title, line };
 }
@@ -69,4 +70,8 @@ export function entranceProgress(status: ForgeGameView['status'], startPosting: 
   return null;
 }
 
-export const ENTRANCE_TEXT = { 24: 'Connecting to the match', 64: 'Preparing decks and opening hands', 100: 'Table ready' } as const;
+export const ENTRANCE_TEXT = {
+  24: 'Connecting to the match',
+  64: 'Preparing decks and opening hands',
+  100: 'Table ready',
+} as const;

@@ -4,7 +4,8 @@ import type { ForgeTableSeat } from './types';
 export const localPlayerId = (seats: readonly ForgeTableSeat[]): string => seats.find((s) => s.local)?.id ?? '';
 
 /** Auto-pass, hold priority and the card menu count only while this key matches. */
-export const tableKey = (gameId: string, seats: readonly ForgeTableSeat[]): string => `${gameId}:${localPlayerId(seats)}`;
+export const tableKey = (gameId: string, seats: readonly ForgeTableSeat[]): string =>
+  `${gameId}:${localPlayerId(seats)}`;
 
 /** The name of the argument seat with this id, else "Player". */
 export function seatName(seats: readonly ForgeTableSeat[], id: string | undefined): string {

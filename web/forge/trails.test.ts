@@ -31,8 +31,13 @@ describe('arrivals and trails', () => {
 
   it('places the hover preview right of the card, else left; above a hand card when there is room', () => {
     const win = { width: 1600, height: 1000 };
-    expect(previewPlace({ left: 100, right: 200, top: 400, bottom: 500 }, win, false)).toMatchObject({ left: 212, width: 310 });
+    expect(previewPlace({ left: 100, right: 200, top: 400, bottom: 500 }, win, false)).toMatchObject({
+      left: 212,
+      width: 310,
+    });
     expect(previewPlace({ left: 1400, right: 1500, top: 400, bottom: 500 }, win, false).left).toBe(1078);
-    expect(previewPlace({ left: 100, right: 200, top: 900, bottom: 990 }, win, true).top).toBeCloseTo(900 - 310 * 1.394 - 12);
+    expect(previewPlace({ left: 100, right: 200, top: 900, bottom: 990 }, win, true).top).toBeCloseTo(
+      900 - 310 * 1.394 - 12,
+    );
   });
 });

@@ -23,9 +23,21 @@ export function combatPairs(view: ForgeGameView): CombatPair[] {
   const turn = view.turn ?? 0;
   for (const entry of view.combat ?? []) {
     const toSeat = entry.defenderKind === 'player';
-    out.push({ key: `${turn}|attack|${entry.attacker}|${toSeat}|${entry.defender}`, kind: 'attack', start: entry.attacker, end: entry.defender, toSeat });
+    out.push({
+      key: `${turn}|attack|${entry.attacker}|${toSeat}|${entry.defender}`,
+      kind: 'attack',
+      start: entry.attacker,
+      end: entry.defender,
+      toSeat,
+    });
     for (const blocker of entry.blockers) {
-      out.push({ key: `${turn}|block|${blocker}|false|${entry.attacker}`, kind: 'block', start: blocker, end: entry.attacker, toSeat: false });
+      out.push({
+        key: `${turn}|block|${blocker}|false|${entry.attacker}`,
+        kind: 'block',
+        start: blocker,
+        end: entry.attacker,
+        toSeat: false,
+      });
     }
   }
   return out;
@@ -46,7 +58,9 @@ export function newArrivals(previous: Snapshot | null, next: Snapshot, view: For
   const card = next.battlefield.find((id) => !previous.battlefield.includes(id)) ?? null;
   const stack = next.stack.find((id) => !previous.stack.includes(id)) ?? null;
   const fresh = combatPairs(view).filter((p) => !previous.pairs.includes(p.key));
-  const pairs = [fresh.find((p) => p.kind === 'attack'), fresh.find((p) => p.kind === 'block')].filter((p): p is CombatPair => !!p);
+  const pairs = [fresh.find((p) => p.kind === 'attack'), fresh.find((p) => p.kind === 'block')].filter(
+    (p): p is CombatPair => !!p,
+  );
   return { card, stack, pairs };
 }
 
@@ -66,7 +80,11 @@ export function trailPath(start: { x: number; y: number }, end: { x: number; y: 
 }
 
 /** The hover preview's place beside a card, in window coordinates. */
-export function previewPlace(rect: { left: number; right: number; top: number; bottom: number }, win: { width: number; height: number }, inHand: boolean) {
+export function previewPlace(
+  rect: { left: number; right: number; top: number; bottom: number },
+  win: { width: number; height: number },
+  inHand: boolean,
+) {
   const width = Math.min(310, win.width * 0.22, win.height * 0.45);
   const height = width * 1.394;
   const left = rect.right + width + 22 < win.width ? rect.right + 12 : Math.max(10, rect.left - width - 12);

@@ -4,7 +4,7 @@ import type { LeagueRank } from '../platform/records';
 export type ForgeStatus = 'available' | 'connecting' | 'starting' | 'playing' | 'finished' | 'error' | 'closed';
 
 export type ForgePromptType =
-  | 'priority' | 'target' | 'effect' | 'attackers' | 'blockers' | 'startChoice' | 'openingHand' | 'bottom' | string;
+  'priority' | 'target' | 'effect' | 'attackers' | 'blockers' | 'startChoice' | 'openingHand' | 'bottom' | string;
 
 /** One card as the engine shows it. */
 export interface ForgeCard {
@@ -96,9 +96,7 @@ export interface ForgeGameView {
 }
 
 /** The one request body the client posts. */
-export type ForgeDecision =
-  | { type: 'start' }
-  | { type: 'decision'; prompt: string; action: string; automatic?: true };
+export type ForgeDecision = { type: 'start' } | { type: 'decision'; prompt: string; action: string; automatic?: true };
 
 /** The three ways `ForgeTable` is opened. */
 export type ForgeMode = 'preview' | 'commander' | 'cube';

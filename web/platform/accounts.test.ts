@@ -16,7 +16,12 @@ function localPlatform() {
 
 async function withAlice() {
   const local = localPlatform();
-  const alice = await local.platform.registerAccount(' Alice@Example.COM ', 'Alice', ' Alice Liddell ', 'correct horse');
+  const alice = await local.platform.registerAccount(
+    ' Alice@Example.COM ',
+    'Alice',
+    ' Alice Liddell ',
+    'correct horse',
+  );
   return { ...local, alice };
 }
 
@@ -57,9 +62,21 @@ describe('local registration', () => {
   });
 
   it.each([
-    { name: 'an email in use, typed differently', args: ['ALICE@example.com ', 'other', 'O', 'password1'], text: 'An account already uses this email.' },
-    { name: 'an account user name in another case', args: ['o@x.io', 'ALICE', 'O', 'password1'], text: 'This username is already taken.' },
-    { name: 'a directory user name in another case', args: ['o@x.io', 'Mallory', 'O', 'password1'], text: 'This username is already taken.' },
+    {
+      name: 'an email in use, typed differently',
+      args: ['ALICE@example.com ', 'other', 'O', 'password1'],
+      text: 'An account already uses this email.',
+    },
+    {
+      name: 'an account user name in another case',
+      args: ['o@x.io', 'ALICE', 'O', 'password1'],
+      text: 'This username is already taken.',
+    },
+    {
+      name: 'a directory user name in another case',
+      args: ['o@x.io', 'Mallory', 'O', 'password1'],
+      text: 'This username is already taken.',
+    },
   ])('refuses $name and stores nothing', async ({ args, text }) => {
     const { platform, env } = await withAlice();
     const data = loadPlatformData(env);
@@ -82,7 +99,11 @@ describe('local registration', () => {
       platform.registerAccount('a@x.io', 'a', 'A', 'password1'),
       platform.registerAccount('b@x.io', 'b', 'B', 'password2'),
     ]);
-    expect(loadPlatformData(env).accounts.map((a) => a.username).sort()).toEqual(['a', 'b']);
+    expect(
+      loadPlatformData(env)
+        .accounts.map((a) => a.username)
+        .sort(),
+    ).toEqual(['a', 'b']);
   });
 });
 
@@ -113,8 +134,14 @@ describe('local sign-in', () => {
   });
 
   it.each([
-    { name: 'the older unsalted form', record: async () => createHash('sha256').update('brisk-oaken-tag:old secret', 'utf8').digest('hex') },
-    { name: 'fewer rounds than new records get', record: async (env: PlatformEnvironment) => hashLocalPassword('old secret', env.crypto, 999) },
+    {
+      name: 'the older unsalted form',
+      record: async () => createHash('sha256').update('brisk-oaken-tag:old secret', 'utf8').digest('hex'),
+    },
+    {
+      name: 'fewer rounds than new records get',
+      record: async (env: PlatformEnvironment) => hashLocalPassword('old secret', env.crypto, 999),
+    },
   ])('accepts a record of $name and writes it again in the current form', async ({ record }) => {
     const { platform, env, alice } = await withAlice();
     const data = loadPlatformData(env);
@@ -159,22 +186,36 @@ describe('password records', () => {
     expect(await verifyLocalPassword('same password', first, env.crypto)).toBe(true);
   });
 
-  it.each(['remote', '', 'pbkdf2-sha256$0$AAAA$AAAA', 'pbkdf2-sha256$1000$@@$@@', 'md5$1$a$b', 'ABCDEF'.repeat(10) + 'ABCD'])(
-    'never matches the record %s',
-    async (record) => {
-      const { env } = fakeEnvironment();
-      expect(await verifyLocalPassword('remote', record, env.crypto)).toBe(false);
-    },
-  );
+  it.each([
+    'remote',
+    '',
+    'pbkdf2-sha256$0$AAAA$AAAA',
+    'pbkdf2-sha256$1000$@@$@@',
+    'md5$1$a$b',
+    'ABCDEF'.repeat(10) + 'ABCD',
+  ])('never matches the record %s', async (record) => {
+    const { env } = fakeEnvironment();
+    expect(await verifyLocalPassword('remote', record, env.crypto)).toBe(false);
+  });
 });
 
 describe('email and password changes', () => {
   it.each([
-    { name: 'a wrong current password', email: 'new@x.io', password: 'nope nope', text: 'Current password is incorrect.' },
+    {
+      name: 'a wrong current password',
+      email: 'new@x.io',
+      password: 'nope nope',
+      text: 'Current password is incorrect.',
+    },
     { name: 'a missing "@"', email: 'new.x.io', password: 'correct horse', text: 'Enter a valid email address.' },
     { name: 'no dot after "@"', email: 'new@xio', password: 'correct horse', text: 'Enter a valid email address.' },
     { name: 'a blank inside', email: 'ne w@x.io', password: 'correct horse', text: 'Enter a valid email address.' },
-    { name: 'an email in use', email: ' BOB@x.io', password: 'correct horse', text: 'An account already uses this email.' },
+    {
+      name: 'an email in use',
+      email: ' BOB@x.io',
+      password: 'correct horse',
+      text: 'An account already uses this email.',
+    },
   ])('refuses an email change with $name', async ({ email, password, text }) => {
     const { platform, alice } = await withAlice();
     await platform.registerAccount('bob@x.io', 'bob', 'Bob', 'password1');
@@ -188,8 +229,18 @@ describe('email and password changes', () => {
   });
 
   it.each([
-    { name: 'a short new password', current: 'correct horse', next: 'short', text: 'The new password must contain at least 8 characters.' },
-    { name: 'a wrong current password', current: 'wrong horse', next: 'long enough', text: 'Current password is incorrect.' },
+    {
+      name: 'a short new password',
+      current: 'correct horse',
+      next: 'short',
+      text: 'The new password must contain at least 8 characters.',
+    },
+    {
+      name: 'a wrong current password',
+      current: 'wrong horse',
+      next: 'long enough',
+      text: 'Current password is incorrect.',
+    },
   ])('refuses a password change with $name', async ({ current, next, text }) => {
     const { platform, alice } = await withAlice();
     await expect(platform.changePassword(alice.id, current, next)).rejects.toThrow(text);
@@ -213,7 +264,13 @@ describe('saveProfile', () => {
       bio: ` ${'b'.repeat(300)} `,
       theme: 'light',
     });
-    expect(saved).toMatchObject({ displayName: 'zed', avatar: 'ZE', accentColor: '#ABCdef', theme: 'light', avatarImage: 'data:image/jpeg;base64,AAAA' });
+    expect(saved).toMatchObject({
+      displayName: 'zed',
+      avatar: 'ZE',
+      accentColor: '#ABCdef',
+      theme: 'light',
+      avatarImage: 'data:image/jpeg;base64,AAAA',
+    });
     expect(saved.bio).toBe('b'.repeat(240));
     const again = await platform.saveProfile(alice.id, { displayName: 'zed', accentColor: 'red', theme: 'neon' });
     expect(again).toMatchObject({ accentColor: '#62e6bb', theme: 'dark', bio: '' });
@@ -232,8 +289,12 @@ describe('saveProfile', () => {
 describe('local play answers', () => {
   it('refuses two-factor set-up and answers the online-only reads with empty values', async () => {
     const { platform } = localPlatform();
-    await expect(platform.setupTwoFactor('pw')).rejects.toThrow('Two-factor authentication requires Quillmere online services.');
-    await expect(platform.enableTwoFactor('pw', 's', '1')).rejects.toThrow('Quillmere online services are not configured.');
+    await expect(platform.setupTwoFactor('pw')).rejects.toThrow(
+      'Two-factor authentication requires Quillmere online services.',
+    );
+    await expect(platform.enableTwoFactor('pw', 's', '1')).rejects.toThrow(
+      'Quillmere online services are not configured.',
+    );
     expect(await platform.isForgeAvailable()).toBe(false);
     expect(await platform.listActiveGames()).toEqual([]);
     expect(await platform.fetchLeaderboard()).toEqual([]);

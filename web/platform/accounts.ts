@@ -34,8 +34,12 @@ export async function registerLocal(
   rawDisplayName: string,
   password: string,
 ): Promise<UserProfile> {
-  const email = String(rawEmail ?? '').trim().toLowerCase();
-  const username = String(rawUsername ?? '').trim().toLowerCase();
+  const email = String(rawEmail ?? '')
+    .trim()
+    .toLowerCase();
+  const username = String(rawUsername ?? '')
+    .trim()
+    .toLowerCase();
   const displayName = String(rawDisplayName ?? '').trim();
   if (email === '' || username === '' || String(password ?? '').length < 8 || displayName === '') {
     throw new Error('Complete every field; the password must contain at least 8 characters.');
@@ -69,8 +73,14 @@ export async function registerLocal(
 }
 
 /** Local sign-in by email or user name; mirrored accounts never match. */
-export async function signInLocal(env: PlatformEnvironment, rawIdentity: string, password: string): Promise<UserProfile> {
-  const identity = String(rawIdentity ?? '').trim().toLowerCase();
+export async function signInLocal(
+  env: PlatformEnvironment,
+  rawIdentity: string,
+  password: string,
+): Promise<UserProfile> {
+  const identity = String(rawIdentity ?? '')
+    .trim()
+    .toLowerCase();
   const refused = () => new Error('Email/username or password is incorrect.');
   const byIdentity = (data: PlatformData) =>
     data.accounts.find((account) => account.email === identity || account.username === identity);
@@ -98,14 +108,24 @@ function servicesFields(user: UserProfile): UserProfile {
   return fields;
 }
 
-function mirrorInto(env: PlatformEnvironment, data: PlatformData, user: UserProfile, appendWithoutEmail: boolean): boolean {
+function mirrorInto(
+  env: PlatformEnvironment,
+  data: PlatformData,
+  user: UserProfile,
+  appendWithoutEmail: boolean,
+): boolean {
   const existing = data.accounts.find((account) => account.id === user.id);
   if (existing) {
     Object.assign(existing, servicesFields(user));
     return true;
   }
   if (!appendWithoutEmail && !user.email) return false;
-  data.accounts.push({ ...servicesFields(user), email: user.email ?? '', passwordHash: REMOTE_PASSWORD, createdAt: env.now() });
+  data.accounts.push({
+    ...servicesFields(user),
+    email: user.email ?? '',
+    passwordHash: REMOTE_PASSWORD,
+    createdAt: env.now(),
+  });
   return true;
 }
 
@@ -155,7 +175,9 @@ export function profileChange(data: PlatformData, accountId: string, values: Pro
       typeof values.accentColor === 'string' && /^#[0-9a-fA-F]{6}$/.test(values.accentColor)
         ? values.accentColor
         : DEFAULT_ACCENT,
-    bio: String(values.bio ?? '').trim().slice(0, 240),
+    bio: String(values.bio ?? '')
+      .trim()
+      .slice(0, 240),
     theme: values.theme === 'light' ? 'light' : 'dark',
   };
 }
@@ -203,7 +225,9 @@ export async function changeEmailLocal(
   currentPassword: string,
 ): Promise<UserProfile> {
   const record = await verifiedRecord(env, accountId, currentPassword);
-  const email = String(newEmail ?? '').trim().toLowerCase();
+  const email = String(newEmail ?? '')
+    .trim()
+    .toLowerCase();
   if (!EMAIL_FORM.test(email)) throw new Error('Enter a valid email address.');
   const data = loadPlatformData(env);
   const account = stillVerified(data, accountId, record);

@@ -29,7 +29,10 @@ function openBackups(factory: IDBFactory): Promise<IDBDatabase> {
 }
 
 /** The IndexedDB backup store; without IndexedDB every keep is refused. */
-export function indexedDbBackupStore(factory: IDBFactory | undefined = globalThis.indexedDB, now = () => Date.now()): BackupStore {
+export function indexedDbBackupStore(
+  factory: IDBFactory | undefined = globalThis.indexedDB,
+  now = () => Date.now(),
+): BackupStore {
   return {
     async keep(key, text) {
       if (!factory) throw new Error('IndexedDB is not available.');

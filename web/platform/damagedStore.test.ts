@@ -26,8 +26,15 @@ async function storeWithAlice() {
   const alice = await platform.registerAccount('alice@x.io', 'alice', 'Alice', 'correct horse');
   await platform.createDeck(alice.id, 'Elves', 'Ezuri', '1 Llanowar Elves');
   const lobby = await platform.createLobby(alice, {
-    name: 'Table', format: 'Commander', privacy: 'public', maxPlayers: 4, spectatorsAllowed: false,
-    startingLife: 40, password: '', description: '', bracket: 3,
+    name: 'Table',
+    format: 'Commander',
+    privacy: 'public',
+    maxPlayers: 4,
+    spectatorsAllowed: false,
+    startingLife: 40,
+    password: '',
+    description: '',
+    bracket: 3,
   });
   const data = loadPlatformData(fake.env);
   data.directory.push({ id: 'user-9', username: 'nine' });
@@ -43,20 +50,57 @@ type StoredJson = Record<string, any>;
 type Damage = (document: StoredJson) => void;
 
 describe('a damaged platform document', () => {
-  it.each<{ name: string; damage: Damage; kept: (data: ReturnType<typeof loadPlatformData>) => number; count: number }>([
-    { name: 'a null account', damage: (d) => d.accounts.unshift(null), kept: (d) => d.accounts.length, count: 1 },
-    { name: 'a null lobby', damage: (d) => d.lobbies.push(null), kept: (d) => d.lobbies.length, count: 1 },
-    { name: 'a number in the directory', damage: (d) => d.directory.push(7), kept: (d) => d.directory.length, count: 1 },
-    { name: 'a null friendship', damage: (d) => d.friendships.unshift(null), kept: (d) => d.friendships.length, count: 1 },
-    { name: 'a list as an invite', damage: (d) => d.invites.push([]), kept: (d) => d.invites.length, count: 1 },
-    { name: 'a text as a deck', damage: (d) => d.decks.push('deck'), kept: (d) => d.decks.length, count: 1 },
-    { name: 'a number for the lobbies', damage: (d) => (d.lobbies = 5), kept: (d) => d.lobbies.length, count: 0 },
-    { name: 'a number for a lobby\'s seats', damage: (d) => (d.lobbies[0].players = 5), kept: (d) => d.lobbies[0].players.length, count: 0 },
-    { name: 'a null lobby message', damage: (d) => d.lobbies[0].messages.push(null), kept: (d) => d.lobbies[0].messages.length, count: 1 },
-    { name: 'an object for a lobby\'s tags', damage: (d) => (d.lobbies[0].tags = {}), kept: (d) => d.lobbies[0].tags.length, count: 0 },
-    { name: 'a null seat card', damage: (d) => (d.lobbies[0].players[0].cards = [null]), kept: (d) => d.lobbies[0].players[0].cards?.length ?? -1, count: 0 },
-    { name: 'a number for a deck\'s cards', damage: (d) => (d.decks[0].cards = 3), kept: (d) => d.decks[0].cards.length, count: 0 },
-  ])('with $name loads what is readable, backs the text up and still signs in', async ({ damage, kept, count }) => {
+  it.each<{ name: string; damage: Damage; kept: (data: ReturnType<typeof loadPlatformData>) => number; count: number }>(
+    [
+      { name: 'a null account', damage: (d) => d.accounts.unshift(null), kept: (d) => d.accounts.length, count: 1 },
+      { name: 'a null lobby', damage: (d) => d.lobbies.push(null), kept: (d) => d.lobbies.length, count: 1 },
+      {
+        name: 'a number in the directory',
+        damage: (d) => d.directory.push(7),
+        kept: (d) => d.directory.length,
+        count: 1,
+      },
+      {
+        name: 'a null friendship',
+        damage: (d) => d.friendships.unshift(null),
+        kept: (d) => d.friendships.length,
+        count: 1,
+      },
+      { name: 'a list as an invite', damage: (d) => d.invites.push([]), kept: (d) => d.invites.length, count: 1 },
+      { name: 'a text as a deck', damage: (d) => d.decks.push('deck'), kept: (d) => d.decks.length, count: 1 },
+      { name: 'a number for the lobbies', damage: (d) => (d.lobbies = 5), kept: (d) => d.lobbies.length, count: 0 },
+      {
+        name: "a number for a lobby's seats",
+        damage: (d) => (d.lobbies[0].players = 5),
+        kept: (d) => d.lobbies[0].players.length,
+        count: 0,
+      },
+      {
+        name: 'a null lobby message',
+        damage: (d) => d.lobbies[0].messages.push(null),
+        kept: (d) => d.lobbies[0].messages.length,
+        count: 1,
+      },
+      {
+        name: "an object for a lobby's tags",
+        damage: (d) => (d.lobbies[0].tags = {}),
+        kept: (d) => d.lobbies[0].tags.length,
+        count: 0,
+      },
+      {
+        name: 'a null seat card',
+        damage: (d) => (d.lobbies[0].players[0].cards = [null]),
+        kept: (d) => d.lobbies[0].players[0].cards?.length ?? -1,
+        count: 0,
+      },
+      {
+        name: "a number for a deck's cards",
+        damage: (d) => (d.decks[0].cards = 3),
+        kept: (d) => d.decks[0].cards.length,
+        count: 0,
+      },
+    ],
+  )('with $name loads what is readable, backs the text up and still signs in', async ({ damage, kept, count }) => {
     const { env, storage, platform, alice, data } = await storeWithAlice();
     const document = structuredClone(data) as unknown as StoredJson;
     damage(document);
@@ -118,19 +162,44 @@ describe('a damaged platform document', () => {
 });
 
 describe('damaged draft sessions', () => {
-  const session = () => createDraft('GOOD1', { id: 'u1' }, { name: 'x', size: 2 }, 1, Array.from({ length: 90 }, (_, i) => `c${i}`));
+  const session = () =>
+    createDraft(
+      'GOOD1',
+      { id: 'u1' },
+      { name: 'x', size: 2 },
+      1,
+      Array.from({ length: 90 }, (_, i) => `c${i}`),
+    );
 
   it.each([
     { name: 'a null draft', bad: null, kept: ['GOOD1'], listed: ['GOOD1'] },
     { name: 'a number as a draft', bad: 4, kept: ['GOOD1'], listed: ['GOOD1'] },
-    { name: 'a draft under another draft\'s id', bad: { ...session(), id: 'OTHER' }, kept: ['GOOD1'], listed: ['GOOD1'] },
+    {
+      name: "a draft under another draft's id",
+      bad: { ...session(), id: 'OTHER' },
+      kept: ['GOOD1'],
+      listed: ['GOOD1'],
+    },
     // A draft without readable players is kept, but it no longer names the user.
-    { name: 'a draft whose players are a number', bad: { ...session(), id: 'BAD1', players: 3 }, kept: ['BAD1', 'GOOD1'], listed: ['GOOD1'] },
-    { name: 'a draft with a null match', bad: { ...session(), id: 'BAD1', matches: [null] }, kept: ['BAD1', 'GOOD1'], listed: ['BAD1', 'GOOD1'] },
+    {
+      name: 'a draft whose players are a number',
+      bad: { ...session(), id: 'BAD1', players: 3 },
+      kept: ['BAD1', 'GOOD1'],
+      listed: ['GOOD1'],
+    },
+    {
+      name: 'a draft with a null match',
+      bad: { ...session(), id: 'BAD1', matches: [null] },
+      kept: ['BAD1', 'GOOD1'],
+      listed: ['BAD1', 'GOOD1'],
+    },
   ])('with $name keeps the readable drafts and backs the text up', async ({ bad, kept, listed }) => {
     const { env, storage } = fakeEnvironment();
     const good = { ...session(), lastActivityAt: env.now() };
-    const text = JSON.stringify({ BAD1: bad === null || typeof bad !== 'object' ? bad : { ...bad, lastActivityAt: env.now() }, GOOD1: good });
+    const text = JSON.stringify({
+      BAD1: bad === null || typeof bad !== 'object' ? bad : { ...bad, lastActivityAt: env.now() },
+      GOOD1: good,
+    });
     storage.setItem(DRAFT_SESSIONS_KEY, text);
     expect(Object.keys(loadDraftSessions(env))).toEqual(kept);
     expect(storage.getItem(DRAFT_SESSIONS_BACKUP_KEY)).toBe(text);
@@ -162,7 +231,10 @@ describe('a damaged text that local storage has no room to back up', () => {
       },
     };
     const env = { ...fake.env, storage };
-    const original = JSON.stringify({ ...emptyPlatformData(), directory: [{ id: 'user-9', displayName: { text: 'x' } }] });
+    const original = JSON.stringify({
+      ...emptyPlatformData(),
+      directory: [{ id: 'user-9', displayName: { text: 'x' } }],
+    });
     fake.storage.setItem(PLATFORM_KEY, original);
     return { ...fake, env, original };
   }
@@ -189,7 +261,9 @@ describe('a damaged text that local storage has no room to back up', () => {
   });
 
   it('where it can be kept nowhere, works in memory, leaves the original, refuses changes and tells the user once', async () => {
-    const { env, storage, original } = fullBackupKey({ backups: { keep: () => Promise.reject(new Error('no IndexedDB')) } });
+    const { env, storage, original } = fullBackupKey({
+      backups: { keep: () => Promise.reject(new Error('no IndexedDB')) },
+    });
     const platform = createPlatform(env);
     const notices: string[] = [];
     await expect(platform.searchPeople('', 'me')).resolves.toEqual([]);
@@ -204,7 +278,12 @@ describe('a damaged text that local storage has no room to back up', () => {
 
   it('leaves damaged draft sessions in place too', () => {
     const { env, storage } = fakeEnvironment();
-    const full: KeyValueStorage = { ...storage, setItem: () => { throw new DOMException('full', 'QuotaExceededError'); } };
+    const full: KeyValueStorage = {
+      ...storage,
+      setItem: () => {
+        throw new DOMException('full', 'QuotaExceededError');
+      },
+    };
     storage.setItem(DRAFT_SESSIONS_KEY, '{"A": null}');
     expect(loadDraftSessions({ ...env, storage: full })).toEqual({});
     expect(storage.getItem(DRAFT_SESSIONS_KEY)).toBe('{"A": null}');
@@ -222,7 +301,16 @@ describe('an unreadable activity time', () => {
     const document = structuredClone(data) as unknown as StoredJson;
     document.lobbies[0].lastActivityAt = stamp;
     storage.setItem(PLATFORM_KEY, JSON.stringify(document));
-    const draft = { ...createDraft('D1', { id: 'u1' }, { name: 'x', size: 2 }, 1, Array.from({ length: 90 }, (_, i) => `c${i}`)), lastActivityAt: stamp };
+    const draft = {
+      ...createDraft(
+        'D1',
+        { id: 'u1' },
+        { name: 'x', size: 2 },
+        1,
+        Array.from({ length: 90 }, (_, i) => `c${i}`),
+      ),
+      lastActivityAt: stamp,
+    };
     storage.setItem(DRAFT_SESSIONS_KEY, JSON.stringify({ D1: draft }));
 
     expect(loadPlatformData(env).lobbies).toEqual([]);

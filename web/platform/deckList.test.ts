@@ -9,19 +9,34 @@ describe('parseDeckList', () => {
     { name: 'count with x', text: '2x Sol Ring', cards: [{ name: 'Sol Ring', quantity: 2 }] },
     { name: 'count with X', text: '3X Sol Ring', cards: [{ name: 'Sol Ring', quantity: 3 }] },
     { name: 'set code and number dropped', text: '2x Sol Ring (C21) 263', cards: [{ name: 'Sol Ring', quantity: 2 }] },
-    { name: 'set code without number kept in name', text: '1 Sol Ring (C21)', cards: [{ name: 'Sol Ring (C21)', quantity: 1 }] },
-    { name: 'name with comma and apostrophe', text: "1 Atraxa, Praetors' Voice", cards: [{ name: "Atraxa, Praetors' Voice", quantity: 1 }] },
+    {
+      name: 'set code without number kept in name',
+      text: '1 Sol Ring (C21)',
+      cards: [{ name: 'Sol Ring (C21)', quantity: 1 }],
+    },
+    {
+      name: 'name with comma and apostrophe',
+      text: "1 Atraxa, Praetors' Voice",
+      cards: [{ name: "Atraxa, Praetors' Voice", quantity: 1 }],
+    },
     { name: 'tabs and padding', text: '\t4\tIsland  \t', cards: [{ name: 'Island', quantity: 4 }] },
     { name: 'count of 0 kept', text: '0 Island', cards: [{ name: 'Island', quantity: 0 }] },
     {
       name: 'CRLF lines, comments, headings and blank lines skipped',
       text: '// main\r\nCommander:\r\ncommander\r\nCOMMANDER:\r\n\r\n1 Sol Ring\r\n  \r\n10 Island\r\n',
-      cards: [{ name: 'Sol Ring', quantity: 1 }, { name: 'Island', quantity: 10 }],
+      cards: [
+        { name: 'Sol Ring', quantity: 1 },
+        { name: 'Island', quantity: 10 },
+      ],
     },
     {
       name: 'repeated names added in first order; case kept apart',
       text: '2 Island\n1 Forest\n3 Island\n1 island',
-      cards: [{ name: 'Island', quantity: 5 }, { name: 'Forest', quantity: 1 }, { name: 'island', quantity: 1 }],
+      cards: [
+        { name: 'Island', quantity: 5 },
+        { name: 'Forest', quantity: 1 },
+        { name: 'island', quantity: 1 },
+      ],
     },
   ])('$name', ({ text, cards }) => expect(parseDeckList(text)).toEqual(cards));
 
@@ -64,10 +79,22 @@ describe('decks', () => {
     const fake = fakeEnvironment();
     const platform = createPlatform(fake.env);
     const owner = await platform.registerAccount('o@x.io', 'owner', 'Owner', 'password1');
-    const deck = await platform.createDeck(owner.id, ' Elves ', ' Lathril, Blade of the Elves ', '1 Sol Ring\n30 Forest');
+    const deck = await platform.createDeck(
+      owner.id,
+      ' Elves ',
+      ' Lathril, Blade of the Elves ',
+      '1 Sol Ring\n30 Forest',
+    );
     const lobby = await platform.createLobby(owner, {
-      name: 'Table', format: 'Commander', privacy: 'public', maxPlayers: 2, spectatorsAllowed: false,
-      startingLife: 40, password: '', description: '', bracket: 3,
+      name: 'Table',
+      format: 'Commander',
+      privacy: 'public',
+      maxPlayers: 2,
+      spectatorsAllowed: false,
+      startingLife: 40,
+      password: '',
+      description: '',
+      bracket: 3,
     });
     await platform.lobbyAction(lobby.id, 'deck', { userId: owner.id, deck });
     await platform.lobbyAction(lobby.id, 'ready', { userId: owner.id, ready: true });
@@ -76,8 +103,17 @@ describe('decks', () => {
 
   it('creates a trimmed Commander deck from a list', async () => {
     const { platform, owner, deck, now } = await withDeckInLobby();
-    expect(deck).toMatchObject({ ownerId: owner.id, name: 'Elves', commander: 'Lathril, Blade of the Elves', format: 'Commander', updatedAt: now() });
-    expect(deck.cards).toEqual([{ name: 'Sol Ring', quantity: 1 }, { name: 'Forest', quantity: 30 }]);
+    expect(deck).toMatchObject({
+      ownerId: owner.id,
+      name: 'Elves',
+      commander: 'Lathril, Blade of the Elves',
+      format: 'Commander',
+      updatedAt: now(),
+    });
+    expect(deck.cards).toEqual([
+      { name: 'Sol Ring', quantity: 1 },
+      { name: 'Forest', quantity: 30 },
+    ]);
     expect(await platform.decksOf(owner.id)).toEqual([deck]);
     expect(await platform.decksOf('user-other')).toEqual([]);
   });
@@ -96,7 +132,10 @@ describe('decks', () => {
     const updated = await platform.updateDeck(deck.id, owner.id, {
       name: 'Elves II',
       commander: 'Nia',
-      cards: [{ name: 'Sol Ring', quantity: 1 }, { name: 'sol ring', quantity: 2.7 }],
+      cards: [
+        { name: 'Sol Ring', quantity: 1 },
+        { name: 'sol ring', quantity: 2.7 },
+      ],
     });
     expect(updated.cards).toEqual([{ name: 'Sol Ring', quantity: 3 }]);
     const seat = (await platform.getLobby(lobby.id))!.players[0];
@@ -105,9 +144,24 @@ describe('decks', () => {
   });
 
   it.each([
-    { name: 'another owner', owner: 'user-x', change: { name: 'N', commander: 'C', cards: [{ name: 'I', quantity: 1 }] }, text: 'Deck not found.' },
-    { name: 'no card left', owner: undefined, change: { name: 'N', commander: 'C', cards: [{ name: 'I', quantity: 0 }] }, text: 'A deck must contain at least one card.' },
-    { name: 'a blank name', owner: undefined, change: { name: ' ', commander: 'C', cards: [] }, text: 'Deck name and commander are required.' },
+    {
+      name: 'another owner',
+      owner: 'user-x',
+      change: { name: 'N', commander: 'C', cards: [{ name: 'I', quantity: 1 }] },
+      text: 'Deck not found.',
+    },
+    {
+      name: 'no card left',
+      owner: undefined,
+      change: { name: 'N', commander: 'C', cards: [{ name: 'I', quantity: 0 }] },
+      text: 'A deck must contain at least one card.',
+    },
+    {
+      name: 'a blank name',
+      owner: undefined,
+      change: { name: ' ', commander: 'C', cards: [] },
+      text: 'Deck name and commander are required.',
+    },
   ])('refuses an update by $name', async ({ owner: ownerId, change, text }) => {
     const { platform, owner, deck } = await withDeckInLobby();
     await expect(platform.updateDeck(deck.id, ownerId ?? owner.id, change)).rejects.toThrow(text);
@@ -119,6 +173,11 @@ describe('decks', () => {
     await expect(platform.deleteDeck(deck.id, 'user-x')).rejects.toThrow('Deck not found.');
     await platform.deleteDeck(deck.id, owner.id);
     expect(await platform.decksOf(owner.id)).toEqual([]);
-    expect((await platform.getLobby(lobby.id))!.players[0]).toMatchObject({ deckId: null, deckName: null, commander: null, ready: false });
+    expect((await platform.getLobby(lobby.id))!.players[0]).toMatchObject({
+      deckId: null,
+      deckName: null,
+      commander: null,
+      ready: false,
+    });
   });
 });

@@ -16,7 +16,13 @@ export function decksOf(env: PlatformEnvironment, userId: string): Deck[] {
 }
 
 /** A new Commander deck from a pasted card list. */
-export function createDeck(env: PlatformEnvironment, ownerId: string, name: string, commander: string, list: string): Deck {
+export function createDeck(
+  env: PlatformEnvironment,
+  ownerId: string,
+  name: string,
+  commander: string,
+  list: string,
+): Deck {
   const names = requireNames(name, commander);
   const cards = parseDeckList(list);
   const data = loadPlatformData(env);

@@ -1,4 +1,13 @@
-import { applyDraftAction, createDraft, CUBE_LIST, draftViewFor, type DraftAction, type DraftSession, type DraftUser, type DraftView } from '../draft';
+import {
+  applyDraftAction,
+  createDraft,
+  CUBE_LIST,
+  draftViewFor,
+  type DraftAction,
+  type DraftSession,
+  type DraftUser,
+  type DraftView,
+} from '../draft';
 import { randomUint32, type PlatformEnvironment } from './environment';
 import { TableClosedError } from './errors';
 import { isExpired } from './platformData';
@@ -60,7 +69,12 @@ function salvageSessions(record: Record<string, unknown>): Salvaged<DraftSession
   for (const [draftId, stored] of Object.entries(record)) {
     const session = readDraftSession(stored, note);
     if (session && session.id === draftId) {
-      Object.defineProperty(sessions, draftId, { value: session, enumerable: true, writable: true, configurable: true });
+      Object.defineProperty(sessions, draftId, {
+        value: session,
+        enumerable: true,
+        writable: true,
+        configurable: true,
+      });
     } else note.damaged = true;
   }
   return { value: sessions, damaged: note.damaged };
@@ -96,7 +110,12 @@ export function fetchDraftLocal(env: PlatformEnvironment, draftId: string, user:
   return draftViewFor(storedSession(loadDraftSessions(env), draftId), user.id);
 }
 
-export function sendDraftActionLocal(env: PlatformEnvironment, draftId: string, user: DraftUser, action: DraftAction): DraftView {
+export function sendDraftActionLocal(
+  env: PlatformEnvironment,
+  draftId: string,
+  user: DraftUser,
+  action: DraftAction,
+): DraftView {
   const sessions = loadDraftSessions(env);
   const next = applyDraftAction(storedSession(sessions, draftId), user, action);
   next.lastActivityAt = env.now();

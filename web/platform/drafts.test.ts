@@ -16,7 +16,14 @@ describe.each(MODES)('draft sessions (%s)', (mode) => {
     const ann = await world.register('ann');
     const bob = await world.register('bob');
     const opened = await (await world.as('ann')).openNewDraft(ann, ' Friday cube ', 2);
-    expect(opened).toMatchObject({ name: 'Friday cube', size: 2, engine: 'tabletop', phase: 'waiting', revision: 0, hostId: ann.id });
+    expect(opened).toMatchObject({
+      name: 'Friday cube',
+      size: 2,
+      engine: 'tabletop',
+      phase: 'waiting',
+      revision: 0,
+      hostId: ann.id,
+    });
     expect(opened.id).toMatch(/^[0-9A-F]{8}$/);
     expect(opened).not.toHaveProperty('stock');
 
@@ -25,7 +32,9 @@ describe.each(MODES)('draft sessions (%s)', (mode) => {
     await expect(bobPlatform.fetchDraft(opened.id, bob)).rejects.toThrow('Join the lobby to view this draft.');
     const joined = await bobPlatform.sendDraftAction(opened.id, bob, { type: 'join' });
     expect(joined.players.map((p) => p.id)).toEqual([ann.id, bob.id]);
-    expect(await bobPlatform.listDraftSessions(bob)).toEqual([{ id: opened.id, name: 'Friday cube', phase: 'waiting' }]);
+    expect(await bobPlatform.listDraftSessions(bob)).toEqual([
+      { id: opened.id, name: 'Friday cube', phase: 'waiting' },
+    ]);
 
     const annPlatform = await world.as('ann');
     await expect(annPlatform.sendDraftAction(opened.id, ann, { type: 'add-dev' })).rejects.toThrow(
@@ -34,11 +43,19 @@ describe.each(MODES)('draft sessions (%s)', (mode) => {
     const started = await annPlatform.sendDraftAction(opened.id, ann, { type: 'start' });
     expect(started).toMatchObject({ phase: 'drafting', round: 0, pick: 0, locked: false, revision: 2 });
     expect(started.pack).toHaveLength(15);
-    const picked = await annPlatform.sendDraftAction(opened.id, ann, { type: 'pick', card: started.pack[3], round: 0, pick: 0 });
+    const picked = await annPlatform.sendDraftAction(opened.id, ann, {
+      type: 'pick',
+      card: started.pack[3],
+      round: 0,
+      pick: 0,
+    });
     expect(picked).toMatchObject({ locked: true, pack: [], waitingFor: ['Bob'] });
     expect((await annPlatform.fetchDraft(opened.id, ann)).revision).toBe(3);
 
-    expect(await annPlatform.startDraftMatch(opened.id, `${opened.id}-r1-m0`)).toEqual({ gameId: `${opened.id}-r1-m0`, engine: 'tabletop' });
+    expect(await annPlatform.startDraftMatch(opened.id, `${opened.id}-r1-m0`)).toEqual({
+      gameId: `${opened.id}-r1-m0`,
+      engine: 'tabletop',
+    });
     const closed = await annPlatform.fetchDraft('NOSUCHID', ann).catch((e: unknown) => e);
     expect(closed).toBeInstanceOf(TableClosedError);
   });
@@ -70,14 +87,23 @@ describe('local draft sessions', () => {
     expect(stored().lastActivityAt).toBe(now());
     await expect(platform.touchDraft('GONE')).rejects.toBeInstanceOf(TableClosedError);
     await expect(platform.startDraftMatch('GONE', 'm')).rejects.toBeInstanceOf(TableClosedError);
-    await expect(platform.sendDraftAction('constructor', ann, { type: 'join' })).rejects.toBeInstanceOf(TableClosedError);
+    await expect(platform.sendDraftAction('constructor', ann, { type: 'join' })).rejects.toBeInstanceOf(
+      TableClosedError,
+    );
   });
 
   it('removes a draft idle for five minutes with its deck lists and saved tables', async () => {
     const { platform, ann, env, storage, advance } = await local();
     const view = await platform.openNewDraft(ann, 'Old', 2);
     const session = loadDraftSessions(env)[view.id];
-    session.matches.push({ id: `${view.id}-r1-m0`, round: 1, players: [ann.id, 'u2'], votes: {}, winnerId: null, seed: 1 });
+    session.matches.push({
+      id: `${view.id}-r1-m0`,
+      round: 1,
+      players: [ann.id, 'u2'],
+      votes: {},
+      winnerId: null,
+      seed: 1,
+    });
     storage.setItem(DRAFT_SESSIONS_KEY, JSON.stringify({ [view.id]: session }));
     const deckKey = draftDeckKey(ann.id, view.id);
     const tableKey = localTableKey(`${view.id}-r1-m0`, ann.id);
@@ -94,7 +120,13 @@ describe('local draft sessions', () => {
 
   it('gives a stored session without a stamp the current time and writes it back', () => {
     const { env, storage, now } = fakeEnvironment();
-    const session = createDraft('OLD1', { id: 'u1' }, { name: 'x', size: 2 }, 1, Array.from({ length: 90 }, (_, i) => `c${i}`));
+    const session = createDraft(
+      'OLD1',
+      { id: 'u1' },
+      { name: 'x', size: 2 },
+      1,
+      Array.from({ length: 90 }, (_, i) => `c${i}`),
+    );
     storage.setItem(DRAFT_SESSIONS_KEY, JSON.stringify({ OLD1: session }));
     expect(loadDraftSessions(env).OLD1.lastActivityAt).toBe(now());
     expect(JSON.parse(storage.getItem(DRAFT_SESSIONS_KEY)!).OLD1.lastActivityAt).toBe(now());

@@ -21,7 +21,9 @@ function fakeDocument(fullscreen: boolean, fails = false) {
   const element = {} as Element;
   const doc = {
     fullscreenElement: fullscreen ? element : null,
-    documentElement: { requestFullscreen: vi.fn(() => (fails ? Promise.reject(new Error('denied')) : Promise.resolve())) },
+    documentElement: {
+      requestFullscreen: vi.fn(() => (fails ? Promise.reject(new Error('denied')) : Promise.resolve())),
+    },
     exitFullscreen: vi.fn(() => (fails ? Promise.reject(new Error('denied')) : Promise.resolve())),
   };
   return doc satisfies FullscreenDocument;

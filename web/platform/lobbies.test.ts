@@ -51,7 +51,9 @@ describe.each(MODES)('lobby rules (%s)', (mode) => {
       startingLife: 40,
     });
     expect(lobby.code).toMatch(/^[0-9A-F]{6}$/);
-    expect(lobby.messages.map((m) => [m.author, m.text])).toEqual([['Quillmere', 'Lobby created. Choose a deck and ready up.']]);
+    expect(lobby.messages.map((m) => [m.author, m.text])).toEqual([
+      ['Quillmere', 'Lobby created. Choose a deck and ready up.'],
+    ]);
     expect(lobby.players).toHaveLength(1);
     expect(lobby.players[0]).toMatchObject({
       userId: alice.id,
@@ -65,7 +67,9 @@ describe.each(MODES)('lobby rules (%s)', (mode) => {
       commander: null,
     });
     const alicePlatform = await world.as('alice');
-    await expect(alicePlatform.createLobby(alice, { ...SETTINGS, name: '   ' })).rejects.toThrow('Lobby name is required.');
+    await expect(alicePlatform.createLobby(alice, { ...SETTINGS, name: '   ' })).rejects.toThrow(
+      'Lobby name is required.',
+    );
   });
 
   it('lists public waiting lobbies and finds a lobby by a code typed loosely', async () => {
@@ -112,13 +116,23 @@ describe.each(MODES)('lobby rules (%s)', (mode) => {
     const { lobby } = await hosted();
     const carol = await world.as('carol');
     await expect(carol.lobbyAction(lobby.id, 'deck', { deck: DECK })).rejects.toThrow('You are not in this lobby.');
-    await expect(carol.lobbyAction(lobby.id, 'ready', { ready: true })).rejects.toThrow('Choose a deck before becoming ready.');
+    await expect(carol.lobbyAction(lobby.id, 'ready', { ready: true })).rejects.toThrow(
+      'Choose a deck before becoming ready.',
+    );
     const alice = await world.as('alice');
-    await expect(alice.lobbyAction(lobby.id, 'ready', { ready: true })).rejects.toThrow('Choose a deck before becoming ready.');
+    await expect(alice.lobbyAction(lobby.id, 'ready', { ready: true })).rejects.toThrow(
+      'Choose a deck before becoming ready.',
+    );
     await alice.lobbyAction(lobby.id, 'deck', { deck: DECK });
     expect((await alice.lobbyAction(lobby.id, 'ready', { ready: true })).players[0].ready).toBe(true);
     const seat = (await alice.lobbyAction(lobby.id, 'deck', { deck: { ...DECK, name: 'Elves II' } })).players[0];
-    expect(seat).toMatchObject({ deckId: 'deck-1', deckName: 'Elves II', commander: DECK.commander, cards: DECK.cards, ready: false });
+    expect(seat).toMatchObject({
+      deckId: 'deck-1',
+      deckName: 'Elves II',
+      commander: DECK.commander,
+      cards: DECK.cards,
+      ready: false,
+    });
   });
 
   it('posts trimmed messages and ignores blank ones', async () => {
@@ -136,12 +150,23 @@ describe.each(MODES)('lobby rules (%s)', (mode) => {
     const { lobby } = await hosted();
     const bob = await world.as('bob');
     await bob.joinLobby(lobby.id, {} as never, '');
-    await expect(bob.lobbyAction(lobby.id, 'settings', { patch: { bracket: 5 } })).rejects.toThrow('Only the host can change lobby settings.');
-    await expect(bob.lobbyAction(lobby.id, 'kick', { playerId: lobby.players[0].id })).rejects.toThrow('Only the host can remove players.');
+    await expect(bob.lobbyAction(lobby.id, 'settings', { patch: { bracket: 5 } })).rejects.toThrow(
+      'Only the host can change lobby settings.',
+    );
+    await expect(bob.lobbyAction(lobby.id, 'kick', { playerId: lobby.players[0].id })).rejects.toThrow(
+      'Only the host can remove players.',
+    );
     await expect(bob.lobbyAction(lobby.id, 'start')).rejects.toThrow('Only the host can start the game.');
     const alice = await world.as('alice');
-    const changed = await alice.lobbyAction(lobby.id, 'settings', { patch: { bracket: 5, privacy: 'private', name: 'Renamed' } });
-    expect(changed).toMatchObject({ bracket: 5, privacy: 'private', name: 'Renamed', tags: ['Commander', 'Bracket 2', 'Open'] });
+    const changed = await alice.lobbyAction(lobby.id, 'settings', {
+      patch: { bracket: 5, privacy: 'private', name: 'Renamed' },
+    });
+    expect(changed).toMatchObject({
+      bracket: 5,
+      privacy: 'private',
+      name: 'Renamed',
+      tags: ['Commander', 'Bracket 2', 'Open'],
+    });
     const kickHost = await alice.lobbyAction(lobby.id, 'kick', { playerId: lobby.players[0].id });
     expect(kickHost.players).toHaveLength(2);
     const kicked = await alice.lobbyAction(lobby.id, 'kick', { playerId: kickHost.players[1].id });
@@ -155,7 +180,9 @@ describe.each(MODES)('lobby rules (%s)', (mode) => {
     await alice.lobbyAction(lobby.id, 'ready', { ready: true });
     await alice.lobbyAction(lobby.id, 'add-bot');
     await alice.lobbyAction(lobby.id, 'add-bot');
-    await expect(alice.lobbyAction(lobby.id, 'start')).rejects.toThrow('Fill every seat and make sure every player is ready.');
+    await expect(alice.lobbyAction(lobby.id, 'start')).rejects.toThrow(
+      'Fill every seat and make sure every player is ready.',
+    );
     const bob = await world.as('bob');
     await bob.joinLobby(lobby.id, {} as never);
     await expect((await world.as('alice')).lobbyAction(lobby.id, 'start')).rejects.toThrow(
@@ -180,7 +207,9 @@ describe.each(MODES)('lobby rules (%s)', (mode) => {
     expect(await alice.getLobby(lobby.id)).toBeNull();
     const error = await alice.lobbyAction(lobby.id, 'add-bot').catch((e: unknown) => e);
     expect(error).toBeInstanceOf(TableClosedError);
-    expect((error as Error).message).toBe('This table is closed. Tables close after 5 minutes without player activity.');
+    expect((error as Error).message).toBe(
+      'This table is closed. Tables close after 5 minutes without player activity.',
+    );
   });
 
   it.each([
@@ -188,14 +217,21 @@ describe.each(MODES)('lobby rules (%s)', (mode) => {
     { action: 'settings', fields: { patch: { maxPlayers: 'many' } }, field: 'patch.maxPlayers' },
     { action: 'deck', fields: { deck: { ...DECK, name: { text: 'x' } } }, field: 'deck.name' },
     { action: 'deck', fields: { deck: { ...DECK, commander: ['Ezuri'] } }, field: 'deck.commander' },
-  ])('refuses a $action action whose $field is of the wrong kind and keeps the lobby', async ({ action, fields, field }) => {
-    const { alice, lobby } = await hosted();
-    const host = await world.as('alice');
-    await expect(host.lobbyAction(lobby.id, action, { hostId: alice.id, userId: alice.id, ...fields })).rejects.toThrow(
-      `Lobby field "${field}" is not valid.`,
-    );
-    expect(await host.getLobby(lobby.id)).toMatchObject({ name: 'Friday table', maxPlayers: 2, players: [{ deckName: null, commander: null }] });
-  });
+  ])(
+    'refuses a $action action whose $field is of the wrong kind and keeps the lobby',
+    async ({ action, fields, field }) => {
+      const { alice, lobby } = await hosted();
+      const host = await world.as('alice');
+      await expect(
+        host.lobbyAction(lobby.id, action, { hostId: alice.id, userId: alice.id, ...fields }),
+      ).rejects.toThrow(`Lobby field "${field}" is not valid.`);
+      expect(await host.getLobby(lobby.id)).toMatchObject({
+        name: 'Friday table',
+        maxPlayers: 2,
+        players: [{ deckName: null, commander: null }],
+      });
+    },
+  );
 });
 
 describe('local lobbies', () => {
@@ -211,7 +247,9 @@ describe('local lobbies', () => {
   it('acts as the signed-in user, whoever the arguments name', async () => {
     const { platform, alice, bob, lobby } = await local();
     await platform.signIn('bob', 'password1');
-    await expect(platform.lobbyAction(lobby.id, 'start', { hostId: alice.id })).rejects.toThrow('Only the host can start the game.');
+    await expect(platform.lobbyAction(lobby.id, 'start', { hostId: alice.id })).rejects.toThrow(
+      'Only the host can start the game.',
+    );
     const joined = await platform.joinLobby(lobby.id, alice);
     expect(joined.players.map((s) => s.userId)).toEqual([alice.id, bob.id]);
     await platform.leaveLobby(lobby.id, alice.id);
@@ -232,7 +270,9 @@ describe('local lobbies', () => {
     advance(1_000);
     expect((await platform.lobbyAction(lobby.id, 'message', { text: ' ' })).lastActivityAt).toBe(now());
     advance(1_000);
-    expect((await platform.lobbyAction(lobby.id, 'kick', { playerId: lobby.players[0].id })).lastActivityAt).toBe(now());
+    expect((await platform.lobbyAction(lobby.id, 'kick', { playerId: lobby.players[0].id })).lastActivityAt).toBe(
+      now(),
+    );
     advance(1_000);
     await platform.touchLobby(lobby.id);
     expect((await platform.getLobby(lobby.id))!.lastActivityAt).toBe(now());
@@ -299,9 +339,29 @@ describe('bots', () => {
   });
 
   it.each([
-    { commander: 'Muldrotha, the Gravetide', lands: [['Island', 33], ['Swamp', 33], ['Forest', 33]] },
-    { commander: 'Isshin, Two Heavens as One', lands: [['Plains', 33], ['Swamp', 33], ['Mountain', 33]] },
-    { commander: 'Lathril, Blade of the Elves', lands: [['Swamp', 50], ['Forest', 49]] },
+    {
+      commander: 'Muldrotha, the Gravetide',
+      lands: [
+        ['Island', 33],
+        ['Swamp', 33],
+        ['Forest', 33],
+      ],
+    },
+    {
+      commander: 'Isshin, Two Heavens as One',
+      lands: [
+        ['Plains', 33],
+        ['Swamp', 33],
+        ['Mountain', 33],
+      ],
+    },
+    {
+      commander: 'Lathril, Blade of the Elves',
+      lands: [
+        ['Swamp', 50],
+        ['Forest', 49],
+      ],
+    },
     { commander: "Atraxa, Praetors' Voice", lands: [['Wastes', 99]] },
     { commander: 'Sol Ring', lands: [['Wastes', 99]] },
   ])('botLibrary of $commander', ({ commander, lands }) => {

@@ -127,7 +127,12 @@ export function newLobby(user: UserProfile, given: LobbySettings, ctx: LobbyCont
     status: 'waiting',
     players: [],
     messages: [
-      { id: newId(ctx, 'message'), author: 'Quillmere', text: 'Lobby created. Choose a deck and ready up.', createdAt: ctx.now },
+      {
+        id: newId(ctx, 'message'),
+        author: 'Quillmere',
+        text: 'Lobby created. Choose a deck and ready up.',
+        createdAt: ctx.now,
+      },
     ],
     createdAt: ctx.now,
   };

@@ -67,7 +67,9 @@ export function getLobbyLocal(env: PlatformEnvironment, lobbyId: string): Lobby 
 }
 
 export function findLobbyByCodeLocal(env: PlatformEnvironment, code: string): Lobby {
-  const wanted = String(code ?? '').trim().toUpperCase();
+  const wanted = String(code ?? '')
+    .trim()
+    .toUpperCase();
   const lobby = readPlatformDocument(env).lobbies.find((l) => l.code === wanted);
   if (!lobby) throw new Error('Lobby code not found.');
   return copyJson(lobby);

@@ -11,7 +11,11 @@ describe('shellInterface', () => {
     { name: 'missing', scope: {}, found: false },
     { name: 'not an object', scope: { __QUILLMERE__: 'x' }, found: false },
     { name: 'without a label', scope: { __QUILLMERE__: { invoke: () => Promise.resolve() } }, found: false },
-    { name: 'complete', scope: { __QUILLMERE__: { invoke: () => Promise.resolve(), windowLabel: 'main' } }, found: true },
+    {
+      name: 'complete',
+      scope: { __QUILLMERE__: { invoke: () => Promise.resolve(), windowLabel: 'main' } },
+      found: true,
+    },
   ])('$name', ({ scope, found }) => {
     expect(shellInterface(scope) !== undefined).toBe(found);
   });

@@ -59,7 +59,7 @@ describe('online sign-in', () => {
     expect(device.storage.getItem(SESSION_KEY)).toBeNull();
   });
 
-  it('passes the services\' refusal on', async () => {
+  it("passes the services' refusal on", async () => {
     await expect(platform.signIn('nobody', 'password1')).rejects.toThrow('Email/username or password is incorrect.');
   });
 
@@ -79,8 +79,19 @@ describe('online account changes', () => {
     services.script('POST /profile', 500, { error: 'Profile rejected.' });
     await expect(platform.saveProfile(user.id, { displayName: 'New name' })).rejects.toThrow('Profile rejected.');
     expect(platform.currentUser()?.displayName).toBe('Ann Lee');
-    const saved = await platform.saveProfile(user.id, { displayName: ' New name ', accentColor: 'bad', bio: ' hi ', theme: 'light' });
-    expect(last().body).toEqual({ displayName: 'New name', avatarImage: null, accentColor: '#62e6bb', bio: 'hi', theme: 'light' });
+    const saved = await platform.saveProfile(user.id, {
+      displayName: ' New name ',
+      accentColor: 'bad',
+      bio: ' hi ',
+      theme: 'light',
+    });
+    expect(last().body).toEqual({
+      displayName: 'New name',
+      avatarImage: null,
+      accentColor: '#62e6bb',
+      bio: 'hi',
+      theme: 'light',
+    });
     expect(saved).toMatchObject({ displayName: 'New name', avatar: 'NE', theme: 'light' });
     expect(platform.currentUser()?.displayName).toBe('New name');
   });
@@ -129,11 +140,28 @@ describe('online lobbies and games', () => {
   it('sends the lobby settings and keeps an invite that only the services know about', async () => {
     const user = await register();
     const lobby = await platform.createLobby(user, {
-      name: 'T', format: 'Commander', privacy: 'public', maxPlayers: 4, spectatorsAllowed: false,
-      startingLife: 40, password: '', description: '', bracket: 3, engine: 'forge',
+      name: 'T',
+      format: 'Commander',
+      privacy: 'public',
+      maxPlayers: 4,
+      spectatorsAllowed: false,
+      startingLife: 40,
+      password: '',
+      description: '',
+      bracket: 3,
+      engine: 'forge',
     });
     expect(Object.keys(last().body as object)).toEqual([
-      'name', 'format', 'privacy', 'maxPlayers', 'spectatorsAllowed', 'startingLife', 'password', 'description', 'bracket', 'engine',
+      'name',
+      'format',
+      'privacy',
+      'maxPlayers',
+      'spectatorsAllowed',
+      'startingLife',
+      'password',
+      'description',
+      'bracket',
+      'engine',
     ]);
     await platform.inviteToLobby(lobby.id, user.id, 'user-friend');
     expect(loadPlatformData(device.env).invites).toHaveLength(1);

@@ -41,7 +41,11 @@ export interface Platform {
 
   decksOf(userId: string): Promise<Deck[]>;
   createDeck(ownerId: string, name: string, commander: string, list: string): Promise<Deck>;
-  updateDeck(deckId: string, ownerId: string, change: { name: string; commander: string; cards: DeckEntry[] }): Promise<Deck>;
+  updateDeck(
+    deckId: string,
+    ownerId: string,
+    change: { name: string; commander: string; cards: DeckEntry[] },
+  ): Promise<Deck>;
   deleteDeck(deckId: string, ownerId: string): Promise<void>;
 
   listPublicLobbies(): Promise<Lobby[]>;

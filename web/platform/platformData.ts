@@ -1,4 +1,13 @@
-import { readDeck, readFriendship, readLobby, readLobbyInvite, readRecords, readUserAccount, readUserProfile, type ReadNote } from './readers';
+import {
+  readDeck,
+  readFriendship,
+  readLobby,
+  readLobbyInvite,
+  readRecords,
+  readUserAccount,
+  readUserProfile,
+  type ReadNote,
+} from './readers';
 import type { Lobby, PlatformData } from './records';
 import {
   localTableKey,
@@ -130,7 +139,8 @@ const readRecordSet = new WeakSet<object>();
 function salvageDocument(record: Record<string, unknown>): Salvaged<PlatformData> {
   const note: ReadNote = { damaged: false };
   const value = {} as Record<ListName, readonly object[]>;
-  for (const list of LISTS) value[list] = Object.freeze(readRecords(record[list], READERS[list], note).map(trustRecord));
+  for (const list of LISTS)
+    value[list] = Object.freeze(readRecords(record[list], READERS[list], note).map(trustRecord));
   return { value: value as unknown as PlatformData, damaged: note.damaged };
 }
 

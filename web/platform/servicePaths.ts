@@ -38,29 +38,35 @@ export interface MatchStart {
  * unknown where they carry records: the platform operations read them before anything else does.
  */
 export function servicePaths(request: ServiceRequest) {
-  const post = (path: string, value: unknown, timeoutMs?: number) => postJson(request, path, value, undefined, timeoutMs);
+  const post = (path: string, value: unknown, timeoutMs?: number) =>
+    postJson(request, path, value, undefined, timeoutMs);
   return {
     register: (body: { email: string; username: string; displayName: string; password: string }) =>
       post('/register', body) as Promise<SignInAnswer>,
-    login: (body: { identity: string; password: string; code: string }) => post('/login', body) as Promise<SignInAnswer>,
+    login: (body: { identity: string; password: string; code: string }) =>
+      post('/login', body) as Promise<SignInAnswer>,
     me: () => request('/me') as Promise<UserAnswer>,
-    saveProfile: (body: { displayName: string; avatarImage: string | null; accentColor: string; bio: string; theme: string }) =>
-      post('/profile', body),
+    saveProfile: (body: {
+      displayName: string;
+      avatarImage: string | null;
+      accentColor: string;
+      bio: string;
+      theme: string;
+    }) => post('/profile', body),
     changeEmail: (body: { email: string; password: string }) => post('/account/email', body) as Promise<UserAnswer>,
     changePassword: (body: { currentPassword: string; newPassword: string }) => post('/account/password', body),
     setupTwoFactor: (body: { password: string }) => post('/account/2fa/setup', body) as Promise<{ secret?: string }>,
     enableTwoFactor: (body: { password: string; secret: string; code: string }) =>
       post('/account/2fa/enable', body) as Promise<UserAnswer>,
-    disableTwoFactor: (body: { password: string; code: string }) => post('/account/2fa/disable', body) as Promise<UserAnswer>,
+    disableTwoFactor: (body: { password: string; code: string }) =>
+      post('/account/2fa/disable', body) as Promise<UserAnswer>,
     requestPasswordReset: (email: string) => post('/password-reset/request', { email: email.trim() }),
     confirmPasswordReset: (email: string, code: string, newPassword: string) =>
       post('/password-reset/confirm', { email: email.trim(), code, newPassword }),
     listLobbies: () => request('/lobbies') as Promise<unknown>,
-    createLobby: (settings: LobbySettings) =>
-      post('/lobbies', settingsBody(settings)) as Promise<unknown>,
+    createLobby: (settings: LobbySettings) => post('/lobbies', settingsBody(settings)) as Promise<unknown>,
     getLobby: (lobbyId: string) => request(`/lobbies/${seg(lobbyId)}`) as Promise<unknown>,
-    lobbyByCode: (code: string) =>
-      request(`/lobbies/code/${seg(code.trim().toUpperCase())}`) as Promise<unknown>,
+    lobbyByCode: (code: string) => request(`/lobbies/code/${seg(code.trim().toUpperCase())}`) as Promise<unknown>,
     lobbyAction: (lobbyId: string, action: string, fields: Record<string, unknown> = {}) =>
       post(
         `/lobbies/${seg(lobbyId)}/actions`,

@@ -44,7 +44,10 @@ describe('serviceRequest headers', () => {
 
   it('lets the caller replace a header', async () => {
     const { sent, fetch } = answering(200, '{}');
-    await client(fetch, 'tok')('/me', { body: '{}', headers: { 'content-type': 'text/plain', authorization: 'Other' } });
+    await client(fetch, 'tok')('/me', {
+      body: '{}',
+      headers: { 'content-type': 'text/plain', authorization: 'Other' },
+    });
     const headers = new Headers(sent[0].init.headers);
     expect(headers.get('Content-Type')).toBe('text/plain');
     expect(headers.get('Authorization')).toBe('Other');
@@ -53,14 +56,50 @@ describe('serviceRequest headers', () => {
 
 describe('serviceRequest answers', () => {
   it.each([
-    { name: '410 closed with text', status: 410, body: '{"code":"TABLE_CLOSED","error":"Host left."}', closed: true, text: 'Host left.' },
-    { name: '410 closed without text', status: 410, body: '{"code":"TABLE_CLOSED"}', closed: true, text: TABLE_CLOSED_TEXT },
-    { name: '410 with another code', status: 410, body: '{"code":"GONE"}', closed: false, text: 'Quillmere service error (410).' },
-    { name: '410 with another code and text', status: 410, body: '{"error":"Gone away."}', closed: false, text: 'Gone away.' },
-    { name: '500 with an HTML body', status: 500, body: '<html>oops</html>', closed: false, text: 'Quillmere service error (500).' },
+    {
+      name: '410 closed with text',
+      status: 410,
+      body: '{"code":"TABLE_CLOSED","error":"Host left."}',
+      closed: true,
+      text: 'Host left.',
+    },
+    {
+      name: '410 closed without text',
+      status: 410,
+      body: '{"code":"TABLE_CLOSED"}',
+      closed: true,
+      text: TABLE_CLOSED_TEXT,
+    },
+    {
+      name: '410 with another code',
+      status: 410,
+      body: '{"code":"GONE"}',
+      closed: false,
+      text: 'Quillmere service error (410).',
+    },
+    {
+      name: '410 with another code and text',
+      status: 410,
+      body: '{"error":"Gone away."}',
+      closed: false,
+      text: 'Gone away.',
+    },
+    {
+      name: '500 with an HTML body',
+      status: 500,
+      body: '<html>oops</html>',
+      closed: false,
+      text: 'Quillmere service error (500).',
+    },
     { name: '400 with an error text', status: 400, body: '{"error":"Bad name."}', closed: false, text: 'Bad name.' },
     { name: '403 with an empty body', status: 403, body: '', closed: false, text: 'Quillmere service error (403).' },
-    { name: '404 with a non-text error', status: 404, body: '{"error":{"x":1}}', closed: false, text: 'Quillmere service error (404).' },
+    {
+      name: '404 with a non-text error',
+      status: 404,
+      body: '{"error":{"x":1}}',
+      closed: false,
+      text: 'Quillmere service error (404).',
+    },
   ])('$name', async ({ status, body, closed, text }) => {
     const { fetch } = answering(status, body);
     const failure = await client(fetch)('/lobbies/x').catch((e: unknown) => e);
@@ -167,10 +206,16 @@ describe('paths', () => {
     { call: (p: ReturnType<typeof servicePaths>) => p.lobbyAction(ID, 'leave'), url: `/lobbies/${ENC}/actions` },
     { call: (p: ReturnType<typeof servicePaths>) => p.lobbyByCode('  ab12cd '), url: '/lobbies/code/AB12CD' },
     { call: (p: ReturnType<typeof servicePaths>) => p.gameActionsAfter(ID, 7), url: `/games/${ENC}/actions?after=7` },
-    { call: (p: ReturnType<typeof servicePaths>) => p.postGameAction(ID, { action: {}, clientActionId: 'c' }), url: `/games/${ENC}/actions` },
+    {
+      call: (p: ReturnType<typeof servicePaths>) => p.postGameAction(ID, { action: {}, clientActionId: 'c' }),
+      url: `/games/${ENC}/actions`,
+    },
     { call: (p: ReturnType<typeof servicePaths>) => p.forgeView(ID), url: `/games/${ENC}/forge` },
     { call: (p: ReturnType<typeof servicePaths>) => p.publicUser(ID), url: `/users/${ENC}` },
-    { call: (p: ReturnType<typeof servicePaths>) => p.startDraftMatch(ID, `${ID}-r1`), url: `/cubes/${ENC}/matches/${ENC}-r1` },
+    {
+      call: (p: ReturnType<typeof servicePaths>) => p.startDraftMatch(ID, `${ID}-r1`),
+      url: `/cubes/${ENC}/matches/${ENC}-r1`,
+    },
   ])('$url', async ({ call, url }) => {
     const { sent, fetch } = answering(200, '{}');
     await call(servicePaths(client(fetch)));

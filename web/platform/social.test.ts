@@ -19,15 +19,26 @@ describe('invites', () => {
   it('invites a friend once and lists it with its lobby and sender', async () => {
     const { platform, ann, bob, advance, now } = await people();
     const lobby = await platform.createLobby(ann, {
-      name: 'T', format: 'Modern', privacy: 'private', maxPlayers: 2, spectatorsAllowed: false,
-      startingLife: 20, password: '', description: '', bracket: 1,
+      name: 'T',
+      format: 'Modern',
+      privacy: 'private',
+      maxPlayers: 2,
+      spectatorsAllowed: false,
+      startingLife: 20,
+      password: '',
+      description: '',
+      bracket: 1,
     });
     advance(500);
     await platform.inviteToLobby(lobby.id, ann.id, bob.id);
     await platform.inviteToLobby(lobby.id, ann.id, bob.id);
     const invites = await platform.pendingInvites(bob.id);
     expect(invites).toHaveLength(1);
-    expect(invites[0]).toMatchObject({ invite: { lobbyId: lobby.id, fromId: ann.id, toId: bob.id }, lobby: { id: lobby.id }, from: { id: ann.id } });
+    expect(invites[0]).toMatchObject({
+      invite: { lobbyId: lobby.id, fromId: ann.id, toId: bob.id },
+      lobby: { id: lobby.id },
+      from: { id: ann.id },
+    });
     expect(invites[0].from).not.toHaveProperty('passwordHash');
     expect((await platform.getLobby(lobby.id))!.lastActivityAt).toBe(now());
     expect(await platform.pendingInvites(ann.id)).toEqual([]);
@@ -57,7 +68,12 @@ describe('friends', () => {
   });
 
   it.each([
-    { name: 'directory first, at most 8', query: '  BOB ', own: 'user-x', ids: [0, 1, 2, 3, 4, 5, 6, 7].map((i) => `user-d${i}`) },
+    {
+      name: 'directory first, at most 8',
+      query: '  BOB ',
+      own: 'user-x',
+      ids: [0, 1, 2, 3, 4, 5, 6, 7].map((i) => `user-d${i}`),
+    },
     { name: 'an account', query: 'ann', own: 'user-x', ids: ['ann'] },
     { name: 'never the searcher', query: 'ann', own: 'ann', ids: [] },
     { name: 'nothing for a blank query', query: '   ', own: 'user-x', ids: [] },

@@ -8,10 +8,7 @@ import type { Friendship, Lobby, LobbyInvite, PlatformData, UserProfile } from '
 const SEARCH_LIMIT = 8;
 
 /** Everybody the store knows: the directory, then the accounts without their secrets. */
-const knownPeople = (data: PlatformData): UserProfile[] => [
-  ...data.directory,
-  ...data.accounts.map(withoutSecrets),
-];
+const knownPeople = (data: PlatformData): UserProfile[] => [...data.directory, ...data.accounts.map(withoutSecrets)];
 
 export interface PendingInvite {
   invite: LobbyInvite;
@@ -52,7 +49,10 @@ export function pendingInvites(env: PlatformEnvironment, userId: string): Pendin
 }
 
 /** Accepted friends of a user and the requests addressed to them. */
-export function friendsOf(env: PlatformEnvironment, userId: string): { friends: UserProfile[]; requests: FriendRequest[] } {
+export function friendsOf(
+  env: PlatformEnvironment,
+  userId: string,
+): { friends: UserProfile[]; requests: FriendRequest[] } {
   const data = loadPlatformData(env);
   const people = knownPeople(data);
   const person = (id: string) => people.find((p) => p.id === id);
@@ -72,10 +72,18 @@ export function friendsOf(env: PlatformEnvironment, userId: string): { friends: 
 
 /** People whose user name contains the query, never the searcher; at most eight. */
 export function searchPeople(env: PlatformEnvironment, query: string, ownId: string): UserProfile[] {
-  const wanted = String(query ?? '').trim().toLowerCase();
+  const wanted = String(query ?? '')
+    .trim()
+    .toLowerCase();
   if (wanted === '') return [];
   return knownPeople(loadPlatformData(env))
-    .filter((p) => p.id !== ownId && String(p.username ?? '').toLowerCase().includes(wanted))
+    .filter(
+      (p) =>
+        p.id !== ownId &&
+        String(p.username ?? '')
+          .toLowerCase()
+          .includes(wanted),
+    )
     .slice(0, SEARCH_LIMIT)
     .map((p) => structuredClone(p));
 }

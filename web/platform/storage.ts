@@ -104,7 +104,11 @@ function salvageText<T>(text: string, salvage: (record: Record<string, unknown>)
  * Tells a salvage what it would make of a text that was just written, so the next read of it needs
  * no parse. Only for a value that reading the text again gives exactly, undamaged.
  */
-export function rememberSalvaged<T>(salvage: (record: Record<string, unknown>) => Salvaged<T>, text: string, value: T): void {
+export function rememberSalvaged<T>(
+  salvage: (record: Record<string, unknown>) => Salvaged<T>,
+  text: string,
+  value: T,
+): void {
   lastSalvaged.set(salvage, { text, kept: { value, damaged: false } });
 }
 
@@ -115,7 +119,8 @@ export function copyJson<T>(value: T): T {
   const out: Record<string, unknown> = Object.getPrototypeOf(value) === null ? Object.create(null) : {};
   for (const key of Object.keys(value)) {
     const item = (value as Record<string, unknown>)[key];
-    if (key === '__proto__') Object.defineProperty(out, key, { value: copyJson(item), enumerable: true, writable: true, configurable: true });
+    if (key === '__proto__')
+      Object.defineProperty(out, key, { value: copyJson(item), enumerable: true, writable: true, configurable: true });
     else out[key] = copyJson(item);
   }
   return out as T;
@@ -163,11 +168,7 @@ function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, tex
     keeping.reportUnkeptDamage?.();
   };
   if (!keeping.backups) lost();
-  else
-    keeping.backups.keep(key, text).then(
-      () => void (entry.state = 'kept'),
-      lost,
-    );
+  else keeping.backups.keep(key, text).then(() => void (entry.state = 'kept'), lost);
   return false;
 }
 

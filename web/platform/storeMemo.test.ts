@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { loadPlatformData, readPlatformDocument } from './platformData';
-import { readDeck, readFriendship, readLobby, readLobbyInvite, readRecords, readUserAccount, readUserProfile } from './readers';
+import {
+  readDeck,
+  readFriendship,
+  readLobby,
+  readLobbyInvite,
+  readRecords,
+  readUserAccount,
+  readUserProfile,
+} from './readers';
 import { PLATFORM_KEY } from './storage';
 import { playground } from './testing/playground';
 

@@ -31,24 +31,29 @@ function flakyScreen(when: 'render' | 'effect') {
 }
 
 describe('ScreenBoundary', () => {
-  it.each(['render', 'effect'] as const)('replaces a screen that fails in %s with the notice and logs the error', (when) => {
-    const { Screen } = flakyScreen(when);
-    const onBack = vi.fn();
-    render(
-      <main>
-        <ScreenBoundary screen="decks" title="Decks" back={{ label: 'Back to home', onBack }}>
-          <Screen />
-        </ScreenBoundary>
-      </main>,
-    );
-    const panel = screen.getByRole('region', { name: 'This screen could not be shown.' });
-    expect(panel.querySelector('.screen-fault__kicker')?.textContent).toBe('Decks');
-    expect(screen.getByRole('alert').textContent).toBe('Something went wrong while drawing it. Reload the screen to try again.');
-    expect(consoleError).toHaveBeenCalledWith('The decks screen could not be shown.', fault, expect.any(String));
+  it.each(['render', 'effect'] as const)(
+    'replaces a screen that fails in %s with the notice and logs the error',
+    (when) => {
+      const { Screen } = flakyScreen(when);
+      const onBack = vi.fn();
+      render(
+        <main>
+          <ScreenBoundary screen="decks" title="Decks" back={{ label: 'Back to home', onBack }}>
+            <Screen />
+          </ScreenBoundary>
+        </main>,
+      );
+      const panel = screen.getByRole('region', { name: 'This screen could not be shown.' });
+      expect(panel.querySelector('.screen-fault__kicker')?.textContent).toBe('Decks');
+      expect(screen.getByRole('alert').textContent).toBe(
+        'Something went wrong while drawing it. Reload the screen to try again.',
+      );
+      expect(consoleError).toHaveBeenCalledWith('The decks screen could not be shown.', fault, expect.any(String));
 
-    fireEvent.click(screen.getByRole('button', { name: 'Back to home' }));
-    expect(onBack).toHaveBeenCalledTimes(1);
-  });
+      fireEvent.click(screen.getByRole('button', { name: 'Back to home' }));
+      expect(onBack).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it('reloads by mounting the screen afresh, and shows the notice again while it still fails', () => {
     const { failing, Screen } = flakyScreen('render');

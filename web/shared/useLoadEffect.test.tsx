@@ -35,7 +35,9 @@ describe('useLoadEffect', () => {
       requests.set(key, request);
       return request.promise;
     };
-    const { result, rerender, unmount } = renderHook(({ key }) => useLoadEffect(() => load(key), [key]), { initialProps: { key: 'a' } });
+    const { result, rerender, unmount } = renderHook(({ key }) => useLoadEffect(() => load(key), [key]), {
+      initialProps: { key: 'a' },
+    });
     expect(result.current).toMatchObject({ value: undefined, error: undefined, loading: true });
 
     rerender({ key: 'b' });
@@ -53,9 +55,19 @@ describe('useLoadEffect', () => {
   });
 
   it.each<{ name: string; options: LoadOptions<string>; value: string | undefined; logged: boolean }>([
-    { name: 'keeps the last answer and writes the failure to the console', options: { what: 'the list' }, value: 'first', logged: true },
+    {
+      name: 'keeps the last answer and writes the failure to the console',
+      options: { what: 'the list' },
+      value: 'first',
+      logged: true,
+    },
     { name: 'shows the fallback', options: { fallback: 'none' }, value: 'none', logged: true },
-    { name: 'leaves the failure to a caller that shows it', options: { showsError: true }, value: 'first', logged: false },
+    {
+      name: 'leaves the failure to a caller that shows it',
+      options: { showsError: true },
+      value: 'first',
+      logged: false,
+    },
   ])('a failure $name', async ({ options, value, logged }) => {
     const answers = [() => Promise.resolve('first'), () => Promise.reject(new Error('offline'))];
     const { result } = renderHook(() => useLoadEffect(() => answers.shift()!(), [], options));
@@ -82,9 +94,13 @@ describe('useLoadEffect', () => {
   });
 
   it('with reset, a new key shows no value until its own answer; nothing to ask settles at once', async () => {
-    const { result, rerender } = renderHook(({ key }) => useLoadEffect(() => (key === '' ? undefined : Promise.resolve(`card ${key}`)), [key], { reset: true }), {
-      initialProps: { key: 'a' },
-    });
+    const { result, rerender } = renderHook(
+      ({ key }) =>
+        useLoadEffect(() => (key === '' ? undefined : Promise.resolve(`card ${key}`)), [key], { reset: true }),
+      {
+        initialProps: { key: 'a' },
+      },
+    );
     await settle();
     expect(result.current.value).toBe('card a');
     rerender({ key: 'b' });

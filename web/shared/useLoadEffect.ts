@@ -34,7 +34,8 @@ interface Answer<T> {
   error: Error | undefined;
 }
 
-const sameDeps = (a: DependencyList, b: DependencyList) => a.length === b.length && a.every((item, index) => Object.is(item, b[index]));
+const sameDeps = (a: DependencyList, b: DependencyList) =>
+  a.length === b.length && a.every((item, index) => Object.is(item, b[index]));
 
 const asError = (failure: unknown) => (failure instanceof Error ? failure : new Error(String(failure)));
 
@@ -49,7 +50,11 @@ export function reportLoadFailure(what: string | undefined, failure: unknown): v
  * ask now". An answer to an older key or reload, or one that arrives after the component is gone,
  * is dropped.
  */
-export function useLoadEffect<T>(load: () => Promise<T> | undefined, deps: DependencyList, options: LoadOptions<T> = {}): Loaded<T> {
+export function useLoadEffect<T>(
+  load: () => Promise<T> | undefined,
+  deps: DependencyList,
+  options: LoadOptions<T> = {},
+): Loaded<T> {
   const { after, every, reset = false, showsError = false, what } = options;
   const hasFallback = 'fallback' in options;
   const fallback = options.fallback;
@@ -61,7 +66,8 @@ export function useLoadEffect<T>(load: () => Promise<T> | undefined, deps: Depen
     let running = false;
     let timer: ReturnType<typeof setTimeout> | undefined;
     // The last value this key may keep: with `reset`, one of another key is not.
-    const lastOf = (current: Answer<T> | null) => (reset && (current === null || !sameDeps(current.deps, deps)) ? undefined : current?.value);
+    const lastOf = (current: Answer<T> | null) =>
+      reset && (current === null || !sameDeps(current.deps, deps)) ? undefined : current?.value;
     const settle = (change: (last: T | undefined) => Pick<Answer<T>, 'value' | 'error'>) =>
       setAnswer((current) => ({ deps, round, ...change(lastOf(current)) }));
     const ask = () => {

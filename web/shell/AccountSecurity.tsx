@@ -7,7 +7,13 @@ import { TWO_FACTOR_BUTTONS, codeDigits, twoFactorStep } from './profileForm';
 type Message = { text: string; error: boolean } | null;
 
 /** The account security section: sign-in email, password and authenticator codes. */
-export function AccountSecurity({ user, onUserUpdated }: { user: UserProfile; onUserUpdated: (user: UserProfile) => void }) {
+export function AccountSecurity({
+  user,
+  onUserUpdated,
+}: {
+  user: UserProfile;
+  onUserUpdated: (user: UserProfile) => void;
+}) {
   const platform = usePlatform();
   const [email, setEmail] = useState(user.email ?? '');
   const [emailPassword, setEmailPassword] = useState('');
@@ -81,13 +87,29 @@ export function AccountSecurity({ user, onUserUpdated }: { user: UserProfile; on
         <ShieldCheck size={30} aria-hidden="true" />
       </header>
 
-      <SecurityRow icon={<Mail size={18} aria-hidden="true" />} title="Sign-in email" description="Change the address used to access your account.">
+      <SecurityRow
+        icon={<Mail size={18} aria-hidden="true" />}
+        title="Sign-in email"
+        description="Change the address used to access your account."
+      >
         <form className="security-form" onSubmit={updateEmail}>
           <Field label="New email">
-            <input type="email" required autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} />
+            <input
+              type="email"
+              required
+              autoComplete="email"
+              value={email}
+              onChange={(e) => setEmail(e.target.value)}
+            />
           </Field>
           <Field label="Current password">
-            <input type="password" required autoComplete="current-password" value={emailPassword} onChange={(e) => setEmailPassword(e.target.value)} />
+            <input
+              type="password"
+              required
+              autoComplete="current-password"
+              value={emailPassword}
+              onChange={(e) => setEmailPassword(e.target.value)}
+            />
           </Field>
           <button type="submit" className="qm-button qm-button--gold" disabled={busy}>
             Update email
@@ -95,16 +117,40 @@ export function AccountSecurity({ user, onUserUpdated }: { user: UserProfile; on
         </form>
       </SecurityRow>
 
-      <SecurityRow icon={<KeyRound size={18} aria-hidden="true" />} title="Password" description="Use at least 8 characters and keep it unique.">
+      <SecurityRow
+        icon={<KeyRound size={18} aria-hidden="true" />}
+        title="Password"
+        description="Use at least 8 characters and keep it unique."
+      >
         <form className="security-form security-form--three" onSubmit={updatePassword}>
           <Field label="Current password">
-            <input type="password" required autoComplete="current-password" value={currentPassword} onChange={(e) => setCurrentPassword(e.target.value)} />
+            <input
+              type="password"
+              required
+              autoComplete="current-password"
+              value={currentPassword}
+              onChange={(e) => setCurrentPassword(e.target.value)}
+            />
           </Field>
           <Field label="New password">
-            <input type="password" required minLength={8} autoComplete="new-password" value={newPassword} onChange={(e) => setNewPassword(e.target.value)} />
+            <input
+              type="password"
+              required
+              minLength={8}
+              autoComplete="new-password"
+              value={newPassword}
+              onChange={(e) => setNewPassword(e.target.value)}
+            />
           </Field>
           <Field label="Confirm password">
-            <input type="password" required minLength={8} autoComplete="new-password" value={confirmPassword} onChange={(e) => setConfirmPassword(e.target.value)} />
+            <input
+              type="password"
+              required
+              minLength={8}
+              autoComplete="new-password"
+              value={confirmPassword}
+              onChange={(e) => setConfirmPassword(e.target.value)}
+            />
           </Field>
           <button type="submit" className="qm-button qm-button--gold" disabled={busy}>
             Update password
@@ -115,14 +161,26 @@ export function AccountSecurity({ user, onUserUpdated }: { user: UserProfile; on
       <SecurityRow
         icon={<Smartphone size={18} aria-hidden="true" />}
         title="Two-factor authentication"
-        description={enabled ? 'Enabled · Authenticator codes protect new logins.' : 'Not enabled · Add an extra layer to new logins.'}
+        description={
+          enabled
+            ? 'Enabled · Authenticator codes protect new logins.'
+            : 'Not enabled · Add an extra layer to new logins.'
+        }
       >
         {secret !== null && !enabled && (
-          <p className="security-hint">Add this key manually to any TOTP authenticator app, then enter the generated code.</p>
+          <p className="security-hint">
+            Add this key manually to any TOTP authenticator app, then enter the generated code.
+          </p>
         )}
         <form className="security-form" onSubmit={twoFactor}>
           <Field label="Current password">
-            <input type="password" required autoComplete="current-password" value={twoFactorPassword} onChange={(e) => setTwoFactorPassword(e.target.value)} />
+            <input
+              type="password"
+              required
+              autoComplete="current-password"
+              value={twoFactorPassword}
+              onChange={(e) => setTwoFactorPassword(e.target.value)}
+            />
           </Field>
           {secret !== null && !enabled && (
             <div className="security-field">
@@ -164,7 +222,17 @@ export function AccountSecurity({ user, onUserUpdated }: { user: UserProfile; on
   );
 }
 
-function SecurityRow({ icon, title, description, children }: { icon: ReactNode; title: string; description: string; children: ReactNode }) {
+function SecurityRow({
+  icon,
+  title,
+  description,
+  children,
+}: {
+  icon: ReactNode;
+  title: string;
+  description: string;
+  children: ReactNode;
+}) {
   return (
     <details className="security-row">
       <summary className="security-row__summary">

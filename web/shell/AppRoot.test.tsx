@@ -63,7 +63,13 @@ describe('AppRoot', () => {
     await register();
     const nav = screen.getByRole('navigation', { name: 'Quillmere navigation' });
     expect([...nav.querySelectorAll('button')].map((b) => b.textContent)).toEqual([
-      'Home', 'Friends', 'Lobbies', 'Decks', 'Vintage Cube', 'League', 'Profile & Settings',
+      'Home',
+      'Friends',
+      'Lobbies',
+      'Decks',
+      'Vintage Cube',
+      'League',
+      'Profile & Settings',
     ]);
     expect(screen.getByRole('button', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
     fireEvent.click(screen.getByRole('button', { name: 'League' }));

@@ -49,7 +49,9 @@ export function AppScreens() {
   const platform = usePlatform();
   const storage = useShellStorage();
   const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
-  const [game, setGame] = useState<ActiveGame | null>(() => user ? restoreActiveGame(storage, user.id, platform.isOnline) : null);
+  const [game, setGame] = useState<ActiveGame | null>(() =>
+    user ? restoreActiveGame(storage, user.id, platform.isOnline) : null,
+  );
   const [catalogWanted, closeCatalog] = useCatalogOffer(storage);
 
   const theme = themeOf(user);
@@ -62,9 +64,13 @@ export function AppScreens() {
   // Keyed on the ids: a new copy of the same user (every refresh makes one) asks nothing again.
   const userId = user?.id;
   const gameId = game?.gameId;
-  const fresh = useLoadEffect(() => (userId === undefined || gameId !== undefined ? undefined : platform.refreshUser()), [platform, userId, gameId], {
-    what: 'the signed-in user',
-  }).value;
+  const fresh = useLoadEffect(
+    () => (userId === undefined || gameId !== undefined ? undefined : platform.refreshUser()),
+    [platform, userId, gameId],
+    {
+      what: 'the signed-in user',
+    },
+  ).value;
   // Each answer is a new record: taken in once, when it arrives.
   useEffect(() => {
     if (isUser(fresh)) setUser(fresh);
@@ -130,8 +136,14 @@ function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
   const [services] = useState(browserTableServices);
   if (game.engine === 'forge') {
     return (
-      <ForgeTable gameId={game.gameId} seats={game.players} lobbyName={game.lobbyName} mode="commander"
-        leagueEligible={game.leagueEligible} onBack={onEnd} />
+      <ForgeTable
+        gameId={game.gameId}
+        seats={game.players}
+        lobbyName={game.lobbyName}
+        mode="commander"
+        leagueEligible={game.leagueEligible}
+        onBack={onEnd}
+      />
     );
   }
   return (
@@ -141,8 +153,14 @@ function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
       services={services}
       fullscreenButton={<FullscreenButton />}
       renderForgePreview={(preview) => (
-        <ForgeTable gameId={preview.gameId} seats={preview.players} lobbyName={preview.lobbyName} mode="preview"
-          leagueEligible={false} onBack={preview.onBack} />
+        <ForgeTable
+          gameId={preview.gameId}
+          seats={preview.players}
+          lobbyName={preview.lobbyName}
+          mode="preview"
+          leagueEligible={false}
+          onBack={preview.onBack}
+        />
       )}
     />
   );

@@ -202,8 +202,19 @@ function Fields({ form, set }: { form: AuthForm; set: (patch: Partial<AuthForm>)
     case 'register':
       return (
         <>
-          <Field label="Email" type="email" value={form.email} autoComplete="email" onChange={(email) => set({ email })} />
-          <Field label="Username" value={form.username} autoComplete="username" onChange={(username) => set({ username })} />
+          <Field
+            label="Email"
+            type="email"
+            value={form.email}
+            autoComplete="email"
+            onChange={(email) => set({ email })}
+          />
+          <Field
+            label="Username"
+            value={form.username}
+            autoComplete="username"
+            onChange={(username) => set({ username })}
+          />
           <Field
             label="Display name"
             value={form.displayName}

@@ -1,7 +1,14 @@
 import { useId, useState, type FormEvent } from 'react';
 import type { Lobby, UserProfile } from '../platform/records';
 import { BracketField } from './BracketField';
-import { changeCreateForm, DEFAULT_CREATE_FORM, isForgeMode, LOBBY_FORMATS, lobbySettingsOf, type CreateLobbyForm } from './createLobbyForm';
+import {
+  changeCreateForm,
+  DEFAULT_CREATE_FORM,
+  isForgeMode,
+  LOBBY_FORMATS,
+  lobbySettingsOf,
+  type CreateLobbyForm,
+} from './createLobbyForm';
 import { errorText } from './DeckEditor';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
@@ -22,7 +29,10 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState('');
   // Null while the server is asked; a failed question counts as no Forge.
-  const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], { fallback: false, what: 'whether the server runs Forge' });
+  const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], {
+    fallback: false,
+    what: 'whether the server runs Forge',
+  });
   const forgeAvailable = health.loading ? null : health.value === true;
 
   const change = (patch: Partial<CreateLobbyForm>) => setForm((current) => changeCreateForm(current, patch));
@@ -46,7 +56,11 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
       <button type="button" className="text-button" onClick={onCancel}>
         ← Back to lobbies
       </button>
-      <PageHeading kicker="New multiplayer room" title="Create a lobby" text="Choose which rules to use before players join." />
+      <PageHeading
+        kicker="New multiplayer room"
+        title="Create a lobby"
+        text="Choose which rules to use before players join."
+      />
       <form className="panel create-lobby__form" onSubmit={submit}>
         <label className="form-field form-field--wide">
           Lobby name
@@ -64,7 +78,11 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
         {forgeAvailable === true && form.format === 'Commander' && (
           <div className="form-field form-field--wide">
             <label htmlFor={`${formId}-rules-engine`}>Rules engine</label>
-            <select id={`${formId}-rules-engine`} value={form.engine} onChange={(e) => change({ engine: e.target.value === 'tabletop' ? 'tabletop' : 'forge' })}>
+            <select
+              id={`${formId}-rules-engine`}
+              value={form.engine}
+              onChange={(e) => change({ engine: e.target.value === 'tabletop' ? 'tabletop' : 'forge' })}
+            >
               <option value="forge">Forge · League eligible</option>
               <option value="tabletop">Manual tabletop · Unranked</option>
             </select>
@@ -77,14 +95,23 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
         )}
         <div className="form-field">
           <label htmlFor={`${formId}-privacy`}>Privacy</label>
-          <select id={`${formId}-privacy`} value={form.privacy} onChange={(e) => change({ privacy: e.target.value === 'public' ? 'public' : 'private' })}>
+          <select
+            id={`${formId}-privacy`}
+            value={form.privacy}
+            onChange={(e) => change({ privacy: e.target.value === 'public' ? 'public' : 'private' })}
+          >
             <option value="private">Private</option>
             <option value="public">Public</option>
           </select>
         </div>
         <div className="form-field">
           <label htmlFor={`${formId}-max-players`}>Max players</label>
-          <select id={`${formId}-max-players`} value={forge ? 4 : form.maxPlayers} disabled={forge} onChange={(e) => change({ maxPlayers: Number(e.target.value) })}>
+          <select
+            id={`${formId}-max-players`}
+            value={forge ? 4 : form.maxPlayers}
+            disabled={forge}
+            onChange={(e) => change({ maxPlayers: Number(e.target.value) })}
+          >
             {[2, 3, 4].map((count) => (
               <option key={count} value={count}>
                 {count}
@@ -94,7 +121,13 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
         </div>
         <label className="form-field">
           Starting life
-          <input type="number" min={1} value={forge ? 40 : form.startingLife} disabled={forge} onChange={(e) => change({ startingLife: Number(e.target.value) })} />
+          <input
+            type="number"
+            min={1}
+            value={forge ? 40 : form.startingLife}
+            disabled={forge}
+            onChange={(e) => change({ startingLife: Number(e.target.value) })}
+          />
         </label>
         <label className="form-field">
           <span>
@@ -104,13 +137,22 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
         </label>
         {!forge && (
           <label className="form-check">
-            <input type="checkbox" checked={form.spectatorsAllowed} onChange={(e) => change({ spectatorsAllowed: e.target.checked })} />
+            <input
+              type="checkbox"
+              checked={form.spectatorsAllowed}
+              onChange={(e) => change({ spectatorsAllowed: e.target.checked })}
+            />
             Spectators allowed
           </label>
         )}
         <div className="form-field form-field--wide">
           <label htmlFor={`${formId}-description`}>Description</label>
-          <textarea id={`${formId}-description`} rows={3} value={form.description} onChange={(e) => change({ description: e.target.value })} />
+          <textarea
+            id={`${formId}-description`}
+            rows={3}
+            value={form.description}
+            onChange={(e) => change({ description: e.target.value })}
+          />
         </div>
         {error !== '' && (
           <p className="form-error form-field--wide" role="alert">

@@ -28,7 +28,15 @@ async function renderEditor() {
   const onChanged = vi.fn();
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
-      <DeckEditor deck={deck} userId={user.id} backLabel="Back to decks" onBack={vi.fn()} onOpenArtwork={vi.fn()} onChanged={onChanged} onDeleted={vi.fn()} />
+      <DeckEditor
+        deck={deck}
+        userId={user.id}
+        backLabel="Back to decks"
+        onBack={vi.fn()}
+        onOpenArtwork={vi.fn()}
+        onChanged={onChanged}
+        onDeleted={vi.fn()}
+      />
     </PlatformProvider>,
   );
   return { platform, user, deck, onChanged };
@@ -83,7 +91,10 @@ describe('DeckEditor', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
     expect(await screen.findByText('Deck saved')).toBeTruthy();
     expect(onChanged).toHaveBeenCalledTimes(1);
-    expect((await platform.decksOf(user.id))[0].cards).toEqual([{ name: 'Island', quantity: 2 }, { name: 'Sol Ring', quantity: 1 }]);
+    expect((await platform.decksOf(user.id))[0].cards).toEqual([
+      { name: 'Island', quantity: 2 },
+      { name: 'Sol Ring', quantity: 1 },
+    ]);
   });
 
   it('refuses a list entry above 250 copies with its text', async () => {

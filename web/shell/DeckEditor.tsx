@@ -108,7 +108,12 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
           ← {backLabel}
         </button>
         <div className="deck-editor__head">
-          <button type="button" className="deck-editor__cover" title="Choose artwork" onClick={() => onOpenArtwork(commander)}>
+          <button
+            type="button"
+            className="deck-editor__cover"
+            title="Choose artwork"
+            onClick={() => onOpenArtwork(commander)}
+          >
             <CardArtwork name={commander} />
             <span className="deck-editor__cover-caption">Choose artwork</span>
           </button>
@@ -127,9 +132,13 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
         </div>
         {message !== '' &&
           (STATUS_TEXTS.has(message) ? (
-            <p className="form-status" role="status">{message}</p>
+            <p className="form-status" role="status">
+              {message}
+            </p>
           ) : (
-            <p className="form-error" role="alert">{message}</p>
+            <p className="form-error" role="alert">
+              {message}
+            </p>
           ))}
       </div>
       <div className="deck-editor__body">
@@ -143,7 +152,12 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
           <ul className="deck-rows">
             {cards.map((entry, index) => (
               <li key={entry.name.toLowerCase()} className="deck-row">
-                <button type="button" className="deck-row__art" aria-label={`Choose artwork for ${entry.name}`} onClick={() => onOpenArtwork(entry.name)}>
+                <button
+                  type="button"
+                  className="deck-row__art"
+                  aria-label={`Choose artwork for ${entry.name}`}
+                  onClick={() => onOpenArtwork(entry.name)}
+                >
                   <CardArtwork name={entry.name} compact />
                 </button>
                 <span className="deck-row__text">
@@ -151,14 +165,29 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
                   <small>{entry.quantity} copies</small>
                 </span>
                 <span className="deck-row__count">
-                  <button type="button" className="icon-button" aria-label={`Remove one ${entry.name}`} onClick={() => setCards(stepEntry(cards, index, -1))}>
+                  <button
+                    type="button"
+                    className="icon-button"
+                    aria-label={`Remove one ${entry.name}`}
+                    onClick={() => setCards(stepEntry(cards, index, -1))}
+                  >
                     <Minus size={14} aria-hidden="true" />
                   </button>
                   <span>{entry.quantity}</span>
-                  <button type="button" className="icon-button" aria-label={`Add one ${entry.name}`} onClick={() => setCards(stepEntry(cards, index, 1))}>
+                  <button
+                    type="button"
+                    className="icon-button"
+                    aria-label={`Add one ${entry.name}`}
+                    onClick={() => setCards(stepEntry(cards, index, 1))}
+                  >
                     <Plus size={14} aria-hidden="true" />
                   </button>
-                  <button type="button" className="icon-button" aria-label={`Remove ${entry.name}`} onClick={() => setCards(cards.filter((_, i) => i !== index))}>
+                  <button
+                    type="button"
+                    className="icon-button"
+                    aria-label={`Remove ${entry.name}`}
+                    onClick={() => setCards(cards.filter((_, i) => i !== index))}
+                  >
                     <Trash2 size={14} aria-hidden="true" />
                   </button>
                 </span>
@@ -174,7 +203,12 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
             </div>
             <label className="form-field">
               Card name
-              <input value={search} placeholder="Start typing, e.g. Sol Ring" autoComplete="off" onChange={(e) => setSearch(e.target.value)} />
+              <input
+                value={search}
+                placeholder="Start typing, e.g. Sol Ring"
+                autoComplete="off"
+                onChange={(e) => setSearch(e.target.value)}
+              />
             </label>
             {results.length > 0 && (
               <ul className="search-results">
@@ -196,7 +230,13 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
             )}
             <label className="form-field">
               Quantity
-              <input type="number" min={1} max={99} value={quantity} onChange={(e) => setQuantity(clampQuantity(e.target.value))} />
+              <input
+                type="number"
+                min={1}
+                max={99}
+                value={quantity}
+                onChange={(e) => setQuantity(clampQuantity(e.target.value))}
+              />
             </label>
             <button type="submit" className="qm-button">
               Add exact name
@@ -209,7 +249,13 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
             </div>
             <div className="form-field">
               <label htmlFor={`${formId}-cards-to-add`}>Cards to add</label>
-              <textarea id={`${formId}-cards-to-add`} rows={9} value={listText} placeholder={'1 Arcane Signet\n1 Command Tower'} onChange={(e) => setListText(e.target.value)} />
+              <textarea
+                id={`${formId}-cards-to-add`}
+                rows={9}
+                value={listText}
+                placeholder={'1 Arcane Signet\n1 Command Tower'}
+                onChange={(e) => setListText(e.target.value)}
+              />
             </div>
             <button type="button" className="qm-button" onClick={addList}>
               Add list to deck
@@ -222,10 +268,22 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
   );
 }
 
-function DeleteDeckDialog({ deckName, onCancel, onDelete }: { deckName: string; onCancel: () => void; onDelete: () => void }) {
+function DeleteDeckDialog({
+  deckName,
+  onCancel,
+  onDelete,
+}: {
+  deckName: string;
+  onCancel: () => void;
+  onDelete: () => void;
+}) {
   const backdrop = useRef<HTMLDivElement>(null);
   return (
-    <div ref={backdrop} className="dialog-backdrop" onClick={(event) => event.target === backdrop.current && onCancel()}>
+    <div
+      ref={backdrop}
+      className="dialog-backdrop"
+      onClick={(event) => event.target === backdrop.current && onCancel()}
+    >
       <div className="dialog" role="dialog" aria-modal="true" aria-label="Delete deck">
         <button type="button" className="icon-button dialog__close" aria-label="Close dialog" onClick={onCancel}>
           <X size={16} aria-hidden="true" />

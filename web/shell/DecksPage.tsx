@@ -75,7 +75,12 @@ export function DecksPage({ user, decks, onSaved }: Props) {
             <li key={deck.id}>
               <div className="deck-card">
                 {/* The whole card opens the deck: an empty button covers it, the artwork button sits above. */}
-                <button type="button" className="deck-card__open-button" aria-label={`Open deck ${deck.name}`} onClick={() => setOpenDeck(deck)} />
+                <button
+                  type="button"
+                  className="deck-card__open-button"
+                  aria-label={`Open deck ${deck.name}`}
+                  onClick={() => setOpenDeck(deck)}
+                />
                 <button
                   type="button"
                   className="deck-card__art"
@@ -101,10 +106,22 @@ export function DecksPage({ user, decks, onSaved }: Props) {
             <h2 className="section-title__title">Import deck list</h2>
             <span className="section-title__note">Text / Moxfield export</span>
           </div>
-          <DeckIdentityFields name={name} commander={commander} onName={setName} onCommander={setCommander} commanderPlaceholder="Atraxa, Praetors' Voice" />
+          <DeckIdentityFields
+            name={name}
+            commander={commander}
+            onName={setName}
+            onCommander={setCommander}
+            commanderPlaceholder="Atraxa, Praetors' Voice"
+          />
           <div className="form-field">
             <label htmlFor={`${formId}-card-list`}>Card list</label>
-            <textarea id={`${formId}-card-list`} className="monospace" rows={12} value={list} onChange={(e) => setList(e.target.value)} />
+            <textarea
+              id={`${formId}-card-list`}
+              className="monospace"
+              rows={12}
+              value={list}
+              onChange={(e) => setList(e.target.value)}
+            />
           </div>
           {error !== '' && (
             <p className="form-error" role="alert">

@@ -14,8 +14,13 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
   const platform = usePlatform();
   const [query, setQuery] = useState('');
   // A failed search shows no results; a failed friends list leaves the last one shown.
-  const found = useLoadEffect(() => platform.searchPeople(query, user.id), [platform, query, user.id, revision], { fallback: [], what: 'the people found' });
-  const friends = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], { what: 'the friends and requests' });
+  const found = useLoadEffect(() => platform.searchPeople(query, user.id), [platform, query, user.id, revision], {
+    fallback: [],
+    what: 'the people found',
+  });
+  const friends = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], {
+    what: 'the friends and requests',
+  });
   const results = found.value ?? [];
   const social = friends.value ?? { friends: [], requests: [] };
 
@@ -57,7 +62,12 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
             {results.map((person) => (
               <li key={person.id}>
                 <PersonRow user={person}>
-                  <button type="button" className="qm-button qm-button--small" aria-label={`Add ${displayNameOf(person)}`} onClick={() => void add(person)}>
+                  <button
+                    type="button"
+                    className="qm-button qm-button--small"
+                    aria-label={`Add ${displayNameOf(person)}`}
+                    onClick={() => void add(person)}
+                  >
                     <UserPlus size={15} aria-hidden="true" /> Add
                   </button>
                 </PersonRow>
@@ -76,7 +86,11 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
               {social.requests.map(({ friendship, from }) => (
                 <li key={friendship.id}>
                   <PersonRow user={from ?? { id: friendship.fromId, username: '' }}>
-                    <button type="button" className="qm-button qm-button--small" onClick={() => void answer(friendship.id, true)}>
+                    <button
+                      type="button"
+                      className="qm-button qm-button--small"
+                      onClick={() => void answer(friendship.id, true)}
+                    >
                       <Check size={15} aria-hidden="true" /> Accept
                     </button>
                     <button

@@ -30,12 +30,25 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
   // a failure leaves the last rows shown.
-  const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform, revision], { every: LOBBY_POLL_MS, what: 'the public lobbies' });
-  const active = useLoadEffect(() => platform.listActiveGames(), [platform, revision], { after: TABLES_POLL_MS, what: 'the Forge tables' });
+  const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform, revision], {
+    every: LOBBY_POLL_MS,
+    what: 'the public lobbies',
+  });
+  const active = useLoadEffect(() => platform.listActiveGames(), [platform, revision], {
+    after: TABLES_POLL_MS,
+    what: 'the Forge tables',
+  });
   // A failed leaderboard shows an empty list.
-  const standings = useLoadEffect(() => platform.fetchLeaderboard(), [platform, revision], { fallback: [], what: 'the league standings' });
-  const social = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], { what: 'the friends' });
-  const pending = useLoadEffect(() => platform.pendingInvites(user.id), [platform, user.id, revision], { what: 'the invites' });
+  const standings = useLoadEffect(() => platform.fetchLeaderboard(), [platform, revision], {
+    fallback: [],
+    what: 'the league standings',
+  });
+  const social = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], {
+    what: 'the friends',
+  });
+  const pending = useLoadEffect(() => platform.pendingInvites(user.id), [platform, user.id, revision], {
+    what: 'the invites',
+  });
   const lobbies = Array.isArray(listed.value) ? listed.value.slice(0, 3) : [];
   const tables = Array.isArray(active.value) ? active.value : [];
   const board = Array.isArray(standings.value) ? standings.value.slice(0, 5) : [];
@@ -73,7 +86,15 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   };
   // The same Forge start as a lobby room's: every seat in order, 40 life, seed 1.
   const resume = (lobby: Lobby) =>
-    onStartGame(forgeSeats(lobby, user.id), 40, String(lobby.name ?? ''), lobby.id, 1, 'forge', lobby.leagueEligible === true);
+    onStartGame(
+      forgeSeats(lobby, user.id),
+      40,
+      String(lobby.name ?? ''),
+      lobby.id,
+      1,
+      'forge',
+      lobby.leagueEligible === true,
+    );
 
   const shownDecks = recentDecks(decks);
 
@@ -90,7 +111,12 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
           <ul className="forge-tables__list">
             {tables.map((table) => {
               const row = forgeTableRow(table, user.id, reopening === table.id);
-              const act = { reopen: () => void reopen(table), rejoin: () => openLobby(table), resume: () => resume(table), wait: () => undefined }[row.action];
+              const act = {
+                reopen: () => void reopen(table),
+                rejoin: () => openLobby(table),
+                resume: () => resume(table),
+                wait: () => undefined,
+              }[row.action];
               return (
                 <li key={table.id} className="forge-tables__row">
                   <Swords size={18} aria-hidden="true" />
@@ -101,7 +127,12 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
                   {row.action === 'wait' ? (
                     <span className="forge-tables__waiting">{row.label}</span>
                   ) : (
-                    <button type="button" className="qm-button qm-button--small" disabled={reopening !== null} onClick={act}>
+                    <button
+                      type="button"
+                      className="qm-button qm-button--small"
+                      disabled={reopening !== null}
+                      onClick={act}
+                    >
                       {row.label}: {table.name}
                     </button>
                   )}
@@ -119,7 +150,9 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
           <br />
           <span> together.</span>
         </h1>
-        <p className="home-hero__text">Welcome, {displayNameOf(user)}. Set up a Commander table or draft a new deck in Vintage Cube.</p>
+        <p className="home-hero__text">
+          Welcome, {displayNameOf(user)}. Set up a Commander table or draft a new deck in Vintage Cube.
+        </p>
         <div className="home-hero__actions">
           <button type="button" className="qm-button qm-button--gold" onClick={() => goTo('create')}>
             Create Lobby

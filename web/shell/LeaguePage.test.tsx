@@ -15,23 +15,31 @@ const me: UserProfile = { id: 'me', username: 'me', displayName: 'Me' };
 it.each([
   { failure: new Error('Leaderboard offline.'), text: 'Leaderboard offline.' },
   { failure: new Error(''), text: 'Standings are unavailable.' },
-])('a failed leaderboard shows "$text" with Retry, which asks again and shows the standings', async ({ failure, text }) => {
-  const device = fakeEnvironment();
-  const answers = [() => Promise.reject(failure), () => Promise.resolve([{ id: 'u2', username: 'ana', displayName: 'Ana', leaguePoints: 30 }])];
-  const fetchLeaderboard = vi.fn(() => answers.shift()!());
-  const platform = { ...createPlatform(device.env), isOnline: true, fetchLeaderboard } as ReturnType<typeof createPlatform>;
-  const props = { user: me } as ShellPageProps;
-  render(
-    <PlatformProvider platform={platform} storage={device.storage}>
-      <LeaguePage {...props} />
-    </PlatformProvider>,
-  );
-  expect(screen.getByText('Loading standings…')).toBeTruthy();
-  expect((await screen.findByRole('alert')).textContent).toContain(text);
+])(
+  'a failed leaderboard shows "$text" with Retry, which asks again and shows the standings',
+  async ({ failure, text }) => {
+    const device = fakeEnvironment();
+    const answers = [
+      () => Promise.reject(failure),
+      () => Promise.resolve([{ id: 'u2', username: 'ana', displayName: 'Ana', leaguePoints: 30 }]),
+    ];
+    const fetchLeaderboard = vi.fn(() => answers.shift()!());
+    const platform = { ...createPlatform(device.env), isOnline: true, fetchLeaderboard } as ReturnType<
+      typeof createPlatform
+    >;
+    const props = { user: me } as ShellPageProps;
+    render(
+      <PlatformProvider platform={platform} storage={device.storage}>
+        <LeaguePage {...props} />
+      </PlatformProvider>,
+    );
+    expect(screen.getByText('Loading standings…')).toBeTruthy();
+    expect((await screen.findByRole('alert')).textContent).toContain(text);
 
-  fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
-  expect(screen.queryByRole('alert')).toBeNull();
-  expect(screen.getByText('Loading standings…')).toBeTruthy();
-  expect(await screen.findByText('30 pts')).toBeTruthy();
-  expect(fetchLeaderboard).toHaveBeenCalledTimes(2);
-});
+    fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByText('Loading standings…')).toBeTruthy();
+    expect(await screen.findByText('30 pts')).toBeTruthy();
+    expect(fetchLeaderboard).toHaveBeenCalledTimes(2);
+  },
+);

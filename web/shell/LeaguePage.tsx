@@ -11,7 +11,8 @@ import './screens.css';
 export function LeaguePage({ user }: ShellPageProps) {
   const platform = usePlatform();
   const standingsLoad = useLoadEffect(
-    () => (platform.isOnline ? platform.fetchLeaderboard().then((rows) => (Array.isArray(rows) ? rows : [])) : undefined),
+    () =>
+      platform.isOnline ? platform.fetchLeaderboard().then((rows) => (Array.isArray(rows) ? rows : [])) : undefined,
     [platform],
     { showsError: true },
   );
@@ -23,7 +24,10 @@ export function LeaguePage({ user }: ShellPageProps) {
   const retry = standingsLoad.reload;
 
   let standings;
-  if (!platform.isOnline) standings = <p className="league-page__note">Standings are available when connected to Quillmere online services.</p>;
+  if (!platform.isOnline)
+    standings = (
+      <p className="league-page__note">Standings are available when connected to Quillmere online services.</p>
+    );
   else if (error !== '')
     standings = (
       <div className="inline-alert" role="alert">
@@ -61,9 +65,9 @@ export function LeaguePage({ user }: ShellPageProps) {
       <details className="qm-panel league-rules">
         <summary>Points and eligibility</summary>
         <p>
-          +10 points per eligible game and +20 for a win. Forge must record the result from a pod of four real players, with at least ten
-          minutes of play and five lands played or spells cast per player. Three verified games qualify you for Bronze. Points measure
-          progress, not matchmaking skill or Honor.
+          +10 points per eligible game and +20 for a win. Forge must record the result from a pod of four real players,
+          with at least ten minutes of play and five lands played or spells cast per player. Three verified games
+          qualify you for Bronze. Points measure progress, not matchmaking skill or Honor.
         </p>
       </details>
     </div>

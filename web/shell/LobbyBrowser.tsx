@@ -23,7 +23,10 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
   // A failure leaves the last list shown.
-  const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform], { every: BROWSER_POLL_MS, what: 'the public lobbies' });
+  const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform], {
+    every: BROWSER_POLL_MS,
+    what: 'the public lobbies',
+  });
   const lobbies: Lobby[] = Array.isArray(listed.value) ? listed.value : [];
 
   const joinByCode = async (event: FormEvent) => {
@@ -52,8 +55,19 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
         </button>
       </div>
       <form className="code-bar" onSubmit={joinByCode}>
-        <input aria-label="Private lobby code" value={code} placeholder="Enter private lobby code" onChange={(e) => setCode(lobbyCodeInput(e.target.value))} />
-        <input aria-label="Lobby password" type="password" value={password} placeholder="Password (optional)" onChange={(e) => setPassword(e.target.value)} />
+        <input
+          aria-label="Private lobby code"
+          value={code}
+          placeholder="Enter private lobby code"
+          onChange={(e) => setCode(lobbyCodeInput(e.target.value))}
+        />
+        <input
+          aria-label="Lobby password"
+          type="password"
+          value={password}
+          placeholder="Password (optional)"
+          onChange={(e) => setPassword(e.target.value)}
+        />
         <button type="submit" className="qm-button">
           Join by code
         </button>

@@ -23,7 +23,12 @@ export function LobbyChat({ messages, onSend }: { messages: LobbyMessage[]; onSe
         ))}
       </ol>
       <form className="lobby-chat__form" onSubmit={send}>
-        <input aria-label="Lobby message" value={input} placeholder="Message the lobby" onChange={(e) => setInput(e.target.value)} />
+        <input
+          aria-label="Lobby message"
+          value={input}
+          placeholder="Message the lobby"
+          onChange={(e) => setInput(e.target.value)}
+        />
         <button type="submit" className="icon-button" aria-label="Send lobby message">
           <Send size={16} aria-hidden="true" />
         </button>

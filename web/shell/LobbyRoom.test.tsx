@@ -29,11 +29,20 @@ async function signedInDevice() {
   return { device, platform, user };
 }
 
-function renderShell(platform: ReturnType<typeof createPlatform>, device: ReturnType<typeof fakeEnvironment>, user: UserProfile) {
+function renderShell(
+  platform: ReturnType<typeof createPlatform>,
+  device: ReturnType<typeof fakeEnvironment>,
+  user: UserProfile,
+) {
   const onStartGame = vi.fn();
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
-      <PlatformShell user={user} onSignOut={() => undefined} onUserUpdated={() => undefined} onStartGame={onStartGame} />
+      <PlatformShell
+        user={user}
+        onSignOut={() => undefined}
+        onUserUpdated={() => undefined}
+        onStartGame={onStartGame}
+      />
     </PlatformProvider>,
   );
   return onStartGame;
@@ -63,7 +72,10 @@ async function openByCode(code: string) {
 
 describe('lobby room', () => {
   beforeEach(() => {
-    vi.useFakeTimers({ shouldAdvanceTime: false, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+    vi.useFakeTimers({
+      shouldAdvanceTime: false,
+      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
+    });
   });
 
   it('closes an idle local lobby at 300,000 ms with the closed-table toast and goes home', async () => {
@@ -76,14 +88,24 @@ describe('lobby room', () => {
     expect(screen.getByRole('heading', { name: 'Commander Night' })).toBeTruthy();
     await flush(1_800);
     expect(screen.queryByRole('heading', { name: 'Commander Night' })).toBeNull();
-    expect(screen.getByText('This table is closed. Tables close after 5 minutes without player activity.')).toBeTruthy();
+    expect(
+      screen.getByText('This table is closed. Tables close after 5 minutes without player activity.'),
+    ).toBeTruthy();
     expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Play');
   });
 
   it('sends one start however quickly the button is pressed twice, and hands over four seats once', async () => {
     const { device, platform, user } = await signedInDevice();
     const lobby = await platform.createLobby(user, {
-      name: 'Four', format: 'Commander', privacy: 'private', maxPlayers: 4, spectatorsAllowed: true, startingLife: 40, password: '', description: '', bracket: 3,
+      name: 'Four',
+      format: 'Commander',
+      privacy: 'private',
+      maxPlayers: 4,
+      spectatorsAllowed: true,
+      startingLife: 40,
+      password: '',
+      description: '',
+      bracket: 3,
     });
     const deck = await platform.createDeck(user.id, 'Mine', "Atraxa, Praetors' Voice", '1 Sol Ring\r\n98 Forest');
     for (let i = 0; i < 3; i += 1) await platform.lobbyAction(lobby.id, 'add-bot');
@@ -103,8 +125,13 @@ describe('lobby room', () => {
     const [players, life, name, gameId] = onStartGame.mock.calls[0];
     expect(players).toHaveLength(4);
     expect(players[0]).toMatchObject({ id: user.id, local: true, commander: "Atraxa, Praetors' Voice" });
-    expect(players[0].cards).toEqual([{ name: 'Sol Ring', quantity: 1, manaCost: '' }, { name: 'Forest', quantity: 98, manaCost: '' }]);
-    expect(players.slice(1).every((p: { cards: unknown[]; local: boolean }) => p.cards.length > 0 && !p.local)).toBe(true);
+    expect(players[0].cards).toEqual([
+      { name: 'Sol Ring', quantity: 1, manaCost: '' },
+      { name: 'Forest', quantity: 98, manaCost: '' },
+    ]);
+    expect(players.slice(1).every((p: { cards: unknown[]; local: boolean }) => p.cards.length > 0 && !p.local)).toBe(
+      true,
+    );
     expect([life, name, gameId]).toEqual([40, 'Four', lobby.id]);
   });
 
@@ -145,13 +172,24 @@ describe('answerOrder', () => {
 
 describe('rejected deck and leaving', () => {
   beforeEach(() => {
-    vi.useFakeTimers({ shouldAdvanceTime: false, toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+    vi.useFakeTimers({
+      shouldAdvanceTime: false,
+      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
+    });
   });
 
   it('edits a rejected deck in the room, sends it to the lobby and comes back with the toast', async () => {
     const { device, platform, user } = await signedInDevice();
     const lobby = await platform.createLobby(user, {
-      name: 'Mend', format: 'Commander', privacy: 'private', maxPlayers: 4, spectatorsAllowed: true, startingLife: 40, password: '', description: '', bracket: 3,
+      name: 'Mend',
+      format: 'Commander',
+      privacy: 'private',
+      maxPlayers: 4,
+      spectatorsAllowed: true,
+      startingLife: 40,
+      password: '',
+      description: '',
+      bracket: 3,
     });
     const deck = await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring');
     await platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck });
@@ -159,12 +197,16 @@ describe('rejected deck and leaving', () => {
     const getLobby = platform.getLobby.bind(platform);
     vi.spyOn(platform, 'getLobby').mockImplementation(async (id) => {
       const found = await getLobby(id);
-      return found && { ...found, players: found.players.map((seat) => ({ ...seat, deckIssue: 'Sol Ring is banned.' })) };
+      return (
+        found && { ...found, players: found.players.map((seat) => ({ ...seat, deckIssue: 'Sol Ring is banned.' })) }
+      );
     });
     renderShell(platform, device, user);
     await openByCode(lobby.code);
     await flush(800);
-    expect(screen.getByRole('alert').textContent).toContain('Sol Ring is banned. Edit this deck or select a different one.');
+    expect(screen.getByRole('alert').textContent).toContain(
+      'Sol Ring is banned. Edit this deck or select a different one.',
+    );
 
     fireEvent.click(button('Edit rejected deck'));
     expect(screen.getByRole('region', { name: 'Edit deck in lobby' })).toBeTruthy();
@@ -174,7 +216,10 @@ describe('rejected deck and leaving', () => {
     fireEvent.click(button('Add exact name'));
     fireEvent.click(button('Save changes'));
     await flush();
-    expect(action).toHaveBeenCalledWith(lobby.id, 'deck', { userId: user.id, deck: expect.objectContaining({ id: deck.id, cards: [{ name: 'Arcane Signet', quantity: 1 }] }) });
+    expect(action).toHaveBeenCalledWith(lobby.id, 'deck', {
+      userId: user.id,
+      deck: expect.objectContaining({ id: deck.id, cards: [{ name: 'Arcane Signet', quantity: 1 }] }),
+    });
     expect(screen.getByText('Deck updated. Set Ready to try again.')).toBeTruthy();
     expect(screen.queryByRole('region', { name: 'Edit deck in lobby' })).toBeNull();
 

@@ -7,7 +7,15 @@ import { lobbyGame, seatSources } from './gameStart';
 import { EmptySlot, LobbySeatCard } from './LobbySeatCard';
 import { LobbyChat } from './LobbyChat';
 import { LobbySettingsPanel } from './LobbySettingsPanel';
-import { bracketOf, canStartLobby, deckIssueText, lobbySlots, roomKicker, START_REQUIREMENT_TEXT, startButtonText } from './lobbyView';
+import {
+  bracketOf,
+  canStartLobby,
+  deckIssueText,
+  lobbySlots,
+  roomKicker,
+  START_REQUIREMENT_TEXT,
+  startButtonText,
+} from './lobbyView';
 import type { StartGame } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
@@ -57,7 +65,15 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
     handedOver.current = true;
     try {
       const game = await lobbyGame(started, user.id, decks, platform.isOnline, lookupCards);
-      onStartGame(game.players, game.startingLife, game.lobbyName, game.gameId, game.seed, game.engine, game.leagueEligible);
+      onStartGame(
+        game.players,
+        game.startingLife,
+        game.lobbyName,
+        game.gameId,
+        game.seed,
+        game.engine,
+        game.leagueEligible,
+      );
     } catch (error) {
       notify(errorText(error));
     }
@@ -118,8 +134,16 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
   if (editing && lobby.status === 'waiting') {
     return (
       <div className="lobby-room lobby-room--editor" aria-label="Edit deck in lobby" role="region">
-        {mySeat?.deckIssue && <p className="form-error" role="alert">{deckIssueText(mySeat.deckIssue, true)}</p>}
-        {editorError !== '' && <p className="form-error" role="alert">{editorError}</p>}
+        {mySeat?.deckIssue && (
+          <p className="form-error" role="alert">
+            {deckIssueText(mySeat.deckIssue, true)}
+          </p>
+        )}
+        {editorError !== '' && (
+          <p className="form-error" role="alert">
+            {editorError}
+          </p>
+        )}
         <DeckEditor
           deck={editing}
           userId={user.id}
@@ -198,14 +222,23 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
                   onKick={() => void act('kick', { hostId: user.id, playerId: seat.id })}
                 />
               ) : (
-                <EmptySlot key={`empty-${index}`} number={index + 1} isHost={isHost} onAddBot={() => void act('add-bot')} />
+                <EmptySlot
+                  key={`empty-${index}`}
+                  number={index + 1}
+                  isHost={isHost}
+                  onAddBot={() => void act('add-bot')}
+                />
               ),
             )}
           </ul>
           <div className="panel lobby-controls">
             <div className="form-field">
               <label htmlFor={`${formId}-your-deck`}>Your deck</label>
-              <select id={`${formId}-your-deck`} value={mySeat?.deckId ?? ''} onChange={(e) => chooseDeck(e.target.value)}>
+              <select
+                id={`${formId}-your-deck`}
+                value={mySeat?.deckId ?? ''}
+                onChange={(e) => chooseDeck(e.target.value)}
+              >
                 <option value="">Choose a deck…</option>
                 {decks.map((deck) => (
                   <option key={deck.id} value={deck.id}>
@@ -214,7 +247,11 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
                 ))}
               </select>
             </div>
-            <button type="button" className={`qm-button${mySeat?.ready ? ' is-ready' : ''}`} onClick={() => void act('ready', { userId: user.id, ready: !mySeat?.ready })}>
+            <button
+              type="button"
+              className={`qm-button${mySeat?.ready ? ' is-ready' : ''}`}
+              onClick={() => void act('ready', { userId: user.id, ready: !mySeat?.ready })}
+            >
               {mySeat?.ready ? (
                 <>
                   <Check size={16} aria-hidden="true" /> Ready
@@ -237,18 +274,31 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
               Invite Friends
             </button>
             {isHost && (
-              <button type="button" className="qm-button" aria-expanded={showSettings} onClick={() => setShowSettings((shown) => !shown)}>
+              <button
+                type="button"
+                className="qm-button"
+                aria-expanded={showSettings}
+                onClick={() => setShowSettings((shown) => !shown)}
+              >
                 Lobby Settings
               </button>
             )}
-            <button type="button" className="qm-button qm-button--primary" disabled={!isHost || !startable || starting} onClick={start}>
+            <button
+              type="button"
+              className="qm-button qm-button--primary"
+              disabled={!isHost || !startable || starting}
+              onClick={start}
+            >
               {startButtonText(lobby, starting)}
             </button>
             {!(isHost && startable) && <p className="lobby-controls__note">{START_REQUIREMENT_TEXT}</p>}
           </div>
           {isHost && showSettings && <LobbySettingsPanel lobby={lobby} onChange={changeSettings} />}
         </main>
-        <LobbyChat messages={lobby.messages} onSend={(text) => void act('message', { author: displayNameOf(user), text })} />
+        <LobbyChat
+          messages={lobby.messages}
+          onSend={(text) => void act('message', { author: displayNameOf(user), text })}
+        />
       </div>
       {picker}
     </div>

@@ -30,7 +30,11 @@ export function LobbySeatCard({ seat, isHostSeat, canKick, onKick }: SeatProps) 
           {seat.bot && <span className="mark">DEV</span>}
         </span>
         <span className="lobby-seat__line">
-          {seat.bot ? `@${seat.username ?? ''}` : <ProfileTrigger user={{ ...seat, id: seat.userId, presence: 'online' }} />}
+          {seat.bot ? (
+            `@${seat.username ?? ''}`
+          ) : (
+            <ProfileTrigger user={{ ...seat, id: seat.userId, presence: 'online' }} />
+          )}
           {` · Level ${shownLevel(seat)}`}
         </span>
         <span className="lobby-seat__deck">{seat.deckName ?? 'No deck selected'}</span>

@@ -50,12 +50,21 @@ export function LobbySettingsPanel({ lobby, onChange }: Props) {
       </label>
       <label className="form-field">
         Starting life
-        <input type="number" min={1} value={lobby.startingLife} onChange={(e) => onChange({ startingLife: Number(e.target.value) })} />
+        <input
+          type="number"
+          min={1}
+          value={lobby.startingLife}
+          onChange={(e) => onChange({ startingLife: Number(e.target.value) })}
+        />
       </label>
       <BracketField label="Bracket" value={bracketOf(lobby)} onChange={(bracket) => onChange({ bracket })} />
       <div className="form-field">
         <label htmlFor={`${formId}-privacy`}>Privacy</label>
-        <select id={`${formId}-privacy`} value={lobby.privacy} onChange={(e) => onChange({ privacy: e.target.value as LobbyPrivacy })}>
+        <select
+          id={`${formId}-privacy`}
+          value={lobby.privacy}
+          onChange={(e) => onChange({ privacy: e.target.value as LobbyPrivacy })}
+        >
           <option value="private">Private</option>
           <option value="public">Public</option>
         </select>

@@ -49,11 +49,14 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   const refresh = useCallback(() => setRevision((value) => value + 1), []);
 
   // A failure leaves the last decks shown.
-  const decks: Deck[] = useLoadEffect(() => platform.decksOf(user.id), [platform, user.id, revision], { what: 'the decks' }).value ?? NO_DECKS;
+  const decks: Deck[] =
+    useLoadEffect(() => platform.decksOf(user.id), [platform, user.id, revision], { what: 'the decks' }).value ??
+    NO_DECKS;
 
   // The home page is built afresh whenever the signed-in user changes.
   const userGeneration = useRef({ user, generation: 0 });
-  if (userGeneration.current.user !== user) userGeneration.current = { user, generation: userGeneration.current.generation + 1 };
+  if (userGeneration.current.user !== user)
+    userGeneration.current = { user, generation: userGeneration.current.generation + 1 };
 
   // Answers to the open lobby's requests are numbered; one older than the last applied is dropped.
   const lobbyAnswers = useRef(answerOrder());
@@ -109,7 +112,13 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     // The lobby room takes the whole frame, sidebar and top bar included.
     return (
       <div className="lobby-room-frame" style={style}>
-        <ScreenBoundary key={openLobby.id} screen="lobby" title="Lobby" frame="window" back={{ label: BACK_HOME, onBack: closeLobby }}>
+        <ScreenBoundary
+          key={openLobby.id}
+          screen="lobby"
+          title="Lobby"
+          frame="window"
+          back={{ label: BACK_HOME, onBack: closeLobby }}
+        >
           <LobbyRoom
             lobby={openLobby}
             user={user}
@@ -164,10 +173,17 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             </span>
             {/* The line may break after the dot, never inside the handle or the level. */}
             <span className="morvane-shell__account-line">
-              <span className="morvane-shell__account-handle">{account.handle}</span> · <span className="morvane-shell__account-level">{account.level}</span>
+              <span className="morvane-shell__account-handle">{account.handle}</span> ·{' '}
+              <span className="morvane-shell__account-level">{account.level}</span>
             </span>
           </span>
-          <button type="button" className="morvane-shell__account-button" aria-label="Open your profile" title="Open your profile" onClick={() => setPage('profile')} />
+          <button
+            type="button"
+            className="morvane-shell__account-button"
+            aria-label="Open your profile"
+            title="Open your profile"
+            onClick={() => setPage('profile')}
+          />
         </div>
       </aside>
       <div className="morvane-shell__main">

@@ -3,7 +3,14 @@ import { useEffect, useRef, useState, type CSSProperties, type FormEvent } from 
 import { AccountSecurity } from './AccountSecurity';
 import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
-import { BIO_MAX, DISPLAY_NAME_MAX, levelFigures, previewUser, profileFormOf, type ProfileFormValues } from './profileForm';
+import {
+  BIO_MAX,
+  DISPLAY_NAME_MAX,
+  levelFigures,
+  previewUser,
+  profileFormOf,
+  type ProfileFormValues,
+} from './profileForm';
 import { leagueFigures } from './league';
 import { reducePhoto } from './reducePhoto';
 import { applyTheme, themeOf } from './theme';
@@ -70,7 +77,9 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
         <div className="profile-banner__card">
           <Avatar user={preview} size="lg" />
           <div className="profile-banner__who">
-            <h1 className="profile-banner__name">{form.displayName.trim() !== '' ? form.displayName : displayNameOf(user)}</h1>
+            <h1 className="profile-banner__name">
+              {form.displayName.trim() !== '' ? form.displayName : displayNameOf(user)}
+            </h1>
             <span className="profile-banner__handle">
               @{user.username ?? ''} <Badge user={user} />
             </span>
@@ -86,7 +95,12 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
             {figures.xpText}
             <span className="profile-banner__to-next">{figures.toNextText}</span>
           </span>
-          <progress className="profile-banner__bar" max={figures.barMax} value={figures.barValue} aria-label="Experience to the next level" />
+          <progress
+            className="profile-banner__bar"
+            max={figures.barMax}
+            value={figures.barValue}
+            aria-label="Experience to the next level"
+          />
         </div>
       </section>
 
@@ -111,7 +125,11 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
             <legend>Public identity</legend>
             <label className="security-field">
               <span>Display name</span>
-              <input value={form.displayName} maxLength={DISPLAY_NAME_MAX} onChange={(e) => change({ displayName: e.target.value })} />
+              <input
+                value={form.displayName}
+                maxLength={DISPLAY_NAME_MAX}
+                onChange={(e) => change({ displayName: e.target.value })}
+              />
             </label>
             <label className="security-field">
               <span>Bio</span>
@@ -146,12 +164,22 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
             <legend>Appearance</legend>
             <div className="profile-form__themes" role="group" aria-label="Interface theme">
               <span className="security-field__caption">Interface theme</span>
-              <button type="button" className="theme-choice" aria-pressed={form.theme === 'dark'} onClick={() => change({ theme: 'dark' })}>
+              <button
+                type="button"
+                className="theme-choice"
+                aria-pressed={form.theme === 'dark'}
+                onClick={() => change({ theme: 'dark' })}
+              >
                 <Moon size={16} aria-hidden="true" />
                 <strong>Dark</strong>
                 <span>Obsidian</span>
               </button>
-              <button type="button" className="theme-choice" aria-pressed={form.theme === 'light'} onClick={() => change({ theme: 'light' })}>
+              <button
+                type="button"
+                className="theme-choice"
+                aria-pressed={form.theme === 'light'}
+                onClick={() => change({ theme: 'light' })}
+              >
                 <Sun size={16} aria-hidden="true" />
                 <strong>Light</strong>
                 <span>Parchment</span>
@@ -160,7 +188,12 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
             <label className="security-field profile-form__accent">
               <span>Interface accent</span>
               <span className="profile-form__accent-row">
-                <input type="color" aria-label="Interface accent" value={form.accentColor} onChange={(e) => change({ accentColor: e.target.value })} />
+                <input
+                  type="color"
+                  aria-label="Interface accent"
+                  value={form.accentColor}
+                  onChange={(e) => change({ accentColor: e.target.value })}
+                />
                 <code>{form.accentColor}</code>
               </span>
             </label>
@@ -187,7 +220,8 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
       <AccountSecurity user={user} onUserUpdated={onUserUpdated} />
 
       <p className="fan-content-notice">
-        Card names and artwork belong to their owners. Quillmere is an unofficial fan project and is not endorsed by them.
+        Card names and artwork belong to their owners. Quillmere is an unofficial fan project and is not endorsed by
+        them.
       </p>
     </div>
   );

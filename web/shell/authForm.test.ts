@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { authenticatorInput, emptyAuthForm, forgotPassword, resetCodeInput, submitLabel, switchMode, type AuthForm } from './authForm';
+import {
+  authenticatorInput,
+  emptyAuthForm,
+  forgotPassword,
+  resetCodeInput,
+  submitLabel,
+  switchMode,
+  type AuthForm,
+} from './authForm';
 
 const filled: AuthForm = {
   ...emptyAuthForm,
@@ -33,7 +41,11 @@ describe('sign-in form', () => {
   });
 
   it.each([
-    { name: 'an identity with "@" becomes the account email', identity: 'ann@example.com', accountEmail: 'ann@example.com' },
+    {
+      name: 'an identity with "@" becomes the account email',
+      identity: 'ann@example.com',
+      accountEmail: 'ann@example.com',
+    },
     { name: 'an identity without "@" leaves the account email', identity: 'ann', accountEmail: 'old@x.io' },
   ])('"Forgot password?": $name', ({ identity, accountEmail }) => {
     const next = forgotPassword({ ...filled, identity });

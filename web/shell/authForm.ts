@@ -5,7 +5,11 @@ export type AuthMode = 'login' | 'register' | 'recover' | 'reset';
 export const AUTH_HEADINGS: Record<AuthMode, { kicker: string; title: string; text: string }> = {
   login: { kicker: 'Welcome back', title: 'Sign in to play', text: 'Your friends and decks are waiting.' },
   register: { kicker: 'Join Quillmere', title: 'Create your account', text: 'One identity for every lobby and game.' },
-  recover: { kicker: 'Account recovery', title: 'Forgot your password?', text: 'Enter the email address you use for Quillmere.' },
+  recover: {
+    kicker: 'Account recovery',
+    title: 'Forgot your password?',
+    text: 'Enter the email address you use for Quillmere.',
+  },
   reset: {
     kicker: 'Account recovery',
     title: 'Set a new password',

@@ -13,7 +13,8 @@ export function deckLimitProblem(entries: readonly DeckEntry[]): string | null {
   let total = 0;
   for (const entry of entries) {
     const quantity = Number(entry?.quantity);
-    if (quantity > MAX_ENTRY_COPIES) return `${entry.name}: at most ${MAX_ENTRY_COPIES} copies of one card are allowed.`;
+    if (quantity > MAX_ENTRY_COPIES)
+      return `${entry.name}: at most ${MAX_ENTRY_COPIES} copies of one card are allowed.`;
     if (quantity > 0) total += Math.floor(quantity);
   }
   return total > MAX_DECK_CARDS ? `A deck may hold at most 1,000 cards; this one holds ${total}.` : null;

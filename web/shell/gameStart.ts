@@ -67,7 +67,10 @@ const COLOUR_LETTERS: readonly ManaColor[] = ['W', 'U', 'B', 'R', 'G'];
  * The table seats, in lobby order. Without `facts` nothing from the catalog is added: costs are
  * empty and no colours are named, the same on every client.
  */
-export function tabletopSeats(sources: readonly SeatSource[], facts: ReadonlyMap<string, CardFacts | null> | null): TablePlayerSetup[] {
+export function tabletopSeats(
+  sources: readonly SeatSource[],
+  facts: ReadonlyMap<string, CardFacts | null> | null,
+): TablePlayerSetup[] {
   const factOf = (name: string) => facts?.get(name.trim().toLowerCase()) ?? null;
   return sources.map(({ seat, commander, cards, mine }) => {
     const commanderFacts = factOf(commander);
@@ -81,7 +84,11 @@ export function tabletopSeats(sources: readonly SeatSource[], facts: ReadonlyMap
       commander,
       commanderManaCost: commanderFacts?.manaCost ?? '',
       manaColors: COLOUR_LETTERS.filter((letter) => identity.includes(letter)),
-      cards: cards.map((entry) => ({ name: entry.name, quantity: entry.quantity, manaCost: factOf(entry.name)?.manaCost ?? '' })),
+      cards: cards.map((entry) => ({
+        name: entry.name,
+        quantity: entry.quantity,
+        manaCost: factOf(entry.name)?.manaCost ?? '',
+      })),
       local: mine,
     };
   });

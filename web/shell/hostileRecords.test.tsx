@@ -31,23 +31,80 @@ afterEach(() => {
 
 const me: UserProfile = { id: 'me', username: 'me', displayName: 'Me' };
 const seat = (id: string, name: unknown) => ({
-  id: `seat-${id}`, userId: id, displayName: name, username: name, avatar: name, deckId: 'deck', deckName: name, commander: name,
-  ready: true, host: id === 'me', bot: false, level: name, accentColor: name, avatarImage: name,
+  id: `seat-${id}`,
+  userId: id,
+  displayName: name,
+  username: name,
+  avatar: name,
+  deckId: 'deck',
+  deckName: name,
+  commander: name,
+  ready: true,
+  host: id === 'me',
+  bot: false,
+  level: name,
+  accentColor: name,
+  avatarImage: name,
 });
 const lobby = (id: string, name: unknown, hostile: unknown) => ({
-  id, code: 'ABC123', name, hostId: 'me', format: hostile, privacy: 'public', maxPlayers: hostile, spectatorsAllowed: false,
-  startingLife: hostile, password: '', description: hostile, bracket: hostile, tags: [hostile, 'Open'], status: 'waiting',
+  id,
+  code: 'ABC123',
+  name,
+  hostId: 'me',
+  format: hostile,
+  privacy: 'public',
+  maxPlayers: hostile,
+  spectatorsAllowed: false,
+  startingLife: hostile,
+  password: '',
+  description: hostile,
+  bracket: hostile,
+  tags: [hostile, 'Open'],
+  status: 'waiting',
   players: [seat('me', 'Me'), hostile, seat('kept', 'Kept seat'), seat('bad', hostile)],
-  messages: [{ id: 'm1', author: hostile, text: hostile, createdAt: hostile }, hostile], createdAt: 0, engine: hostile,
+  messages: [{ id: 'm1', author: hostile, text: hostile, createdAt: hostile }, hostile],
+  createdAt: 0,
+  engine: hostile,
 });
 const person = (id: string, name: unknown) => ({
-  id, username: name, displayName: name, avatar: name, presence: name, leaguePoints: name, leagueRank: { tier: name, nextTier: name, remainingGames: name },
-  verifiedWins: name, verifiedGames: name, leaguePosition: name, badge: name, level: name, xp: name, bio: name, accentColor: name,
+  id,
+  username: name,
+  displayName: name,
+  avatar: name,
+  presence: name,
+  leaguePoints: name,
+  leagueRank: { tier: name, nextTier: name, remainingGames: name },
+  verifiedWins: name,
+  verifiedGames: name,
+  leaguePosition: name,
+  badge: name,
+  level: name,
+  xp: name,
+  bio: name,
+  accentColor: name,
 });
 const draft = (hostile: unknown) => ({
-  id: 'D1', name: hostile, hostId: hostile, size: hostile, engine: hostile, phase: 'waiting', round: hostile, pick: hostile, revision: 1,
-  championId: hostile, players: [{ id: 'me', name: 'Me', avatar: 'ME', poolCount: 0 }, { id: 'u2', name: hostile, avatar: hostile, bot: hostile, poolCount: hostile }, { id: 'u3', name: 'Kept drafter' }, hostile],
-  matches: [hostile], me: { id: 'me', name: hostile, avatar: hostile, pool: hostile, deck: [hostile] }, pack: [hostile], locked: hostile, waitingFor: [hostile, 'Kept drafter'],
+  id: 'D1',
+  name: hostile,
+  hostId: hostile,
+  size: hostile,
+  engine: hostile,
+  phase: 'waiting',
+  round: hostile,
+  pick: hostile,
+  revision: 1,
+  championId: hostile,
+  players: [
+    { id: 'me', name: 'Me', avatar: 'ME', poolCount: 0 },
+    { id: 'u2', name: hostile, avatar: hostile, bot: hostile, poolCount: hostile },
+    { id: 'u3', name: 'Kept drafter' },
+    hostile,
+  ],
+  matches: [hostile],
+  me: { id: 'me', name: hostile, avatar: hostile, pool: hostile, deck: [hostile] },
+  pack: [hostile],
+  locked: hostile,
+  waitingFor: [hostile, 'Kept drafter'],
 });
 
 /** An online platform whose services answer each path with the given JSON. */
@@ -63,7 +120,11 @@ function onlinePlatform(answers: Record<string, unknown>) {
 }
 
 function show(platform: Platform, storage: ReturnType<typeof fakeEnvironment>['storage'], page: ReactNode) {
-  render(<PlatformProvider platform={platform} storage={storage}>{page}</PlatformProvider>);
+  render(
+    <PlatformProvider platform={platform} storage={storage}>
+      {page}
+    </PlatformProvider>,
+  );
 }
 
 /**
@@ -80,8 +141,16 @@ async function shown(text: string): Promise<void> {
 }
 
 const pageProps = (user: UserProfile): ShellPageProps => ({
-  user, decks: [], revision: 0, notify: vi.fn(), refresh: vi.fn(), openLobby: vi.fn(), goTo: vi.fn(), onStartGame: vi.fn(),
-  onUserUpdated: vi.fn(), onSignOut: vi.fn(),
+  user,
+  decks: [],
+  revision: 0,
+  notify: vi.fn(),
+  refresh: vi.fn(),
+  openLobby: vi.fn(),
+  goTo: vi.fn(),
+  onStartGame: vi.fn(),
+  onUserUpdated: vi.fn(),
+  onSignOut: vi.fn(),
 });
 
 /** Each view with a hostile value in every field it shows, and the text of a readable record beside it. */
@@ -92,7 +161,13 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown) => Promise<string> }
       const { device, platform } = onlinePlatform({
         '/lobbies': [lobby('bad', hostile, hostile), hostile, lobby('good', 'Kept table', hostile)],
         // A Forge table named by a 1 MiB text takes jsdom minutes to draw; its reader is the lobby's, tested with the readers.
-        '/games/active': [{ ...lobby('t', hostile === MIB_TEXT ? 'Forge table' : hostile, hostile), status: 'in-game', interrupted: hostile }],
+        '/games/active': [
+          {
+            ...lobby('t', hostile === MIB_TEXT ? 'Forge table' : hostile, hostile),
+            status: 'in-game',
+            interrupted: hostile,
+          },
+        ],
         '/leaderboard': [person('u2', hostile), person('u3', 'Kept player')],
       });
       show(platform, device.storage, <HomePage {...pageProps(me)} />);
@@ -105,19 +180,37 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown) => Promise<string> }
     open: async (hostile) => {
       const { device, platform } = onlinePlatform({ '/lobbies/l1': lobby('l1', hostile, hostile) });
       const room = (await platform.getLobby('l1'))!;
-      show(platform, device.storage, (
-        <LobbyRoom lobby={room} user={me} decks={[]} toast={null} notify={vi.fn()} send={async (request) => request()} refreshDecks={vi.fn()}
-          onLeave={vi.fn()} onStartGame={vi.fn()} />
-      ));
+      show(
+        platform,
+        device.storage,
+        <LobbyRoom
+          lobby={room}
+          user={me}
+          decks={[]}
+          toast={null}
+          notify={vi.fn()}
+          send={async (request) => request()}
+          refreshDecks={vi.fn()}
+          onLeave={vi.fn()}
+          onStartGame={vi.fn()}
+        />,
+      );
       return 'Kept seat';
     },
   },
   {
     view: 'cube page draft players',
     open: async (hostile) => {
-      const { device, platform } = onlinePlatform({ '/cubes': [{ id: 'D1', name: hostile, phase: hostile }, hostile], '/cubes/D1': draft(hostile) });
+      const { device, platform } = onlinePlatform({
+        '/cubes': [{ id: 'D1', name: hostile, phase: hostile }, hostile],
+        '/cubes/D1': draft(hostile),
+      });
       device.storage.setItem('quillmere.cube.active.me', 'D1');
-      show(platform, device.storage, <CubePage user={me} platform={platform} storage={device.storage} onStartGame={vi.fn()} />);
+      show(
+        platform,
+        device.storage,
+        <CubePage user={me} platform={platform} storage={device.storage} onStartGame={vi.fn()} />,
+      );
       return 'Kept drafter';
     },
   },
@@ -125,16 +218,22 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown) => Promise<string> }
     view: 'friends',
     open: async (hostile) => {
       const device = fakeEnvironment();
-      device.storage.setItem(PLATFORM_KEY, JSON.stringify({
-        accounts: [], decks: [], lobbies: [], invites: [],
-        directory: [person('f1', hostile), person('f2', 'Kept friend'), hostile],
-        friendships: [
-          { id: 'x1', fromId: 'me', toId: 'f1', status: 'accepted' },
-          { id: 'x2', fromId: 'f2', toId: 'me', status: 'accepted' },
-          { id: 'x3', fromId: 'f1', toId: 'me', status: hostile },
-          { id: 'x4', fromId: hostile, toId: 'me', status: 'pending' },
-        ],
-      }));
+      device.storage.setItem(
+        PLATFORM_KEY,
+        JSON.stringify({
+          accounts: [],
+          decks: [],
+          lobbies: [],
+          invites: [],
+          directory: [person('f1', hostile), person('f2', 'Kept friend'), hostile],
+          friendships: [
+            { id: 'x1', fromId: 'me', toId: 'f1', status: 'accepted' },
+            { id: 'x2', fromId: 'f2', toId: 'me', status: 'accepted' },
+            { id: 'x3', fromId: 'f1', toId: 'me', status: hostile },
+            { id: 'x4', fromId: hostile, toId: 'me', status: 'pending' },
+          ],
+        }),
+      );
       show(createPlatform(device.env), device.storage, <FriendsPage {...pageProps(me)} />);
       return 'Kept friend';
     },
@@ -142,7 +241,9 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown) => Promise<string> }
   {
     view: 'profile',
     open: async (hostile) => {
-      const { device, platform } = onlinePlatform({ '/me': { user: { ...person('me', hostile), username: 'kept', email: 'me@x.io' } } });
+      const { device, platform } = onlinePlatform({
+        '/me': { user: { ...person('me', hostile), username: 'kept', email: 'me@x.io' } },
+      });
       const user = (await platform.refreshUser())!;
       show(platform, device.storage, <ProfilePage {...pageProps(user)} />);
       return '@kept';
@@ -151,7 +252,9 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown) => Promise<string> }
   {
     view: 'league',
     open: async (hostile) => {
-      const { device, platform } = onlinePlatform({ '/leaderboard': [person('u2', hostile), hostile, person('u3', 'Kept player')] });
+      const { device, platform } = onlinePlatform({
+        '/leaderboard': [person('u2', hostile), hostile, person('u3', 'Kept player')],
+      });
       show(platform, device.storage, <LeaguePage {...pageProps({ ...me, leagueRank: { tier: 'Gold' } })} />);
       return 'Kept player';
     },
@@ -159,13 +262,19 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown) => Promise<string> }
 ];
 
 describe('views given hostile records', () => {
-  const rows = VIEWS.flatMap((view) => HOSTILE_VALUES.map((hostile) => ({ ...view, hostile: hostile.name, value: hostile.value })));
-  it.each(rows)('$view with fields as $hostile: drawn, the readable rest shown, markup as text', async ({ open, value }) => {
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const readable = await open(value);
-    await shown(readable);
-    expect(document.querySelector('img[src="x"]')).toBeNull();
-    if (value === MARKUP) expect(document.body.textContent).toContain(MARKUP);
-    expect(errors).not.toHaveBeenCalled();
-  }, 60_000);
+  const rows = VIEWS.flatMap((view) =>
+    HOSTILE_VALUES.map((hostile) => ({ ...view, hostile: hostile.name, value: hostile.value })),
+  );
+  it.each(rows)(
+    '$view with fields as $hostile: drawn, the readable rest shown, markup as text',
+    async ({ open, value }) => {
+      const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+      const readable = await open(value);
+      await shown(readable);
+      expect(document.querySelector('img[src="x"]')).toBeNull();
+      if (value === MARKUP) expect(document.body.textContent).toContain(MARKUP);
+      expect(errors).not.toHaveBeenCalled();
+    },
+    60_000,
+  );
 });

@@ -4,9 +4,11 @@ import { countOf } from '../ui/userView';
 
 /** What the services' rank says next: games still needed, points to the next tier, or the top. */
 export function leagueTierLine(rank: LeagueRank | undefined | null): string {
-  const remaining = typeof rank?.remainingGames === 'number' && Number.isFinite(rank.remainingGames) ? rank.remainingGames : 3;
+  const remaining =
+    typeof rank?.remainingGames === 'number' && Number.isFinite(rank.remainingGames) ? rank.remainingGames : 3;
   if (remaining > 0) return `${remaining} more verified ${remaining === 1 ? 'game' : 'games'} to qualify.`;
-  if (typeof rank?.nextTier === 'string' && rank.nextTier !== '') return `${countOf(rank.pointsToNext)} points to ${rank.nextTier}.`;
+  if (typeof rank?.nextTier === 'string' && rank.nextTier !== '')
+    return `${countOf(rank.pointsToNext)} points to ${rank.nextTier}.`;
   if (rank?.tier === 'Diamond') return 'Highest league tier reached.';
   return 'This account is not eligible for league placement.';
 }
@@ -44,4 +46,5 @@ export function standingsRows(board: UserProfile[], ownId: string): StandingsRow
 }
 
 /** The user's league figures: their leaderboard row when they have one, else their own record. */
-export const leagueRecordOf = (board: UserProfile[], user: UserProfile): UserProfile => board.find((row) => row.id === user.id) ?? user;
+export const leagueRecordOf = (board: UserProfile[], user: UserProfile): UserProfile =>
+  board.find((row) => row.id === user.id) ?? user;

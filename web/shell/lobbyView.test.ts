@@ -4,19 +4,46 @@ import { changeCreateForm, DEFAULT_CREATE_FORM, lobbySettingsOf } from './create
 import { canStartLobby, lobbyCodeInput, lobbySlots, roomKicker } from './lobbyView';
 
 const seat = (n: number, fields: Partial<LobbySeat> = {}): LobbySeat => ({
-  id: `seat-${n}`, userId: `user-${n}`, displayName: `P${n}`, deckId: 'd', deckName: 'Deck', commander: 'C', ready: true, host: n === 1, bot: false, ...fields,
+  id: `seat-${n}`,
+  userId: `user-${n}`,
+  displayName: `P${n}`,
+  deckId: 'd',
+  deckName: 'Deck',
+  commander: 'C',
+  ready: true,
+  host: n === 1,
+  bot: false,
+  ...fields,
 });
 const lobbyWith = (fields: Partial<Lobby> = {}): Lobby => ({
-  id: 'lobby-1', code: 'ABC123', name: 'Night', hostId: 'user-1', format: 'Commander', privacy: 'private', maxPlayers: 4,
-  spectatorsAllowed: true, startingLife: 40, password: '', description: '', tags: [], status: 'waiting',
-  players: [seat(1), seat(2), seat(3), seat(4)], messages: [], createdAt: 0, ...fields,
+  id: 'lobby-1',
+  code: 'ABC123',
+  name: 'Night',
+  hostId: 'user-1',
+  format: 'Commander',
+  privacy: 'private',
+  maxPlayers: 4,
+  spectatorsAllowed: true,
+  startingLife: 40,
+  password: '',
+  description: '',
+  tags: [],
+  status: 'waiting',
+  players: [seat(1), seat(2), seat(3), seat(4)],
+  messages: [],
+  createdAt: 0,
+  ...fields,
 });
 
 describe('canStartLobby', () => {
   it.each([
     { name: 'four Ready seats of a Commander lobby of 4', lobby: lobbyWith(), start: true },
     { name: 'three seats', lobby: lobbyWith({ players: [seat(1), seat(2), seat(3)] }), start: false },
-    { name: 'a seat not Ready', lobby: lobbyWith({ players: [seat(1), seat(2), seat(3), seat(4, { ready: false })] }), start: false },
+    {
+      name: 'a seat not Ready',
+      lobby: lobbyWith({ players: [seat(1), seat(2), seat(3), seat(4, { ready: false })] }),
+      start: false,
+    },
     { name: 'another format', lobby: lobbyWith({ format: 'Modern' }), start: false },
     { name: 'a lobby of 3', lobby: lobbyWith({ maxPlayers: 3, players: [seat(1), seat(2), seat(3)] }), start: false },
   ])('$name: $start', ({ lobby, start }) => expect(canStartLobby(lobby)).toBe(start));
@@ -25,13 +52,21 @@ describe('canStartLobby', () => {
 describe('room display', () => {
   it.each([
     { lobby: lobbyWith(), kicker: 'Tabletop · Unranked' },
-    { lobby: lobbyWith({ engine: 'forge', players: [seat(1), seat(2, { bot: true })] }), kicker: 'Forge · Unranked with development players' },
+    {
+      lobby: lobbyWith({ engine: 'forge', players: [seat(1), seat(2, { bot: true })] }),
+      kicker: 'Forge · Unranked with development players',
+    },
     { lobby: lobbyWith({ engine: 'forge', leagueEligible: true }), kicker: 'Forge · League eligible' },
     { lobby: lobbyWith({ engine: 'forge' }), kicker: 'Forge · Four real players required for league' },
   ])('kicker $kicker', ({ lobby, kicker }) => expect(roomKicker(lobby)).toBe(kicker));
 
   it('shows the seats then empty places up to the maximum', () => {
-    expect(lobbySlots(lobbyWith({ players: [seat(1)] })).map((s) => s?.id ?? null)).toEqual(['seat-1', null, null, null]);
+    expect(lobbySlots(lobbyWith({ players: [seat(1)] })).map((s) => s?.id ?? null)).toEqual([
+      'seat-1',
+      null,
+      null,
+      null,
+    ]);
   });
   it('upper-cases a typed code and keeps six characters', () => expect(lobbyCodeInput('ab12cdEF')).toBe('AB12CD'));
 });
@@ -47,6 +82,10 @@ describe('create form', () => {
     expect(lobbySettingsOf(form, false)).not.toHaveProperty('engine');
     expect(lobbySettingsOf(form, false)).toMatchObject({ maxPlayers: 2, startingLife: 20 });
     expect(lobbySettingsOf(form, true)).toMatchObject({ engine: 'forge', maxPlayers: 4, startingLife: 40 });
-    expect(lobbySettingsOf({ ...form, engine: 'tabletop' }, true)).toMatchObject({ engine: 'tabletop', maxPlayers: 2, startingLife: 20 });
+    expect(lobbySettingsOf({ ...form, engine: 'tabletop' }, true)).toMatchObject({
+      engine: 'tabletop',
+      maxPlayers: 2,
+      startingLife: 20,
+    });
   });
 });

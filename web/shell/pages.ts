@@ -32,4 +32,5 @@ export const NAVIGATION: readonly NavigationEntry[] = [
 ];
 
 /** Whether a navigation entry is marked on a page: "Lobbies" is also marked while creating one. */
-export const isEntryCurrent = (entry: PageId, page: PageId) => entry === page || (entry === 'lobbies' && page === 'create');
+export const isEntryCurrent = (entry: PageId, page: PageId) =>
+  entry === page || (entry === 'lobbies' && page === 'create');

@@ -27,11 +27,33 @@ describe('reducePhoto', () => {
   });
 
   it.each([
-    { name: 'a file that is not an image', file: new Blob(['x'], { type: 'text/plain' }), tools: tools(1, 1), text: 'Choose an image file.' },
+    {
+      name: 'a file that is not an image',
+      file: new Blob(['x'], { type: 'text/plain' }),
+      tools: tools(1, 1),
+      text: 'Choose an image file.',
+    },
     { name: 'a file without a type', file: new Blob(['x']), tools: tools(1, 1), text: 'Choose an image file.' },
-    { name: 'a file that cannot be read', file: Object.assign(new Blob(['x'], { type: 'image/png' }), { arrayBuffer: () => Promise.reject(new Error('gone')) }), tools: tools(1, 1), text: 'Could not read the image.' },
-    { name: 'bytes that do not decode', file: new Blob(['x'], { type: 'image/png' }), tools: { ...tools(1, 1), decode: () => Promise.reject(new Error('bad')) }, text: 'This image format is not supported.' },
-    { name: 'a picture without pixels', file: new Blob(['x'], { type: 'image/png' }), tools: tools(0, 10), text: 'This image format is not supported.' },
+    {
+      name: 'a file that cannot be read',
+      file: Object.assign(new Blob(['x'], { type: 'image/png' }), {
+        arrayBuffer: () => Promise.reject(new Error('gone')),
+      }),
+      tools: tools(1, 1),
+      text: 'Could not read the image.',
+    },
+    {
+      name: 'bytes that do not decode',
+      file: new Blob(['x'], { type: 'image/png' }),
+      tools: { ...tools(1, 1), decode: () => Promise.reject(new Error('bad')) },
+      text: 'This image format is not supported.',
+    },
+    {
+      name: 'a picture without pixels',
+      file: new Blob(['x'], { type: 'image/png' }),
+      tools: tools(0, 10),
+      text: 'This image format is not supported.',
+    },
   ])('$name gets its text', async ({ file, tools: given, text }) => {
     await expect(reducePhoto(file, given)).rejects.toThrow(text);
   });

@@ -63,7 +63,12 @@ export function browserPhotoTools(): PhotoTools {
         const image = new Image();
         image.src = url;
         await image.decode();
-        return { source: image, width: image.naturalWidth, height: image.naturalHeight, release: () => image.removeAttribute('src') };
+        return {
+          source: image,
+          width: image.naturalWidth,
+          height: image.naturalHeight,
+          release: () => image.removeAttribute('src'),
+        };
       } finally {
         URL.revokeObjectURL(url);
       }

@@ -67,7 +67,11 @@ describe('screen boundaries in the shell', () => {
     expect(within(main).getByRole('heading', FAULT_HEADING)).toBeTruthy();
     expect(main.querySelector('.screen-fault__kicker')?.textContent).toBe('Decks');
     expect(title()).toBe('Decks');
-    expect(console.error).toHaveBeenCalledWith('The decks screen could not be shown.', expect.any(Error), expect.any(String));
+    expect(console.error).toHaveBeenCalledWith(
+      'The decks screen could not be shown.',
+      expect.any(Error),
+      expect.any(String),
+    );
 
     // Another page clears the fault; coming back meets it again while the hook still asks for it.
     fireEvent.click(within(nav).getByRole('button', { name: 'League' }));
@@ -135,7 +139,15 @@ describe('screen boundaries of the games', () => {
   };
   const table = (cubeId: string | undefined) => (onBack: () => void) => (
     <TableView
-      game={{ players, startingLife: 20, lobbyName: 'Lobby', gameId: 'g', seed: 1, engine: 'tabletop', leagueEligible: false }}
+      game={{
+        players,
+        startingLife: 20,
+        lobbyName: 'Lobby',
+        gameId: 'g',
+        seed: 1,
+        engine: 'tabletop',
+        leagueEligible: false,
+      }}
       cubeId={cubeId}
       onLeave={onBack}
       services={services}

@@ -13,9 +13,36 @@ afterEach(cleanup);
 
 const me: UserProfile = { id: 'me', username: 'me', displayName: 'Me', theme: 'dark' };
 const table = (id: string, fields: Partial<Lobby>): Lobby => ({
-  id, code: id, name: `Table ${id}`, hostId: 'host', format: 'Commander', privacy: 'private', maxPlayers: 4, spectatorsAllowed: false,
-  startingLife: 40, password: '', description: '', tags: [], status: 'in-game', messages: [], createdAt: 0, engine: 'forge',
-  players: [{ id: 's1', userId: 'me', displayName: 'Me', avatar: 'ME', commander: 'Krenko, Mob Boss', deckId: 'd', deckName: 'd', ready: true, host: false, bot: false }],
+  id,
+  code: id,
+  name: `Table ${id}`,
+  hostId: 'host',
+  format: 'Commander',
+  privacy: 'private',
+  maxPlayers: 4,
+  spectatorsAllowed: false,
+  startingLife: 40,
+  password: '',
+  description: '',
+  tags: [],
+  status: 'in-game',
+  messages: [],
+  createdAt: 0,
+  engine: 'forge',
+  players: [
+    {
+      id: 's1',
+      userId: 'me',
+      displayName: 'Me',
+      avatar: 'ME',
+      commander: 'Krenko, Mob Boss',
+      deckId: 'd',
+      deckName: 'd',
+      ready: true,
+      host: false,
+      bot: false,
+    },
+  ],
   ...fields,
 });
 
@@ -23,8 +50,16 @@ function renderPage(page: 'home' | 'profile', overrides: Record<string, unknown>
   const device = fakeEnvironment();
   const platform = { ...createPlatform(device.env), ...overrides } as ReturnType<typeof createPlatform>;
   const props: ShellPageProps = {
-    user: me, decks: [], revision: 0, notify: vi.fn(), refresh: vi.fn(), openLobby: vi.fn(), goTo: vi.fn(),
-    onStartGame: vi.fn(), onUserUpdated: vi.fn(), onSignOut: vi.fn(),
+    user: me,
+    decks: [],
+    revision: 0,
+    notify: vi.fn(),
+    refresh: vi.fn(),
+    openLobby: vi.fn(),
+    goTo: vi.fn(),
+    onStartGame: vi.fn(),
+    onUserUpdated: vi.fn(),
+    onSignOut: vi.fn(),
   };
   const Page = page === 'home' ? HomePage : ProfilePage;
   const view = render(
@@ -39,12 +74,20 @@ describe('HomePage Forge tables', () => {
   it('offers each row its action, disables the others while a reopen runs, and shows its failure', async () => {
     let fail: (error: Error) => void = () => undefined;
     const lobbyAction = vi.fn(() => new Promise<Lobby>((_resolve, reject) => (fail = reject)));
-    const rows = [table('a', { interrupted: true }), table('b', { interrupted: true, hostId: 'me' }), table('c', { leagueEligible: true })];
+    const rows = [
+      table('a', { interrupted: true }),
+      table('b', { interrupted: true, hostId: 'me' }),
+      table('c', { leagueEligible: true }),
+    ];
     const { props } = renderPage('home', { listActiveGames: async () => rows, lobbyAction });
     const section = await screen.findByRole('region', { name: 'Your Forge tables' });
 
     expect(within(section).getByText('Waiting for host').tagName).not.toBe('BUTTON');
-    expect(within(section).getAllByRole('button').map((b) => b.textContent)).toEqual(['Reopen lobby: Table b', 'Resume game: Table c']);
+    expect(
+      within(section)
+        .getAllByRole('button')
+        .map((b) => b.textContent),
+    ).toEqual(['Reopen lobby: Table b', 'Resume game: Table c']);
 
     fireEvent.click(within(section).getByRole('button', { name: 'Reopen lobby: Table b' }));
     expect(lobbyAction).toHaveBeenCalledWith('b', 'recover');
@@ -55,12 +98,31 @@ describe('HomePage Forge tables', () => {
     ]);
     await act(async () => fail(new Error('The table is gone.')));
     expect(within(section).getByRole('alert').textContent).toBe('The table is gone.');
-    expect(within(section).getAllByRole('button').every((b) => !(b as HTMLButtonElement).disabled)).toBe(true);
+    expect(
+      within(section)
+        .getAllByRole('button')
+        .every((b) => !(b as HTMLButtonElement).disabled),
+    ).toBe(true);
 
     fireEvent.click(within(section).getByRole('button', { name: 'Resume game: Table c' }));
     expect(props.onStartGame).toHaveBeenCalledWith(
-      [{ id: 'me', name: 'Me', avatar: 'ME', avatarImage: undefined, commander: 'Krenko, Mob Boss', local: true, cards: [] }],
-      40, 'Table c', 'c', 1, 'forge', true,
+      [
+        {
+          id: 'me',
+          name: 'Me',
+          avatar: 'ME',
+          avatarImage: undefined,
+          commander: 'Krenko, Mob Boss',
+          local: true,
+          cards: [],
+        },
+      ],
+      40,
+      'Table c',
+      'c',
+      1,
+      'forge',
+      true,
     );
   });
 

@@ -12,7 +12,10 @@ export {
 } from '../platform/storage';
 
 /** The card-catalog marker (its presence means the catalog is installed) and the chosen printing of each card name. */
-export { INSTALL_MARKER_KEY as CARDS_INSTALLED_KEY, ARTWORK_OVERRIDES_KEY as CARD_ARTWORK_KEY } from '../catalog/cardCatalog';
+export {
+  INSTALL_MARKER_KEY as CARDS_INSTALLED_KEY,
+  ARTWORK_OVERRIDES_KEY as CARD_ARTWORK_KEY,
+} from '../catalog/cardCatalog';
 /** The id of the draft that the user has open. */
 export const activeDraftKey = (userId: string) => `quillmere.cube.active.${userId}`;
 /** The running game of an online user, so that it can be resumed after a reload. */

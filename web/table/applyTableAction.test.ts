@@ -8,7 +8,12 @@ import type { TableState } from './types';
 // not finite or an id that names no own entry must leave the very same state object.
 
 const base = tableWith({
-  p1: { hand: ['Dark Ritual', 'Bear'], battlefield: ['Knight', 'Aura', 'Forest'], library: ['L0', 'L1'], graveyard: ['G0'] },
+  p1: {
+    hand: ['Dark Ritual', 'Bear'],
+    battlefield: ['Knight', 'Aura', 'Forest'],
+    library: ['L0', 'L1'],
+    graveyard: ['G0'],
+  },
   p2: { library: ['M0'] },
 });
 const calm: TableState = deepFreeze({
@@ -30,7 +35,12 @@ const templates: Template[] = [
   { action: { type: 'SET_ASSISTANCE', enabled: false } },
   { action: { type: 'PASS_PRIORITY', playerId: 'p1', itemId: 1 }, state: busy },
   { action: { type: 'COUNTER_STACK_ITEM', playerId: 'p2', itemId: 1 }, state: busy },
-  { action: { type: 'ADD_ARROW', arrow: { id: 'a2', from: { kind: 'card', id: 'p1-card-2' }, to: { kind: 'card', id: 'p1-card-3' } } } },
+  {
+    action: {
+      type: 'ADD_ARROW',
+      arrow: { id: 'a2', from: { kind: 'card', id: 'p1-card-2' }, to: { kind: 'card', id: 'p1-card-3' } },
+    },
+  },
   { action: { type: 'REMOVE_ARROW', arrowId: 'a1' } },
   { action: { type: 'SELECT_CARD', cardId: 'p1-card-2' } },
   { action: { type: 'DRAW_CARD', playerId: 'p1', count: 1 }, optional: ['count'] },
@@ -40,13 +50,31 @@ const templates: Template[] = [
   { action: { type: 'CHANGE_COMMANDER_DAMAGE', playerId: 'p1', sourcePlayerId: 'p2', delta: 3 } },
   { action: { type: 'CHANGE_MANA', playerId: 'p1', color: 'G', delta: 1 } },
   {
-    action: { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'battlefield', placement: 'top', x: 10, y: 10, zIndex: 1, manaCost: '{G}' },
+    action: {
+      type: 'MOVE_CARD',
+      cardId: 'p1-card-1',
+      zone: 'battlefield',
+      placement: 'top',
+      x: 10,
+      y: 10,
+      zIndex: 1,
+      manaCost: '{G}',
+    },
     optional: ['placement', 'x', 'y', 'zIndex', 'manaCost'],
   },
-  { action: { type: 'MOVE_ZONE_CARDS', playerId: 'p1', from: 'graveyard', zone: 'exile', placement: 'top' }, optional: ['placement'] },
+  {
+    action: { type: 'MOVE_ZONE_CARDS', playerId: 'p1', from: 'graveyard', zone: 'exile', placement: 'top' },
+    optional: ['placement'],
+  },
   { action: { type: 'TAP_CARD', cardId: 'p1-card-2' } },
-  { action: { type: 'UNTAP_CARD', cardId: 'p1-card-2' }, state: deepFreeze(applyTableAction(calm, { type: 'TAP_CARD', cardId: 'p1-card-2' })) },
-  { action: { type: 'UNTAP_ALL', playerId: 'p1' }, state: deepFreeze(applyTableAction(calm, { type: 'TAP_CARD', cardId: 'p1-card-2' })) },
+  {
+    action: { type: 'UNTAP_CARD', cardId: 'p1-card-2' },
+    state: deepFreeze(applyTableAction(calm, { type: 'TAP_CARD', cardId: 'p1-card-2' })),
+  },
+  {
+    action: { type: 'UNTAP_ALL', playerId: 'p1' },
+    state: deepFreeze(applyTableAction(calm, { type: 'TAP_CARD', cardId: 'p1-card-2' })),
+  },
   { action: { type: 'ADD_COUNTER', cardId: 'p1-card-2', delta: 1 } },
   { action: { type: 'MODIFY_POWER_TOUGHNESS', cardId: 'p1-card-2', power: 1, toughness: 1 } },
   { action: { type: 'SET_POWER_TOUGHNESS', cardId: 'p1-card-2', powerModifier: 2, toughnessModifier: 2 } },
@@ -63,7 +91,16 @@ const templates: Template[] = [
   { action: { type: 'ATTACH_CARD', cardId: 'p1-card-3', targetCardId: 'p1-card-2' } },
   { action: { type: 'SET_ANNOTATION', cardId: 'p1-card-2', annotation: 'note' } },
   {
-    action: { type: 'CREATE_TOKEN', playerId: 'p1', name: 'Goblin', count: 2, power: 1, toughness: 1, counters: 1, idPrefix: 'token-z' },
+    action: {
+      type: 'CREATE_TOKEN',
+      playerId: 'p1',
+      name: 'Goblin',
+      count: 2,
+      power: 1,
+      toughness: 1,
+      counters: 1,
+      idPrefix: 'token-z',
+    },
     optional: ['name', 'count', 'power', 'toughness', 'counters', 'idPrefix'],
   },
   { action: { type: 'SHUFFLE_LIBRARY', playerId: 'p1', seed: 5 } },
@@ -88,13 +125,17 @@ function malformed({ action, optional = [] }: Template): [string, unknown][] {
     delete without[key];
     if (!optional.includes(key)) variants.push([`without ${key}`, without]);
     const wrong: unknown[] =
-      typeof value === 'number' ? ['3', Number.NaN, Number.POSITIVE_INFINITY, -Infinity]
-      : typeof value === 'boolean' ? ['true', 0]
-      : typeof value === 'string' ? [42, {}, ['x']]
-      : ['x', 1];
+      typeof value === 'number'
+        ? ['3', Number.NaN, Number.POSITIVE_INFINITY, -Infinity]
+        : typeof value === 'boolean'
+          ? ['true', 0]
+          : typeof value === 'string'
+            ? [42, {}, ['x']]
+            : ['x', 1];
     for (const bad of wrong) variants.push([`${key} = ${String(bad)}`, { ...action, [key]: bad }]);
     if (ID_FIELDS.has(key)) {
-      for (const id of ['__proto__', 'constructor', 'hasOwnProperty', '0', '12']) variants.push([`${key} = "${id}"`, { ...action, [key]: id }]);
+      for (const id of ['__proto__', 'constructor', 'hasOwnProperty', '0', '12'])
+        variants.push([`${key} = "${id}"`, { ...action, [key]: id }]);
     }
   }
   return variants;
@@ -126,7 +167,10 @@ describe('applyTableAction with malformed actions', () => {
     ['a lower-case type', { type: 'next_turn' }],
     ['an inherited type name', { type: 'toString' }],
     ['a type on the prototype only', Object.create({ type: 'NEXT_TURN' })],
-    ['fields on the prototype only', Object.assign(Object.create({ playerId: 'p1', delta: 5 }), { type: 'CHANGE_LIFE' })],
+    [
+      'fields on the prototype only',
+      Object.assign(Object.create({ playerId: 'p1', delta: 5 }), { type: 'CHANGE_LIFE' }),
+    ],
   ])('ignores %s', (_name, action) => {
     expect(applyTableAction(calm, action as TableAction)).toBe(calm);
   });
@@ -135,15 +179,30 @@ describe('applyTableAction with malformed actions', () => {
 describe('sums that overflow', () => {
   // Two finite deltas can still reach Infinity, which JSON would store as null.
   it.each<[TableAction, TableAction]>([
-    [{ type: 'CHANGE_LIFE', playerId: 'p1', delta: 1e308 }, { type: 'CHANGE_LIFE', playerId: 'p1', delta: 1e308 }],
-    [{ type: 'CHANGE_POISON', playerId: 'p1', delta: 1e308 }, { type: 'CHANGE_POISON', playerId: 'p1', delta: 1e308 }],
-    [{ type: 'CHANGE_COMMANDER_TAX', playerId: 'p1', delta: 1e308 }, { type: 'CHANGE_COMMANDER_TAX', playerId: 'p1', delta: 1e308 }],
+    [
+      { type: 'CHANGE_LIFE', playerId: 'p1', delta: 1e308 },
+      { type: 'CHANGE_LIFE', playerId: 'p1', delta: 1e308 },
+    ],
+    [
+      { type: 'CHANGE_POISON', playerId: 'p1', delta: 1e308 },
+      { type: 'CHANGE_POISON', playerId: 'p1', delta: 1e308 },
+    ],
+    [
+      { type: 'CHANGE_COMMANDER_TAX', playerId: 'p1', delta: 1e308 },
+      { type: 'CHANGE_COMMANDER_TAX', playerId: 'p1', delta: 1e308 },
+    ],
     [
       { type: 'CHANGE_COMMANDER_DAMAGE', playerId: 'p1', sourcePlayerId: 'p2', delta: 1e308 },
       { type: 'CHANGE_COMMANDER_DAMAGE', playerId: 'p1', sourcePlayerId: 'p2', delta: 1e308 },
     ],
-    [{ type: 'CHANGE_MANA', playerId: 'p1', color: 'G', delta: 1e308 }, { type: 'CHANGE_MANA', playerId: 'p1', color: 'G', delta: 1e308 }],
-    [{ type: 'ADD_COUNTER', cardId: 'p1-card-2', delta: 1e308 }, { type: 'ADD_COUNTER', cardId: 'p1-card-2', delta: 1e308 }],
+    [
+      { type: 'CHANGE_MANA', playerId: 'p1', color: 'G', delta: 1e308 },
+      { type: 'CHANGE_MANA', playerId: 'p1', color: 'G', delta: 1e308 },
+    ],
+    [
+      { type: 'ADD_COUNTER', cardId: 'p1-card-2', delta: 1e308 },
+      { type: 'ADD_COUNTER', cardId: 'p1-card-2', delta: 1e308 },
+    ],
     [
       { type: 'MODIFY_POWER_TOUGHNESS', cardId: 'p1-card-2', power: 1e308, toughness: 0 },
       { type: 'MODIFY_POWER_TOUGHNESS', cardId: 'p1-card-2', power: 1e308, toughness: 0 },

@@ -1,7 +1,13 @@
 import type { TableAction, TableActionType } from './actions';
 import { addArrow, clearArrows, removeArrow, selectCard } from './arrows';
 import { attachCard } from './attachCard';
-import { addCounter, modifyPowerToughness, resetPowerToughness, setNamedCounter, setPowerToughness } from './cardCounters';
+import {
+  addCounter,
+  modifyPowerToughness,
+  resetPowerToughness,
+  setNamedCounter,
+  setPowerToughness,
+} from './cardCounters';
 import {
   changeController,
   hideCard,

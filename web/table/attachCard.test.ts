@@ -18,8 +18,21 @@ describe('ATTACH_CARD', () => {
 
   it.each([
     { name: 'a card to itself', setup: [] as [string, string][], cardId: 'p1-card-0', target: 'p1-card-0' },
-    { name: 'A to B while B is attached to A', setup: [['p1-card-1', 'p1-card-0']] as [string, string][], cardId: 'p1-card-0', target: 'p1-card-1' },
-    { name: 'a longer loop', setup: [['p1-card-1', 'p1-card-2'], ['p1-card-2', 'p1-card-0']] as [string, string][], cardId: 'p1-card-0', target: 'p1-card-1' },
+    {
+      name: 'A to B while B is attached to A',
+      setup: [['p1-card-1', 'p1-card-0']] as [string, string][],
+      cardId: 'p1-card-0',
+      target: 'p1-card-1',
+    },
+    {
+      name: 'a longer loop',
+      setup: [
+        ['p1-card-1', 'p1-card-2'],
+        ['p1-card-2', 'p1-card-0'],
+      ] as [string, string][],
+      cardId: 'p1-card-0',
+      target: 'p1-card-1',
+    },
     { name: 'a card from the hand', setup: [], cardId: 'p1-card-3', target: 'p1-card-1' },
     { name: 'a target in the hand', setup: [], cardId: 'p1-card-0', target: 'p1-card-3' },
     { name: 'a missing target', setup: [], cardId: 'p1-card-0', target: 'p1-card-9' },

@@ -15,10 +15,14 @@ export function attachCard(state: TableState, fields: Fields): TableState {
   if (!target || target.zone !== 'battlefield' || target.id === card.id) return state;
   // Walk up from the target: meeting the card, or any card twice, would close a loop.
   const passed = new Set<string>();
-  for (let link: string | null = target.id; link !== null; ) {
+  for (let link: string | null = target.id; link !== null;) {
     if (link === card.id || passed.has(link)) return state;
     passed.add(link);
     link = Object.hasOwn(state.cards, link) ? state.cards[link].attachedTo : null;
   }
-  return appendLog(withCard(state, { ...card, attachedTo: target.id }), `${card.name} attached to ${target.name}`, card.ownerId);
+  return appendLog(
+    withCard(state, { ...card, attachedTo: target.id }),
+    `${card.name} attached to ${target.name}`,
+    card.ownerId,
+  );
 }

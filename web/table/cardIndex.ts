@@ -39,7 +39,8 @@ function build(ids: readonly string[], list: readonly TableCard[], places?: Map<
   for (let i = 0; i < ids.length; i += 1) {
     // Plain assignment would set the prototype for this one name; ids are checked before they
     // are created, but a map read back from storage is not.
-    if (ids[i] === '__proto__') Object.defineProperty(cards, ids[i], { value: list[i], enumerable: true, writable: true, configurable: true });
+    if (ids[i] === '__proto__')
+      Object.defineProperty(cards, ids[i], { value: list[i], enumerable: true, writable: true, configurable: true });
     else cards[ids[i]] = list[i];
   }
   indexes.set(cards, { ids, list, places });

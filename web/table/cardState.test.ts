@@ -6,7 +6,10 @@ import type { TableState } from './types';
 const table = tableWith({ p1: { battlefield: ['Knight'], hand: ['Bolt'] }, p2: {} });
 const borrowed: TableState = {
   ...table,
-  cards: { ...table.cards, 'p1-card-0': { ...table.cards['p1-card-0'], controllerId: 'p2', annotation: 'Carta di P1' } },
+  cards: {
+    ...table.cards,
+    'p1-card-0': { ...table.cards['p1-card-0'], controllerId: 'p2', annotation: 'Carta di P1' },
+  },
 };
 
 describe('card state', () => {
@@ -40,12 +43,20 @@ describe('card state', () => {
   });
 
   it('SET_ANNOTATION trims, cuts to 500 units, keeps the prefix of a borrowed card and logs', () => {
-    const next = applyTableAction(borrowed, { type: 'SET_ANNOTATION', cardId: 'p1-card-0', annotation: '  lifelink  ' });
+    const next = applyTableAction(borrowed, {
+      type: 'SET_ANNOTATION',
+      cardId: 'p1-card-0',
+      annotation: '  lifelink  ',
+    });
     expect(next.cards['p1-card-0'].annotation).toBe('Carta di P1 · lifelink');
     expect(lastLog(next)).toBe('Knight annotation updated');
     const own = applyTableAction(table, { type: 'SET_ANNOTATION', cardId: 'p1-card-0', annotation: 'x'.repeat(3000) });
     expect(own.cards['p1-card-0'].annotation).toBe('x'.repeat(500));
-    const lentLong = applyTableAction(borrowed, { type: 'SET_ANNOTATION', cardId: 'p1-card-0', annotation: 'y'.repeat(3000) });
+    const lentLong = applyTableAction(borrowed, {
+      type: 'SET_ANNOTATION',
+      cardId: 'p1-card-0',
+      annotation: 'y'.repeat(3000),
+    });
     expect(lentLong.cards['p1-card-0'].annotation).toBe(`Carta di P1 · ${'y'.repeat(500)}`);
   });
 
@@ -61,16 +72,39 @@ describe('card state', () => {
 
 describe('SET_CARD_ARTWORK', () => {
   it.each([
-    { name: 'secure addresses are kept', front: 'https://img.example/a.jpg', back: 'https://img.example/b.jpg', expected: ['https://img.example/a.jpg', 'https://img.example/b.jpg'] },
+    {
+      name: 'secure addresses are kept',
+      front: 'https://img.example/a.jpg',
+      back: 'https://img.example/b.jpg',
+      expected: ['https://img.example/a.jpg', 'https://img.example/b.jpg'],
+    },
     { name: 'a plain http address clears', front: 'http://img.example/a.jpg', back: undefined, expected: [null, null] },
-    { name: 'a script address clears', front: 'javascript:alert(1)', back: 'data:image/png;base64,AA', expected: [null, null] },
-    { name: 'a relative or case-changed scheme clears', front: '//img.example/a.jpg', back: 'HTTPS://img.example/b.jpg', expected: [null, null] },
+    {
+      name: 'a script address clears',
+      front: 'javascript:alert(1)',
+      back: 'data:image/png;base64,AA',
+      expected: [null, null],
+    },
+    {
+      name: 'a relative or case-changed scheme clears',
+      front: '//img.example/a.jpg',
+      back: 'HTTPS://img.example/b.jpg',
+      expected: [null, null],
+    },
     { name: 'null and an absent back clear', front: null, back: undefined, expected: [null, null] },
   ])('$name', ({ front, back, expected }) => {
     const set = applyTableAction(table, {
-      type: 'SET_CARD_ARTWORK', cardId: 'p1-card-0', artworkUrl: 'https://x/1', backArtworkUrl: 'https://x/2',
+      type: 'SET_CARD_ARTWORK',
+      cardId: 'p1-card-0',
+      artworkUrl: 'https://x/1',
+      backArtworkUrl: 'https://x/2',
     });
-    const next = applyTableAction(set, { type: 'SET_CARD_ARTWORK', cardId: 'p1-card-0', artworkUrl: front, backArtworkUrl: back } as never);
+    const next = applyTableAction(set, {
+      type: 'SET_CARD_ARTWORK',
+      cardId: 'p1-card-0',
+      artworkUrl: front,
+      backArtworkUrl: back,
+    } as never);
     expect([next.cards['p1-card-0'].artworkUrl, next.cards['p1-card-0'].backArtworkUrl]).toEqual(expected);
     expect(next.log).toBe(table.log);
   });
@@ -78,7 +112,9 @@ describe('SET_CARD_ARTWORK', () => {
   it.each([{ artworkUrl: 42 }, { artworkUrl: 'https://x', backArtworkUrl: { href: 'https://x' } }])(
     'refuses a value that is neither text nor null: %o',
     (fields) => {
-      expect(applyTableAction(table, { type: 'SET_CARD_ARTWORK', cardId: 'p1-card-0', ...fields } as never)).toBe(table);
+      expect(applyTableAction(table, { type: 'SET_CARD_ARTWORK', cardId: 'p1-card-0', ...fields } as never)).toBe(
+        table,
+      );
     },
   );
 });

@@ -46,7 +46,11 @@ export function setCardArtwork(state: TableState, fields: Fields): TableState {
   if (artworkUrl !== undefined && artworkUrl !== null && typeof artworkUrl !== 'string') return state;
   if (backArtworkUrl !== undefined && backArtworkUrl !== null && typeof backArtworkUrl !== 'string') return state;
   if (tooLong(artworkUrl) || tooLong(backArtworkUrl)) return state;
-  return withCard(state, { ...card, artworkUrl: secureAddress(artworkUrl), backArtworkUrl: secureAddress(backArtworkUrl) });
+  return withCard(state, {
+    ...card,
+    artworkUrl: secureAddress(artworkUrl),
+    backArtworkUrl: secureAddress(backArtworkUrl),
+  });
 }
 
 /** Edits the free note, cut to what the card's views show; a borrowed card keeps its control prefix. */

@@ -10,9 +10,21 @@ const table: TableState = {
   cards: {
     ...built.cards,
     'p1-card-0': {
-      ...built.cards['p1-card-0'], battlefieldX: 92, battlefieldY: 40, zIndex: 3, tapped: true, rotation: 90,
-      counters: 2, namedCounters: { charge: 1 }, annotation: 'note', faceDown: true, attachedTo: 'p1-card-1',
-      powerModifier: 1, transformed: true, artworkUrl: 'https://a', backArtworkUrl: null,
+      ...built.cards['p1-card-0'],
+      battlefieldX: 92,
+      battlefieldY: 40,
+      zIndex: 3,
+      tapped: true,
+      rotation: 90,
+      counters: 2,
+      namedCounters: { charge: 1 },
+      annotation: 'note',
+      faceDown: true,
+      attachedTo: 'p1-card-1',
+      powerModifier: 1,
+      transformed: true,
+      artworkUrl: 'https://a',
+      backArtworkUrl: null,
     },
   },
 };
@@ -23,8 +35,19 @@ describe('CLONE_CARD', () => {
     expect(Object.keys(next.cards).at(-1)).toBe('copy-2-p1-card-0');
     const copy = next.cards['copy-2-p1-card-0'];
     expect(copy).toEqual({
-      ...table.cards['p1-card-0'], id: 'copy-2-p1-card-0', token: true, tapped: false, faceDown: false, counters: 0,
-      namedCounters: {}, annotation: '', attachedTo: null, order: 2, battlefieldX: 94, battlefieldY: 45, rotation: 0,
+      ...table.cards['p1-card-0'],
+      id: 'copy-2-p1-card-0',
+      token: true,
+      tapped: false,
+      faceDown: false,
+      counters: 0,
+      namedCounters: {},
+      annotation: '',
+      attachedTo: null,
+      order: 2,
+      battlefieldX: 94,
+      battlefieldY: 45,
+      rotation: 0,
       zIndex: 4,
     });
     expect(Object.keys(copy)).toEqual(Object.keys(table.cards['p1-card-0']));
@@ -39,7 +62,7 @@ describe('CLONE_CARD', () => {
   });
 
   it.each([
-    { name: 'another player\'s card', copyId: 'p2-card-0' },
+    { name: "another player's card", copyId: 'p2-card-0' },
     { name: 'an earlier copy', copyId: 'c' },
     { name: 'the card itself', copyId: 'p1-card-1' },
   ])('refuses a copy id that names $name, which stays as it was', ({ copyId }) => {
@@ -47,7 +70,10 @@ describe('CLONE_CARD', () => {
     expect(applyTableAction(once, { type: 'CLONE_CARD', cardId: 'p1-card-1', copyId })).toBe(once);
   });
 
-  it.each(['7', '0', '__proto__', '', 5])('refuses the copy id %o, which could not keep its place in the map', (copyId) => {
-    expect(applyTableAction(table, { type: 'CLONE_CARD', cardId: 'p1-card-0', copyId } as never)).toBe(table);
-  });
+  it.each(['7', '0', '__proto__', '', 5])(
+    'refuses the copy id %o, which could not keep its place in the map',
+    (copyId) => {
+      expect(applyTableAction(table, { type: 'CLONE_CARD', cardId: 'p1-card-0', copyId } as never)).toBe(table);
+    },
+  );
 });

@@ -14,5 +14,9 @@ export function drawCards(state: TableState, playerId: string, count: number): T
   const handTop = zoneOrderBound(state.cards, playerId, 'hand', 'max');
   const moved = drawn.map((card, k) => ({ ...card, zone: 'hand' as const, order: handTop + k + 1, revealed: false }));
   const n = moved.length;
-  return appendLog(withCards(state, moved), `${playerName(state, playerId)} drew ${n} card${n === 1 ? '' : 's'}`, playerId);
+  return appendLog(
+    withCards(state, moved),
+    `${playerName(state, playerId)} drew ${n} card${n === 1 ? '' : 's'}`,
+    playerId,
+  );
 }

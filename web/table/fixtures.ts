@@ -3,7 +3,11 @@ import { createTableState } from './setup';
 import type { TableDeckEntry, TableCard, TablePlayerSetup, TableState, Zone } from './types';
 
 /** A seat named after its id in capitals, one deck entry per name. */
-export function seat(id: string, names: readonly string[] = [], extra: Partial<TablePlayerSetup> = {}): TablePlayerSetup {
+export function seat(
+  id: string,
+  names: readonly string[] = [],
+  extra: Partial<TablePlayerSetup> = {},
+): TablePlayerSetup {
   const cards: TableDeckEntry[] = names.map((name) => ({ name, quantity: 1 }));
   return { id, name: id.toUpperCase(), avatar: id.slice(0, 2), commander: '', cards, local: false, ...extra };
 }

@@ -6,7 +6,8 @@ import { zoneCards } from './zones';
 
 const library = ['L0', 'L1', 'L2', 'L3', 'L4', 'L5', 'L6', 'L7'];
 const table = tableWith({ p1: { library, hand: ['H0', 'H1'], graveyard: ['G0'] }, p2: {} });
-const names = (state: typeof table, zone: 'library' | 'hand' | 'graveyard') => zoneCards(state, 'p1', zone).map((c) => c.name);
+const names = (state: typeof table, zone: 'library' | 'hand' | 'graveyard') =>
+  zoneCards(state, 'p1', zone).map((c) => c.name);
 
 describe('DRAW_CARD', () => {
   it.each([

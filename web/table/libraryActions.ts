@@ -29,9 +29,12 @@ export function mill(state: TableState, fields: Fields): TableState {
   const count = numberField(fields, 'count');
   if (!player || count === undefined) return state;
   const top = zoneOrderBound(state.cards, player.id, 'graveyard', 'max');
-  const milled = firstCount(zoneCards(state, player.id, 'library'), count).map(
-    (card, k): TableCard => ({ ...card, zone: 'graveyard', order: top + k + 1, revealed: true }),
-  );
+  const milled = firstCount(zoneCards(state, player.id, 'library'), count).map((card, k): TableCard => ({
+    ...card,
+    zone: 'graveyard',
+    order: top + k + 1,
+    revealed: true,
+  }));
   return appendLog(withCards(state, milled), `${player.name} milled ${count}`, player.id);
 }
 

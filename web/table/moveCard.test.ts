@@ -6,9 +6,16 @@ import type { TableCard, TableState } from './types';
 function patchCard(state: TableState, id: string, fields: Partial<TableCard>): TableState {
   return { ...state, cards: { ...state.cards, [id]: { ...state.cards[id], ...fields } } };
 }
-function withPool(state: TableState, playerId: string, pool: Partial<TableState['players']['p1']['manaPool']>): TableState {
+function withPool(
+  state: TableState,
+  playerId: string,
+  pool: Partial<TableState['players']['p1']['manaPool']>,
+): TableState {
   const player = state.players[playerId];
-  return { ...state, players: { ...state.players, [playerId]: { ...player, manaPool: { ...player.manaPool, ...pool } } } };
+  return {
+    ...state,
+    players: { ...state.players, [playerId]: { ...player, manaPool: { ...player.manaPool, ...pool } } },
+  };
 }
 
 describe('MOVE_CARD', () => {
@@ -23,15 +30,26 @@ describe('MOVE_CARD', () => {
   it('puts a card from the hand onto the battlefield at 50, 50, pays its cost, logs nothing', () => {
     const start = withPool(table, 'p1', { G: 1, C: 1, R: 1 });
     const next = applyTableAction(start, { type: 'MOVE_CARD', cardId: 'p1-card-2', zone: 'battlefield' });
-    expect(next.cards['p1-card-2']).toMatchObject({ zone: 'battlefield', battlefieldX: 50, battlefieldY: 50, revealed: true, order: 2 });
+    expect(next.cards['p1-card-2']).toMatchObject({
+      zone: 'battlefield',
+      battlefieldX: 50,
+      battlefieldY: 50,
+      revealed: true,
+      order: 2,
+    });
     expect(next.players.p1.manaPool).toMatchObject({ G: 0, C: 0, R: 1 });
     expect(next.log).toBe(start.log);
   });
 
-  it('uses the action\'s position, z-index and cost when given, and a card\'s earlier position otherwise', () => {
+  it("uses the action's position, z-index and cost when given, and a card's earlier position otherwise", () => {
     const start = withPool(patchCard(table, 'p1-card-2', { battlefieldX: 12, battlefieldY: 34 }), 'p1', { R: 1, G: 1 });
     const placed = applyTableAction(start, {
-      type: 'MOVE_CARD', cardId: 'p1-card-2', zone: 'battlefield', x: 70, zIndex: 9, manaCost: '{R}',
+      type: 'MOVE_CARD',
+      cardId: 'p1-card-2',
+      zone: 'battlefield',
+      x: 70,
+      zIndex: 9,
+      manaCost: '{R}',
     });
     expect(placed.cards['p1-card-2']).toMatchObject({ battlefieldX: 70, battlefieldY: 34, zIndex: 9, manaCost: '{R}' });
     expect(placed.players.p1.manaPool).toMatchObject({ R: 0, G: 1 });
@@ -61,20 +79,46 @@ describe('MOVE_CARD', () => {
 
   it('returns a borrowed card to its owner and strips the control prefix when it leaves the battlefield', () => {
     const start = patchCard(table, 'p2-card-0', {
-      controllerId: 'p1', annotation: 'Carta di P2 · shiny', tapped: true, rotation: 90, battlefieldX: 10,
-      battlefieldY: 20, zIndex: 4, transformed: true, attachedTo: 'p1-card-4',
+      controllerId: 'p1',
+      annotation: 'Carta di P2 · shiny',
+      tapped: true,
+      rotation: 90,
+      battlefieldX: 10,
+      battlefieldY: 20,
+      zIndex: 4,
+      transformed: true,
+      attachedTo: 'p1-card-4',
     });
     const next = applyTableAction(start, { type: 'MOVE_CARD', cardId: 'p2-card-0', zone: 'hand' });
     expect(next.cards['p2-card-0']).toMatchObject({
-      controllerId: 'p2', annotation: 'shiny', tapped: false, rotation: 0, battlefieldX: null, battlefieldY: null,
-      zIndex: 0, transformed: false, attachedTo: null, revealed: false, zone: 'hand',
+      controllerId: 'p2',
+      annotation: 'shiny',
+      tapped: false,
+      rotation: 0,
+      battlefieldX: null,
+      battlefieldY: null,
+      zIndex: 0,
+      transformed: false,
+      attachedTo: null,
+      revealed: false,
+      zone: 'hand',
     });
   });
 
   it('keeps battlefield state and adds the prefix while a borrowed card moves on the battlefield', () => {
-    const start = patchCard(table, 'p2-card-0', { controllerId: 'p1', annotation: 'shiny', tapped: true, rotation: 90 });
+    const start = patchCard(table, 'p2-card-0', {
+      controllerId: 'p1',
+      annotation: 'shiny',
+      tapped: true,
+      rotation: 90,
+    });
     const next = applyTableAction(start, { type: 'MOVE_CARD', cardId: 'p2-card-0', zone: 'battlefield', x: 5, y: 6 });
-    expect(next.cards['p2-card-0']).toMatchObject({ controllerId: 'p1', annotation: 'Carta di P2 · shiny', tapped: true, rotation: 90 });
+    expect(next.cards['p2-card-0']).toMatchObject({
+      controllerId: 'p1',
+      annotation: 'Carta di P2 · shiny',
+      tapped: true,
+      rotation: 90,
+    });
   });
 
   it('detaches cards attached to a card that leaves the battlefield', () => {

@@ -22,7 +22,10 @@ export interface MoveOptions {
 /** Detaches every card attached to `cardId`; untouched cards keep their objects. */
 export function detachFrom(cards: CardMap, cardId: string): CardMap {
   const attached = cardList(cards).filter((card) => card.attachedTo === cardId);
-  return replaceCards(cards, attached.map((card) => ({ ...card, attachedTo: null })));
+  return replaceCards(
+    cards,
+    attached.map((card) => ({ ...card, attachedTo: null })),
+  );
 }
 
 /** A token that leaves the battlefield leaves the game, and so do the arrows that point at it. */
@@ -44,7 +47,14 @@ function newOrder(cards: CardMap, card: TableCard, target: Zone, placement: stri
 }
 
 /** The card as it lands in `target`: battlefield state survives only on the battlefield. */
-function landedCard(state: TableState, card: TableCard, target: Zone, order: number, cost: string, options: MoveOptions): TableCard {
+function landedCard(
+  state: TableState,
+  card: TableCard,
+  target: Zone,
+  order: number,
+  cost: string,
+  options: MoveOptions,
+): TableCard {
   const onBattlefield = target === 'battlefield';
   const controllerId = onBattlefield ? card.controllerId : card.ownerId;
   return {
@@ -52,7 +62,11 @@ function landedCard(state: TableState, card: TableCard, target: Zone, order: num
     manaCost: cost,
     zone: target,
     controllerId,
-    annotation: controlAnnotation(card.annotation, playerName(state, card.ownerId), onBattlefield && controllerId !== card.ownerId),
+    annotation: controlAnnotation(
+      card.annotation,
+      playerName(state, card.ownerId),
+      onBattlefield && controllerId !== card.ownerId,
+    ),
     order,
     tapped: onBattlefield && card.tapped,
     attachedTo: onBattlefield ? card.attachedTo : null,
@@ -122,7 +136,8 @@ export function moveCardAction(state: TableState, fields: Fields): TableState {
   const y = optionalNumber(fields, 'y');
   const zIndex = optionalNumber(fields, 'zIndex');
   const manaCost = optionalText(fields, 'manaCost');
-  if (placement === INVALID || x === INVALID || y === INVALID || zIndex === INVALID || manaCost === INVALID) return state;
+  if (placement === INVALID || x === INVALID || y === INVALID || zIndex === INVALID || manaCost === INVALID)
+    return state;
   if (manaCost !== undefined && !isPlausibleManaCost(manaCost)) return state;
   return moveCard(state, card, target, { placement, x, y, zIndex, manaCost });
 }

@@ -10,14 +10,25 @@ describe('MOVE_ZONE_CARDS', () => {
   });
 
   it('puts a graveyard on top of the library in its order, the first card on top', () => {
-    const next = applyTableAction(table, { type: 'MOVE_ZONE_CARDS', playerId: 'p1', from: 'graveyard', zone: 'library', placement: 'top' });
+    const next = applyTableAction(table, {
+      type: 'MOVE_ZONE_CARDS',
+      playerId: 'p1',
+      from: 'graveyard',
+      zone: 'library',
+      placement: 'top',
+    });
     expect(['p1-card-2', 'p1-card-3', 'p1-card-4'].map((id) => next.cards[id].order)).toEqual([-3, -2, -1]);
     expect(next.cards['p1-card-2']).toMatchObject({ zone: 'library', revealed: false });
     expect(lastLog(next)).toBe('P1 moved 3 cards from graveyard to library');
   });
 
   it('puts them under the library otherwise', () => {
-    const next = applyTableAction(table, { type: 'MOVE_ZONE_CARDS', playerId: 'p1', from: 'graveyard', zone: 'library' });
+    const next = applyTableAction(table, {
+      type: 'MOVE_ZONE_CARDS',
+      playerId: 'p1',
+      from: 'graveyard',
+      zone: 'library',
+    });
     expect(['p1-card-2', 'p1-card-3', 'p1-card-4'].map((id) => next.cards[id].order)).toEqual([2, 3, 4]);
   });
 
@@ -31,14 +42,31 @@ describe('MOVE_ZONE_CARDS', () => {
       cards: {
         ...start.cards,
         'p1-card-5': { ...start.cards['p1-card-5'], token: true },
-        'p1-card-6': { ...start.cards['p1-card-6'], tapped: true, rotation: 90, battlefieldX: 3, annotation: 'Carta di P1 · x' },
+        'p1-card-6': {
+          ...start.cards['p1-card-6'],
+          tapped: true,
+          rotation: 90,
+          battlefieldX: 3,
+          annotation: 'Carta di P1 · x',
+        },
       },
     };
-    const next = applyTableAction(start, { type: 'MOVE_ZONE_CARDS', playerId: 'p1', from: 'battlefield', zone: 'exile' });
+    const next = applyTableAction(start, {
+      type: 'MOVE_ZONE_CARDS',
+      playerId: 'p1',
+      from: 'battlefield',
+      zone: 'exile',
+    });
     expect(Object.hasOwn(next.cards, 'p1-card-5')).toBe(false);
     expect(next.arrows).toEqual([]);
     expect(next.cards['p1-card-6']).toMatchObject({
-      zone: 'exile', tapped: false, rotation: 0, battlefieldX: null, annotation: 'x', revealed: true, order: 2,
+      zone: 'exile',
+      tapped: false,
+      rotation: 0,
+      battlefieldX: null,
+      annotation: 'x',
+      revealed: true,
+      order: 2,
     });
     expect(lastLog(next)).toBe('P1 moved 2 cards from battlefield to exile');
     const one = applyTableAction(table, { type: 'MOVE_ZONE_CARDS', playerId: 'p1', from: 'library', zone: 'exile' });

@@ -48,7 +48,9 @@ export function moveZoneCards(state: TableState, fields: Fields): TableState {
   });
 
   const cards = removeCards(replaceCards(state.cards, [...changed.values()]), leaving);
-  const arrows = state.arrows.filter((arrow) => [arrow.from, arrow.to].every((end) => end.kind !== 'card' || Object.hasOwn(cards, end.id)));
+  const arrows = state.arrows.filter((arrow) =>
+    [arrow.from, arrow.to].every((end) => end.kind !== 'card' || Object.hasOwn(cards, end.id)),
+  );
   const next: TableState = {
     ...state,
     cards,

@@ -50,7 +50,10 @@ const history: TableAction[] = [
   { type: 'MOVE_CARD', cardId: 'bo-card-1', zone: 'stack' },
   { type: 'COUNTER_STACK_ITEM', playerId: 'ana', itemId: 4 },
   { type: 'MOVE_CARD', cardId: 'token-x1-0', zone: 'graveyard' },
-  { type: 'ADD_ARROW', arrow: { id: 'a1', from: { kind: 'card', id: 'ana-card-3' }, to: { kind: 'player', id: 'bo' } } },
+  {
+    type: 'ADD_ARROW',
+    arrow: { id: 'a1', from: { kind: 'card', id: 'ana-card-3' }, to: { kind: 'player', id: 'bo' } },
+  },
   { type: 'CLONE_CARD', cardId: 'ana-card-3', copyId: 'copy-x2' },
   { type: 'NEXT_PHASE' },
   { type: 'SET_PHASE', phase: 'end' },
@@ -94,13 +97,32 @@ describe('replaying a fixed history', () => {
     expect(end.players.ana.manaColors).toEqual(['W', 'U', 'B', 'G', 'C']);
     expect(end.players.bo.manaPool).toEqual({ W: 0, U: 0, B: 0, R: 0, G: 0, C: 0 });
     expect(end.players.bo.life).toBe(17);
-    expect(end).toMatchObject({ turn: 2, activePlayerId: 'bo', phase: 'untap', resolutionStack: [], priorityPlayerId: null, nextResolutionId: 5 });
+    expect(end).toMatchObject({
+      turn: 2,
+      activePlayerId: 'bo',
+      phase: 'untap',
+      resolutionStack: [],
+      priorityPlayerId: null,
+      nextResolutionId: 5,
+    });
   });
 
   it('keeps card ids in insertion order, tokens and copies at the end', () => {
     expect(Object.keys(end.cards)).toEqual([
-      'ana-card-0', 'ana-card-1', 'ana-card-2', 'ana-card-3', 'ana-card-4', 'ana-card-5', 'ana-card-6', 'ana-card-7',
-      'bo-card-0', 'bo-card-1', 'bo-card-2', 'bo-card-3', 'token-x1-1', 'copy-x2',
+      'ana-card-0',
+      'ana-card-1',
+      'ana-card-2',
+      'ana-card-3',
+      'ana-card-4',
+      'ana-card-5',
+      'ana-card-6',
+      'ana-card-7',
+      'bo-card-0',
+      'bo-card-1',
+      'bo-card-2',
+      'bo-card-3',
+      'token-x1-1',
+      'copy-x2',
     ]);
     expect(Object.keys(JSON.parse(JSON.stringify(end)).cards)).toEqual(Object.keys(end.cards));
   });
@@ -110,16 +132,53 @@ describe('replaying a fixed history', () => {
       const { zone, order, battlefieldX, battlefieldY, zIndex, tapped } = end.cards[id];
       return { zone, order, battlefieldX, battlefieldY, zIndex, tapped };
     };
-    expect(where('ana-card-0')).toEqual({ zone: 'battlefield', order: 1, battlefieldX: 20, battlefieldY: 70, zIndex: 0, tapped: true });
-    expect(where('ana-card-5')).toEqual({ zone: 'battlefield', order: 2, battlefieldX: 30, battlefieldY: 70, zIndex: 2, tapped: true });
-    expect(where('ana-card-3')).toEqual({ zone: 'battlefield', order: 3, battlefieldX: 50, battlefieldY: 50, zIndex: 0, tapped: false });
-    expect(where('token-x1-1')).toEqual({ zone: 'battlefield', order: 5, battlefieldX: 70, battlefieldY: 60, zIndex: 12, tapped: false });
-    expect(where('copy-x2')).toEqual({ zone: 'battlefield', order: 6, battlefieldX: 55, battlefieldY: 55, zIndex: 1, tapped: false });
+    expect(where('ana-card-0')).toEqual({
+      zone: 'battlefield',
+      order: 1,
+      battlefieldX: 20,
+      battlefieldY: 70,
+      zIndex: 0,
+      tapped: true,
+    });
+    expect(where('ana-card-5')).toEqual({
+      zone: 'battlefield',
+      order: 2,
+      battlefieldX: 30,
+      battlefieldY: 70,
+      zIndex: 2,
+      tapped: true,
+    });
+    expect(where('ana-card-3')).toEqual({
+      zone: 'battlefield',
+      order: 3,
+      battlefieldX: 50,
+      battlefieldY: 50,
+      zIndex: 0,
+      tapped: false,
+    });
+    expect(where('token-x1-1')).toEqual({
+      zone: 'battlefield',
+      order: 5,
+      battlefieldX: 70,
+      battlefieldY: 60,
+      zIndex: 12,
+      tapped: false,
+    });
+    expect(where('copy-x2')).toEqual({
+      zone: 'battlefield',
+      order: 6,
+      battlefieldX: 55,
+      battlefieldY: 55,
+      zIndex: 1,
+      tapped: false,
+    });
     expect(where('ana-card-2')).toMatchObject({ zone: 'graveyard', order: 1, battlefieldX: null });
     expect(where('ana-card-7')).toMatchObject({ zone: 'hand', order: 8 });
     expect(where('bo-card-1')).toMatchObject({ zone: 'graveyard', order: 1 });
     expect(end.cards['bo-card-1'].revealed).toBe(true);
-    expect(end.arrows).toEqual([{ id: 'a1', from: { kind: 'card', id: 'ana-card-3' }, to: { kind: 'player', id: 'bo' } }]);
+    expect(end.arrows).toEqual([
+      { id: 'a1', from: { kind: 'card', id: 'ana-card-3' }, to: { kind: 'player', id: 'bo' } },
+    ]);
   });
 
   it('reaches the same state on a second client', () => {

@@ -32,30 +32,91 @@ describe('createTableState', () => {
       30,
     );
     expect(Object.keys(state)).toEqual([
-      'localPlayerId', 'playerOrder', 'activePlayerId', 'turn', 'phase', 'players', 'cards', 'arrows',
-      'selectedCardId', 'resolutionStack', 'priorityPlayerId', 'priorityPasses', 'nextResolutionId',
-      'assistanceEnabled', 'log', 'nextLogId',
+      'localPlayerId',
+      'playerOrder',
+      'activePlayerId',
+      'turn',
+      'phase',
+      'players',
+      'cards',
+      'arrows',
+      'selectedCardId',
+      'resolutionStack',
+      'priorityPlayerId',
+      'priorityPasses',
+      'nextResolutionId',
+      'assistanceEnabled',
+      'log',
+      'nextLogId',
     ]);
     expect(state).toMatchObject({
-      localPlayerId: 'u1', playerOrder: ['u1', 'bot-1'], activePlayerId: 'u1', turn: 1, phase: 'untap',
-      arrows: [], selectedCardId: null, resolutionStack: [], priorityPlayerId: null, priorityPasses: 0,
-      nextResolutionId: 1, assistanceEnabled: true,
+      localPlayerId: 'u1',
+      playerOrder: ['u1', 'bot-1'],
+      activePlayerId: 'u1',
+      turn: 1,
+      phase: 'untap',
+      arrows: [],
+      selectedCardId: null,
+      resolutionStack: [],
+      priorityPlayerId: null,
+      priorityPasses: 0,
+      nextResolutionId: 1,
+      assistanceEnabled: true,
     });
     expect(state.players.u1).toEqual({
-      id: 'u1', name: 'U1', avatar: 'u1', accentColor: '#fff', commanderCardId: 'u1-commander', life: 30,
-      poison: 0, commanderTax: 0, manaColors: ['G', 'C'], manaPool: { W: 0, U: 0, B: 0, R: 0, G: 0, C: 0 },
-      commanderDamage: { 'bot-1': 0 }, local: false,
+      id: 'u1',
+      name: 'U1',
+      avatar: 'u1',
+      accentColor: '#fff',
+      commanderCardId: 'u1-commander',
+      life: 30,
+      poison: 0,
+      commanderTax: 0,
+      manaColors: ['G', 'C'],
+      manaPool: { W: 0, U: 0, B: 0, R: 0, G: 0, C: 0 },
+      commanderDamage: { 'bot-1': 0 },
+      local: false,
     });
     expect(Object.keys(state.players.u1)).toEqual([
-      'id', 'name', 'avatar', 'accentColor', 'commanderCardId', 'life', 'poison', 'commanderTax', 'manaColors',
-      'manaPool', 'commanderDamage', 'local',
+      'id',
+      'name',
+      'avatar',
+      'accentColor',
+      'commanderCardId',
+      'life',
+      'poison',
+      'commanderTax',
+      'manaColors',
+      'manaPool',
+      'commanderDamage',
+      'local',
     ]);
     expect(state.players['bot-1'].commanderCardId).toBe('');
     expect(state.cards['u1-commander']).toEqual({
-      id: 'u1-commander', ownerId: 'u1', controllerId: 'u1', name: 'Omnath', manaCost: '{2}{G}', zone: 'commander',
-      order: 0, tapped: false, faceDown: false, counters: 0, namedCounters: {}, power: null, toughness: null,
-      powerModifier: 0, toughnessModifier: 0, token: false, revealed: true, annotation: '', attachedTo: null,
-      battlefieldX: null, battlefieldY: null, rotation: 0, zIndex: 0, transformed: false,
+      id: 'u1-commander',
+      ownerId: 'u1',
+      controllerId: 'u1',
+      name: 'Omnath',
+      manaCost: '{2}{G}',
+      zone: 'commander',
+      order: 0,
+      tapped: false,
+      faceDown: false,
+      counters: 0,
+      namedCounters: {},
+      power: null,
+      toughness: null,
+      powerModifier: 0,
+      toughnessModifier: 0,
+      token: false,
+      revealed: true,
+      annotation: '',
+      attachedTo: null,
+      battlefieldX: null,
+      battlefieldY: null,
+      rotation: 0,
+      zIndex: 0,
+      transformed: false,
       palette: expect.any(Array),
     });
     expect(state.cards['u1-card-0']).toMatchObject({ zone: 'library', order: 0, revealed: false, name: 'Forest' });
@@ -70,10 +131,7 @@ describe('createTableState', () => {
   });
 
   it('inserts cards seat by seat, commander first, then the library in deck order', () => {
-    const state = createTableState([
-      seat('a', ['X', 'Y'], { commander: 'Cmd A' }),
-      seat('b', ['Z']),
-    ]);
+    const state = createTableState([seat('a', ['X', 'Y'], { commander: 'Cmd A' }), seat('b', ['Z'])]);
     expect(Object.keys(state.cards)).toEqual(['a-commander', 'a-card-0', 'a-card-1', 'b-card-0']);
   });
 
@@ -88,9 +146,11 @@ describe('createTableState', () => {
 
     it('leaves every library in deck order with seed 0', () => {
       const state = createTableState(seats, 40, 0);
-      expect(Object.values(state.cards).filter((c) => c.ownerId === 'a').map((c) => c.order)).toEqual(
-        deck.map((_, i) => i),
-      );
+      expect(
+        Object.values(state.cards)
+          .filter((c) => c.ownerId === 'a')
+          .map((c) => c.order),
+      ).toEqual(deck.map((_, i) => i));
     });
 
     it.each([
@@ -114,10 +174,17 @@ describe('buildLibrary', () => {
   it.each([
     {
       name: 'a 100-entry deck with its commander keeps 99 cards',
-      deck: [...names(99), 'Cmd'], commander: 'cmd', expected: names(99),
+      deck: [...names(99), 'Cmd'],
+      commander: 'cmd',
+      expected: names(99),
     },
     { name: 'without a commander the first 100 cards stay', deck: names(101), commander: '', expected: names(100) },
-    { name: 'two copies of the commander lose one only', deck: ['Cmd', 'A', 'CMD'], commander: 'Cmd', expected: ['A', 'CMD'] },
+    {
+      name: 'two copies of the commander lose one only',
+      deck: ['Cmd', 'A', 'CMD'],
+      commander: 'Cmd',
+      expected: ['A', 'CMD'],
+    },
     { name: 'an empty commander removes nothing', deck: ['', 'A'], commander: '', expected: ['', 'A'] },
   ])('$name', ({ deck, commander, expected }) => {
     expect(buildLibrary(seat('p', deck, { commander })).map((card) => card.name)).toEqual(expected);
@@ -125,7 +192,12 @@ describe('buildLibrary', () => {
 
   it('expands quantities in entry order and fills missing costs with empty text', () => {
     const library = buildLibrary(
-      seat('p', [], { cards: [{ name: 'Bolt', quantity: 2, manaCost: '{R}' }, { name: 'Island', quantity: 1 }] }),
+      seat('p', [], {
+        cards: [
+          { name: 'Bolt', quantity: 2, manaCost: '{R}' },
+          { name: 'Island', quantity: 1 },
+        ],
+      }),
     );
     expect(library).toEqual([
       { name: 'Bolt', manaCost: '{R}' },

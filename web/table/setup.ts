@@ -47,12 +47,27 @@ export function createTableState(seats: readonly TablePlayerSetup[], startingLif
     }
     buildLibrary(seat).forEach((entry, i) => {
       const id = `${seat.id}-card-${i}`;
-      cards[id] = newCard({ id, ownerId: seat.id, name: entry.name, manaCost: entry.manaCost, zone: 'library', order: i, revealed: false });
+      cards[id] = newCard({
+        id,
+        ownerId: seat.id,
+        name: entry.name,
+        manaCost: entry.manaCost,
+        zone: 'library',
+        order: i,
+        revealed: false,
+      });
     });
   }
   const playerOrder = seats.map((seat) => seat.id);
   const players: Record<string, TablePlayer> = Object.fromEntries(
-    seats.map((seat) => [seat.id, newPlayer(seat, playerOrder.filter((id) => id !== seat.id), startingLife)]),
+    seats.map((seat) => [
+      seat.id,
+      newPlayer(
+        seat,
+        playerOrder.filter((id) => id !== seat.id),
+        startingLife,
+      ),
+    ]),
   );
   if (seed !== 0) {
     seats.forEach((seat, i) => {
@@ -75,7 +90,9 @@ export function createTableState(seats: readonly TablePlayerSetup[], startingLif
     priorityPasses: 0,
     nextResolutionId: 1,
     assistanceEnabled: true,
-    log: [{ id: 1, message: seats.length === 2 ? 'Vintage Cube duel started' : 'Commander game started', playerId: null }],
+    log: [
+      { id: 1, message: seats.length === 2 ? 'Vintage Cube duel started' : 'Commander game started', playerId: null },
+    ],
     nextLogId: 2,
   };
 }

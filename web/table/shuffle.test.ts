@@ -19,7 +19,7 @@ describe('seededShuffle, list form', () => {
   });
 
   it.each([
-    { name: 'a negative seed equals its two\'s complement', a: -1, b: 4294967295 },
+    { name: "a negative seed equals its two's complement", a: -1, b: 4294967295 },
     { name: 'a seed of 2^32 equals 0', a: 4294967296, b: 0 },
     { name: 'a clock seed equals itself modulo 2^32', a: 1765650000123, b: 1765650000123 % 4294967296 },
   ])('$name', ({ a, b }) => {
@@ -67,7 +67,7 @@ describe('seededShuffle, table form', () => {
     'p1-card-4': card('p1-card-4', 'p1', 'library', 7),
   };
 
-  it('shuffles the owner\'s library in insertion order and renumbers it from 0', () => {
+  it("shuffles the owner's library in insertion order and renumbers it from 0", () => {
     const next = seededShuffle(cards, 'p1', 42);
     const library = ['p1-card-0', 'p1-card-2', 'p1-card-3', 'p1-card-4'];
     const permuted = seededShuffle(library, 42);

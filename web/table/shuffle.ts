@@ -25,6 +25,8 @@ export function seededShuffle<T>(
 export function seededShuffleLibrary(cards: CardMap, ownerId: string, seed: number): CardMap {
   const library = cardList(cards).filter((card) => card.ownerId === ownerId && card.zone === 'library');
   if (library.length === 0) return cards;
-  const renumbered = shuffleList(library, seed).map((card, index) => (card.order === index ? card : { ...card, order: index }));
+  const renumbered = shuffleList(library, seed).map((card, index) =>
+    card.order === index ? card : { ...card, order: index },
+  );
   return replaceCards(cards, renumbered);
 }

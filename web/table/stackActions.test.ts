@@ -56,7 +56,12 @@ describe('priority', () => {
     expect(state.priorityPlayerId).toBe('p2');
     state = applyTableAction(state, { type: 'QUEUE_MANUAL_TRIGGER', cardId: 'p1-card-2', label: 'tap a creature' });
     expect(state).toMatchObject({ priorityPlayerId: 'p1', priorityPasses: 0 });
-    expect(top(state)).toMatchObject({ id: 2, kind: 'trigger', label: 'Grizzly Bears · tap a creature', automatic: false });
+    expect(top(state)).toMatchObject({
+      id: 2,
+      kind: 'trigger',
+      label: 'Grizzly Bears · tap a creature',
+      automatic: false,
+    });
   });
 
   it.each([
@@ -64,7 +69,11 @@ describe('priority', () => {
     { name: 'a player who does not hold priority', playerId: 'p2', itemId: 2 },
     { name: 'a missing item', playerId: 'p1', itemId: 9 },
   ])('ignores a pass on $name', ({ playerId, itemId }) => {
-    const state = applyTableAction(cast(duel, 'p1-card-2'), { type: 'QUEUE_MANUAL_TRIGGER', cardId: 'p1-card-2', label: 'x' });
+    const state = applyTableAction(cast(duel, 'p1-card-2'), {
+      type: 'QUEUE_MANUAL_TRIGGER',
+      cardId: 'p1-card-2',
+      label: 'x',
+    });
     expect(applyTableAction(state, { type: 'PASS_PRIORITY', playerId, itemId })).toBe(state);
   });
 
@@ -89,8 +98,16 @@ describe('priority restarts at the active player', () => {
   it.each<{ name: string; action: TableAction; items: number[] }>([
     { name: 'a push', action: { type: 'QUEUE_MANUAL_TRIGGER', cardId: 'p1-card-0', label: 'third' }, items: [1, 2, 3] },
     { name: 'a counter below the top', action: { type: 'COUNTER_STACK_ITEM', playerId: 'p2', itemId: 1 }, items: [2] },
-    { name: 'a resolution with an item left below', action: { type: 'PASS_PRIORITY', playerId: 'p2', itemId: 2 }, items: [1] },
-    { name: 'a card leaving the stack zone without a spell item', action: { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'graveyard' }, items: [1, 2] },
+    {
+      name: 'a resolution with an item left below',
+      action: { type: 'PASS_PRIORITY', playerId: 'p2', itemId: 2 },
+      items: [1],
+    },
+    {
+      name: 'a card leaving the stack zone without a spell item',
+      action: { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'graveyard' },
+      items: [1, 2],
+    },
   ])('after $name', ({ action, items }) => {
     expect(waiting).toMatchObject({ priorityPlayerId: 'p2', priorityPasses: 1 });
     const next = applyTableAction(waiting, action);
@@ -102,25 +119,63 @@ describe('priority restarts at the active player', () => {
 describe('the reviewed cards, cast from the hand and passed through', () => {
   const drew = (n: number) => `P1 drew ${n} card${n === 1 ? '' : 's'}`;
   /** A spell: its effects, then its move to the graveyard, then its resolution. */
-  const spell = (name: string, ...effects: string[]) => [`${name} moved to stack`, ...effects, `${name} moved to graveyard`, `${name} — resolved`];
+  const spell = (name: string, ...effects: string[]) => [
+    `${name} moved to stack`,
+    ...effects,
+    `${name} moved to graveyard`,
+    `${name} — resolved`,
+  ];
   /** A permanent: its spell only enters; the entering trigger draws. */
-  const permanent = (name: string) => [`${name} moved to stack`, `${name} — resolved`, drew(1), `${name} · enters — resolved`];
+  const permanent = (name: string) => [
+    `${name} moved to stack`,
+    `${name} — resolved`,
+    drew(1),
+    `${name} · enters — resolved`,
+  ];
 
   it.each<{ name: string; drawn: number; life: number; black: number; zone: string; log: string[] }>([
     { name: 'Baleful Strix', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Baleful Strix') },
-    { name: "Night's Whisper", drawn: 2, life: -2, black: 0, zone: 'graveyard', log: spell("Night's Whisper", drew(2)) },
+    {
+      name: "Night's Whisper",
+      drawn: 2,
+      life: -2,
+      black: 0,
+      zone: 'graveyard',
+      log: spell("Night's Whisper", drew(2)),
+    },
     { name: 'Treasure Cruise', drawn: 3, life: 0, black: 0, zone: 'graveyard', log: spell('Treasure Cruise', drew(3)) },
     { name: 'Dark Ritual', drawn: 0, life: 0, black: 3, zone: 'graveyard', log: spell('Dark Ritual') },
     { name: 'Divination', drawn: 2, life: 0, black: 0, zone: 'graveyard', log: spell('Divination', drew(2)) },
-    { name: 'Counsel of the Soratami', drawn: 2, life: 0, black: 0, zone: 'graveyard', log: spell('Counsel of the Soratami', drew(2)) },
+    {
+      name: 'Counsel of the Soratami',
+      drawn: 2,
+      life: 0,
+      black: 0,
+      zone: 'graveyard',
+      log: spell('Counsel of the Soratami', drew(2)),
+    },
     { name: 'Harmonize', drawn: 3, life: 0, black: 0, zone: 'graveyard', log: spell('Harmonize', drew(3)) },
     { name: 'Concentrate', drawn: 3, life: 0, black: 0, zone: 'graveyard', log: spell('Concentrate', drew(3)) },
     { name: 'Revitalize', drawn: 1, life: 3, black: 0, zone: 'graveyard', log: spell('Revitalize', drew(1)) },
     { name: 'Elvish Visionary', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Elvish Visionary') },
     { name: 'Wall of Omens', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Wall of Omens') },
     { name: 'Wall of Blossoms', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Wall of Blossoms') },
-    { name: 'Spirited Companion', drawn: 1, life: 0, black: 0, zone: 'battlefield', log: permanent('Spirited Companion') },
-    { name: 'Inspiring Overseer', drawn: 1, life: 1, black: 0, zone: 'battlefield', log: permanent('Inspiring Overseer') },
+    {
+      name: 'Spirited Companion',
+      drawn: 1,
+      life: 0,
+      black: 0,
+      zone: 'battlefield',
+      log: permanent('Spirited Companion'),
+    },
+    {
+      name: 'Inspiring Overseer',
+      drawn: 1,
+      life: 1,
+      black: 0,
+      zone: 'battlefield',
+      log: permanent('Inspiring Overseer'),
+    },
   ])('$name', ({ name, drawn, life, black, zone, log }) => {
     const start = tableWith({ p1: { hand: [name], library: ['L0', 'L1', 'L2', 'L3', 'L4'] }, p2: {} });
     let state = cast(start, 'p1-card-0');
@@ -136,10 +191,21 @@ describe('the reviewed cards, cast from the hand and passed through', () => {
 
 describe('reviewed cards', () => {
   it('Dark Ritual adds B B B, appending B to the colours, then goes to the graveyard', () => {
-    const noBlack = { ...duel, players: { ...duel.players, p1: { ...duel.players.p1, manaColors: ['G' as const, 'C' as const] } } };
+    const noBlack = {
+      ...duel,
+      players: { ...duel.players, p1: { ...duel.players.p1, manaColors: ['G' as const, 'C' as const] } },
+    };
     let state = cast(noBlack, 'p1-card-0');
     expect(state.resolutionStack).toEqual([
-      { id: 1, sourceId: 'p1-card-0', cardName: 'Dark Ritual', controllerId: 'p1', kind: 'spell', automatic: true, label: 'Dark Ritual' },
+      {
+        id: 1,
+        sourceId: 'p1-card-0',
+        cardName: 'Dark Ritual',
+        controllerId: 'p1',
+        kind: 'spell',
+        automatic: true,
+        label: 'Dark Ritual',
+      },
     ]);
     state = passAround(state);
     expect(state.players.p1.manaColors).toEqual(['G', 'C', 'B']);
@@ -153,7 +219,15 @@ describe('reviewed cards', () => {
     let state = passAround(cast(duel, 'p1-card-1'));
     expect(state.cards['p1-card-1']).toMatchObject({ zone: 'battlefield', battlefieldX: 50, battlefieldY: 50 });
     expect(state.resolutionStack).toEqual([
-      { id: 2, sourceId: 'p1-card-1', cardName: 'Wall of Omens', controllerId: 'p1', kind: 'trigger', automatic: true, label: 'Wall of Omens · enters' },
+      {
+        id: 2,
+        sourceId: 'p1-card-1',
+        cardName: 'Wall of Omens',
+        controllerId: 'p1',
+        kind: 'trigger',
+        automatic: true,
+        label: 'Wall of Omens · enters',
+      },
     ]);
     expect(state.priorityPlayerId).toBe('p1');
     expect(lastLog(state)).toBe('Wall of Omens — resolved');
@@ -181,7 +255,10 @@ describe('reviewed cards', () => {
 describe('SET_ASSISTANCE', () => {
   it('switching off then on leaves a waiting item manual', () => {
     let state = cast(duel, 'p1-card-0');
-    state = fold(state, [{ type: 'SET_ASSISTANCE', enabled: false }, { type: 'SET_ASSISTANCE', enabled: true }]);
+    state = fold(state, [
+      { type: 'SET_ASSISTANCE', enabled: false },
+      { type: 'SET_ASSISTANCE', enabled: true },
+    ]);
     expect(state.assistanceEnabled).toBe(true);
     expect(top(state).automatic).toBe(false);
     state = passAround(state);
@@ -193,7 +270,9 @@ describe('SET_ASSISTANCE', () => {
   it('with assistance off, new spells are manual and permanents push no trigger', () => {
     const off = applyTableAction(duel, { type: 'SET_ASSISTANCE', enabled: false });
     expect(top(cast(off, 'p1-card-0')).automatic).toBe(false);
-    expect(applyTableAction(off, { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'battlefield' }).resolutionStack).toEqual([]);
+    expect(
+      applyTableAction(off, { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'battlefield' }).resolutionStack,
+    ).toEqual([]);
   });
 
   it('refuses a flag that is not a boolean', () => {
@@ -229,7 +308,7 @@ describe('COUNTER_STACK_ITEM and leaving the stack', () => {
     expect(applyTableAction(state, { type: 'COUNTER_STACK_ITEM', playerId, itemId })).toBe(state);
   });
 
-  it('moving a spell\'s card off the stack by hand removes its item without resolving it', () => {
+  it("moving a spell's card off the stack by hand removes its item without resolving it", () => {
     let state = cast(duel, 'p1-card-0');
     state = applyTableAction(state, { type: 'MOVE_CARD', cardId: 'p1-card-0', zone: 'hand' });
     expect(state).toMatchObject({ resolutionStack: [], priorityPlayerId: null });
@@ -239,7 +318,11 @@ describe('COUNTER_STACK_ITEM and leaving the stack', () => {
 
 describe('QUEUE_MANUAL_TRIGGER', () => {
   it('cuts a label of 200 characters to 160 after trimming', () => {
-    const state = applyTableAction(duel, { type: 'QUEUE_MANUAL_TRIGGER', cardId: 'p1-card-2', label: `  ${'x'.repeat(200)}` });
+    const state = applyTableAction(duel, {
+      type: 'QUEUE_MANUAL_TRIGGER',
+      cardId: 'p1-card-2',
+      label: `  ${'x'.repeat(200)}`,
+    });
     expect(top(state).label).toBe(`Grizzly Bears · ${'x'.repeat(160)}`);
     expect(state.log).toBe(duel.log);
   });

@@ -33,7 +33,8 @@ export function passPriority(state: TableState, fields: Fields): TableState {
   const player = actionPlayer(state, fields);
   const itemId = numberField(fields, 'itemId');
   const top = state.resolutionStack.at(-1);
-  if (!player || itemId === undefined || !top || top.id !== itemId || state.priorityPlayerId !== player.id) return state;
+  if (!player || itemId === undefined || !top || top.id !== itemId || state.priorityPlayerId !== player.id)
+    return state;
   const humans = humanSeats(state);
   if (state.priorityPasses + 1 < humans.length) {
     const next = humans[(humans.indexOf(player.id) + 1) % humans.length];

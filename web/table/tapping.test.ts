@@ -5,7 +5,10 @@ import { tableWith } from './fixtures';
 describe('TAP_CARD and UNTAP_CARD', () => {
   const built = tableWith({ p1: { battlefield: ['Forest', 'Grizzly Bears', 'Mountain'], hand: ['Island'] }, p2: {} });
   // The deck's lands gave every colour; this pool shows green only.
-  const table = { ...built, players: { ...built.players, p1: { ...built.players.p1, manaColors: ['G' as const, 'C' as const] } } };
+  const table = {
+    ...built,
+    players: { ...built.players, p1: { ...built.players.p1, manaColors: ['G' as const, 'C' as const] } },
+  };
   it.each([
     { name: 'taps a basic land and adds its mana', id: 'p1-card-0', green: 1, red: 0 },
     { name: 'taps a creature, no mana', id: 'p1-card-1', green: 0, red: 0 },

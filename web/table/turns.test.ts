@@ -38,7 +38,11 @@ describe('turn structure', () => {
 
   it('refuses all three while the resolution stack holds an item', () => {
     const busy = applyTableAction(table, { type: 'QUEUE_MANUAL_TRIGGER', cardId: 'p1-card-0', label: 'x' });
-    for (const action of [{ type: 'SET_PHASE', phase: 'draw' }, { type: 'NEXT_PHASE' }, { type: 'NEXT_TURN' }] as const) {
+    for (const action of [
+      { type: 'SET_PHASE', phase: 'draw' },
+      { type: 'NEXT_PHASE' },
+      { type: 'NEXT_TURN' },
+    ] as const) {
       expect(applyTableAction(busy, action)).toBe(busy);
     }
   });

@@ -3,8 +3,16 @@ import { levelForXp, shownLevel, xpForLevel } from './levels';
 
 describe('levels', () => {
   it.each([
-    [0, 1], [99, 1], [undefined, 1], [-50, 1], [Number.NaN, 1],
-    [100, 2], [399, 2], [400, 3], [900, 4], [1_600, 5],
+    [0, 1],
+    [99, 1],
+    [undefined, 1],
+    [-50, 1],
+    [Number.NaN, 1],
+    [100, 2],
+    [399, 2],
+    [400, 3],
+    [900, 4],
+    [1_600, 5],
   ])('levelForXp(%s) is %s', (xp, level) => {
     expect(levelForXp(xp as number | undefined)).toBe(level);
   });

@@ -21,7 +21,8 @@ export const accentOf = (user: Pick<UserProfile, 'accentColor'> | null | undefin
 /** The letters shown when there is no picture. */
 export function avatarLetters(user: Pick<UserProfile, 'avatar' | 'displayName' | 'username'>): string {
   if (typeof user.avatar === 'string' && user.avatar !== '') return user.avatar;
-  const name = typeof user.displayName === 'string' && user.displayName.trim() !== '' ? user.displayName : user.username ?? '?';
+  const name =
+    typeof user.displayName === 'string' && user.displayName.trim() !== '' ? user.displayName : (user.username ?? '?');
   return String(name).trim().slice(0, 2).toUpperCase() || '?';
 }
 
@@ -50,7 +51,10 @@ export function presenceOf(user: Pick<UserProfile, 'presence'>): string {
 export const classSuffix = (word: string) => word.toLowerCase().replace(/[^a-z0-9-]/g, '');
 
 /** The two parts of the line under the name on the sidebar's account button, "@user" and "Level n". */
-export const accountLine = (user: UserProfile) => ({ handle: `@${user.username ?? ''}`, level: `Level ${shownLevel(user)}` });
+export const accountLine = (user: UserProfile) => ({
+  handle: `@${user.username ?? ''}`,
+  level: `Level ${shownLevel(user)}`,
+});
 
 /** A count that may be missing from a record. */
 export const countOf = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);

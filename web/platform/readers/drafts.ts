@@ -124,7 +124,9 @@ export function readDraftView(value: unknown, note: ReadNote = ignoredNote()): D
 export function readDraftSession(value: unknown, note: ReadNote = ignoredNote()): DraftSession | undefined {
   if (!isRecord(value) || typeof value.id !== 'string') return undefined;
   const { f, shared, counters } = draftFields(value, note);
-  const packs = f.list('packs', (pack, packNote) => (Array.isArray(pack) ? readList(pack, readText, packNote) : undefined));
+  const packs = f.list('packs', (pack, packNote) =>
+    Array.isArray(pack) ? readList(pack, readText, packNote) : undefined,
+  );
   const matches: DraftMatch[] = f.list('matches', readDraftMatch).map(({ decks: _decks, ...match }) => match);
   return withoutUndefined({
     ...shared,
@@ -140,7 +142,10 @@ export function readDraftSession(value: unknown, note: ReadNote = ignoredNote())
 }
 
 /** A row of the draft menu, or undefined without a text id. */
-export function readDraftListRow(value: unknown, note: ReadNote = ignoredNote()): { id: string; name: string; phase: DraftPhase } | undefined {
+export function readDraftListRow(
+  value: unknown,
+  note: ReadNote = ignoredNote(),
+): { id: string; name: string; phase: DraftPhase } | undefined {
   if (!isRecord(value) || typeof value.id !== 'string') return undefined;
   const f = fieldsOf(value, note);
   return { id: value.id, name: f.text('name'), phase: f.oneOf('phase', PHASES, 'waiting') };

@@ -172,7 +172,11 @@ class RecordFields implements Fields {
 export const readText = (value: unknown): string | undefined => (typeof value === 'string' ? value : undefined);
 
 /** The readable items of a list; every item left out marks the note. */
-export function readList<T>(items: unknown[], read: (item: unknown, note: ReadNote) => T | undefined, note: ReadNote): T[] {
+export function readList<T>(
+  items: unknown[],
+  read: (item: unknown, note: ReadNote) => T | undefined,
+  note: ReadNote,
+): T[] {
   const out: T[] = [];
   for (const item of items) {
     const kept = read(item, note);
@@ -183,7 +187,11 @@ export function readList<T>(items: unknown[], read: (item: unknown, note: ReadNo
 }
 
 /** The readable records of an answer that should be a list; anything else reads as an empty list. */
-export function readRecords<T>(value: unknown, read: (item: unknown, note: ReadNote) => T | undefined, note = ignoredNote()): T[] {
+export function readRecords<T>(
+  value: unknown,
+  read: (item: unknown, note: ReadNote) => T | undefined,
+  note = ignoredNote(),
+): T[] {
   if (value === undefined) return [];
   if (!Array.isArray(value)) {
     note.damaged = true;

@@ -13,10 +13,28 @@ import type {
   LobbySettings,
   LobbySettingsPatch,
 } from '../records';
-import { COUNT, fieldsOf, ignoredNote, inRange, isRecord, TIME, UINT32, type NumberRange, type ReadNote } from './fields';
+import {
+  COUNT,
+  fieldsOf,
+  ignoredNote,
+  inRange,
+  isRecord,
+  TIME,
+  UINT32,
+  type NumberRange,
+  type ReadNote,
+} from './fields';
 import { withoutUndefined } from './users';
 
-export const LOBBY_FORMATS: readonly LobbyFormat[] = ['Commander', 'Standard', 'Modern', 'Legacy', 'Vintage', 'Pauper', 'Custom'];
+export const LOBBY_FORMATS: readonly LobbyFormat[] = [
+  'Commander',
+  'Standard',
+  'Modern',
+  'Legacy',
+  'Vintage',
+  'Pauper',
+  'Custom',
+];
 const PRIVACIES = ['private', 'public'] as const;
 const STATUSES = ['waiting', 'in-game'] as const;
 const ENGINES = ['forge', 'tabletop'] as const;
@@ -51,7 +69,9 @@ const SETTING_RULES: { [K in keyof LobbySettings]-?: SettingRule } = {
 /** The settings fields in the order of the create call's body. */
 export const LOBBY_SETTING_FIELDS = Object.keys(SETTING_RULES) as Array<keyof LobbySettings>;
 /** What a host's patch may change: every setting but the engine. */
-export const LOBBY_PATCH_FIELDS = LOBBY_SETTING_FIELDS.filter((field) => field !== 'engine') as Array<keyof LobbySettingsPatch>;
+export const LOBBY_PATCH_FIELDS = LOBBY_SETTING_FIELDS.filter((field) => field !== 'engine') as Array<
+  keyof LobbySettingsPatch
+>;
 
 /** The text a refused lobby action or settings value gives, naming the field. */
 export const invalidFieldText = (field: string) => `Lobby field "${field}" is not valid.`;
@@ -89,7 +109,10 @@ export function checkSettingsPatch(value: unknown): LobbySettingsPatch {
 }
 
 /** The settings of a stored or answered lobby; an unreadable field takes its empty value. */
-function readSettings(record: Record<string, unknown>, note: ReadNote): Omit<LobbySettings, 'bracket'> & { bracket?: number } {
+function readSettings(
+  record: Record<string, unknown>,
+  note: ReadNote,
+): Omit<LobbySettings, 'bracket'> & { bracket?: number } {
   const settings: Record<string, unknown> = {};
   for (const field of LOBBY_SETTING_FIELDS) {
     const present = Object.hasOwn(record, field) && record[field] !== undefined;

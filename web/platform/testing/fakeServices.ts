@@ -84,7 +84,8 @@ export async function startFakeServices() {
   function route(req: IncomingMessage, segments: string[], body: Record<string, unknown>): unknown {
     const method = req.method ?? 'GET';
     const [head, second, third, fourth] = segments;
-    const at = (...parts: string[]) => segments.length === parts.length && parts.every((p, i) => p === '*' || p === segments[i]);
+    const at = (...parts: string[]) =>
+      segments.length === parts.length && parts.every((p, i) => p === '*' || p === segments[i]);
     if (method === 'POST' && at('register')) {
       const account: FakeAccount = {
         user: {
@@ -165,7 +166,11 @@ export async function startFakeServices() {
       const history = histories.get(second) ?? [];
       histories.set(second, history);
       if (at('games', '*', 'actions') && method === 'POST') {
-        history.push({ sequence: history.length + 1, clientActionId: String(body.clientActionId), action: body.action });
+        history.push({
+          sequence: history.length + 1,
+          clientActionId: String(body.clientActionId),
+          action: body.action,
+        });
         return { ok: true };
       }
       if (at('games', '*', 'actions') && method === 'GET') {

@@ -22,7 +22,12 @@ export async function playground(mode: Mode) {
     const platform = services
       ? createPlatform(fakeEnvironment({ base: services.base, fetch: (url, init) => globalThis.fetch(url, init) }).env)
       : shared;
-    const user = await platform.registerAccount(`${name}@example.com`, name, name[0].toUpperCase() + name.slice(1), PASSWORD);
+    const user = await platform.registerAccount(
+      `${name}@example.com`,
+      name,
+      name[0].toUpperCase() + name.slice(1),
+      PASSWORD,
+    );
     people.set(name, { platform, user });
     return user;
   }

@@ -4,7 +4,12 @@ import { activeGameKey, restoreActiveGame, storeActiveGame, type ActiveGame } fr
 import { seat } from '../fixtures';
 
 const game: ActiveGame = {
-  players: [seat('u1', ['Forest'], { local: true }), seat('u2', ['Island']), seat('bot-1', []), seat('u3', [], { manaColors: ['G'] })],
+  players: [
+    seat('u1', ['Forest'], { local: true }),
+    seat('u2', ['Island']),
+    seat('bot-1', []),
+    seat('u3', [], { manaColors: ['G'] }),
+  ],
   startingLife: 40,
   lobbyName: 'Friday pod',
   gameId: 'game-7',
@@ -14,7 +19,7 @@ const game: ActiveGame = {
 };
 
 describe('the running game record', () => {
-  it('is written under the user\'s key, read back online, and removed when no game runs', () => {
+  it("is written under the user's key, read back online, and removed when no game runs", () => {
     const storage = memoryStorage();
     storeActiveGame(storage, 'u1', game);
     expect(storage.map.has('quillmere.active-game.u1')).toBe(true);
@@ -31,7 +36,8 @@ describe('the running game record', () => {
     expect(() => storeActiveGame(storage, 'u1', game)).not.toThrow();
   });
 
-  const stored = (value: unknown) => memoryStorage({ [activeGameKey('u1')]: typeof value === 'string' ? value : JSON.stringify(value) });
+  const stored = (value: unknown) =>
+    memoryStorage({ [activeGameKey('u1')]: typeof value === 'string' ? value : JSON.stringify(value) });
   it.each([
     { name: 'in local play', storage: stored(game), online: false },
     { name: 'nothing stored', storage: memoryStorage(), online: true },
@@ -39,9 +45,21 @@ describe('the running game record', () => {
     { name: 'no game id', storage: stored({ ...game, gameId: '' }), online: true },
     { name: 'a missing game id', storage: stored({ ...game, gameId: undefined }), online: true },
     { name: 'a two-seat game', storage: stored({ ...game, players: game.players.slice(0, 2) }), online: true },
-    { name: 'the user\'s seat not marked local', storage: stored({ ...game, players: game.players.map((s) => ({ ...s, local: false })) }), online: true },
-    { name: 'another user\'s seat marked local', storage: stored({ ...game, players: game.players.map((s, i) => ({ ...s, local: i === 1 })) }), online: true },
-    { name: 'a seat without its deck', storage: stored({ ...game, players: game.players.map((s, i) => (i === 2 ? { ...s, cards: undefined } : s)) }), online: true },
+    {
+      name: "the user's seat not marked local",
+      storage: stored({ ...game, players: game.players.map((s) => ({ ...s, local: false })) }),
+      online: true,
+    },
+    {
+      name: "another user's seat marked local",
+      storage: stored({ ...game, players: game.players.map((s, i) => ({ ...s, local: i === 1 })) }),
+      online: true,
+    },
+    {
+      name: 'a seat without its deck',
+      storage: stored({ ...game, players: game.players.map((s, i) => (i === 2 ? { ...s, cards: undefined } : s)) }),
+      online: true,
+    },
     { name: 'an unknown engine', storage: stored({ ...game, engine: 'chess' }), online: true },
   ])('no running game with $name', ({ storage, online }) => {
     expect(restoreActiveGame(storage, 'u1', online)).toBeNull();

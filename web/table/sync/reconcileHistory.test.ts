@@ -22,7 +22,9 @@ const actions: TableAction[] = [
   { type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 },
   { type: 'TAP_CARD', cardId: 'token-a-0' },
 ];
-const history: HistoryEntry[] = deepFreeze(actions.map((action, i) => ({ sequence: i + 1, clientActionId: `c${i + 1}`, action })));
+const history: HistoryEntry[] = deepFreeze(
+  actions.map((action, i) => ({ sequence: i + 1, clientActionId: `c${i + 1}`, action })),
+);
 const at = (...sequences: number[]) => sequences.map((s) => history[s - 1]);
 
 /** The state after the first `count` entries, folded plainly. */
@@ -39,7 +41,14 @@ describe('reconcileHistory folding', () => {
     {
       name: 'entries without a usable sequence ignored',
       from: 0,
-      entries: [history[0], null, 'x', { sequence: '2', clientActionId: 'c2', action: actions[1] }, { sequence: 1.5 }, history[1]],
+      entries: [
+        history[0],
+        null,
+        'x',
+        { sequence: '2', clientActionId: 'c2', action: actions[1] },
+        { sequence: 1.5 },
+        history[1],
+      ],
       sequence: 2,
     },
   ])('$name', ({ from, entries, sequence }) => {
@@ -58,7 +67,11 @@ describe('reconcileHistory folding', () => {
     { name: '5 and 7 after 4, without 6', from: 4, entries: at(5, 7) },
     { name: 'the next entry missing', from: 4, entries: at(6) },
     { name: 'a gap at the very start', from: 0, entries: at(2, 3) },
-    { name: 'the missing entry present only with a broken sequence', from: 4, entries: [history[4], { ...history[5], sequence: '6' }, history[6]] },
+    {
+      name: 'the missing entry present only with a broken sequence',
+      from: 4,
+      entries: [history[4], { ...history[5], sequence: '6' }, history[6]],
+    },
   ])('a gap fails and keeps nothing: $name', ({ from, entries }) => {
     const confirmed = deepFreeze(upTo(from));
     const pending: PendingAction[] = deepFreeze([{ clientActionId: 'c5', action: actions[4] }]);
@@ -81,7 +94,11 @@ describe('reconcileHistory with pending actions', () => {
   });
 
   it('keeps the pending actions not yet confirmed, in dispatch order, on top of the new confirmed state', () => {
-    const mine = [own('c3', actions[2]), own('x1', { type: 'CHANGE_LIFE', playerId: 'p1', delta: -5 }), own('x2', { type: 'CHAT_MESSAGE', playerId: 'p1', text: 'gg' })];
+    const mine = [
+      own('c3', actions[2]),
+      own('x1', { type: 'CHANGE_LIFE', playerId: 'p1', delta: -5 }),
+      own('x2', { type: 'CHAT_MESSAGE', playerId: 'p1', text: 'gg' }),
+    ];
     const result = reconcileHistory(upTo(0), 0, deepFreeze(mine), at(1, 2, 3));
     expect(result.pending.map((p) => p.clientActionId)).toEqual(['x1', 'x2']);
     expect(result.confirmed).toEqual(upTo(3));

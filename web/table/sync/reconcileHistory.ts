@@ -88,6 +88,7 @@ export function reconcileHistory(
     if (confirmedIds && typeof id === 'string') confirmedIds.add(id);
   }
 
-  const remaining = confirmedIds && confirmedIds.size > 0 ? pending.filter((item) => !confirmedIds.has(item.clientActionId)) : pending;
+  const remaining =
+    confirmedIds && confirmedIds.size > 0 ? pending.filter((item) => !confirmedIds.has(item.clientActionId)) : pending;
   return { confirmed: state, sequence: current, pending: remaining, shown: applyPending(state, remaining) };
 }

@@ -17,6 +17,11 @@ export interface SyncNotice {
 /** The sync notice of a table, or null when none is shown. */
 export function syncNotice(status: SyncStatus, noticeText: string): SyncNotice | null {
   if (status !== 'syncing' && status !== 'offline' && noticeText === '') return null;
-  const title = status === 'syncing' ? NOTICE_TITLE_SYNCING : status === 'offline' ? NOTICE_TITLE_OFFLINE : NOTICE_TITLE_SYNCHRONIZED;
+  const title =
+    status === 'syncing'
+      ? NOTICE_TITLE_SYNCING
+      : status === 'offline'
+        ? NOTICE_TITLE_OFFLINE
+        : NOTICE_TITLE_SYNCHRONIZED;
   return { title, text: noticeText || NOTICE_WAIT_TEXT, dismiss: status === 'connected' ? NOTICE_DISMISS : null };
 }

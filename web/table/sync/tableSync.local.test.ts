@@ -16,7 +16,11 @@ const KEY = localTableKey('lobby-1', 'p1');
 beforeEach(() => void vi.useFakeTimers());
 afterEach(() => void vi.useRealTimers());
 
-function localTable(deps: TableSyncDeps, players: TablePlayerSetup[] = [p1, p2], extra: { gameId?: string; cubeId?: string } = { gameId: 'lobby-1' }) {
+function localTable(
+  deps: TableSyncDeps,
+  players: TablePlayerSetup[] = [p1, p2],
+  extra: { gameId?: string; cubeId?: string } = { gameId: 'lobby-1' },
+) {
   const sync = createTableSync({ players, startingLife: 20, seed: 9, ...extra }, deps);
   sync.start();
   return sync;
@@ -62,10 +66,12 @@ describe('a local table', () => {
     const second = sync.dispatchTableAction({ type: 'CHAT_MESSAGE', playerId: 'p1', text: 'second' });
     finish();
     await second;
-    expect(sync.getSnapshot().state.log.slice(-2).map((entry) => entry.message)).toEqual([
-      expect.stringContaining('first'),
-      expect.stringContaining('second'),
-    ]);
+    expect(
+      sync
+        .getSnapshot()
+        .state.log.slice(-2)
+        .map((entry) => entry.message),
+    ).toEqual([expect.stringContaining('first'), expect.stringContaining('second')]);
   });
 
   it('a table without a game id is neither stamped, saved nor watched', async () => {
@@ -105,17 +111,35 @@ describe('restoring a local table', () => {
     const again = localTable(deps);
     expect(again.getSnapshot().state).toEqual(saved);
     await again.dispatchTableAction({ type: 'DRAW_CARD', playerId: 'p1' });
-    expect(Object.values(again.getSnapshot().state.cards).filter((c) => c.ownerId === 'p1' && c.zone === 'hand')).toHaveLength(4);
+    expect(
+      Object.values(again.getSnapshot().state.cards).filter((c) => c.ownerId === 'p1' && c.zone === 'hand'),
+    ).toHaveLength(4);
   });
 
   it.each([
     { name: 'seats in another order', players: [p2, p1], change: (text: string) => text },
     { name: 'a text that is not JSON', players: [p1, p2], change: (text: string) => text.slice(0, 40) },
     { name: 'a JSON value that is no table', players: [p1, p2], change: () => '[1,2]' },
-    { name: 'a missing field', players: [p1, p2], change: (text: string) => JSON.stringify({ ...JSON.parse(text), resolutionStack: undefined }) },
-    { name: 'a field of another type', players: [p1, p2], change: (text: string) => JSON.stringify({ ...JSON.parse(text), turn: '2' }) },
-    { name: 'cards that are not records', players: [p1, p2], change: (text: string) => JSON.stringify({ ...JSON.parse(text), cards: { a: 1 } }) },
-    { name: 'another local seat in the state', players: [p1, p2], change: (text: string) => JSON.stringify({ ...JSON.parse(text), localPlayerId: 'p2' }) },
+    {
+      name: 'a missing field',
+      players: [p1, p2],
+      change: (text: string) => JSON.stringify({ ...JSON.parse(text), resolutionStack: undefined }),
+    },
+    {
+      name: 'a field of another type',
+      players: [p1, p2],
+      change: (text: string) => JSON.stringify({ ...JSON.parse(text), turn: '2' }),
+    },
+    {
+      name: 'cards that are not records',
+      players: [p1, p2],
+      change: (text: string) => JSON.stringify({ ...JSON.parse(text), cards: { a: 1 } }),
+    },
+    {
+      name: 'another local seat in the state',
+      players: [p1, p2],
+      change: (text: string) => JSON.stringify({ ...JSON.parse(text), localPlayerId: 'p2' }),
+    },
   ])('$name starts the fresh table', async ({ players, change }) => {
     const { deps, storage } = await savedGame();
     storage.setItem(KEY, change(storage.getItem(KEY)!));
@@ -143,7 +167,11 @@ describe('restoring a local table', () => {
     const { state, status, noticeText } = sync.getSnapshot();
     expect(state.players.p1.life).toBe(18);
     expect(noticeText).toBe(LOCAL_SAVE_FAILED_TEXT);
-    expect(syncNotice(status, noticeText)).toEqual({ title: 'Table synchronized', text: LOCAL_SAVE_FAILED_TEXT, dismiss: null });
+    expect(syncNotice(status, noticeText)).toEqual({
+      title: 'Table synchronized',
+      text: LOCAL_SAVE_FAILED_TEXT,
+      dismiss: null,
+    });
   });
 });
 
@@ -180,6 +208,10 @@ describe('the end of a local table', () => {
     const sync = localTable(deps);
     const before = sync.getSnapshot().state;
     await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
-    expect(sync.getSnapshot()).toMatchObject({ closed: false, state: before, noticeText: 'The quota has been exceeded.' });
+    expect(sync.getSnapshot()).toMatchObject({
+      closed: false,
+      state: before,
+      noticeText: 'The quota has been exceeded.',
+    });
   });
 });

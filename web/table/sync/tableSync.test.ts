@@ -11,7 +11,10 @@ import { ACTION_NOT_CONFIRMED_TEXT, createTableSync, POLL_INTERVAL_MS, type Tabl
 import type { TableState } from '../types';
 
 const deck = ['Forest', 'Bear', 'Island', 'Knight'];
-const seatsFor = (local: 'p1' | 'p2') => [seat('p1', deck, { local: local === 'p1' }), seat('p2', deck, { local: local === 'p2' })];
+const seatsFor = (local: 'p1' | 'p2') => [
+  seat('p1', deck, { local: local === 'p1' }),
+  seat('p2', deck, { local: local === 'p2' }),
+];
 const GAME = 'game-1';
 
 beforeEach(() => {
@@ -22,7 +25,11 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function onlineTable(service: ReturnType<typeof fakeHistoryService>, local: 'p1' | 'p2' = 'p1', uuidPrefix: string = local) {
+function onlineTable(
+  service: ReturnType<typeof fakeHistoryService>,
+  local: 'p1' | 'p2' = 'p1',
+  uuidPrefix: string = local,
+) {
   const { deps } = fakeSyncDeps(uuidPrefix, {
     online: true,
     fetchGameActions: service.fetchGameActions,
@@ -125,7 +132,8 @@ describe('two clients over one history', () => {
 describe('sending', () => {
   it('NEXT_PHASE, NEXT_TURN and SET_PHASE carry the confirmed sequence plus the pending count; others carry none', async () => {
     const service = fakeHistoryService();
-    for (let i = 0; i < 10; i += 1) service.append(`other-${i}`, { type: 'CHAT_MESSAGE', playerId: 'p2', text: `${i}` });
+    for (let i = 0; i < 10; i += 1)
+      service.append(`other-${i}`, { type: 'CHAT_MESSAGE', playerId: 'p2', text: `${i}` });
     const a = onlineTable(service);
     await connected(a);
     expect(a.getSnapshot().sequence).toBe(10);
@@ -151,7 +159,11 @@ describe('sending', () => {
       if (body.clientActionId === 'p1-1') await slow;
       order.push(`end ${body.clientActionId}`);
     });
-    const { deps } = fakeSyncDeps('p1', { online: true, fetchGameActions: service.fetchGameActions, postGameAction: post });
+    const { deps } = fakeSyncDeps('p1', {
+      online: true,
+      fetchGameActions: service.fetchGameActions,
+      postGameAction: post,
+    });
     const sync = createTableSync({ players: seatsFor('p1'), startingLife: 20, seed: 42, gameId: GAME }, deps);
     sync.start();
     await connected(sync);
@@ -230,7 +242,11 @@ describe('the sync notice', () => {
     const service = fakeHistoryService();
     const release = service.holdFetches();
     const a = onlineTable(service);
-    expect(noticeOf(a)).toEqual({ title: 'Restoring the table…', text: 'Please wait for the shared game history.', dismiss: null });
+    expect(noticeOf(a)).toEqual({
+      title: 'Restoring the table…',
+      text: 'Please wait for the shared game history.',
+      dismiss: null,
+    });
     release();
     await vi.advanceTimersByTimeAsync(0);
     expect(noticeOf(a)).toBeNull();
@@ -238,7 +254,11 @@ describe('the sync notice', () => {
     service.failFetches(new Error('Quillmere service error (502).'));
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
     expect(a.getSnapshot().status).toBe('offline');
-    expect(noticeOf(a)).toEqual({ title: 'Reconnecting — actions paused', text: 'Quillmere service error (502).', dismiss: null });
+    expect(noticeOf(a)).toEqual({
+      title: 'Reconnecting — actions paused',
+      text: 'Quillmere service error (502).',
+      dismiss: null,
+    });
 
     service.failFetches(new Error(''));
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);

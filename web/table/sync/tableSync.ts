@@ -102,7 +102,9 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
   const online = deps.online && gameId !== undefined;
   const fresh = createTableState(inputs.players, inputs.startingLife, inputs.seed);
   const saveKey =
-    !online && gameId !== undefined && inputs.players.length === 2 ? localTableKey(gameId, fresh.localPlayerId) : undefined;
+    !online && gameId !== undefined && inputs.players.length === 2
+      ? localTableKey(gameId, fresh.localPlayerId)
+      : undefined;
   const opening = saveKey !== undefined ? restoreLocalTable(deps.storage, saveKey, fresh) : fresh;
 
   let shown = opening;
@@ -225,7 +227,11 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     show(applyTableAction(shown, sent));
     publish();
 
-    const body: GameActionPost = { action: sent, clientActionId, ...(expectedSequence === undefined ? {} : { expectedSequence }) };
+    const body: GameActionPost = {
+      action: sent,
+      clientActionId,
+      ...(expectedSequence === undefined ? {} : { expectedSequence }),
+    };
     const send = async () => {
       if (!active || closed) return;
       try {

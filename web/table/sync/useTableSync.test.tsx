@@ -11,9 +11,16 @@ afterEach(() => void vi.useRealTimers());
 
 it('starts the table while mounted, renders each new snapshot and stops on unmount', async () => {
   const service = fakeHistoryService();
-  const { deps } = fakeSyncDeps('p1', { online: true, fetchGameActions: service.fetchGameActions, postGameAction: service.postGameAction });
+  const { deps } = fakeSyncDeps('p1', {
+    online: true,
+    fetchGameActions: service.fetchGameActions,
+    postGameAction: service.postGameAction,
+  });
   const create = vi.fn(() =>
-    createTableSync({ players: [seat('p1', [], { local: true }), seat('p2')], startingLife: 20, seed: 1, gameId: 'g' }, deps),
+    createTableSync(
+      { players: [seat('p1', [], { local: true }), seat('p2')], startingLife: 20, seed: 1, gameId: 'g' },
+      deps,
+    ),
   );
   const { result, rerender, unmount } = renderHook(() => useTableSync(create));
   expect(result.current[0].status).toBe('syncing');

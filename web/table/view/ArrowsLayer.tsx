@@ -22,7 +22,8 @@ function endFinder(): (end: ArrowEnd) => Element | null {
   let cards: Map<string, Element> | undefined;
   let players: Map<string, Element> | undefined;
   return (end) => {
-    if (end.kind === 'player') return (players ??= firstByAttribute('[data-player-target]', 'data-player-target')).get(end.id) ?? null;
+    if (end.kind === 'player')
+      return (players ??= firstByAttribute('[data-player-target]', 'data-player-target')).get(end.id) ?? null;
     shells ??= firstByAttribute('.commander-card-shell[data-card-id]', 'data-card-id');
     return shells.get(end.id) ?? (cards ??= firstByAttribute('[data-card-id]', 'data-card-id')).get(end.id) ?? null;
   };
@@ -38,7 +39,8 @@ interface Line {
   path: string;
 }
 
-const sameLines = (a: readonly Line[], b: readonly Line[]) => a.length === b.length && a.every((line, i) => line.id === b[i].id && line.path === b[i].path);
+const sameLines = (a: readonly Line[], b: readonly Line[]) =>
+  a.length === b.length && a.every((line, i) => line.id === b[i].id && line.path === b[i].path);
 
 export interface PendingArrow {
   from: Point;
@@ -94,19 +96,43 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }
     for (const card of cardList(state.cards)) {
       if (card.attachedTo === null) continue;
       const ends = measure({ kind: 'card', id: card.id }, { kind: 'card', id: card.attachedTo });
-      if (ends) attachments.push({ id: `attachment-${card.id}`, path: `M ${ends[0].x} ${ends[0].y} L ${ends[1].x} ${ends[1].y}` });
+      if (ends)
+        attachments.push({
+          id: `attachment-${card.id}`,
+          path: `M ${ends[0].x} ${ends[0].y} L ${ends[1].x} ${ends[1].y}`,
+        });
     }
-    setLines((old) => (sameLines(old.arrows, arrows) && sameLines(old.attachments, attachments) ? old : { arrows, attachments }));
+    setLines((old) =>
+      sameLines(old.arrows, arrows) && sameLines(old.attachments, attachments) ? old : { arrows, attachments },
+    );
     // Measured again only for what can move an end; the redraw of its own lines needs no measuring.
   }, [state, pending, overlay, tick]);
 
   return (
     <svg className="table-arrows" aria-hidden="true">
       <defs>
-        <marker id="quillmere-arrowhead" viewBox="0 0 10 10" markerWidth="10" markerHeight="10" markerUnits="strokeWidth" refX="8" refY="5" orient="auto">
+        <marker
+          id="quillmere-arrowhead"
+          viewBox="0 0 10 10"
+          markerWidth="10"
+          markerHeight="10"
+          markerUnits="strokeWidth"
+          refX="8"
+          refY="5"
+          orient="auto"
+        >
           <path d="M 0 0 L 10 5 L 0 10 z" fill="#aa82ff" />
         </marker>
-        <marker id="quillmere-arrowhead-pending" viewBox="0 0 10 10" markerWidth="10" markerHeight="10" markerUnits="strokeWidth" refX="8" refY="5" orient="auto">
+        <marker
+          id="quillmere-arrowhead-pending"
+          viewBox="0 0 10 10"
+          markerWidth="10"
+          markerHeight="10"
+          markerUnits="strokeWidth"
+          refX="8"
+          refY="5"
+          orient="auto"
+        >
           <path d="M 0 0 L 10 5 L 0 10 z" className="table-arrows__pending-head" />
         </marker>
       </defs>
@@ -119,7 +145,13 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }
           <path className="table-arrow__hit" d={line.path} data-arrow-id={line.id} />
         </g>
       ))}
-      {pending && <path className="table-arrows__pending" d={arrowCurve(pending.from, pending.to).path} markerEnd="url(#quillmere-arrowhead-pending)" />}
+      {pending && (
+        <path
+          className="table-arrows__pending"
+          d={arrowCurve(pending.from, pending.to).path}
+          markerEnd="url(#quillmere-arrowhead-pending)"
+        />
+      )}
     </svg>
   );
 });

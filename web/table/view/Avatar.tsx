@@ -5,7 +5,11 @@ import { safeAvatarImage } from './urls';
 export function Avatar({ player, className }: { player: TablePlayer; className?: string }) {
   const image = safeAvatarImage(player.avatarImage);
   return (
-    <span className={className ?? 'player-avatar'} style={{ borderColor: player.accentColor || undefined }} aria-hidden="true">
+    <span
+      className={className ?? 'player-avatar'}
+      style={{ borderColor: player.accentColor || undefined }}
+      aria-hidden="true"
+    >
       {image ? <img src={image} alt="" /> : player.avatar}
     </span>
   );

@@ -15,7 +15,14 @@ interface Props {
 }
 
 /** A battlefield with its cards at their positions; the own one is the drop target "battlefield". */
-export const Battlefield = memo(function Battlefield({ cards, own, localPlayerId, selectedCardId, selection, handlers }: Props) {
+export const Battlefield = memo(function Battlefield({
+  cards,
+  own,
+  localPlayerId,
+  selectedCardId,
+  selection,
+  handlers,
+}: Props) {
   const placements = battlefieldPlacements(cards, own);
   return (
     <div
@@ -24,7 +31,9 @@ export const Battlefield = memo(function Battlefield({ cards, own, localPlayerId
     >
       <span className="commander-battlefield__label">{own ? 'Your battlefield' : 'Battlefield'}</span>
       {cards.length === 0 && (
-        <p className="commander-battlefield__empty">{own ? 'Drag a card here or double-click it in your hand' : 'Battlefield'}</p>
+        <p className="commander-battlefield__empty">
+          {own ? 'Drag a card here or double-click it in your hand' : 'Battlefield'}
+        </p>
       )}
       {selection !== undefined && selection.size > 1 && (
         <span className="commander-battlefield__selected" role="status">

@@ -13,5 +13,14 @@ export interface CardArtProps {
 
 /** A card picture. Stands in for the card catalog's artwork component until the table uses it. */
 export const CardArt = memo(function CardArt({ name, artworkUrl, className, fallback }: CardArtProps) {
-  return <ServiceImage className={className ?? 'card-art'} src={artworkUrl} alt={name} loading="lazy" draggable={false} fallback={fallback} />;
+  return (
+    <ServiceImage
+      className={className ?? 'card-art'}
+      src={artworkUrl}
+      alt={name}
+      loading="lazy"
+      draggable={false}
+      fallback={fallback}
+    />
+  );
 });

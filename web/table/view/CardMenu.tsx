@@ -109,26 +109,51 @@ export function CardMenu({ state, card, x, y, selection, dispatch, onClose, open
             From card text · manual{findAssistedEffect(card.name) ? ' (check pending triggers first)' : ''}
           </span>
           {quick.map((action) => (
-            <button key={action.key} type="button" className="card-context-menu__item" onClick={() => send(quickAction(card, action))}>
+            <button
+              key={action.key}
+              type="button"
+              className="card-context-menu__item"
+              onClick={() => send(quickAction(card, action))}
+            >
               {action.label}
             </button>
           ))}
         </div>
       )}
-      {onField && item(card.tapped ? 'Untap' : 'Tap', () => send({ type: card.tapped ? 'UNTAP_CARD' : 'TAP_CARD', cardId: card.id }), '2× click')}
-      {!onField && item('Move to battlefield', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'battlefield', x: 50, y: 50, manaCost: card.manaCost }))}
-      {card.zone !== 'stack' && item('Move to stack', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'stack', manaCost: card.manaCost }))}
+      {onField &&
+        item(
+          card.tapped ? 'Untap' : 'Tap',
+          () => send({ type: card.tapped ? 'UNTAP_CARD' : 'TAP_CARD', cardId: card.id }),
+          '2× click',
+        )}
+      {!onField &&
+        item('Move to battlefield', () =>
+          move({ type: 'MOVE_CARD', cardId: card.id, zone: 'battlefield', x: 50, y: 50, manaCost: card.manaCost }),
+        )}
+      {card.zone !== 'stack' &&
+        item('Move to stack', () =>
+          move({ type: 'MOVE_CARD', cardId: card.id, zone: 'stack', manaCost: card.manaCost }),
+        )}
       {item('Add triggered ability to stack…', () => prompt('trigger'))}
       {item('Move to hand', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'hand' }))}
       {item('Graveyard / Sacrifice', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'graveyard' }))}
       {item('Exile', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'exile' }))}
       {item('Top of library', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'library', placement: 'top' }))}
-      {item('Bottom of library', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'library', placement: 'bottom' }))}
-      {isCommander && card.zone !== 'commander' && item('Return to command zone', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'commander' }))}
-      {item(card.faceDown ? 'Turn face up' : 'Turn face down', () => send({ type: 'TOGGLE_FACE_DOWN', cardId: card.id }))}
+      {item('Bottom of library', () =>
+        move({ type: 'MOVE_CARD', cardId: card.id, zone: 'library', placement: 'bottom' }),
+      )}
+      {isCommander &&
+        card.zone !== 'commander' &&
+        item('Return to command zone', () => move({ type: 'MOVE_CARD', cardId: card.id, zone: 'commander' }))}
+      {item(card.faceDown ? 'Turn face up' : 'Turn face down', () =>
+        send({ type: 'TOGGLE_FACE_DOWN', cardId: card.id }),
+      )}
       {hasBack &&
-        item(card.transformed ? `Show front face · ${card.name}` : `Show back face · ${catalog?.otherFaceName || 'other face'}`, () =>
-          send({ type: 'TOGGLE_TRANSFORM', cardId: card.id }),
+        item(
+          card.transformed
+            ? `Show front face · ${card.name}`
+            : `Show back face · ${catalog?.otherFaceName || 'other face'}`,
+          () => send({ type: 'TOGGLE_TRANSFORM', cardId: card.id }),
         )}
       {item('Clone / create copy', () => send({ type: 'CLONE_CARD', cardId: card.id }))}
       {onField &&
@@ -137,18 +162,28 @@ export function CardMenu({ state, card, x, y, selection, dispatch, onClose, open
           : item('Attach to…', () => prompt('attach')))}
       {onField && item('Give control to…', () => prompt('control'))}
       {item('Set annotation', () => prompt('annotation'))}
-      {item(card.revealed ? 'Hide' : 'Reveal', () => send({ type: card.revealed ? 'HIDE_CARD' : 'REVEAL_CARD', cardId: card.id }))}
+      {item(card.revealed ? 'Hide' : 'Reveal', () =>
+        send({ type: card.revealed ? 'HIDE_CARD' : 'REVEAL_CARD', cardId: card.id }),
+      )}
       {item('Choose artwork / edition', () => {
         onClose();
         chooseArtwork(card.id);
       })}
       <div className="card-context-menu__row" role="group" aria-label="Counters">
         <span className="card-context-menu__label">Counters</span>
-        <button type="button" aria-label="Remove a +1/+1 counter" onClick={() => stay({ type: 'ADD_COUNTER', cardId: card.id, delta: -1 })}>
+        <button
+          type="button"
+          aria-label="Remove a +1/+1 counter"
+          onClick={() => stay({ type: 'ADD_COUNTER', cardId: card.id, delta: -1 })}
+        >
           −
         </button>
         <span className="card-context-menu__value">{card.counters}</span>
-        <button type="button" aria-label="Add a +1/+1 counter" onClick={() => stay({ type: 'ADD_COUNTER', cardId: card.id, delta: 1 })}>
+        <button
+          type="button"
+          aria-label="Add a +1/+1 counter"
+          onClick={() => stay({ type: 'ADD_COUNTER', cardId: card.id, delta: 1 })}
+        >
           +
         </button>
       </div>
@@ -157,11 +192,19 @@ export function CardMenu({ state, card, x, y, selection, dispatch, onClose, open
       {named.map(([name, value]) => (
         <div key={name} className="card-context-menu__row" role="group" aria-label={`${name} counter`}>
           <span className="card-context-menu__label">{name}</span>
-          <button type="button" aria-label={`Remove a ${name} counter`} onClick={() => stay({ type: 'SET_NAMED_COUNTER', cardId: card.id, name, value: value - 1 })}>
+          <button
+            type="button"
+            aria-label={`Remove a ${name} counter`}
+            onClick={() => stay({ type: 'SET_NAMED_COUNTER', cardId: card.id, name, value: value - 1 })}
+          >
             −
           </button>
           <span className="card-context-menu__value">{value}</span>
-          <button type="button" aria-label={`Add a ${name} counter`} onClick={() => stay({ type: 'SET_NAMED_COUNTER', cardId: card.id, name, value: value + 1 })}>
+          <button
+            type="button"
+            aria-label={`Add a ${name} counter`}
+            onClick={() => stay({ type: 'SET_NAMED_COUNTER', cardId: card.id, name, value: value + 1 })}
+          >
             +
           </button>
           <button type="button" onClick={() => stay({ type: 'SET_NAMED_COUNTER', cardId: card.id, name, value: 0 })}>
@@ -181,7 +224,11 @@ export function CardMenu({ state, card, x, y, selection, dispatch, onClose, open
                 ['T+', 0, 1],
               ] as const
             ).map(([label, power, toughness]) => (
-              <button key={label} type="button" onClick={() => stay({ type: 'MODIFY_POWER_TOUGHNESS', cardId: card.id, power, toughness })}>
+              <button
+                key={label}
+                type="button"
+                onClick={() => stay({ type: 'MODIFY_POWER_TOUGHNESS', cardId: card.id, power, toughness })}
+              >
                 {label}
               </button>
             ))}

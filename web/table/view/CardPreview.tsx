@@ -19,7 +19,10 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
   const hidden = card !== undefined && hiddenFrom(card, localPlayerId);
   const image = card && !hidden ? faceImage(card, catalog) : undefined;
   const placeholder = card && !hidden && (
-    <div className="card-preview__placeholder" style={{ background: `linear-gradient(160deg, ${card.palette[1]}, ${card.palette[0]})` }}>
+    <div
+      className="card-preview__placeholder"
+      style={{ background: `linear-gradient(160deg, ${card.palette[1]}, ${card.palette[0]})` }}
+    >
       <strong>{card.name}</strong>
       {catalog?.manaCost && <span>{catalog.manaCost}</span>}
       <span>{typeLine(card, catalog)}</span>
@@ -32,7 +35,13 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
         <span className="card-preview__title">Card preview</span>
         <span className="card-preview__name">{card && !hidden ? card.name : ''}</span>
         {pinned && (
-          <button type="button" className="card-preview__unpin" title="Unpin preview" aria-label="Unpin preview" onClick={onUnpin}>
+          <button
+            type="button"
+            className="card-preview__unpin"
+            title="Unpin preview"
+            aria-label="Unpin preview"
+            onClick={onUnpin}
+          >
             <X aria-hidden="true" />
           </button>
         )}
@@ -46,7 +55,9 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
           </>
         )}
         {card && hidden && <img className="card-preview__image" src={CARD_BACK_URL} alt="Face-down card" />}
-        {placeholder && image && <CardArt className="card-preview__image" name={image.alt} artworkUrl={image.src} fallback={placeholder} />}
+        {placeholder && image && (
+          <CardArt className="card-preview__image" name={image.alt} artworkUrl={image.src} fallback={placeholder} />
+        )}
         {placeholder && !image && placeholder}
       </div>
       {card && !hidden && (
@@ -61,9 +72,19 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
 }
 
 /** The preview of the hovered card, else the pinned one, following the preview's store on its own. */
-export function LiveCardPreview({ cards, localPlayerId, store }: { cards: TableState['cards']; localPlayerId: string; store: PreviewStore }) {
+export function LiveCardPreview({
+  cards,
+  localPlayerId,
+  store,
+}: {
+  cards: TableState['cards'];
+  localPlayerId: string;
+  store: PreviewStore;
+}) {
   const { hovered, pinned } = usePreviewTarget(store);
   const id = hovered ?? pinned;
   const card = id !== null && Object.hasOwn(cards, id) ? cards[id] : undefined;
-  return <CardPreview card={card} localPlayerId={localPlayerId} pinned={pinned !== null} onUnpin={() => store.pin(null)} />;
+  return (
+    <CardPreview card={card} localPlayerId={localPlayerId} pinned={pinned !== null} onUnpin={() => store.pin(null)} />
+  );
 }

@@ -25,7 +25,17 @@ interface Props {
  * One card. Memoised on its props: the engine keeps an unchanged card's record as the same object,
  * so a card draws again only when its own record (or its place) changes.
  */
-export const CardView = memo(function CardView({ card, localPlayerId, handlers, variant, x, y, z, selected, previewOnly }: Props) {
+export const CardView = memo(function CardView({
+  card,
+  localPlayerId,
+  handlers,
+  variant,
+  x,
+  y,
+  z,
+  selected,
+  previewOnly,
+}: Props) {
   const catalog = useCatalogFace(card.name);
   const hidden = hiddenFrom(card, localPlayerId);
   const marks = cardMarks(card);
@@ -40,7 +50,13 @@ export const CardView = memo(function CardView({ card, localPlayerId, handlers, 
   if (previewOnly) classes.push('preview-only');
   if (card.tapped) classes.push('tapped');
   const style: CSSProperties | undefined = free
-    ? ({ left: `${x}%`, top: `${y}%`, zIndex: z, '--card-z': z, '--card-rotation': `${card.tapped ? 90 : card.rotation}deg` } as CSSProperties)
+    ? ({
+        left: `${x}%`,
+        top: `${y}%`,
+        zIndex: z,
+        '--card-z': z,
+        '--card-rotation': `${card.tapped ? 90 : card.rotation}deg`,
+      } as CSSProperties)
     : ({ '--card-rotation': `${card.tapped ? 90 : card.rotation}deg` } as CSSProperties);
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'Enter') handlers.clickCard(card.id);

@@ -15,7 +15,11 @@ export function CommanderDamageStrip({ state, handlers }: { state: TableState; h
         const source = state.players[id];
         return (
           <span key={id} className="commander-damage__group" title={`Commander damage from ${source.name}`}>
-            <button type="button" aria-label={`Remove commander damage from ${source.name}`} onClick={() => change(id, -1)}>
+            <button
+              type="button"
+              aria-label={`Remove commander damage from ${source.name}`}
+              onClick={() => change(id, -1)}
+            >
               −
             </button>
             <Avatar player={source} className="commander-damage__avatar" />

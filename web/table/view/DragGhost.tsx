@@ -14,7 +14,11 @@ export function DragGhost({ drag, localPlayerId }: Props) {
   const catalog = useCatalogFace(card.name);
   const back = card.faceDown || hiddenFrom(card, localPlayerId) || (card.zone === 'library' && !card.revealed);
   return (
-    <div className="drag-ghost" aria-hidden="true" style={{ left: drag.left, top: drag.top, width: drag.width, height: drag.height }}>
+    <div
+      className="drag-ghost"
+      aria-hidden="true"
+      style={{ left: drag.left, top: drag.top, width: drag.width, height: drag.height }}
+    >
       <div className="commander-card">
         <CardFace card={card} back={back} catalog={catalog} />
       </div>

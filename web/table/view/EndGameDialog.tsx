@@ -24,7 +24,13 @@ export function EndGameDialog({ state, dialog, onSelect, onSubmit, onHonor, onCl
           <span className="game-prompt__kicker">Table agreement</span>
           <h2>Confirm the result</h2>
           <p>{END_GAME_RULES}</p>
-          <button type="button" className="game-prompt__close" aria-label="Back to game" title="Back to game" onClick={onClose}>
+          <button
+            type="button"
+            className="game-prompt__close"
+            aria-label="Back to game"
+            title="Back to game"
+            onClick={onClose}
+          >
             <X aria-hidden="true" />
           </button>
         </header>
@@ -79,7 +85,12 @@ export function EndGameDialog({ state, dialog, onSelect, onSubmit, onHonor, onCl
           <button type="button" onClick={onClose}>
             Back to table
           </button>
-          <button type="button" className="game-prompt__main" disabled={dialog.winner === null || dialog.saving} onClick={onSubmit}>
+          <button
+            type="button"
+            className="game-prompt__main"
+            disabled={dialog.winner === null || dialog.saving}
+            onClick={onSubmit}
+          >
             {mainButtonLabel(dialog)}
           </button>
           <button type="button" onClick={onLeave}>

@@ -19,7 +19,8 @@ export function GamePrompt({ dialog, onConfirm, onClose }: Props) {
 
   useEffect(() => {
     // A text area takes the focus wherever it stands; otherwise the first field does.
-    const target = form.current?.querySelector<HTMLElement>('textarea') ?? form.current?.querySelector<HTMLElement>('input, select');
+    const target =
+      form.current?.querySelector<HTMLElement>('textarea') ?? form.current?.querySelector<HTMLElement>('input, select');
     target?.focus();
   }, []);
 
@@ -35,7 +36,11 @@ export function GamePrompt({ dialog, onConfirm, onClose }: Props) {
   const set = (key: string, value: string) => setValues((current) => ({ ...current, [key]: value }));
 
   return (
-    <div className="game-prompt-backdrop game-prompt-backdrop--blur" role="presentation" onClick={(event) => event.target === event.currentTarget && onClose()}>
+    <div
+      className="game-prompt-backdrop game-prompt-backdrop--blur"
+      role="presentation"
+      onClick={(event) => event.target === event.currentTarget && onClose()}
+    >
       <form
         ref={form}
         className="game-prompt"
@@ -51,13 +56,23 @@ export function GamePrompt({ dialog, onConfirm, onClose }: Props) {
           <h2 id={`${id}-title`}>{dialog.title}</h2>
           {dialog.description && <p>{dialog.description}</p>}
         </header>
-        <button type="button" className="game-prompt__close" aria-label="Close dialog" title="Close dialog" onClick={onClose}>
+        <button
+          type="button"
+          className="game-prompt__close"
+          aria-label="Close dialog"
+          title="Close dialog"
+          onClick={onClose}
+        >
           <X aria-hidden="true" />
         </button>
         <div className="game-prompt__fields">
           {dialog.fields.map((field) => {
             const fieldId = `${id}-${field.key}`;
-            const common = { id: fieldId, value: values[field.key] ?? '', onChange: (e: { target: { value: string } }) => set(field.key, e.target.value) };
+            const common = {
+              id: fieldId,
+              value: values[field.key] ?? '',
+              onChange: (e: { target: { value: string } }) => set(field.key, e.target.value),
+            };
             return (
               <label key={field.key} className="game-prompt__field" htmlFor={fieldId}>
                 <span>{field.label}</span>
@@ -72,7 +87,12 @@ export function GamePrompt({ dialog, onConfirm, onClose }: Props) {
                 ) : field.multiline ? (
                   <textarea {...common} rows={3} />
                 ) : (
-                  <input {...common} type="text" inputMode={field.type === 'number' ? 'decimal' : undefined} autoComplete="off" />
+                  <input
+                    {...common}
+                    type="text"
+                    inputMode={field.type === 'number' ? 'decimal' : undefined}
+                    autoComplete="off"
+                  />
                 )}
               </label>
             );

@@ -4,7 +4,15 @@ import type { TableHandlers } from './handlers';
 import { handBox } from './piles';
 
 /** An opponent's hand: its count and revealed cards; hovering previews the last revealed card. */
-export function HandBox({ cards, localPlayerId, handlers }: { cards: readonly TableCard[]; localPlayerId: string; handlers: TableHandlers }) {
+export function HandBox({
+  cards,
+  localPlayerId,
+  handlers,
+}: {
+  cards: readonly TableCard[];
+  localPlayerId: string;
+  handlers: TableHandlers;
+}) {
   const info = handBox(cards, localPlayerId);
   const last = info.revealed.at(-1);
   return (

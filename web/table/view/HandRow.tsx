@@ -19,7 +19,11 @@ export const HandRow = memo(function HandRow({ cards, playerId, localPlayerId, o
         <span>Your hand</span>
         <span className="hand-row__count">{cards.length}</span>
         {openingDraw && (
-          <button type="button" className="hand-row__opening" onClick={() => handlers.dispatch({ type: 'DRAW_CARD', playerId, count: 7 })}>
+          <button
+            type="button"
+            className="hand-row__opening"
+            onClick={() => handlers.dispatch({ type: 'DRAW_CARD', playerId, count: 7 })}
+          >
             Draw opening hand
           </button>
         )}

@@ -11,7 +11,12 @@ export function ManaPool({ player, own, handlers }: { player: TablePlayer; own: 
       {player.manaColors.map((color) => (
         <li key={color} className="mana-pool__entry" data-mana-color={color}>
           {own && (
-            <button type="button" className="mana-pool__step" aria-label={`Remove ${MANA_COLOR_NAMES[color]} mana`} onClick={() => change(color, -1)}>
+            <button
+              type="button"
+              className="mana-pool__step"
+              aria-label={`Remove ${MANA_COLOR_NAMES[color]} mana`}
+              onClick={() => change(color, -1)}
+            >
               −
             </button>
           )}
@@ -20,7 +25,12 @@ export function ManaPool({ player, own, handlers }: { player: TablePlayer; own: 
             <span className="mana-pool__amount">{player.manaPool[color]}</span>
           </span>
           {own && (
-            <button type="button" className="mana-pool__step" aria-label={`Add ${MANA_COLOR_NAMES[color]} mana`} onClick={() => change(color, 1)}>
+            <button
+              type="button"
+              className="mana-pool__step"
+              aria-label={`Add ${MANA_COLOR_NAMES[color]} mana`}
+              onClick={() => change(color, 1)}
+            >
               +
             </button>
           )}

@@ -21,8 +21,18 @@ export const OpponentBoard = memo(function OpponentBoard({ state, playerId, seat
   const battlefield = useZoneCards(state, playerId, 'battlefield');
   const hand = useZoneCards(state, playerId, 'hand');
   return (
-    <section className={`commander-board commander-board--opponent${active ? ' is-active' : ''}`} aria-label={`${player.name} battlefield`}>
-      <PlayerPanel player={player} own={false} active={active} showCommanderDamage={false} state={state} handlers={handlers} />
+    <section
+      className={`commander-board commander-board--opponent${active ? ' is-active' : ''}`}
+      aria-label={`${player.name} battlefield`}
+    >
+      <PlayerPanel
+        player={player}
+        own={false}
+        active={active}
+        showCommanderDamage={false}
+        state={state}
+        handlers={handlers}
+      />
       <ZoneColumn state={state} playerId={playerId} seats={seats} handlers={handlers} />
       <div className="commander-board__field">
         <Battlefield

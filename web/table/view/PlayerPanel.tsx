@@ -16,9 +16,17 @@ interface Props {
 }
 
 /** A board's player panel; an end for arrows through `data-player-target`. */
-export const PlayerPanel = memo(function PlayerPanel({ player, own, active, showCommanderDamage, state, handlers }: Props) {
+export const PlayerPanel = memo(function PlayerPanel({
+  player,
+  own,
+  active,
+  showCommanderDamage,
+  state,
+  handlers,
+}: Props) {
   const role = active ? 'Active player' : own ? 'You' : 'Connected';
-  const send = (type: 'CHANGE_LIFE' | 'CHANGE_POISON', delta: number) => handlers.dispatch({ type, playerId: player.id, delta });
+  const send = (type: 'CHANGE_LIFE' | 'CHANGE_POISON', delta: number) =>
+    handlers.dispatch({ type, playerId: player.id, delta });
   return (
     <div className="player-hud" data-player-target={player.id} style={{ borderColor: player.accentColor || undefined }}>
       <Avatar player={player} />
@@ -28,7 +36,12 @@ export const PlayerPanel = memo(function PlayerPanel({ player, own, active, show
       </div>
       <div className="player-hud__life">
         {own && (
-          <button type="button" aria-label="Lose one life" title="Lose one life" onClick={() => send('CHANGE_LIFE', -1)}>
+          <button
+            type="button"
+            aria-label="Lose one life"
+            title="Lose one life"
+            onClick={() => send('CHANGE_LIFE', -1)}
+          >
             −
           </button>
         )}
@@ -41,7 +54,11 @@ export const PlayerPanel = memo(function PlayerPanel({ player, own, active, show
         )}
       </div>
       <div className="player-hud__poison" title="Poison">
-        <button type="button" aria-label={`Remove poison from ${player.name}`} onClick={() => send('CHANGE_POISON', -1)}>
+        <button
+          type="button"
+          aria-label={`Remove poison from ${player.name}`}
+          onClick={() => send('CHANGE_POISON', -1)}
+        >
           −
         </button>
         <span className="player-hud__value">{player.poison}</span>

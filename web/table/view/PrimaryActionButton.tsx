@@ -4,7 +4,15 @@ import { primaryAction } from './derived';
 import type { TableHandlers } from './handlers';
 
 /** The main button of the top bar; which label it shows is decided in derived.ts. */
-export function PrimaryActionButton({ state, localTable, handlers }: { state: TableState; localTable: boolean; handlers: TableHandlers }) {
+export function PrimaryActionButton({
+  state,
+  localTable,
+  handlers,
+}: {
+  state: TableState;
+  localTable: boolean;
+  handlers: TableHandlers;
+}) {
   const status = primaryAction(state, localTable);
   return (
     <button

@@ -20,7 +20,8 @@ export function ResolutionPanel({ state, handlers }: { state: TableState; handle
           >
             <span className="resolution-panel__label">{item.label}</span>
             <span className="resolution-panel__meta">
-              {playerName(state, item.controllerId)} · {item.automatic ? 'Automatic after priority' : 'Resolve effects manually'}
+              {playerName(state, item.controllerId)} ·{' '}
+              {item.automatic ? 'Automatic after priority' : 'Resolve effects manually'}
             </span>
           </li>
         ))}

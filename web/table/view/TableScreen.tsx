@@ -39,7 +39,8 @@ export interface TableScreenProps {
 
 const DEFAULT_ACCENT = '#62e6bb';
 
-type OpenMenu = { kind: 'card'; cardId: string; x: number; y: number } | { kind: 'zone'; zone: MenuZone; x: number; y: number };
+type OpenMenu =
+  { kind: 'card'; cardId: string; x: number; y: number } | { kind: 'zone'; zone: MenuZone; x: number; y: number };
 
 const EMPTY: ReadonlySet<string> = new Set();
 
@@ -103,7 +104,9 @@ export function TableScreen(props: TableScreenProps) {
     closeMenus: () => setMenu(null),
     newArrowId: () => {
       const { now, random } = latest.current;
-      return typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function' ? crypto.randomUUID() : `arrow-${now()}-${random()}`;
+      return typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function'
+        ? crypto.randomUUID()
+        : `arrow-${now()}-${random()}`;
     },
     now: () => performance.now(),
   });
@@ -120,7 +123,8 @@ export function TableScreen(props: TableScreenProps) {
   }, []);
 
   const openTool = useCallback(
-    (tool: ToolPrompt) => setPrompt(toolPrompt(tool, latest.current.state, { now: latest.current.now, random: latest.current.random })),
+    (tool: ToolPrompt) =>
+      setPrompt(toolPrompt(tool, latest.current.state, { now: latest.current.now, random: latest.current.random })),
     [],
   );
   const confirmPrompt = (dialog: GameDialog, values: Record<string, string>) => {
@@ -131,16 +135,20 @@ export function TableScreen(props: TableScreenProps) {
       return;
     }
     const me = state.localPlayerId;
-    const topIds = zoneCards(state, me, 'library').slice(0, outcome.count).map((card) => card.id);
+    const topIds = zoneCards(state, me, 'library')
+      .slice(0, outcome.count)
+      .map((card) => card.id);
     setViewer({ playerId: me, zone: 'library', topIds });
   };
-  const menuCard = menu?.kind === 'card' && Object.hasOwn(state.cards, menu.cardId) ? state.cards[menu.cardId] : undefined;
+  const menuCard =
+    menu?.kind === 'card' && Object.hasOwn(state.cards, menu.cardId) ? state.cards[menu.cardId] : undefined;
   // A card that leaves the table takes its open menu with it.
   const menuGone = menu?.kind === 'card' && menuCard === undefined;
   useEffect(() => {
     if (menuGone) setMenu(null);
   }, [menuGone]);
-  const artworkCard = artworkFor !== null && Object.hasOwn(state.cards, artworkFor) ? state.cards[artworkFor] : undefined;
+  const artworkCard =
+    artworkFor !== null && Object.hasOwn(state.cards, artworkFor) ? state.cards[artworkFor] : undefined;
   const { view } = pointer;
   const gestureClass = view.drag ? ' is-dragging' : view.arrow ? ' is-drawing' : view.marquee ? ' is-selecting' : '';
 
@@ -195,16 +203,24 @@ export function TableScreen(props: TableScreenProps) {
       <ArrowsLayer state={state} pending={view.arrow} overlay={viewer} />
       {view.drag && (
         <style>
-          {view.drag.ids.map((id) => `.commander-screen .commander-card-shell[data-card-id="${CSS.escape(id)}"]`).join(',\n')}
+          {view.drag.ids
+            .map((id) => `.commander-screen .commander-card-shell[data-card-id="${CSS.escape(id)}"]`)
+            .join(',\n')}
           {' { opacity: 0.18; }'}
-          {view.dropZone && `\n.commander-screen [data-drop-zone="${view.dropZone}"] { outline: 2px dashed var(--qm-green); outline-offset: -2px; }`}
+          {view.dropZone &&
+            `\n.commander-screen [data-drop-zone="${view.dropZone}"] { outline: 2px dashed var(--qm-green); outline-offset: -2px; }`}
         </style>
       )}
       {viewer && <ZoneViewer state={state} target={viewer} handlers={handlers} onClose={() => setViewer(null)} />}
       {view.marquee && (
         <div
           className="table-marquee"
-          style={{ left: view.marquee.left, top: view.marquee.top, width: view.marquee.width, height: view.marquee.height }}
+          style={{
+            left: view.marquee.left,
+            top: view.marquee.top,
+            width: view.marquee.width,
+            height: view.marquee.height,
+          }}
         />
       )}
       {view.drag && <DragGhost drag={view.drag} localPlayerId={state.localPlayerId} />}
@@ -234,7 +250,14 @@ export function TableScreen(props: TableScreenProps) {
           now={props.now}
         />
       )}
-      {prompt && <GamePrompt key={prompt.title} dialog={prompt} onConfirm={(values) => confirmPrompt(prompt, values)} onClose={() => setPrompt(null)} />}
+      {prompt && (
+        <GamePrompt
+          key={prompt.title}
+          dialog={prompt}
+          onConfirm={(values) => confirmPrompt(prompt, values)}
+          onClose={() => setPrompt(null)}
+        />
+      )}
       {artworkCard && (
         <ArtworkPicker
           name={artworkCard.name}
@@ -242,7 +265,12 @@ export function TableScreen(props: TableScreenProps) {
           onSelect={(printing) =>
             props.dispatch(
               printing
-                ? { type: 'SET_CARD_ARTWORK', cardId: artworkCard.id, artworkUrl: printing.imageUrl, backArtworkUrl: printing.otherFaceImageUrl ?? undefined }
+                ? {
+                    type: 'SET_CARD_ARTWORK',
+                    cardId: artworkCard.id,
+                    artworkUrl: printing.imageUrl,
+                    backArtworkUrl: printing.otherFaceImageUrl ?? undefined,
+                  }
                 : { type: 'SET_CARD_ARTWORK', cardId: artworkCard.id, artworkUrl: null },
             )
           }

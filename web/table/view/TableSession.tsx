@@ -4,7 +4,14 @@ import { createTableSync, type TableSyncDeps } from '../sync/tableSync';
 import { useTableSync } from '../sync/useTableSync';
 import { ClosedScreen } from './ClosedScreen';
 import { EndGameDialog } from './EndGameDialog';
-import { afterCompleteAnswer, failureText, HONOR_AWARDED_TEXT, initialEndGame, leavingAsksForResult, type EndGameState } from './endGame';
+import {
+  afterCompleteAnswer,
+  failureText,
+  HONOR_AWARDED_TEXT,
+  initialEndGame,
+  leavingAsksForResult,
+  type EndGameState,
+} from './endGame';
 import type { TableServices } from './tableServices';
 import { TableScreen } from './TableScreen';
 
@@ -20,7 +27,16 @@ interface Props {
 }
 
 /** One opening of a table: its sync controller, the closed screen, and the end-of-game agreement. */
-export function TableSession({ game, cubeId, deps, services, onLeave, forgeOffered, onForgePreview, fullscreenButton }: Props) {
+export function TableSession({
+  game,
+  cubeId,
+  deps,
+  services,
+  onLeave,
+  forgeOffered,
+  onForgePreview,
+  fullscreenButton,
+}: Props) {
   const [snapshot, controller] = useTableSync(() =>
     createTableSync(
       { players: game.players, startingLife: game.startingLife, seed: game.seed, gameId: game.gameId, cubeId },
@@ -35,9 +51,12 @@ export function TableSession({ game, cubeId, deps, services, onLeave, forgeOffer
   dialogRef.current = dialog;
 
   const seats: 2 | 4 = game.players.length === 2 ? 2 : 4;
-  const dispatch = useCallback((action: Parameters<typeof controller.dispatchTableAction>[0]) => {
-    void controller.dispatchTableAction(action);
-  }, [controller]);
+  const dispatch = useCallback(
+    (action: Parameters<typeof controller.dispatchTableAction>[0]) => {
+      void controller.dispatchTableAction(action);
+    },
+    [controller],
+  );
 
   const onBack = () => {
     if (leavingAsksForResult(seats, game.gameId, services.online)) setDialog((d) => ({ ...d, open: true }));

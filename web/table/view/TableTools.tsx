@@ -20,7 +20,11 @@ export function TableTools({ state, handlers, openDialog, now, random }: Props) 
   // Looking at the top cards needs a library to look at.
   const emptyLibrary = zoneCards(state, me, 'library').length === 0;
   const dialogButton = (dialog: ToolDialog, label: string, icon?: React.ReactNode) => (
-    <button type="button" disabled={!openDialog || (dialog === 'scry' && emptyLibrary)} onClick={() => openDialog?.(dialog)}>
+    <button
+      type="button"
+      disabled={!openDialog || (dialog === 'scry' && emptyLibrary)}
+      onClick={() => openDialog?.(dialog)}
+    >
       {icon}
       {label}
     </button>
@@ -38,7 +42,10 @@ export function TableTools({ state, handlers, openDialog, now, random }: Props) 
           {dialogButton('token', 'Create token')}
           {dialogButton('mill', 'Mill X')}
           {dialogButton('scry', 'Look / Scry X')}
-          <button type="button" onClick={() => handlers.dispatch({ type: 'SHUFFLE_LIBRARY', playerId: me, seed: now() })}>
+          <button
+            type="button"
+            onClick={() => handlers.dispatch({ type: 'SHUFFLE_LIBRARY', playerId: me, seed: now() })}
+          >
             Shuffle
           </button>
           <button type="button" onClick={() => handlers.dispatch({ type: 'UNTAP_ALL', playerId: me })}>
@@ -47,7 +54,9 @@ export function TableTools({ state, handlers, openDialog, now, random }: Props) 
           {dialogButton('die', 'Roll die')}
           <button
             type="button"
-            onClick={() => handlers.dispatch({ type: 'FLIP_COIN', playerId: me, result: random() < 0.5 ? 'heads' : 'tails' })}
+            onClick={() =>
+              handlers.dispatch({ type: 'FLIP_COIN', playerId: me, result: random() < 0.5 ? 'heads' : 'tails' })
+            }
           >
             Flip coin
           </button>

@@ -71,9 +71,21 @@ function services(extra: Partial<TableServices> = {}): TableServices {
 }
 
 async function openOnline(svc: TableServices, history = fakeHistoryService()) {
-  const { deps } = fakeSyncDeps('p1', { online: true, fetchGameActions: history.fetchGameActions, postGameAction: history.postGameAction });
+  const { deps } = fakeSyncDeps('p1', {
+    online: true,
+    fetchGameActions: history.fetchGameActions,
+    postGameAction: history.postGameAction,
+  });
   const onLeave = vi.fn();
-  render(<TableView game={game('g1')} services={svc} syncDeps={deps} onLeave={onLeave} renderForgePreview={() => <p>Forge client</p>} />);
+  render(
+    <TableView
+      game={game('g1')}
+      services={svc}
+      syncDeps={deps}
+      onLeave={onLeave}
+      renderForgePreview={() => <p>Forge client</p>}
+    />,
+  );
   await act(() => vi.advanceTimersByTimeAsync(0));
   return { onLeave, history };
 }
@@ -86,7 +98,9 @@ describe('the end-of-game agreement', () => {
     await openOnline(svc);
     fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
     const dialog = screen.getByRole('dialog', { name: 'End game' });
-    const choices = within(dialog).getAllByRole('button', { name: /Select winner/ }).map((b) => b.textContent);
+    const choices = within(dialog)
+      .getAllByRole('button', { name: /Select winner/ })
+      .map((b) => b.textContent);
     expect(choices).toEqual(['p1AdaSelect winner', 'p3CySelect winner', 'p4DeeSelect winner']);
 
     const main = within(dialog).getByRole('button', { name: 'Confirm / check result' });
@@ -107,7 +121,9 @@ describe('the end-of-game agreement', () => {
     expect(within(dialog).getByRole('status').textContent).toBe(RESULT_CONFIRMED_TEXT);
     expect(within(dialog).getByRole('button', { name: 'Check result' })).toBeTruthy();
     expect(within(dialog).getByRole('button', { name: /^Cy/ })).toHaveProperty('disabled', true);
-    const honours = within(dialog).getAllByRole('button', { name: /^Honor / }).map((b) => b.textContent);
+    const honours = within(dialog)
+      .getAllByRole('button', { name: /^Honor / })
+      .map((b) => b.textContent);
     expect(honours).toEqual(['Honor Cy', 'Honor Dee']);
 
     fireEvent.click(within(dialog).getByRole('button', { name: 'Honor Dee' }));
@@ -177,7 +193,7 @@ describe('leaving, closing and the Forge preview', () => {
 });
 
 describe('the board', () => {
-  it('never names another player\'s face-down card and draws only the card that changed', async () => {
+  it("never names another player's face-down card and draws only the card that changed", async () => {
     const history = fakeHistoryService();
     history.append('o1', { type: 'DRAW_CARD', playerId: 'p1', count: 3 });
     history.append('o2', { type: 'MOVE_CARD', cardId: 'p1-card-0', zone: 'battlefield', x: 20, y: 20 });
@@ -193,7 +209,9 @@ describe('the board', () => {
     // The log may name it from before it was turned (the move was public); the board and preview never do.
     expect(document.querySelector('.commander-table')?.textContent).not.toContain('Plains');
     expect(screen.getByRole('region', { name: 'Card preview' }).textContent).not.toContain('Plains');
-    expect(screen.getByRole('region', { name: 'Card preview' }).querySelector('img')?.getAttribute('alt')).toBe('Face-down card');
+    expect(screen.getByRole('region', { name: 'Card preview' }).querySelector('img')?.getAttribute('alt')).toBe(
+      'Face-down card',
+    );
 
     lookups.length = 0;
     history.append('o7', { type: 'TAP_CARD', cardId: 'p1-card-0' });
@@ -208,7 +226,10 @@ describe('the board', () => {
     history.append('o1', { type: 'DRAW_CARD', playerId: 'p1', count: 2 });
     history.append('o2', { type: 'MOVE_CARD', cardId: 'p1-card-0', zone: 'battlefield', x: 20, y: 20 });
     history.append('o3', { type: 'MOVE_CARD', cardId: 'p1-card-1', zone: 'battlefield', x: 60, y: 20 });
-    history.append('o4', { type: 'ADD_ARROW', arrow: { id: 'a1', from: { kind: 'card', id: 'p1-card-0' }, to: { kind: 'card', id: 'p1-card-1' } } });
+    history.append('o4', {
+      type: 'ADD_ARROW',
+      arrow: { id: 'a1', from: { kind: 'card', id: 'p1-card-0' }, to: { kind: 'card', id: 'p1-card-1' } },
+    });
     await openOnline(services(), history);
     const forest = screen.getByRole('button', { name: 'Forest' });
     const preview = screen.getByRole('region', { name: 'Card preview' });

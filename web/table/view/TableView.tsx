@@ -48,14 +48,25 @@ export function TableView(props: TableViewProps) {
  * An online table with a game id asks once whether the Forge preview of the same game exists and
  * then offers it in the top bar.
  */
-function TableGame({ game, onLeave, services, cubeId, syncDeps, fullscreenButton, renderForgePreview }: TableViewProps) {
+function TableGame({
+  game,
+  onLeave,
+  services,
+  cubeId,
+  syncDeps,
+  fullscreenButton,
+  renderForgePreview,
+}: TableViewProps) {
   const [deps] = useState(() => syncDeps ?? browserTableSyncDeps());
   const [showingForge, setShowingForge] = useState(false);
   const previewWanted = renderForgePreview !== undefined;
   // Once offered, the preview stays offered.
   const forgeOffered =
     useLoadEffect(
-      () => (services.online && game.gameId !== '' && previewWanted ? services.fetchForgeView(game.gameId).then(() => true) : undefined),
+      () =>
+        services.online && game.gameId !== '' && previewWanted
+          ? services.fetchForgeView(game.gameId).then(() => true)
+          : undefined,
       [services, game.gameId, previewWanted],
       { what: 'the Forge view of the game' },
     ).value === true;

@@ -20,7 +20,17 @@ interface Props {
 }
 
 /** Turn status, stack tray, phase track, the primary action and the window actions. */
-export const TopBar = memo(function TopBar({ state, stackCards, seats, localTable, handlers, forgeOffered, onForgePreview, fullscreenButton, onBack }: Props) {
+export const TopBar = memo(function TopBar({
+  state,
+  stackCards,
+  seats,
+  localTable,
+  handlers,
+  forgeOffered,
+  onForgePreview,
+  fullscreenButton,
+  onBack,
+}: Props) {
   const back = seats === 2 ? 'Back to bracket' : 'Leave game';
   return (
     <section className={`shared-center${stackCards.length > 0 ? ' has-stack' : ''}`} aria-label="Table controls">

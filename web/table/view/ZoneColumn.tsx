@@ -17,7 +17,8 @@ export const ZoneColumn = memo(function ZoneColumn({ state, playerId, seats, han
   const own = playerId === state.localPlayerId;
   const player = state.players[playerId];
   const commanderId = player.commanderCardId;
-  const commander = commanderId !== '' && Object.hasOwn(state.cards, commanderId) ? state.cards[commanderId] : undefined;
+  const commander =
+    commanderId !== '' && Object.hasOwn(state.cards, commanderId) ? state.cards[commanderId] : undefined;
   return (
     <div className={`zone-column zone-column--${seats}`}>
       {(['library', 'graveyard', 'exile'] as const).map((zone) => (
@@ -32,7 +33,13 @@ export const ZoneColumn = memo(function ZoneColumn({ state, playerId, seats, han
         />
       ))}
       {seats === 4 && (commander !== undefined || !own) && (
-        <CommandZone player={player} commander={commander} own={own} localPlayerId={state.localPlayerId} handlers={handlers} />
+        <CommandZone
+          player={player}
+          commander={commander}
+          own={own}
+          localPlayerId={state.localPlayerId}
+          handlers={handlers}
+        />
       )}
     </div>
   );

@@ -43,9 +43,12 @@ export function ZoneMenu({ state, zone, x, y, dispatch, onClose, openPrompt, vie
     openPrompt(zoneMenuPrompt(kind, me));
   };
   const moveTop = (label: string, to: Zone, placement?: 'top' | 'bottom') =>
-    top && item(label, () => send({ type: 'MOVE_CARD', cardId: top.id, zone: to, ...(placement ? { placement } : {}) }));
+    top &&
+    item(label, () => send({ type: 'MOVE_CARD', cardId: top.id, zone: to, ...(placement ? { placement } : {}) }));
   const moveAll = (label: string, to: Zone, placement?: 'top' | 'bottom') =>
-    item(label, () => send({ type: 'MOVE_ZONE_CARDS', playerId: me, from: zone, zone: to, ...(placement ? { placement } : {}) }));
+    item(label, () =>
+      send({ type: 'MOVE_ZONE_CARDS', playerId: me, from: zone, zone: to, ...(placement ? { placement } : {}) }),
+    );
 
   return (
     <section
@@ -73,7 +76,9 @@ export function ZoneMenu({ state, zone, x, y, dispatch, onClose, openPrompt, vie
               {item(top.revealed ? 'Hide top card' : 'Reveal top card', () =>
                 send({ type: top.revealed ? 'HIDE_CARD' : 'REVEAL_CARD', cardId: top.id }),
               )}
-              {item('Play top card', () => send({ type: 'MOVE_CARD', cardId: top.id, zone: 'battlefield', manaCost: top.manaCost }))}
+              {item('Play top card', () =>
+                send({ type: 'MOVE_CARD', cardId: top.id, zone: 'battlefield', manaCost: top.manaCost }),
+              )}
               {moveTop('Top card to graveyard', 'graveyard')}
               {moveTop('Top card to exile', 'exile')}
               {moveTop('Top card to bottom', 'library', 'bottom')}
@@ -84,7 +89,10 @@ export function ZoneMenu({ state, zone, x, y, dispatch, onClose, openPrompt, vie
       {zone !== 'library' && top && (
         <>
           {zone !== 'hand' && moveTop('Top card to hand', 'hand')}
-          {top && item('Top card to battlefield', () => send({ type: 'MOVE_CARD', cardId: top.id, zone: 'battlefield', manaCost: top.manaCost }))}
+          {top &&
+            item('Top card to battlefield', () =>
+              send({ type: 'MOVE_CARD', cardId: top.id, zone: 'battlefield', manaCost: top.manaCost }),
+            )}
           {moveTop('Top card on library', 'library', 'top')}
           {moveTop('Top card under library', 'library', 'bottom')}
           {zone === 'graveyard' ? moveTop('Top card to exile', 'exile') : moveTop('Top card to graveyard', 'graveyard')}

@@ -42,7 +42,13 @@ export function ZoneViewer({ state, target, handlers, onClose }: Props) {
             {cardCountText(cards.length)} · {own ? 'drag or right-click any card' : 'public zone'}
           </span>
         </div>
-        <button type="button" className="zone-browser__close" aria-label="Close zone viewer" title="Close zone viewer" onClick={onClose}>
+        <button
+          type="button"
+          className="zone-browser__close"
+          aria-label="Close zone viewer"
+          title="Close zone viewer"
+          onClick={onClose}
+        >
           <X aria-hidden="true" />
         </button>
       </header>

@@ -27,5 +27,10 @@ export function arrowCurve(from: Point, to: Point): ArrowCurve {
   const bend = Math.min(55, length * 0.1);
   const control = { x: (start.x + end.x) / 2 - uy * bend, y: (start.y + end.y) / 2 + ux * bend };
   const r = (n: number) => Math.round(n * 100) / 100;
-  return { start, end, control, path: `M ${r(start.x)} ${r(start.y)} Q ${r(control.x)} ${r(control.y)} ${r(end.x)} ${r(end.y)}` };
+  return {
+    start,
+    end,
+    control,
+    path: `M ${r(start.x)} ${r(start.y)} Q ${r(control.x)} ${r(control.y)} ${r(end.x)} ${r(end.y)}`,
+  };
 }

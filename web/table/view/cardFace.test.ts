@@ -12,7 +12,11 @@ const card = (extra: Partial<TableCard>): TableCard => ({
 describe('type line without catalog data', () => {
   it.each([
     { name: 'token without power', extra: { token: true, name: 'Treasure' }, line: 'Token — Treasure' },
-    { name: 'token with power', extra: { token: true, name: 'Soldier', power: 1, toughness: 1 }, line: 'Token Creature — Soldier' },
+    {
+      name: 'token with power',
+      extra: { token: true, name: 'Soldier', power: 1, toughness: 1 },
+      line: 'Token Creature — Soldier',
+    },
     { name: 'Command Tower', extra: { name: 'Command Tower' }, line: 'Land' },
     { name: 'other card without power', extra: { name: 'Divination' }, line: 'Spell' },
     { name: 'card with power', extra: { power: 2, toughness: 2 }, line: 'Creature' },
@@ -38,7 +42,9 @@ describe('power and toughness', () => {
 });
 
 it('lists the marks', () => {
-  expect(cardMarks(card({ counters: 2, namedCounters: { loyalty: 3, charge: 1 }, annotation: 'x', attachedTo: 'd' }))).toEqual({
+  expect(
+    cardMarks(card({ counters: 2, namedCounters: { loyalty: 3, charge: 1 }, annotation: 'x', attachedTo: 'd' })),
+  ).toEqual({
     counters: '+1/+1 ×2',
     named: 'loyalty 3 · charge 1',
     annotation: 'x',
@@ -47,7 +53,7 @@ it('lists the marks', () => {
 });
 
 describe('names and pictures from other players', () => {
-  it('hides the name of another player\'s face-down card, never the owner\'s', () => {
+  it("hides the name of another player's face-down card, never the owner's", () => {
     expect(cardLabel(card({ faceDown: true, ownerId: 'p2', tapped: true }), 'p1')).toBe('Face-down card, tapped');
     expect(cardLabel(card({ faceDown: true }), 'p1')).toBe('Thing');
   });
@@ -67,7 +73,10 @@ describe('names and pictures from other players', () => {
     ['data:text/html,<b>x</b>', false],
   ])('avatar %s shown: %s', (image, shown) => expect(safeAvatarImage(image) !== undefined).toBe(shown));
   it('shows the back face of a transformed card', () => {
-    const face = faceImage(card({ transformed: true, artworkUrl: 'https://a/f.jpg', backArtworkUrl: 'https://a/b.jpg' }), { otherFaceName: 'Back' });
+    const face = faceImage(
+      card({ transformed: true, artworkUrl: 'https://a/f.jpg', backArtworkUrl: 'https://a/b.jpg' }),
+      { otherFaceName: 'Back' },
+    );
     expect(face).toEqual({ src: 'https://a/b.jpg', alt: 'Back' });
   });
 });

@@ -2,7 +2,15 @@ import type { TableCard } from '../types';
 import type { CatalogFace } from './catalogFace';
 import { safeArtworkUrl } from './urls';
 
-const LAND_NAMES: ReadonlySet<string> = new Set(['Forest', 'Island', 'Plains', 'Mountain', 'Swamp', 'Wastes', 'Command Tower']);
+const LAND_NAMES: ReadonlySet<string> = new Set([
+  'Forest',
+  'Island',
+  'Plains',
+  'Mountain',
+  'Swamp',
+  'Wastes',
+  'Command Tower',
+]);
 
 /** A face-down card of another player: its name is never shown to the local player. */
 export const hiddenFrom = (card: TableCard, localPlayerId: string) => card.faceDown && card.ownerId !== localPlayerId;
@@ -74,4 +82,5 @@ export function faceImage(card: TableCard, catalog?: CatalogFace): FaceImage | u
 }
 
 /** The word in the placeholder's art circle. */
-export const placeholderWord = (card: TableCard) => (card.token ? 'TOKEN' : card.zone === 'commander' ? 'COMMANDER' : 'MAGIC');
+export const placeholderWord = (card: TableCard) =>
+  card.token ? 'TOKEN' : card.zone === 'commander' ? 'COMMANDER' : 'MAGIC';

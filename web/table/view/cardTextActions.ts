@@ -15,16 +15,48 @@ export interface CardTextAction {
 }
 
 export const KNOWN_TOKEN_NAMES = [
-  'Treasure', 'Blood', 'Clue', 'Food', 'Map', 'Powerstone', 'Gold', 'Junk', 'Shard', 'Incubator', 'Zombie Army',
-  'Phyrexian Mite', 'Eldrazi Spawn', 'Eldrazi Scion', 'Thopter', 'Servo', 'Construct', 'Soldier', 'Spirit', 'Zombie',
-  'Goblin', 'Saproling', 'Beast', 'Bird',
+  'Treasure',
+  'Blood',
+  'Clue',
+  'Food',
+  'Map',
+  'Powerstone',
+  'Gold',
+  'Junk',
+  'Shard',
+  'Incubator',
+  'Zombie Army',
+  'Phyrexian Mite',
+  'Eldrazi Spawn',
+  'Eldrazi Scion',
+  'Thopter',
+  'Servo',
+  'Construct',
+  'Soldier',
+  'Spirit',
+  'Zombie',
+  'Goblin',
+  'Saproling',
+  'Beast',
+  'Bird',
 ] as const;
 
 const WORD_VALUES: Record<string, number> = { a: 1, an: 1, one: 1, two: 2, three: 3, four: 4, five: 5, x: 1 };
 const NUMBER_WORD = String.raw`\d+|an|a|one|two|three|four|five|x`;
 const SMALL_NUMBER = String.raw`\d+|one|two|three|four|five`;
 const DESCRIPTIVE = new Set([
-  'tapped', 'attacking', 'colorless', 'white', 'blue', 'black', 'red', 'green', 'legendary', 'artifact', 'enchantment', 'creature',
+  'tapped',
+  'attacking',
+  'colorless',
+  'white',
+  'blue',
+  'black',
+  'red',
+  'green',
+  'legendary',
+  'artifact',
+  'enchantment',
+  'creature',
 ]);
 
 const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
@@ -94,7 +126,15 @@ export function suggestCardTextActions(rulesText: string): CardTextAction[] {
     const sentence = raw.trim();
     if (sentence === '') continue;
     if (hasWord(sentence, 'investigate')) {
-      found.push({ key: 'token:Clue:1', kind: 'token', label: 'Investigate — create a Clue', name: 'Clue', count: 1, power: null, toughness: null });
+      found.push({
+        key: 'token:Clue:1',
+        kind: 'token',
+        label: 'Investigate — create a Clue',
+        name: 'Clue',
+        count: 1,
+        power: null,
+        toughness: null,
+      });
     }
     if (hasWord(sentence, 'creates?')) found.push(...tokenActions(sentence));
   }

@@ -13,7 +13,12 @@ const fourSeats = (extra: Partial<TableState>): TableState => ({
 
 describe('primary action', () => {
   it.each([
-    { name: 'end of the turn before mine offers "Start your turn"', active: 'bot-b', label: 'Start your turn', enabled: true },
+    {
+      name: 'end of the turn before mine offers "Start your turn"',
+      active: 'bot-b',
+      label: 'Start your turn',
+      enabled: true,
+    },
     { name: 'end of p3 turn: next is a bot, anyone may advance', active: 'p3', label: 'Next phase', enabled: true },
     { name: 'end of my turn: next is a bot, so I may advance', active: 'p1', label: 'Next phase', enabled: true },
   ])('$name', ({ active, label, enabled }) => {
@@ -24,7 +29,11 @@ describe('primary action', () => {
   it('waits for a human next player to claim the turn', () => {
     const state = createTableState([seat('p1', [], { local: true }), seat('p2'), seat('p3'), seat('p4')]);
     const status = primaryAction({ ...state, activePlayerId: 'p2', phase: 'end' }, false);
-    expect(status).toMatchObject({ label: 'Next phase', enabled: false, title: 'Waiting for P3 to claim the next turn' });
+    expect(status).toMatchObject({
+      label: 'Next phase',
+      enabled: false,
+      title: 'Waiting for P3 to claim the next turn',
+    });
     expect(mayAdvance({ ...state, activePlayerId: 'p2', phase: 'main-1' })).toBe(true);
   });
 
@@ -65,13 +74,21 @@ describe('double-click', () => {
   );
   it('casts a reviewed spell through the stack and plays anything else onto the battlefield', () => {
     expect(doubleClickAction(state, state.cards['p1-card-0'])).toEqual({
-      type: 'MOVE_CARD', cardId: 'p1-card-0', zone: 'stack', manaCost: '{2}{U}',
+      type: 'MOVE_CARD',
+      cardId: 'p1-card-0',
+      zone: 'stack',
+      manaCost: '{2}{U}',
     });
-    expect(doubleClickAction(state, state.cards['p1-card-1'])).toMatchObject({ zone: 'battlefield', x: 46, y: 52, zIndex: 1 });
+    expect(doubleClickAction(state, state.cards['p1-card-1'])).toMatchObject({
+      zone: 'battlefield',
+      x: 46,
+      y: 52,
+      zIndex: 1,
+    });
     const off = { ...state, assistanceEnabled: false };
     expect(doubleClickAction(off, off.cards['p1-card-0'])).toMatchObject({ zone: 'battlefield' });
   });
-  it('taps and untaps battlefield cards, and leaves other players\' hands alone', () => {
+  it("taps and untaps battlefield cards, and leaves other players' hands alone", () => {
     expect(doubleClickAction(state, state.cards['p1-card-2'])).toEqual({ type: 'TAP_CARD', cardId: 'p1-card-2' });
     const tapped = { ...state.cards['p1-card-2'], tapped: true };
     expect(doubleClickAction(state, tapped)).toEqual({ type: 'UNTAP_CARD', cardId: 'p1-card-2' });

@@ -70,7 +70,11 @@ export function primaryAction(state: TableState, localTable: boolean): PrimaryAc
   if (top) {
     const holder = state.priorityPlayerId;
     if (holder !== null && mayPass(state, localTable)) {
-      return { label: 'Pass priority', enabled: true, action: { type: 'PASS_PRIORITY', playerId: holder, itemId: top.id } };
+      return {
+        label: 'Pass priority',
+        enabled: true,
+        action: { type: 'PASS_PRIORITY', playerId: holder, itemId: top.id },
+      };
     }
     return { label: `Waiting for ${holder === null ? 'priority' : playerName(state, holder)}`, enabled: false };
   }
@@ -98,7 +102,8 @@ export function castsThroughStack(state: TableState, card: TableCard): boolean {
 export function doubleClickAction(state: TableState, card: TableCard): TableAction | undefined {
   if (card.zone === 'battlefield') return { type: card.tapped ? 'UNTAP_CARD' : 'TAP_CARD', cardId: card.id };
   if ((card.zone !== 'hand' && card.zone !== 'commander') || card.ownerId !== state.localPlayerId) return undefined;
-  if (castsThroughStack(state, card)) return { type: 'MOVE_CARD', cardId: card.id, zone: 'stack', manaCost: card.manaCost };
+  if (castsThroughStack(state, card))
+    return { type: 'MOVE_CARD', cardId: card.id, zone: 'stack', manaCost: card.manaCost };
   const own = zoneCards(state, state.localPlayerId, 'battlefield');
   const zIndex = own.length === 0 ? 0 : 1 + Math.max(...own.map((c) => c.zIndex));
   return {

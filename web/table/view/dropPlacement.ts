@@ -67,6 +67,12 @@ export function cardsInMarquee(marquee: Rect, cards: readonly { id: string; rect
   const right = marquee.left + marquee.width;
   const bottom = marquee.top + marquee.height;
   return cards
-    .filter(({ rect }) => rect.left <= right && rect.left + rect.width >= marquee.left && rect.top <= bottom && rect.top + rect.height >= marquee.top)
+    .filter(
+      ({ rect }) =>
+        rect.left <= right &&
+        rect.left + rect.width >= marquee.left &&
+        rect.top <= bottom &&
+        rect.top + rect.height >= marquee.top,
+    )
     .map(({ id }) => id);
 }

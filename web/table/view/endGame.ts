@@ -18,13 +18,20 @@ export interface EndGameState {
   saving: boolean;
 }
 
-export const initialEndGame: EndGameState = { open: false, winner: null, resultText: '', confirmed: false, saving: false };
+export const initialEndGame: EndGameState = {
+  open: false,
+  winner: null,
+  resultText: '',
+  confirmed: false,
+  saving: false,
+};
 
 /** The seats that may win or be honoured: every seat but the bots, in seat order. */
 export const humanSeatIds = (state: TableState) => state.playerOrder.filter((id) => !id.startsWith('bot-'));
 
 /** Whether leaving opens the agreement: only a four-seat online table with a game id. */
-export const leavingAsksForResult = (seats: number, gameId: string, online: boolean) => seats === 4 && gameId !== '' && online;
+export const leavingAsksForResult = (seats: number, gameId: string, online: boolean) =>
+  seats === 4 && gameId !== '' && online;
 
 export function mainButtonLabel(dialog: EndGameState): string {
   if (dialog.saving) return 'Saving…';
@@ -35,7 +42,8 @@ export function mainButtonLabel(dialog: EndGameState): string {
 export function afterCompleteAnswer(answer: unknown): { confirmed: boolean; resultText: string } {
   const record = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
   if (record.status === 'confirmed') return { confirmed: true, resultText: RESULT_CONFIRMED_TEXT };
-  const count = typeof record.confirmations === 'number' && Number.isFinite(record.confirmations) ? record.confirmations : 0;
+  const count =
+    typeof record.confirmations === 'number' && Number.isFinite(record.confirmations) ? record.confirmations : 0;
   return {
     confirmed: false,
     resultText: `${count}/3 matching confirmations. Ask the other players to confirm the same result.`,

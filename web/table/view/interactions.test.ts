@@ -10,7 +10,14 @@ import { cardPrompt, toolPrompt, validatePrompt, zoneMenuPrompt, type PromptFiel
 
 describe('suggestCardTextActions', () => {
   const pick = (text: string) =>
-    suggestCardTextActions(text).map(({ key, label, count, power, toughness, amount }) => ({ key, label, count, power, toughness, amount }));
+    suggestCardTextActions(text).map(({ key, label, count, power, toughness, amount }) => ({
+      key,
+      label,
+      count,
+      power,
+      toughness,
+      amount,
+    }));
   it.each([
     {
       name: 'a described token found by the second pass only',
@@ -41,31 +48,56 @@ describe('suggestCardTextActions', () => {
     { name: 'gain life', text: 'You gain 4 life.', want: [{ key: 'life:4', label: 'Gain 4 life', amount: 4 }] },
     { name: 'mill two', text: 'Mill two cards.', want: [{ key: 'mill:2', label: 'Mill yourself 2', count: 2 }] },
     { name: 'a copy token', text: 'Create a token that is a copy of target creature you control.', want: [] },
-    { name: 'a +1/+1 counter', text: 'Put a +1/+1 counter on target creature.', want: [{ key: 'counter:+1', label: 'Add a +1/+1 counter' }] },
+    {
+      name: 'a +1/+1 counter',
+      text: 'Put a +1/+1 counter on target creature.',
+      want: [{ key: 'counter:+1', label: 'Add a +1/+1 counter' }],
+    },
     {
       name: 'the word x and a tapped token',
       text: 'Create X tapped Treasure tokens.',
       want: [{ key: 'token:Treasure:1', label: 'Create X Treasure token', count: 1, power: null, toughness: null }],
     },
   ])('$name', ({ text, want }) => {
-    expect(pick(text)).toEqual(want.map((w) => ({ count: undefined, power: undefined, toughness: undefined, amount: undefined, ...w })));
+    expect(pick(text)).toEqual(
+      want.map((w) => ({ count: undefined, power: undefined, toughness: undefined, amount: undefined, ...w })),
+    );
   });
   it('keeps the order found over several sentences and drops repeated keys', () => {
-    const keys = suggestCardTextActions('Draw a card.\nCreate a Food token. Draw a card. You gain 3 life.').map((a) => a.key);
+    const keys = suggestCardTextActions('Draw a card.\nCreate a Food token. Draw a card. You gain 3 life.').map(
+      (a) => a.key,
+    );
     expect(keys).toEqual(['token:Food:1', 'draw:1', 'life:3']);
   });
 });
 
 describe('dialog validation', () => {
-  const field = (extra: Partial<PromptField>): PromptField[] => [{ key: 'n', label: 'Amount', type: 'number', ...extra }];
+  const field = (extra: Partial<PromptField>): PromptField[] => [
+    { key: 'n', label: 'Amount', type: 'number', ...extra },
+  ];
   it.each([
     { name: 'empty required field', fields: field({}), value: '  ', error: 'Amount is required.' },
-    { name: 'below the minimum', fields: field({ min: 1, max: 20 }), value: '0', error: 'Amount must be between 1 and 20.' },
-    { name: 'not a number', fields: field({ min: 1, max: 20 }), value: 'abc', error: 'Amount must be between 1 and 20.' },
+    {
+      name: 'below the minimum',
+      fields: field({ min: 1, max: 20 }),
+      value: '0',
+      error: 'Amount must be between 1 and 20.',
+    },
+    {
+      name: 'not a number',
+      fields: field({ min: 1, max: 20 }),
+      value: 'abc',
+      error: 'Amount must be between 1 and 20.',
+    },
     { name: 'infinity', fields: field({ min: 0 }), value: 'Infinity', error: 'Amount must be between 0 and +∞.' },
     { name: 'no lower bound', fields: field({ max: 3 }), value: '4', error: 'Amount must be between −∞ and 3.' },
     { name: 'no bounds at all', fields: field({}), value: '1e999', error: 'Amount must be between −∞ and +∞.' },
-    { name: 'an empty library', fields: field({ min: 1, max: 0 }), value: '1', error: 'Amount must be between 1 and 0.' },
+    {
+      name: 'an empty library',
+      fields: field({ min: 1, max: 0 }),
+      value: '1',
+      error: 'Amount must be between 1 and 0.',
+    },
     { name: 'a fraction within bounds', fields: field({ min: 1, max: 20 }), value: ' 2.5 ', error: null },
     { name: 'an optional empty field', fields: field({ required: false, min: 1 }), value: '', error: null },
   ])('$name', ({ fields, value, error }) => {
@@ -81,9 +113,13 @@ describe('dialog validation', () => {
 });
 
 describe('dialog uses', () => {
-  const table = tableWith({ p1: { library: ['Forest', 'Island', 'Island'], hand: ['Bear'], battlefield: ['Ox', 'Elk'] }, p2: { battlefield: ['Wolf'] } });
+  const table = tableWith({
+    p1: { library: ['Forest', 'Island', 'Island'], hand: ['Bear'], battlefield: ['Ox', 'Elk'] },
+    p2: { battlefield: ['Wolf'] },
+  });
   const context = { now: () => 1234, random: () => 0.99 };
-  const actions = (outcome: ReturnType<ReturnType<typeof toolPrompt>['submit']>) => (outcome.kind === 'actions' ? outcome.actions : outcome);
+  const actions = (outcome: ReturnType<ReturnType<typeof toolPrompt>['submit']>) =>
+    outcome.kind === 'actions' ? outcome.actions : outcome;
   const card = (id: string, extra: Partial<TableCard> = {}): TableCard => ({ ...table.cards[id], ...extra });
 
   it('creates tokens with whole amounts and reads power and toughness', () => {
@@ -92,7 +128,9 @@ describe('dialog uses', () => {
     expect(actions(dialog.submit({ name: ' Bird ', count: '2.5', pt: '-1 / 2' }))).toEqual([
       { type: 'CREATE_TOKEN', playerId: 'p1', name: 'Bird', count: 2, power: -1, toughness: 2 },
     ]);
-    expect(actions(dialog.submit({ name: 'Bird', count: '1', pt: 'a/2' }))).toMatchObject([{ power: null, toughness: null }]);
+    expect(actions(dialog.submit({ name: 'Bird', count: '1', pt: 'a/2' }))).toMatchObject([
+      { power: null, toughness: null },
+    ]);
   });
   it.each([
     { sides: '20', random: 0.99, want: { sides: 20, result: 20 } },
@@ -106,21 +144,25 @@ describe('dialog uses', () => {
     expect(actions(dialog.submit({ sides }))).toEqual([{ type: 'ROLL_DIE', playerId: 'p1', ...want }]);
   });
   it.each(['1.5', '1000.5', 'd6'])('refuses %s sides', (sides) => {
-    expect(validatePrompt(toolPrompt('die', table, context).fields, { sides })).toBe('Number of sides must be between 2 and 1000.');
+    expect(validatePrompt(toolPrompt('die', table, context).fields, { sides })).toBe(
+      'Number of sides must be between 2 and 1000.',
+    );
   });
   it('bounds library counts by the library, the zone menu by 100, the mulligan by library and hand', () => {
     expect(toolPrompt('mill', table, context).fields[0].max).toBe(3);
     expect(zoneMenuPrompt('draw', 'p1').fields[0].max).toBe(100);
     const mulligan = toolPrompt('mulligan', table, context);
     expect(mulligan.fields[0]).toMatchObject({ max: 4, value: '1' });
-    expect(actions(mulligan.submit({ count: '3.9' }))).toEqual([{ type: 'MULLIGAN', playerId: 'p1', seed: 1234, count: 3 }]);
+    expect(actions(mulligan.submit({ count: '3.9' }))).toEqual([
+      { type: 'MULLIGAN', playerId: 'p1', seed: 1234, count: 3 },
+    ]);
     expect(toolPrompt('scry', table, context).submit({ count: '2' })).toEqual({ kind: 'view-top', count: 2 });
   });
   it('sets +1/+1 counters by difference and power and toughness against the base', () => {
     const ox = card('p1-card-4', { counters: 3 });
-    expect(actions(cardPrompt('counters', table, ox, { power: null, toughness: null })!.submit({ value: '1' }))).toEqual([
-      { type: 'ADD_COUNTER', cardId: ox.id, delta: -2 },
-    ]);
+    expect(
+      actions(cardPrompt('counters', table, ox, { power: null, toughness: null })!.submit({ value: '1' })),
+    ).toEqual([{ type: 'ADD_COUNTER', cardId: ox.id, delta: -2 }]);
     const pt = cardPrompt('power-toughness', table, ox, { power: 2, toughness: 2 })!;
     expect(pt.fields.map((f) => f.value)).toEqual(['5', '5']);
     expect(actions(pt.submit({ power: '7', toughness: '4' }))).toEqual([
@@ -130,8 +172,12 @@ describe('dialog uses', () => {
   });
   it('offers every other player and every other battlefield card', () => {
     const ox = card('p1-card-4');
-    expect(cardPrompt('control', table, ox, { power: null, toughness: null })!.fields[0].options).toEqual([{ value: 'p2', label: 'P2' }]);
-    expect(cardPrompt('attach', table, ox, { power: null, toughness: null })!.fields[0].options!.map((o) => o.label)).toEqual(['Elk', 'Wolf']);
+    expect(cardPrompt('control', table, ox, { power: null, toughness: null })!.fields[0].options).toEqual([
+      { value: 'p2', label: 'P2' },
+    ]);
+    expect(
+      cardPrompt('attach', table, ox, { power: null, toughness: null })!.fields[0].options!.map((o) => o.label),
+    ).toEqual(['Elk', 'Wolf']);
     const alone = tableWith({ p1: { battlefield: ['Ox'] }, p2: {} });
     expect(cardPrompt('attach', alone, alone.cards['p1-card-0'], { power: null, toughness: null })).toBeNull();
   });
@@ -155,26 +201,61 @@ describe('drop placement', () => {
   const battlefield = { left: 100, top: 50, width: 800, height: 400 };
   const cardSize = { width: 80, height: 112 };
   const table = tableWith({ p1: { hand: ['Bear'], battlefield: ['Ox', 'Elk', 'Yak'] }, p2: {} });
-  const bf = ['p1-card-1', 'p1-card-2', 'p1-card-3'].map((id, i) => ({ ...table.cards[id], battlefieldX: 20 + 10 * i, battlefieldY: 50, zIndex: i }));
+  const bf = ['p1-card-1', 'p1-card-2', 'p1-card-3'].map((id, i) => ({
+    ...table.cards[id],
+    battlefieldX: 20 + 10 * i,
+    battlefieldY: 50,
+    zIndex: i,
+  }));
   const hand = table.cards['p1-card-0'];
 
   it('puts a hand card centre at the drop point above everything', () => {
-    const moves = battlefieldDropActions({ battlefield, cardSize, centre: { x: 500, y: 250 }, grabbed: hand, dragged: [hand], ownBattlefield: bf });
-    expect(moves).toEqual([{ type: 'MOVE_CARD', cardId: hand.id, zone: 'battlefield', x: 50, y: 50, zIndex: 3, manaCost: '' }]);
+    const moves = battlefieldDropActions({
+      battlefield,
+      cardSize,
+      centre: { x: 500, y: 250 },
+      grabbed: hand,
+      dragged: [hand],
+      ownBattlefield: bf,
+    });
+    expect(moves).toEqual([
+      { type: 'MOVE_CARD', cardId: hand.id, zone: 'battlefield', x: 50, y: 50, zIndex: 3, manaCost: '' },
+    ]);
   });
   it.each([
     { name: 'the far right edge', centre: { x: 2000, y: 250 }, x: 95, y: 50 },
     { name: 'the top left corner', centre: { x: 0, y: 0 }, x: 5, y: 14 },
   ])('holds the card half a card inside at $name', ({ centre, x, y }) => {
-    const [move] = battlefieldDropActions({ battlefield, cardSize, centre, grabbed: hand, dragged: [hand], ownBattlefield: [] });
+    const [move] = battlefieldDropActions({
+      battlefield,
+      cardSize,
+      centre,
+      grabbed: hand,
+      dragged: [hand],
+      ownBattlefield: [],
+    });
     expect(move).toMatchObject({ x, y, zIndex: 0 });
   });
   it('never holds more than 45 % in for a card larger than the battlefield', () => {
-    const [move] = battlefieldDropActions({ battlefield: { ...battlefield, width: 50 }, cardSize, centre: { x: 0, y: 250 }, grabbed: hand, dragged: [hand], ownBattlefield: [] });
+    const [move] = battlefieldDropActions({
+      battlefield: { ...battlefield, width: 50 },
+      cardSize,
+      centre: { x: 0, y: 250 },
+      grabbed: hand,
+      dragged: [hand],
+      ownBattlefield: [],
+    });
     expect(move).toMatchObject({ x: 45 });
   });
   it('moves a group by one shift, each held inside, with rising stacking order', () => {
-    const moves = battlefieldDropActions({ battlefield, cardSize, centre: { x: 100 + 8 * 12.345, y: 250 }, grabbed: bf[1], dragged: bf, ownBattlefield: bf });
+    const moves = battlefieldDropActions({
+      battlefield,
+      cardSize,
+      centre: { x: 100 + 8 * 12.345, y: 250 },
+      grabbed: bf[1],
+      dragged: bf,
+      ownBattlefield: bf,
+    });
     // Grabbed card (30) goes to 12.35: a shift of -17.65 sends the first to 2.35, held at 5.
     expect(moves.map((m) => (m.type === 'MOVE_CARD' ? [m.x, m.y, m.zIndex] : null))).toEqual([
       [5, 50, 3],
@@ -186,21 +267,32 @@ describe('drop placement', () => {
     const state = tableWith({ p1: { hand: ['Bear', 'Ox'] }, p2: {} });
     const cmd = { ...state, players: { ...state.players, p1: { ...state.players.p1, commanderCardId: 'p1-card-0' } } };
     const [a, b] = [cmd.cards['p1-card-0'], cmd.cards['p1-card-1']];
-    expect(zoneDropActions(cmd, 'commander', [a])).toEqual([{ type: 'MOVE_CARD', cardId: a.id, zone: 'commander', manaCost: '' }]);
+    expect(zoneDropActions(cmd, 'commander', [a])).toEqual([
+      { type: 'MOVE_CARD', cardId: a.id, zone: 'commander', manaCost: '' },
+    ]);
     expect(zoneDropActions(cmd, 'commander', [a, b])).toEqual([]);
     expect(zoneDropActions(cmd, 'commander', [b])).toEqual([]);
     expect(zoneDropActions(cmd, 'graveyard', [a, b])).toHaveLength(2);
   });
   it('selects the cards a marquee touches or overlaps', () => {
     const rect = (left: number) => ({ left, top: 0, width: 10, height: 10 });
-    expect(cardsInMarquee({ left: 10, top: 10, width: 20, height: 5 }, [
-      { id: 'touching', rect: rect(0) },
-      { id: 'inside', rect: rect(15) },
-      { id: 'outside', rect: rect(31) },
-    ])).toEqual(['touching', 'inside']);
+    expect(
+      cardsInMarquee({ left: 10, top: 10, width: 20, height: 5 }, [
+        { id: 'touching', rect: rect(0) },
+        { id: 'inside', rect: rect(15) },
+        { id: 'outside', rect: rect(31) },
+      ]),
+    ).toEqual(['touching', 'inside']);
   });
   it('dropped moves are accepted by the reducer', () => {
-    const moves = battlefieldDropActions({ battlefield, cardSize, centre: { x: 500, y: 250 }, grabbed: hand, dragged: [hand], ownBattlefield: [] });
+    const moves = battlefieldDropActions({
+      battlefield,
+      cardSize,
+      centre: { x: 500, y: 250 },
+      grabbed: hand,
+      dragged: [hand],
+      ownBattlefield: [],
+    });
     const next = applyTableAction(table, moves[0]);
     expect(next.cards[hand.id]).toMatchObject({ zone: 'battlefield', battlefieldX: 50, battlefieldY: 50 });
   });
@@ -208,9 +300,30 @@ describe('drop placement', () => {
 
 describe('arrow curve', () => {
   it.each([
-    { name: 'a long horizontal arrow bends by 55 px', from: { x: 0, y: 0 }, to: { x: 1000, y: 0 }, control: { x: 496, y: 55 }, start: { x: 18, y: 0 }, end: { x: 974, y: 0 } },
-    { name: 'a short vertical arrow bends by a tenth', from: { x: 0, y: 0 }, to: { x: 0, y: 100 }, control: { x: -10, y: 46 }, start: { x: 0, y: 18 }, end: { x: 0, y: 74 } },
-    { name: 'a zero-length arrow stays finite', from: { x: 5, y: 5 }, to: { x: 5, y: 5 }, control: { x: 5, y: 5 }, start: { x: 5, y: 5 }, end: { x: 5, y: 5 } },
+    {
+      name: 'a long horizontal arrow bends by 55 px',
+      from: { x: 0, y: 0 },
+      to: { x: 1000, y: 0 },
+      control: { x: 496, y: 55 },
+      start: { x: 18, y: 0 },
+      end: { x: 974, y: 0 },
+    },
+    {
+      name: 'a short vertical arrow bends by a tenth',
+      from: { x: 0, y: 0 },
+      to: { x: 0, y: 100 },
+      control: { x: -10, y: 46 },
+      start: { x: 0, y: 18 },
+      end: { x: 0, y: 74 },
+    },
+    {
+      name: 'a zero-length arrow stays finite',
+      from: { x: 5, y: 5 },
+      to: { x: 5, y: 5 },
+      control: { x: 5, y: 5 },
+      start: { x: 5, y: 5 },
+      end: { x: 5, y: 5 },
+    },
   ])('$name', ({ from, to, control, start, end }) => {
     const curve = arrowCurve(from, to);
     expect(curve.start).toEqual(start);

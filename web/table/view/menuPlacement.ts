@@ -15,7 +15,13 @@ export interface MenuPlacement {
  * its right edge and the assumed height from its bottom; it may grow to the room left below (at
  * least 160 px) and scrolls beyond.
  */
-export function menuPlacement(pointerX: number, pointerY: number, windowWidth: number, windowHeight: number, assumedHeight: number): MenuPlacement {
+export function menuPlacement(
+  pointerX: number,
+  pointerY: number,
+  windowWidth: number,
+  windowHeight: number,
+  assumedHeight: number,
+): MenuPlacement {
   const left = Math.max(8, Math.min(pointerX, windowWidth - 250));
   const top = Math.max(8, Math.min(pointerY, windowHeight - assumedHeight));
   return { left, top, maxHeight: Math.max(160, windowHeight - top - 8) };

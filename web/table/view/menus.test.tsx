@@ -7,7 +7,9 @@ import { ZoneMenu } from './ZoneMenu';
 
 vi.mock('./catalogFace', () => ({
   useCatalogFace: (name: string) =>
-    name === 'Ox' ? { oracleText: 'When this enters, create a Treasure token. Draw two cards.', power: '2', toughness: '3' } : undefined,
+    name === 'Ox'
+      ? { oracleText: 'When this enters, create a Treasure token. Draw two cards.', power: '2', toughness: '3' }
+      : undefined,
 }));
 
 afterEach(cleanup);
@@ -64,7 +66,14 @@ describe('card menu', () => {
     expect(screen.queryByRole('button', { name: /^Tap/ })).toBeNull();
     expect(screen.queryByRole('button', { name: 'Give control to…' })).toBeNull();
     fireEvent.click(button('Move to battlefield'));
-    expect(calls.dispatch).toHaveBeenCalledWith({ type: 'MOVE_CARD', cardId: 'p1-card-2', zone: 'battlefield', x: 50, y: 50, manaCost: '' });
+    expect(calls.dispatch).toHaveBeenCalledWith({
+      type: 'MOVE_CARD',
+      cardId: 'p1-card-2',
+      zone: 'battlefield',
+      x: 50,
+      y: 50,
+      manaCost: '',
+    });
   });
 
   it('hands the card to the artwork picker', () => {
@@ -89,7 +98,9 @@ describe('zone menu', () => {
     render(<ZoneMenu state={table} zone="graveyard" x={0} y={0} now={() => 5} {...calls} />);
     const menu = screen.getByRole('region', { name: 'Graveyard actions' });
     expect(within(menu).getByText('2 cards')).toBeTruthy();
-    const labels = within(menu).getAllByRole('button').map((b) => b.textContent);
+    const labels = within(menu)
+      .getAllByRole('button')
+      .map((b) => b.textContent);
     expect(labels).toEqual([
       'View graveyard',
       'Top card to hand',
@@ -103,6 +114,11 @@ describe('zone menu', () => {
       'All to exile',
     ]);
     fireEvent.click(button('Top card on library'));
-    expect(calls.dispatch).toHaveBeenCalledWith({ type: 'MOVE_CARD', cardId: 'p1-card-4', zone: 'library', placement: 'top' });
+    expect(calls.dispatch).toHaveBeenCalledWith({
+      type: 'MOVE_CARD',
+      cardId: 'p1-card-4',
+      zone: 'library',
+      placement: 'top',
+    });
   });
 });

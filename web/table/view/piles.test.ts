@@ -4,7 +4,15 @@ import type { TableCard, Zone } from '../types';
 import { handBox, pileFace } from './piles';
 
 const card = (id: string, zone: Zone, order: number, extra: Partial<TableCard> = {}): TableCard => ({
-  ...newCard({ id, ownerId: 'p2', name: id, manaCost: '', zone, order, revealed: zone !== 'library' && zone !== 'hand' }),
+  ...newCard({
+    id,
+    ownerId: 'p2',
+    name: id,
+    manaCost: '',
+    zone,
+    order,
+    revealed: zone !== 'library' && zone !== 'hand',
+  }),
   ...extra,
 });
 
@@ -13,7 +21,12 @@ describe('pile faces', () => {
     { name: 'hidden library top', cards: [card('a', 'library', 0)], zone: 'library' as const, kind: 'back' },
     { name: 'empty library', cards: [], zone: 'library' as const, kind: 'back' },
     { name: 'empty graveyard', cards: [], zone: 'graveyard' as const, kind: 'icon' },
-    { name: 'face-down top of another player', cards: [card('a', 'exile', 0, { faceDown: true })], zone: 'exile' as const, kind: 'back' },
+    {
+      name: 'face-down top of another player',
+      cards: [card('a', 'exile', 0, { faceDown: true })],
+      zone: 'exile' as const,
+      kind: 'back',
+    },
   ])('$name', ({ cards, zone, kind }) => expect(pileFace(cards, zone, 'p1').kind).toBe(kind));
   it('shows the revealed library top (lowest order) and the graveyard top (highest)', () => {
     const library = [card('top', 'library', 0, { revealed: true }), card('under', 'library', 1)];

@@ -6,10 +6,7 @@ export function pileTop(cards: readonly TableCard[], zone: Zone): TableCard | un
   return zone === 'library' ? cards[0] : cards.at(-1);
 }
 
-export type PileFace =
-  | { kind: 'card'; card: TableCard }
-  | { kind: 'back' }
-  | { kind: 'icon' };
+export type PileFace = { kind: 'card'; card: TableCard } | { kind: 'back' } | { kind: 'icon' };
 
 /**
  * What a pile shows: its top card when visible (any zone but the library, or a revealed library

@@ -24,11 +24,17 @@ it('uses the default spots for cards without a position, and 50, 50 for a parent
   const cards = [card('x', 0), card('y', 1), card('z', 2, { attachedTo: 'y' })];
   expect(battlefieldPlacements(cards, true).get('y')).toEqual({ x: 50, y: 50, z: 10 });
   const theirs = battlefieldPlacements(cards, false);
-  expect([theirs.get('x'), theirs.get('y')]).toEqual([{ x: 18, y: 50, z: 10 }, { x: 36, y: 50, z: 10 }]);
+  expect([theirs.get('x'), theirs.get('y')]).toEqual([
+    { x: 18, y: 50, z: 10 },
+    { x: 36, y: 50, z: 10 },
+  ]);
   expect(theirs.get('z')).toEqual({ x: 55, y: 57, z: 9 });
 });
 
 it('places a card attached to a card of another battlefield at its own position', () => {
-  const places = battlefieldPlacements([card('a', 0, { attachedTo: 'elsewhere', battlefieldX: 30, battlefieldY: 40 })], true);
+  const places = battlefieldPlacements(
+    [card('a', 0, { attachedTo: 'elsewhere', battlefieldX: 30, battlefieldY: 40 })],
+    true,
+  );
   expect(places.get('a')).toEqual({ x: 30, y: 40, z: 10 });
 });

@@ -39,4 +39,5 @@ export function createPreviewStore(): PreviewStore {
   };
 }
 
-export const usePreviewTarget = (store: PreviewStore): PreviewTarget => useSyncExternalStore(store.subscribe, store.get);
+export const usePreviewTarget = (store: PreviewStore): PreviewTarget =>
+  useSyncExternalStore(store.subscribe, store.get);

@@ -38,7 +38,11 @@ export function validatePrompt(fields: readonly PromptField[], values: Record<st
     if (field.required !== false && value === '') return `${field.label} is required.`;
     if (field.type === 'number' && value !== '') {
       const n = Number(value);
-      if (!Number.isFinite(n) || (field.min !== undefined && n < field.min) || (field.max !== undefined && n > field.max)) {
+      if (
+        !Number.isFinite(n) ||
+        (field.min !== undefined && n < field.min) ||
+        (field.max !== undefined && n > field.max)
+      ) {
         return `${field.label} must be between ${field.min ?? '−∞'} and ${field.max ?? '+∞'}.`;
       }
     }
@@ -50,7 +54,14 @@ export function validatePrompt(fields: readonly PromptField[], values: Record<st
 const whole = (text: string | undefined) => Math.floor(Number((text ?? '').trim()));
 const send = (...actions: TableAction[]): PromptOutcome => ({ kind: 'actions', actions });
 
-const count = (max: number): PromptField => ({ key: 'count', label: 'Number of cards', type: 'number', min: 1, max, value: '1' });
+const count = (max: number): PromptField => ({
+  key: 'count',
+  label: 'Number of cards',
+  type: 'number',
+  min: 1,
+  max,
+  value: '1',
+});
 
 export interface PromptContext {
   now(): number;
@@ -72,15 +83,25 @@ export function toolPrompt(kind: ToolPrompt, state: TableState, context: PromptC
         submit: (v) => ({ kind: 'view-top', count: whole(v.count) }),
       };
     case 'mill':
-      return { title: 'Mill cards', fields: [count(library)], submit: (v) => send({ type: 'MILL', playerId: me, count: whole(v.count) }) };
+      return {
+        title: 'Mill cards',
+        fields: [count(library)],
+        submit: (v) => send({ type: 'MILL', playerId: me, count: whole(v.count) }),
+      };
     case 'draw':
-      return { title: 'Draw cards', fields: [count(library)], submit: (v) => send({ type: 'DRAW_CARD', playerId: me, count: whole(v.count) }) };
+      return {
+        title: 'Draw cards',
+        fields: [count(library)],
+        submit: (v) => send({ type: 'DRAW_CARD', playerId: me, count: whole(v.count) }),
+      };
     case 'mulligan': {
       const hand = zoneCards(state, me, 'hand').length;
       return {
         title: 'Take a mulligan',
         description: 'Return your hand, shuffle, then draw the chosen amount.',
-        fields: [{ key: 'count', label: 'New hand size', type: 'number', min: 1, max: library + hand, value: String(hand) }],
+        fields: [
+          { key: 'count', label: 'New hand size', type: 'number', min: 1, max: library + hand, value: String(hand) },
+        ],
         submit: (v) => send({ type: 'MULLIGAN', playerId: me, seed: context.now(), count: whole(v.count) }),
       };
     }
@@ -121,11 +142,20 @@ export function toolPrompt(kind: ToolPrompt, state: TableState, context: PromptC
 /** "Draw X" and "Mill X" of the library's zone menu, bounded by 100 rather than the library. */
 export function zoneMenuPrompt(kind: 'draw' | 'mill', playerId: string): GameDialog {
   return kind === 'draw'
-    ? { title: 'Draw cards', fields: [count(100)], submit: (v) => send({ type: 'DRAW_CARD', playerId, count: whole(v.count) }) }
-    : { title: 'Mill cards', fields: [count(100)], submit: (v) => send({ type: 'MILL', playerId, count: whole(v.count) }) };
+    ? {
+        title: 'Draw cards',
+        fields: [count(100)],
+        submit: (v) => send({ type: 'DRAW_CARD', playerId, count: whole(v.count) }),
+      }
+    : {
+        title: 'Mill cards',
+        fields: [count(100)],
+        submit: (v) => send({ type: 'MILL', playerId, count: whole(v.count) }),
+      };
 }
 
-export type CardPrompt = 'trigger' | 'power-toughness' | 'named-counter' | 'counters' | 'control' | 'attach' | 'annotation';
+export type CardPrompt =
+  'trigger' | 'power-toughness' | 'named-counter' | 'counters' | 'control' | 'attach' | 'annotation';
 
 /** Printed power and toughness: the card's own, else the catalog's when they read as numbers. */
 export interface BaseStats {
@@ -151,8 +181,18 @@ export function cardPrompt(kind: CardPrompt, state: TableState, card: TableCard,
         title: 'Set power / toughness',
         description: card.name,
         fields: [
-          { key: 'power', label: 'Displayed power', type: 'number', value: String(power + card.powerModifier + card.counters) },
-          { key: 'toughness', label: 'Displayed toughness', type: 'number', value: String(toughness + card.toughnessModifier + card.counters) },
+          {
+            key: 'power',
+            label: 'Displayed power',
+            type: 'number',
+            value: String(power + card.powerModifier + card.counters),
+          },
+          {
+            key: 'toughness',
+            label: 'Displayed toughness',
+            type: 'number',
+            value: String(toughness + card.toughnessModifier + card.counters),
+          },
         ],
         submit: (v) =>
           send({
@@ -201,7 +241,13 @@ export function cardPrompt(kind: CardPrompt, state: TableState, card: TableCard,
       return {
         title: 'Attach card',
         description: card.name,
-        fields: [{ key: 'target', label: 'Attach to', options: others.map((other) => ({ value: other.id, label: other.name })) }],
+        fields: [
+          {
+            key: 'target',
+            label: 'Attach to',
+            options: others.map((other) => ({ value: other.id, label: other.name })),
+          },
+        ],
         submit: (v) => send({ type: 'ATTACH_CARD', cardId: card.id, targetCardId: v.target ?? '' }),
       };
     }

@@ -10,7 +10,15 @@ const DRAG_THRESHOLD = 4;
 const ARROW_THRESHOLD = 5;
 const CLICK_GUARD_MS = 120;
 const MENU_GUARD_MS = 180;
-const DROP_ZONES: ReadonlySet<string> = new Set(['library', 'hand', 'battlefield', 'graveyard', 'exile', 'commander', 'stack']);
+const DROP_ZONES: ReadonlySet<string> = new Set([
+  'library',
+  'hand',
+  'battlefield',
+  'graveyard',
+  'exile',
+  'commander',
+  'stack',
+]);
 const OWN_BATTLEFIELD = '.commander-battlefield--own';
 
 interface Point {
@@ -19,7 +27,16 @@ interface Point {
 }
 
 type Gesture =
-  | { kind: 'drag'; pointerId: number; cardId: string; ids: string[]; start: Point; offset: Point; size: { width: number; height: number }; started: boolean }
+  | {
+      kind: 'drag';
+      pointerId: number;
+      cardId: string;
+      ids: string[];
+      start: Point;
+      offset: Point;
+      size: { width: number; height: number };
+      started: boolean;
+    }
   | { kind: 'arrow'; pointerId: number; from: ArrowEnd; element: Element; start: Point; started: boolean }
   | { kind: 'marquee'; pointerId: number; start: Point };
 
@@ -46,14 +63,16 @@ export interface PointerLayerOptions {
   now(): number;
 }
 
-const cardOf = (state: TableState, id: string | undefined) => (id !== undefined && Object.hasOwn(state.cards, id) ? state.cards[id] : undefined);
+const cardOf = (state: TableState, id: string | undefined) =>
+  id !== undefined && Object.hasOwn(state.cards, id) ? state.cards[id] : undefined;
 
 /** The end of an arrow under an element: a card or a player panel. */
 function endAt(target: Element | null): { end: ArrowEnd; element: Element } | null {
   const card = target?.closest<HTMLElement>('[data-card-id]');
   if (card?.dataset.cardId) return { end: { kind: 'card', id: card.dataset.cardId }, element: card };
   const player = target?.closest<HTMLElement>('[data-player-target]');
-  if (player?.dataset.playerTarget) return { end: { kind: 'player', id: player.dataset.playerTarget }, element: player };
+  if (player?.dataset.playerTarget)
+    return { end: { kind: 'player', id: player.dataset.playerTarget }, element: player };
   return null;
 }
 
@@ -62,7 +81,12 @@ function dropZoneAt(x: number, y: number): Zone | null {
   return zone !== undefined && DROP_ZONES.has(zone) ? (zone as Zone) : null;
 }
 
-const rectOf = (a: Point, b: Point): Rect => ({ left: Math.min(a.x, b.x), top: Math.min(a.y, b.y), width: Math.abs(a.x - b.x), height: Math.abs(a.y - b.y) });
+const rectOf = (a: Point, b: Point): Rect => ({
+  left: Math.min(a.x, b.x),
+  top: Math.min(a.y, b.y),
+  width: Math.abs(a.x - b.x),
+  height: Math.abs(a.y - b.y),
+});
 const farther = (a: Point, b: Point, limit: number) => Math.hypot(a.x - b.x, a.y - b.y) > limit;
 
 /**
@@ -96,14 +120,18 @@ export function usePointerLayer(options: PointerLayerOptions) {
     const point = { x: event.clientX, y: event.clientY };
 
     if (event.button === 0) {
-      const element = target.closest<HTMLElement>('[data-drag-card-id]') ?? target.closest<HTMLElement>('[data-card-id]');
+      const element =
+        target.closest<HTMLElement>('[data-drag-card-id]') ?? target.closest<HTMLElement>('[data-card-id]');
       const id = element?.dataset.dragCardId ?? element?.dataset.cardId;
       const card = cardOf(state, id);
       if (element && card && card.controllerId === me && !element.classList.contains('preview-only')) {
         let ids = [card.id];
         if (card.zone === 'battlefield') {
           const selected = opts.current.selection();
-          if (selected.has(card.id)) ids = zoneCards(state, me, 'battlefield').filter((c) => selected.has(c.id)).map((c) => c.id);
+          if (selected.has(card.id))
+            ids = zoneCards(state, me, 'battlefield')
+              .filter((c) => selected.has(c.id))
+              .map((c) => c.id);
           else opts.current.setSelection(new Set([card.id]));
         }
         const rect = element.getBoundingClientRect();
@@ -120,7 +148,11 @@ export function usePointerLayer(options: PointerLayerOptions) {
         return;
       }
     }
-    if ((event.button === 0 || event.button === 2) && target.closest(OWN_BATTLEFIELD) && !target.closest('[data-card-id], [data-player-target]')) {
+    if (
+      (event.button === 0 || event.button === 2) &&
+      target.closest(OWN_BATTLEFIELD) &&
+      !target.closest('[data-card-id], [data-player-target]')
+    ) {
       gesture.current = { kind: 'marquee', pointerId: event.pointerId, start: point };
       opts.current.setSelection(new Set());
       capture(event);
@@ -129,7 +161,15 @@ export function usePointerLayer(options: PointerLayerOptions) {
     }
     if (event.button === 2) {
       const end = endAt(target);
-      if (end) gesture.current = { kind: 'arrow', pointerId: event.pointerId, from: end.end, element: end.element, start: point, started: false };
+      if (end)
+        gesture.current = {
+          kind: 'arrow',
+          pointerId: event.pointerId,
+          from: end.end,
+          element: end.element,
+          start: point,
+          started: false,
+        };
     }
   };
 
@@ -187,7 +227,12 @@ export function usePointerLayer(options: PointerLayerOptions) {
       // Cards are placed in percent of the area inside the battlefield's border.
       const b = field.getBoundingClientRect();
       actions = battlefieldDropActions({
-        battlefield: { left: b.left + field.clientLeft, top: b.top + field.clientTop, width: field.clientWidth, height: field.clientHeight },
+        battlefield: {
+          left: b.left + field.clientLeft,
+          top: b.top + field.clientTop,
+          width: field.clientWidth,
+          height: field.clientHeight,
+        },
         cardSize: g.size,
         centre: { x: point.x - g.offset.x, y: point.y - g.offset.y },
         grabbed,
@@ -202,7 +247,9 @@ export function usePointerLayer(options: PointerLayerOptions) {
 
   const finishMarquee = (g: Extract<Gesture, { kind: 'marquee' }>, point: Point) => {
     const state = opts.current.state();
-    const cards = [...document.querySelectorAll<HTMLElement>(`${OWN_BATTLEFIELD} .commander-card-shell[data-card-id]`)].flatMap((element) => {
+    const cards = [
+      ...document.querySelectorAll<HTMLElement>(`${OWN_BATTLEFIELD} .commander-card-shell[data-card-id]`),
+    ].flatMap((element) => {
       const card = cardOf(state, element.dataset.cardId);
       if (!card || card.controllerId !== state.localPlayerId || card.zone !== 'battlefield') return [];
       const r = element.getBoundingClientRect();
@@ -227,7 +274,10 @@ export function usePointerLayer(options: PointerLayerOptions) {
         menuGuard.current = now + MENU_GUARD_MS;
         const under = endAt(document.elementFromPoint(point.x, point.y));
         if (under && (under.end.kind !== g.from.kind || under.end.id !== g.from.id)) {
-          opts.current.dispatch({ type: 'ADD_ARROW', arrow: { id: opts.current.newArrowId(), from: g.from, to: under.end } });
+          opts.current.dispatch({
+            type: 'ADD_ARROW',
+            arrow: { id: opts.current.newArrowId(), from: g.from, to: under.end },
+          });
         }
         consumed = true;
       } else if (g.kind === 'marquee') {

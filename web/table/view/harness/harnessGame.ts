@@ -30,7 +30,11 @@ function botSeats(count: number): TablePlayerSetup[] {
 }
 
 /** An online four-seat game of two signed-in users and two bots; `localId` is this page's user. */
-export function onlineFourSeatGame(gameId: string, humans: { id: string; name: string }[], localId: string): ActiveGame {
+export function onlineFourSeatGame(
+  gameId: string,
+  humans: { id: string; name: string }[],
+  localId: string,
+): ActiveGame {
   const people: TablePlayerSetup[] = humans.map((human) => ({
     id: human.id,
     name: human.name,
