@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the web project's locked packages (when they changed) and builds the app into dist/.
+# Installs the web project's locked packages (when they changed) and builds the app into dist/;
+# with --packages-only it stops after the packages.
 set -euo pipefail
 cd "$(dirname "$0")/../web"
 # The web toolchain (Vite 8, Vitest 4) needs Node.js 20.19 or newer.
@@ -10,4 +11,5 @@ fi
 if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null; then
   npm ci --no-audit --no-fund
 fi
+[ "${1:-}" = --packages-only ] && exit 0
 npm run build

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: native suites (ctest, also under the address and
-# undefined-behaviour sanitizers), web unit tests (vitest), browser tests (Chromium), the real window
-# under Xvfb (probe and WebDriver), and a short run of each fuzz target.
+# Sets up, builds and runs every test: first the format, lint and type checks, then native suites
+# (ctest, also under the address and undefined-behaviour sanitizers), web unit tests (vitest),
+# browser tests (Chromium), the real window under Xvfb (probe and WebDriver), and a short run of
+# each fuzz target. CI builds treat compiler warnings as errors.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -12,13 +13,18 @@ step() { echo; echo "==> $*"; }
 step "System packages"
 scripts/setup-system.sh
 
+# Formatting, lint and types first: a slip there fails the run within a minute, before any build.
+step "Checks: format, lint, types"
+scripts/build-web.sh --packages-only
+scripts/check.sh || { echo "FAILED: checks"; exit 1; }
+
 step "Web application"
 scripts/build-web.sh
 
 # Tests need no debug information and little optimisation; both cost far more compile time than
 # they save in the Asio-heavy units.
 step "Native build"
-cmake -S . -B build -G Ninja -DQM_TEST_FAULTS=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 >/dev/null
+cmake -S . -B build -G Ninja -DQM_WERROR=ON -DQM_TEST_FAULTS=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 >/dev/null
 cmake --build build -j "$jobs"
 
 step "Web unit tests"
@@ -38,14 +44,14 @@ step "Real window through WebDriver"
 
 # clang compiles the sanitized coroutine code several times faster than g++ does.
 step "Native tests under the sanitizers"
-CC=clang-16 CXX=clang++-16 cmake -S . -B build-sanitize -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_APP=OFF \
+CC=clang-16 CXX=clang++-16 cmake -S . -B build-sanitize -G Ninja -DQM_WERROR=ON -DQM_SANITIZE=ON -DQM_BUILD_APP=OFF \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize -j "$jobs" --output-on-failure || failed+=("sanitizer tests")
 
 if [ -f tests/fuzz/CMakeLists.txt ] && ls tests/fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
   step "Fuzz targets (short runs)"
-  CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DQM_BUILD_FUZZ=ON -DQM_BUILD_APP=OFF \
+  CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DQM_WERROR=ON -DQM_BUILD_FUZZ=ON -DQM_BUILD_APP=OFF \
     -DQM_EMBED_WEB=OFF -DQM_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" \
     >/dev/null
   # Only the fuzz targets and what they link; the rest of the tree was built above.
