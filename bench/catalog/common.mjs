@@ -1,6 +1,6 @@
 // What both catalog install benchmarks share: the generated bulk file, the page bundle, the figures
 // read from /proc, and the summary they print.
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
@@ -170,6 +170,37 @@ export function bulkFile() {
 }
 
 /** The page side (page.ts) built as one script: `es` for a page that loads it, `iife` for injection. */
+/**
+ * Bundles a TypeScript host module for node under web/, where its packages resolve, and imports it.
+ * `external` lists the packages left to node's own loader.
+ */
+export async function importHost(entry, cacheName, external = [/^selenium-webdriver/]) {
+  const { build } = await import(require.resolve('vite'));
+  const hostDir = path.join(web, 'node_modules/.cache', cacheName);
+  rmSync(hostDir, { recursive: true, force: true });
+  mkdirSync(hostDir, { recursive: true });
+  await build({
+    configFile: false,
+    root: path.dirname(entry),
+    logLevel: 'warn',
+    build: {
+      ssr: entry,
+      outDir: hostDir,
+      emptyOutDir: true,
+      minify: false,
+      rolldownOptions: {
+        external,
+        output: {
+          format: 'es',
+          entryFileNames: 'host.mjs',
+          paths: { 'selenium-webdriver/http': 'selenium-webdriver/http/index.js' },
+        },
+      },
+    },
+  });
+  return import(path.join(hostDir, 'host.mjs'));
+}
+
 export async function buildPage(format) {
   const { build } = await import(require.resolve('vite'));
   const out = mkdtempSync(path.join(os.tmpdir(), 'qm-catalog-bench-'));

@@ -10,17 +10,17 @@
 //
 //   cd web && node ../bench/catalog/window.bench.mjs    (QM_BENCH_ROUNDS, QM_BENCH_CARDS; QM_EXECUTABLE, a build
 //   with -DQM_TEST_FAULTS=ON, default build/src/app/quillmere)
-import { mkdirSync, rmSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import path from 'node:path';
 import {
   alternate,
   buildPage,
   bulkFile,
   descendants,
+  importHost,
   peakGrowth,
   percentile,
   report,
-  require,
   resetPeaks,
   rounds,
   statusBytes,
@@ -28,32 +28,10 @@ import {
   web,
 } from './common.mjs';
 
-const { build } = await import(require.resolve('vite'));
 // The helpers are TypeScript: bundled for node under web/, where their packages resolve.
-const hostDir = path.join(web, 'node_modules/.cache/qm-catalog-window-bench');
-rmSync(hostDir, { recursive: true, force: true });
-mkdirSync(hostDir, { recursive: true });
-await build({
-  configFile: false,
-  root: import.meta.dirname,
-  logLevel: 'warn',
-  build: {
-    ssr: path.join(import.meta.dirname, 'windowHost.ts'),
-    outDir: hostDir,
-    emptyOutDir: true,
-    minify: false,
-    rolldownOptions: {
-      external: [/^selenium-webdriver/],
-      output: {
-        format: 'es',
-        entryFileNames: 'host.mjs',
-        paths: { 'selenium-webdriver/http': 'selenium-webdriver/http/index.js' },
-      },
-    },
-  },
-});
-const { CARD_SERVICE_HOST, FILE_PATH, startCardServiceStub, startConnectProxy, startRealWindow } = await import(
-  path.join(hostDir, 'host.mjs')
+const { CARD_SERVICE_HOST, FILE_PATH, startCardServiceStub, startConnectProxy, startRealWindow } = await importHost(
+  path.join(import.meta.dirname, 'windowHost.ts'),
+  'qm-catalog-window-bench',
 );
 
 const { gz, bytes } = bulkFile();

@@ -20,11 +20,11 @@
 //   -DQM_TEST_FAULTS=ON, default build/src/app/quillmere; QM_MINIMAL_EXECUTABLE, default
 //   build/bench/startup/startup_minimal_webview from -DQM_BUILD_BENCH=ON)
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
-import { descendants, percentile, require, web } from '../catalog/common.mjs';
+import { descendants, importHost, percentile, web } from '../catalog/common.mjs';
 
 const top = path.resolve(import.meta.dirname, '../..');
 process.env.QM_EXECUTABLE ??= path.join(top, 'build/src/app/quillmere');
@@ -33,30 +33,11 @@ const rounds = Number(process.env.QM_BENCH_ROUNDS ?? 5);
 const games = Number(process.env.QM_BENCH_GAMES ?? 2);
 const actions = Number(process.env.QM_BENCH_ACTIONS ?? 200);
 
-const { build } = await import(require.resolve('vite'));
-const hostDir = path.join(web, 'node_modules/.cache/qm-memory-bench');
-rmSync(hostDir, { recursive: true, force: true });
-mkdirSync(hostDir, { recursive: true });
-await build({
-  configFile: false,
-  root: import.meta.dirname,
-  logLevel: 'warn',
-  build: {
-    ssr: path.join(import.meta.dirname, 'memoryHost.ts'),
-    outDir: hostDir,
-    emptyOutDir: true,
-    minify: false,
-    rolldownOptions: {
-      external: [/^selenium-webdriver/, /^playwright/],
-      output: {
-        format: 'es',
-        entryFileNames: 'host.mjs',
-        paths: { 'selenium-webdriver/http': 'selenium-webdriver/http/index.js' },
-      },
-    },
-  },
-});
-const { startRealWindow, startFourSeatGame, playTableActions } = await import(path.join(hostDir, 'host.mjs'));
+const { startRealWindow, startFourSeatGame, playTableActions } = await importHost(
+  path.join(import.meta.dirname, 'memoryHost.ts'),
+  'qm-memory-bench',
+  [/^selenium-webdriver/, /^playwright/],
+);
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const MiB = 1024 * 1024;
