@@ -122,22 +122,35 @@ std::string unexpected_failure_text(std::string_view command, std::exception_ptr
     return text;
 }
 
+namespace {
+
+// The body of a reading command as one closure: wipe the payload, read the state, answer once.
+auto read_task(Command command, CommandPayload payload, CommandReply reply, const CockatriceConnectionState& connection) {
+    return [command, payload = std::move(payload), reply = std::move(reply), &connection]() mutable noexcept {
+        CommandAnswer answer;
+        try {
+            PayloadWipe(payload).now();
+            answer = read_published_state(command, connection);
+        } catch (...) {
+            answer = std::unexpected(unexpected_failure_text(command_name(command), std::current_exception()));
+        }
+        try {
+            reply(std::move(answer));
+        } catch (...) {  // the caller's own guard answers for a reply that failed
+        }
+    };
+}
+
+}  // namespace
+
 void post_read_task(const boost::asio::any_io_executor& executor, Command command, CommandPayload payload, CommandReply reply,
                     const CockatriceConnectionState& connection) {
-    boost::asio::post(executor,
-                      [command, payload = std::move(payload), reply = std::move(reply), &connection]() mutable noexcept {
-                          CommandAnswer answer;
-                          try {
-                              PayloadWipe(payload).now();
-                              answer = read_published_state(command, connection);
-                          } catch (...) {
-                              answer = std::unexpected(unexpected_failure_text(command_name(command), std::current_exception()));
-                          }
-                          try {
-                              reply(std::move(answer));
-                          } catch (...) {  // the caller's own guard answers for a reply that failed
-                          }
-                      });
+    boost::asio::post(executor, read_task(command, std::move(payload), std::move(reply), connection));
+}
+
+void post_read_task(WarmLane& lane, Command command, CommandPayload payload, CommandReply reply,
+                    const CockatriceConnectionState& connection) {
+    lane.post(read_task(command, std::move(payload), std::move(reply), connection));
 }
 
 void spawn_command_task(const boost::asio::any_io_executor& executor, std::string_view command,

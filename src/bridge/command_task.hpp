@@ -3,6 +3,7 @@
 #include "bridge/command_name.hpp"
 #include "bridge/command_request.hpp"
 #include "cockatrice/connection/connection_state.hpp"
+#include "runtime/warm_lane.hpp"
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -38,6 +39,10 @@ constexpr bool reads_published_state(Command command) noexcept {
 /// a further trip through the executor's queue. An exception that escapes the body becomes the
 /// answer's text; one thrown by the reply itself is dropped.
 void post_read_task(const boost::asio::any_io_executor& executor, Command command, CommandPayload payload, CommandReply reply,
+                    const cockatrice::connection::CockatriceConnectionState& connection);
+
+/// The same task handed to lane, which starts it on a worker that is still awake when there is one.
+void post_read_task(WarmLane& lane, Command command, CommandPayload payload, CommandReply reply,
                     const cockatrice::connection::CockatriceConnectionState& connection);
 
 /// The text a command answers when its body failed in a way nobody expected: "command <name> failed

@@ -3,15 +3,20 @@
 #include "bridge/command_name.hpp"
 #include "bridge/command_task.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/warm_lane.hpp"
 
 namespace quillmere::bridge {
 
-bool dispatch_command(CommandRequest& request, const cockatrice::connection::CockatriceConnectionState& connection,
-                      const boost::asio::any_io_executor& executor) {
+namespace {
+
+// readers: where the commands that only read the published state go (an executor or a lane).
+template <typename Readers>
+bool dispatch_to(CommandRequest& request, const cockatrice::connection::CockatriceConnectionState& connection, Readers& readers,
+                 const boost::asio::any_io_executor& executor) {
     const auto command = find_command(request.name);
     if (!command) return false;
     if (reads_published_state(*command)) {
-        post_read_task(executor, *command, std::move(request.payload), std::move(request.reply), connection);
+        post_read_task(readers, *command, std::move(request.payload), std::move(request.reply), connection);
         return true;
     }
     // The command name is one of the table's constants, so the task may keep a view of it.
@@ -20,8 +25,17 @@ bool dispatch_command(CommandRequest& request, const cockatrice::connection::Coc
     return true;
 }
 
+}  // namespace
+
+bool dispatch_command(CommandRequest& request, const cockatrice::connection::CockatriceConnectionState& connection,
+                      const boost::asio::any_io_executor& executor) {
+    return dispatch_to(request, connection, executor, executor);
+}
+
 bool dispatch_command(CommandRequest& request, const cockatrice::connection::CockatriceConnectionState& connection) {
-    return dispatch_command(request, connection, runtime_executor());
+    // The reading commands take the runtime's warm lane: a run of them (a page polling the status and
+    // the live room) starts on a worker that is still awake.
+    return dispatch_to(request, connection, command_lane(), runtime_executor());
 }
 
 }  // namespace quillmere::bridge

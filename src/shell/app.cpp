@@ -5,6 +5,7 @@
 #include "shell/fatal.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
+#include "runtime/spin.hpp"
 #ifdef QM_TEST_FAULTS
 #include "shell/automation.hpp"
 #include "shell/test_probe.hpp"
@@ -14,7 +15,7 @@
 #include <openssl/crypto.h>
 
 #include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,17 +49,19 @@ void release(JSCContext* js, WebKitScriptMessageReply* reply) {
 }
 
 // How long the main thread waits, inside the message's signal handler, for the answer of a command it
-// has just handed to the runtime. A command that only reads published state answers within a worker's
-// wake-up, and an answer given inside the handler reaches the page sooner than one given from a later
-// turn of the main loop. A command that takes longer is answered through the main thread's queue as
-// ever; the wait never holds the main thread longer than this.
+// has just handed to the runtime. A command that only reads published state answers within a few
+// microseconds of reaching a worker, and an answer given inside the handler reaches the page sooner
+// than one given from a later turn of the main loop. A command that takes longer is answered through
+// the main thread's queue as ever; the wait never holds the main thread longer than this.
 constexpr std::chrono::microseconds answer_grace{200};
 
-// Where a worker leaves an answer while the main thread is waiting for it in the handler.
+// Where a worker leaves an answer while the main thread is waiting for it in the handler. The main
+// thread watches `answered` rather than sleeping: the wait is short, and waking a sleeping thread
+// would cost about as much as the command itself.
 struct AnswerSlot {
     std::mutex lock;
-    std::condition_variable ready;
     bool waiting = false;
+    std::atomic<bool> answered{false};
     std::move_only_function<void()> delivery;
 };
 
@@ -70,13 +73,14 @@ void hand_to_main(AnswerSlot& slot, std::move_only_function<void()> delivery) {
             std::lock_guard guard(slot.lock);
             slot.waiting = false;
         }
+        slot.answered.store(true, std::memory_order_release);
         return delivery();
     }
     {
         std::lock_guard guard(slot.lock);
         if (slot.waiting) {
             slot.delivery = std::move(delivery);
-            slot.ready.notify_one();
+            slot.answered.store(true, std::memory_order_release);
             return;
         }
     }
@@ -86,10 +90,14 @@ void hand_to_main(AnswerSlot& slot, std::move_only_function<void()> delivery) {
 // On the main thread, after the handler took the command: waits up to the grace period for its
 // answer and delivers it here; afterwards the answer takes the queue.
 void await_answer(AnswerSlot& slot) {
+    const auto deadline = std::chrono::steady_clock::now() + answer_grace;
+    for (unsigned turn = 1; !slot.answered.load(std::memory_order_acquire); ++turn) {
+        if (turn % 16 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+        spin_relax(turn);
+    }
     std::move_only_function<void()> delivery;
     {
-        std::unique_lock guard(slot.lock);
-        slot.ready.wait_for(guard, answer_grace, [&] { return static_cast<bool>(slot.delivery) || !slot.waiting; });
+        std::lock_guard guard(slot.lock);
         slot.waiting = false;
         delivery = std::move(slot.delivery);
     }
