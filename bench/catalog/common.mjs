@@ -169,14 +169,16 @@ export function bulkFile() {
   return { gz, bytes };
 }
 
-/** The page side (page.ts) built as one script: `es` for a page that loads it, `iife` for injection. */
+/** Where importHost writes the bundle named cacheName; a bench removes it when it ends. */
+export const hostCacheDir = (cacheName) => path.join(web, 'node_modules/.cache', cacheName);
+
 /**
  * Bundles a TypeScript host module for node under web/, where its packages resolve, and imports it.
  * `external` lists the packages left to node's own loader.
  */
 export async function importHost(entry, cacheName, external = [/^selenium-webdriver/]) {
   const { build } = await import(require.resolve('vite'));
-  const hostDir = path.join(web, 'node_modules/.cache', cacheName);
+  const hostDir = hostCacheDir(cacheName);
   rmSync(hostDir, { recursive: true, force: true });
   mkdirSync(hostDir, { recursive: true });
   await build({
@@ -201,6 +203,7 @@ export async function importHost(entry, cacheName, external = [/^selenium-webdri
   return import(path.join(hostDir, 'host.mjs'));
 }
 
+/** The page side (page.ts) built as one script: `es` for a page that loads it, `iife` for injection. */
 export async function buildPage(format) {
   const { build } = await import(require.resolve('vite'));
   const out = mkdtempSync(path.join(os.tmpdir(), 'qm-catalog-bench-'));

@@ -17,6 +17,7 @@ import {
   buildPage,
   bulkFile,
   descendants,
+  hostCacheDir,
   importHost,
   peakGrowth,
   percentile,
@@ -121,5 +122,5 @@ try {
 } finally {
   await proxy.stop();
   await stub.stop();
-  rmSync(hostDir, { recursive: true, force: true });
+  rmSync(hostCacheDir('qm-catalog-window-bench'), { recursive: true, force: true });
 }

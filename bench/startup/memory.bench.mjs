@@ -24,7 +24,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
-import { descendants, importHost, percentile, web } from '../catalog/common.mjs';
+import { descendants, hostCacheDir, importHost, percentile, web } from '../catalog/common.mjs';
 
 const top = path.resolve(import.meta.dirname, '../..');
 process.env.QM_EXECUTABLE ??= path.join(top, 'build/src/app/quillmere');
@@ -246,4 +246,4 @@ if (games > 0) {
   }
   console.log(`web process Rss after a four-seat game of ${actions} actions / at rest: ${spread(growth)} (goal 1.3x)`);
 }
-rmSync(hostDir, { recursive: true, force: true });
+rmSync(hostCacheDir('qm-memory-bench'), { recursive: true, force: true });
