@@ -340,7 +340,7 @@ export function report(results, bytes, memoryName) {
     );
   }
   console.log(
-    `install / raw (p50): time ${(install.p50 / raw.p50).toFixed(2)}x, CPU ${(install.cpu50 / raw.cpu50).toFixed(2)}x (target 1.2x); install ${memoryName} growth / JSON size: ${(install.peak / bytes).toFixed(2)}x (target 3x)`,
+    `install / raw (p50): time ${(install.p50 / raw.p50).toFixed(2)}x, CPU ${(install.cpu50 / raw.cpu50).toFixed(2)}x (target 1.1x); install ${memoryName} growth / JSON size: ${(install.peak / bytes).toFixed(2)}x (target 3x)`,
   );
   console.log(
     `re-install / raw (p50): time ${(reinstall.p50 / raw.p50).toFixed(2)}x, CPU ${(reinstall.cpu50 / raw.cpu50).toFixed(2)}x; re-install ${memoryName} growth / JSON size: ${(reinstall.peak / bytes).toFixed(2)}x`,
