@@ -1,4 +1,5 @@
-import { memo, useEffect, useLayoutEffect, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { cardList } from '../cardIndex';
 import type { ArrowEnd, TableState } from '../types';
 import { arrowCurve, type Point } from './arrowCurve';
@@ -57,12 +58,14 @@ interface Props {
 /**
  * Arrows and attachment lines over the whole table, measured from the elements on screen whenever
  * the state, the arrow being drawn or the overlay changes, and again when the window is resized or
- * anything scrolls. Measuring lays out the page, so a draw for anything else (a pinned preview, a
+ * anything scrolls. The ends are read in the next frame once the browser has laid the page out
+ * (where there is no ResizeObserver, at once), and a draw for anything else (a pinned preview, a
  * selection) leaves the layer alone. Only arrows take the pointer.
  */
 export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }: Props) {
   const [tick, setTick] = useState(0);
   const [lines, setLines] = useState<{ arrows: Line[]; attachments: Line[] }>({ arrows: [], attachments: [] });
+  const svgRef = useRef<SVGSVGElement>(null);
 
   useEffect(() => {
     const redraw = () => setTick((n) => n + 1);
@@ -75,41 +78,57 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }
   }, []);
 
   useLayoutEffect(() => {
-    const endElement = endFinder();
-    const centres = new Map<Element, Point>();
-    const centreOf = (element: Element) => {
-      let centre = centres.get(element);
-      if (!centre) centres.set(element, (centre = elementCentre(element)));
-      return centre;
+    const measure = () => {
+      const endElement = endFinder();
+      const centres = new Map<Element, Point>();
+      const centreOf = (element: Element) => {
+        let centre = centres.get(element);
+        if (!centre) centres.set(element, (centre = elementCentre(element)));
+        return centre;
+      };
+      const ends = (from: ArrowEnd, to: ArrowEnd): [Point, Point] | null => {
+        const a = endElement(from);
+        const b = endElement(to);
+        return a && b ? [centreOf(a), centreOf(b)] : null;
+      };
+      const arrows: Line[] = [];
+      for (const arrow of state.arrows) {
+        const at = ends(arrow.from, arrow.to);
+        if (at) arrows.push({ id: arrow.id, path: arrowCurve(at[0], at[1]).path });
+      }
+      const attachments: Line[] = [];
+      for (const card of cardList(state.cards)) {
+        if (card.attachedTo === null) continue;
+        const at = ends({ kind: 'card', id: card.id }, { kind: 'card', id: card.attachedTo });
+        if (at)
+          attachments.push({
+            id: `attachment-${card.id}`,
+            path: `M ${at[0].x} ${at[0].y} L ${at[1].x} ${at[1].y}`,
+          });
+      }
+      setLines((old) =>
+        sameLines(old.arrows, arrows) && sameLines(old.attachments, attachments) ? old : { arrows, attachments },
+      );
     };
-    const measure = (from: ArrowEnd, to: ArrowEnd): [Point, Point] | null => {
-      const a = endElement(from);
-      const b = endElement(to);
-      return a && b ? [centreOf(a), centreOf(b)] : null;
-    };
-    const arrows: Line[] = [];
-    for (const arrow of state.arrows) {
-      const ends = measure(arrow.from, arrow.to);
-      if (ends) arrows.push({ id: arrow.id, path: arrowCurve(ends[0], ends[1]).path });
+    const svg = svgRef.current;
+    if (typeof ResizeObserver === 'undefined' || svg === null) {
+      measure();
+      return;
     }
-    const attachments: Line[] = [];
-    for (const card of cardList(state.cards)) {
-      if (card.attachedTo === null) continue;
-      const ends = measure({ kind: 'card', id: card.id }, { kind: 'card', id: card.attachedTo });
-      if (ends)
-        attachments.push({
-          id: `attachment-${card.id}`,
-          path: `M ${ends[0].x} ${ends[0].y} L ${ends[1].x} ${ends[1].y}`,
-        });
-    }
-    setLines((old) =>
-      sameLines(old.arrows, arrows) && sameLines(old.attachments, attachments) ? old : { arrows, attachments },
-    );
+    // A newly observed element is reported in the next frame, after the browser has laid the page
+    // out and before it paints: the ends are read there without forcing a layout inside the input's
+    // task, and the lines are drawn in that same frame.
+    const observer = new ResizeObserver(() => {
+      observer.disconnect();
+      flushSync(measure);
+    });
+    observer.observe(svg);
+    return () => observer.disconnect();
     // Measured again only for what can move an end; the redraw of its own lines needs no measuring.
   }, [state, pending, overlay, tick]);
 
   return (
-    <svg className="table-arrows" aria-hidden="true">
+    <svg ref={svgRef} className="table-arrows" aria-hidden="true">
       <defs>
         <marker
           id="quillmere-arrowhead"
