@@ -11,17 +11,37 @@ max_len=1048576
 # Linear decoding of the largest inputs takes a few seconds under the sanitizers; a quadratic one
 # takes minutes.
 per_input_seconds="${QM_FUZZ_INPUT_TIMEOUT:-10}"
-status=0
-while IFS= read -r target; do
+# The targets run side by side, as many at a time as there are processors.
+parallel="$(nproc)"
+
+fuzz_one() {
+  local target="$1" name corpus seeds
   name="$(basename "$target")"
   corpus="$(mktemp -d)"
   seeds="$(dirname "$0")/../tests/fuzz/corpus/$name"
   echo "fuzzing $name for ${seconds}s"
+  local failed=0
   if ! "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout="$per_input_seconds" -print_final_stats=0 \
        "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) > "$corpus.log" 2>&1; then
+    echo "FAILED: $name"
     tail -n 40 "$corpus.log"
-    status=1
+    failed=1
   fi
   rm -rf "$corpus" "$corpus.log"
+  return $failed
+}
+
+status=0
+running=()
+while IFS= read -r target; do
+  fuzz_one "$target" &
+  running+=("$!")
+  if [ ${#running[@]} -ge "$parallel" ]; then
+    wait "${running[0]}" || status=1
+    running=("${running[@]:1}")
+  fi
 done < <(find "$build/tests/fuzz" -type f -executable -name 'fuzz_*' | sort)
+for pid in "${running[@]}"; do
+  wait "$pid" || status=1
+done
 exit $status

@@ -25,13 +25,15 @@ scripts/build-web.sh
 # they save in the Asio-heavy units.
 step "Native build"
 cmake -S . -B build -G Ninja -DQM_WERROR=ON -DQM_TEST_FAULTS=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 >/dev/null
-cmake --build build -j "$jobs"
+# Only what the page journeys and the suites labelled "unsanitized" need: every other suite runs in the
+# sanitizer build below.
+cmake --build build -j "$jobs" --target unsanitized_checks
 
 step "Web unit tests"
 (cd web && npx vitest run) || failed+=("web unit tests")
 
 step "Native tests"
-ctest --test-dir build -j "$jobs" --output-on-failure || failed+=("native tests")
+ctest --test-dir build -j "$jobs" -L unsanitized --output-on-failure || failed+=("native tests")
 
 step "Browser tests"
 (cd web && QM_ASSET_SERVER="$top/build/tools/asset_server" npx vitest run --config vitest.e2e.config.ts --project chromium) \
@@ -44,8 +46,10 @@ step "Real window through WebDriver"
 
 # clang compiles the sanitized coroutine code several times faster than g++ does.
 step "Native tests under the sanitizers"
-CC=clang-16 CXX=clang++-16 cmake -S . -B build-sanitize -G Ninja -DQM_WERROR=ON -DQM_SANITIZE=ON -DQM_BUILD_APP=OFF \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
+# Unoptimised: the quickest to build, and the suites need no speed. The test-build switches are on, so
+# the fault paths run here too.
+CC=clang-16 CXX=clang++-16 cmake -S . -B build-sanitize -G Ninja -DQM_WERROR=ON -DQM_SANITIZE=ON -DQM_TEST_FAULTS=ON \
+  -DQM_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize -j "$jobs" --output-on-failure || failed+=("sanitizer tests")
 
