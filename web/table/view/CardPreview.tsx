@@ -34,17 +34,19 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
       <header className="card-preview__head">
         <span className="card-preview__title">Card preview</span>
         <span className="card-preview__name">{card && !hidden ? card.name : ''}</span>
-        {pinned && (
-          <button
-            type="button"
-            className="card-preview__unpin"
-            title="Unpin preview"
-            aria-label="Unpin preview"
-            onClick={onUnpin}
-          >
-            <X aria-hidden="true" />
-          </button>
-        )}
+        {/* Always drawn, only shown while a card is pinned: pinning then changes the button's opacity
+            alone, which the browser applies without painting the table again. Unpinned, it is out of
+            reach of the pointer, the keyboard and assistive technology. */}
+        <button
+          type="button"
+          className="card-preview__unpin"
+          title="Unpin preview"
+          aria-label="Unpin preview"
+          onClick={onUnpin}
+          {...(pinned ? {} : { inert: true, 'aria-hidden': true, tabIndex: -1 })}
+        >
+          <X aria-hidden="true" />
+        </button>
       </header>
       <div className="card-preview__body">
         {!card && (
