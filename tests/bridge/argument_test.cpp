@@ -14,8 +14,6 @@ using cockatrice::ServerProfile;
 using cockatrice::TransportPreference;
 using nlohmann::json;
 
-constexpr std::string_view no_session = "no active server session; connect before logging in";
-
 std::string invalid(const char* key, const char* command, std::string_view reader) {
     return "invalid args `" + std::string(key) + "` for command `" + command + "`: " + std::string(reader);
 }

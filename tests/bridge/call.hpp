@@ -15,6 +15,9 @@ namespace quillmere::bridge::test {
 
 using cockatrice::connection::CockatriceConnectionState;
 
+/// What a session command answers while no server session is open.
+inline constexpr std::string_view no_session = "no active server session; connect before logging in";
+
 /// The answer of one call, or nothing when the name is not a command.
 inline std::optional<CommandAnswer> call_payload(const CockatriceConnectionState& connection, std::string name,
                                                  CommandPayload payload) {

@@ -17,7 +17,6 @@
 namespace quillmere::bridge::test {
 namespace {
 
-constexpr std::string_view no_session = "no active server session; connect before logging in";
 constexpr std::string_view offline = R"({"phase":"offline","lastError":null,"lastServer":null,"authenticatedUser":null})";
 
 TEST(Dispatch, TakesExactlyTheFourteenNames) {

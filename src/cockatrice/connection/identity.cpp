@@ -9,14 +9,11 @@ namespace quillmere::cockatrice::connection {
 
 namespace {
 
-constexpr std::int32_t code_ok = 1;
 constexpr std::int32_t code_registration_accepted = 23;
 constexpr std::int32_t code_activation_accepted = 31;
 constexpr std::int32_t code_registration_needs_activation = 33;
 
 bool has_visible_text(std::string_view text) { return !detail::trim_text(text).empty(); }
-
-std::int32_t code_of(const Response& response) { return response.response_code.value_or(0); }
 
 // "{server} does not support password hashing and {TRANSPORT} is not encrypted."
 std::string unprotected_transport(const ServerSummary& server) {
@@ -28,7 +25,7 @@ std::string unprotected_transport(const ServerSummary& server) {
 }  // namespace
 
 std::string login_failure_text(const Response& response) {
-    std::string text = "Login failed (response " + code_and_text(code_of(response)) + ".";
+    std::string text = "Login failed (response " + code_and_text(response_code_of(response)) + ".";
     if (response.login) {
         const auto& login = *response.login;
         if (login.denied_reason_str && has_visible_text(*login.denied_reason_str)) {
@@ -50,7 +47,7 @@ std::string login_failure_text(const Response& response) {
 
 std::expected<AuthenticatedUser, std::string> interpret_login_response(const Response& response, std::string_view requested_name,
                                                                        std::string_view server_name) {
-    if (code_of(response) != code_ok) return std::unexpected(login_failure_text(response));
+    if (response_code_of(response) != response_code_ok) return std::unexpected(login_failure_text(response));
     AuthenticatedUser user;
     const ServerInfoUser* info = response.login && response.login->user_info ? &*response.login->user_info : nullptr;
     user.userName = info && info->name ? std::string(*info->name) : std::string(requested_name);
@@ -63,7 +60,7 @@ std::expected<AuthenticatedUser, std::string> interpret_login_response(const Res
 
 std::expected<RegistrationResult, std::string> interpret_registration_response(const Response& response,
                                                                                std::string_view requested_name) {
-    const std::int32_t code = code_of(response);
+    const std::int32_t code = response_code_of(response);
     if (code == code_registration_accepted)
         return RegistrationResult{std::string(requested_name), false, "Account created and ready to use."};
     if (code == code_registration_needs_activation)
@@ -80,7 +77,7 @@ std::expected<RegistrationResult, std::string> interpret_registration_response(c
 
 std::expected<ActivationResult, std::string> interpret_activation_response(const Response& response,
                                                                            std::string_view requested_name) {
-    const std::int32_t code = code_of(response);
+    const std::int32_t code = response_code_of(response);
     if (code == code_activation_accepted)
         return ActivationResult{std::string(requested_name), "Account activated. You can now log in."};
     return std::unexpected("Account activation failed (response " + code_and_text(code) + ".");
@@ -128,7 +125,7 @@ net::awaitable<SessionTask::Handled> SessionTask::on_login(request::Login reques
 
 net::awaitable<SessionTask::Handled> SessionTask::on_salt_response(const Response& response, std::uint64_t id) {
     if (!login_ || login_->commandId != id) co_return std::nullopt;
-    if (code_of(response) != code_ok) {
+    if (response_code_of(response) != response_code_ok) {
         auto reply = std::move(login_->reply);
         login_.reset();  // wipes the held password
         reply.send(std::unexpected(login_failure_text(response)));

@@ -11,10 +11,6 @@ namespace quillmere::cockatrice::connection {
 
 namespace {
 
-constexpr std::int32_t code_ok = 1;
-
-std::int32_t code_of(const Response& response) { return response.response_code.value_or(0); }
-
 std::string_view chat_kind(const PackedOptional<std::int32_t>& message_type) {
     switch (message_type.value_or(0)) {
     case 1: return "welcome";
@@ -109,9 +105,9 @@ bool apply_room_event(LiveRoomCell& live, const RoomEvent& event) {
 }
 
 std::expected<RoomSession, std::string> interpret_join_room_response(const Response& response, std::uint32_t room_id) {
-    if (code_of(response) != code_ok)
+    if (response_code_of(response) != response_code_ok)
         return std::unexpected("Could not join room " + std::to_string(room_id) + " (response " +
-                               code_and_text(code_of(response)) + ".");
+                               code_and_text(response_code_of(response)) + ".");
     if (!response.join_room || !response.join_room->room_info)
         return std::unexpected(std::string("The server accepted the room join without returning room data."));
     const auto& info = *response.join_room->room_info;
@@ -142,8 +138,8 @@ net::awaitable<SessionTask::Handled> SessionTask::on_list_rooms(request::ListRoo
 
 void SessionTask::on_list_rooms_response(const Response& response, std::uint64_t id) {
     // An accepted list request is answered by the room-list event that carries the rooms.
-    if (!matches(room_list_, id) || code_of(response) == code_ok) return;
-    take(room_list_).send(std::unexpected("Room loading failed (response " + code_and_text(code_of(response)) + "."));
+    if (!matches(room_list_, id) || response_code_of(response) == response_code_ok) return;
+    take(room_list_).send(std::unexpected("Room loading failed (response " + code_and_text(response_code_of(response)) + "."));
 }
 
 void SessionTask::on_list_rooms_event(const EventListRooms& event) {
@@ -191,8 +187,8 @@ net::awaitable<SessionTask::Handled> SessionTask::on_leave_room(request::LeaveRo
 void SessionTask::on_leave_room_response(const Response& response, std::uint64_t id) {
     if (!matches(room_leave_, id)) return;
     auto reply = take(room_leave_);
-    if (code_of(response) != code_ok) {
-        reply.send(std::unexpected("Could not leave room (response " + code_and_text(code_of(response)) + "."));
+    if (response_code_of(response) != response_code_ok) {
+        reply.send(std::unexpected("Could not leave room (response " + code_and_text(response_code_of(response)) + "."));
         return;
     }
     replace_live_room(std::nullopt);
@@ -219,8 +215,8 @@ net::awaitable<SessionTask::Handled> SessionTask::on_room_message(request::SendR
 void SessionTask::on_room_say_response(const Response& response, std::uint64_t id) {
     if (!matches(room_message_, id)) return;
     auto reply = take(room_message_);
-    if (code_of(response) != code_ok) {
-        reply.send(std::unexpected("Could not send room message (response " + code_and_text(code_of(response)) + "."));
+    if (response_code_of(response) != response_code_ok) {
+        reply.send(std::unexpected("Could not send room message (response " + code_and_text(response_code_of(response)) + "."));
         return;
     }
     reply.send({});
@@ -240,8 +236,9 @@ net::awaitable<SessionTask::Handled> SessionTask::on_join_game(request::JoinGame
 
 void SessionTask::on_join_game_response(const Response& response, std::uint64_t id) {
     if (!matches(game_join_, id)) return;
-    if (code_of(response) != code_ok) {
-        take(game_join_).send(std::unexpected("Could not join game (response " + code_and_text(code_of(response)) + "."));
+    if (response_code_of(response) != response_code_ok) {
+        take(game_join_)
+            .send(std::unexpected("Could not join game (response " + code_and_text(response_code_of(response)) + "."));
         return;
     }
     // Accepted: the game-joined event for this game completes the join; the deadline keeps running.
