@@ -11,6 +11,21 @@ export const web = path.resolve(here, '../../web');
 export const require = createRequire(path.join(web, 'package.json'));
 
 /** The card service's Oracle Cards file holds about 35,000 cards; QM_BENCH_CARDS tries larger files. */
+/** Debian's Chromium headless, with no background networking: what the browser tests launch too. */
+export const chromiumLaunchOptions = {
+  executablePath: process.env.QM_CHROMIUM ?? '/usr/bin/chromium',
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
+};
+
 export const CARDS = Number(process.env.QM_BENCH_CARDS ?? 35_000);
 export const rounds = Number(process.env.QM_BENCH_ROUNDS ?? 3);
 

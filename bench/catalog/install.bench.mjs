@@ -11,6 +11,7 @@ import { createServer } from 'node:http';
 import {
   alternate,
   buildPage,
+  chromiumLaunchOptions,
   bulkFile,
   descendants,
   peakGrowth,
@@ -65,19 +66,7 @@ const origin = `http://127.0.0.1:${server.address().port}/`;
 const service = { apiBase: origin.slice(0, -1), fileUrl: `${origin}oracle-cards.jsonl.gz` };
 
 async function run(kind) {
-  const server = await chromium.launchServer({
-    executablePath: process.env.QM_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  const server = await chromium.launchServer(chromiumLaunchOptions);
   try {
     const browser = await chromium.connect(server.wsEndpoint());
     const page = await browser.newPage();
