@@ -218,20 +218,23 @@ export async function importHost(entry, cacheName, external = [/^selenium-webdri
   return import(path.join(hostDir, 'host.mjs'));
 }
 
-/** The page side (page.ts) built as one script: `es` for a page that loads it, `iife` for injection. */
-export async function buildPage(format) {
+/**
+ * A bench's page side built as one script: `es` for a page that loads it, `iife` for injection.
+ * `entry` defaults to the catalog bench's page.ts.
+ */
+export async function buildPage(format, entry = path.join(here, 'page.ts')) {
   const { build } = await import(require.resolve('vite'));
   const out = mkdtempSync(path.join(os.tmpdir(), 'qm-catalog-bench-'));
   try {
     await build({
       configFile: false,
-      root: here,
+      root: path.dirname(entry),
       logLevel: 'warn',
       build: {
         outDir: out,
         emptyOutDir: true,
         minify: true,
-        lib: { entry: path.join(here, 'page.ts'), formats: [format], name: 'catalogBench', fileName: () => 'bench.js' },
+        lib: { entry, formats: [format], name: 'benchPage', fileName: () => 'bench.js' },
       },
     });
     return readFileSync(path.join(out, 'bench.js'), 'utf8');

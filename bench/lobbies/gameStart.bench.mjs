@@ -4,37 +4,18 @@
 // and, for scale, a read that opens a connection per name. Prints p50/p99 over all operations.
 //
 //   cd web && node ../bench/lobbies/gameStart.bench.mjs        (QM_BENCH_ROUNDS, QM_CHROMIUM)
-import { readFileSync, rmSync, mkdtempSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
-import { chromiumLaunchOptions } from '../catalog/common.mjs';
+import { buildPage, chromiumLaunchOptions, require } from '../catalog/common.mjs';
 
 const here = import.meta.dirname;
-const web = path.resolve(here, '../../web');
-const require = createRequire(path.join(web, 'package.json'));
-const { build } = await import(require.resolve('vite'));
 const playwright = await import(require.resolve('playwright-core'));
 const chromium = playwright.chromium ?? playwright.default.chromium;
 
 const rounds = Number(process.env.QM_BENCH_ROUNDS ?? 300);
 const perNameRounds = Math.max(1, Math.floor(rounds / 10));
 
-const out = mkdtempSync(path.join(os.tmpdir(), 'qm-lookup-bench-'));
-await build({
-  configFile: false,
-  root: here,
-  logLevel: 'warn',
-  build: {
-    outDir: out,
-    emptyOutDir: true,
-    minify: true,
-    lib: { entry: path.join(here, 'page.ts'), formats: ['es'], fileName: () => 'bench.js' },
-  },
-});
-const script = readFileSync(path.join(out, 'bench.js'));
-rmSync(out, { recursive: true, force: true });
+const script = await buildPage('es', path.join(here, 'page.ts'));
 
 const server = createServer((request, response) => {
   if (request.url === '/') {
