@@ -9,6 +9,7 @@ import { ann, playwrightDriver, register } from './journeys';
 import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
 import { brokenImages, manaBadgeNames, screenshotAtBothSizes, WINDOW_SIZES } from './screens';
 import { launchChromium, type BrowserSession } from './support';
+import { NOT_ANSWERING_MS } from '../../web/forge/forgeClient';
 
 const card = (id: string, name: string, extra: Record<string, unknown> = {}) => ({
   id,
@@ -210,7 +211,7 @@ describe('Forge match client in the online build', () => {
   });
 
   /** Registers Ann, then reloads with a running Forge game in place, as the root resumes one. */
-  async function openForgeGame(steps: (me: string) => ForgeStep[]) {
+  async function openForgeGame(steps: (me: string) => ForgeStep[], beforeReload?: () => Promise<void>) {
     services = await startFakeServices();
     const filled: ForgeStep[] = [];
     engine = await startForgeEngineStub(services.base, filled);
@@ -247,6 +248,7 @@ describe('Forge match client in the online build', () => {
       },
       [`quillmere.active-game.${userId}`, JSON.stringify(game)],
     );
+    await beforeReload?.();
     await page.reload();
     await dismissCatalog();
     return userId;
@@ -377,6 +379,40 @@ describe('Forge match client in the online build', () => {
     await page.waitForTimeout(1000);
     expect(engine.reads()).toBe(reads);
   });
+
+  it.each([
+    ['answers that the engine is still connecting', () => undefined],
+    ['never answers', () => engine.silence()],
+  ])(
+    'says within the bound that the match service is not answering when it %s, and keeps polling',
+    async (_, quiet) => {
+      await openForgeGame(
+        () => [{ view: { status: 'connecting' } }],
+        async () => {
+          quiet();
+          // The page's own clock, moved on by the test: the bound passes without waiting for it.
+          await page.clock.install();
+        },
+      );
+      const sentence = page.getByText('The match service is not answering. Still trying…');
+      await page.getByText('Connecting to the match · 24%').waitFor();
+      expect(await sentence.count()).toBe(0);
+      await page.clock.fastForward(NOT_ANSWERING_MS);
+      await sentence.waitFor();
+      expect(await page.getByRole('alert').textContent()).toBe('The match service is not answering. Still trying…');
+      await shot('forge-not-answering');
+
+      // Polling goes on: another read reaches the services (or waits there, unanswered).
+      const tried = () => engine.reads() + engine.unanswered();
+      const before = tried();
+      await page.clock.fastForward(NOT_ANSWERING_MS + 1_000);
+      await expect.poll(tried).toBeGreaterThan(before);
+      expect(engine.maxReadsInFlight()).toBeLessThanOrEqual(1);
+
+      await page.getByRole('button', { name: 'Back to home' }).click();
+      await page.locator('nav[aria-label="Quillmere navigation"]').waitFor();
+    },
+  );
 
   it('shows an engine failure with its message', async () => {
     await openForgeGame(() => [{ view: { status: 'error', message: 'Forge lost its <b>deck</b>.' } }]);

@@ -22,6 +22,10 @@ export interface ForgeEngineStub {
   advance(): void;
   /** Answers every following read and post with 410 and the closed code. */
   close(): void;
+  /** Leaves every following read and post unanswered: the engine behind the services is gone. */
+  silence(): void;
+  /** Reads and posts that arrived while silent and were never answered. */
+  unanswered(): number;
   stop(): Promise<void>;
 }
 
@@ -41,12 +45,18 @@ export async function startForgeEngineStub(
   let step = -1;
   let current: unknown = { status: 'connecting' };
   let closed = false;
+  let silent = false;
+  let held = 0;
   let inFlight = 0;
   let maxInFlight = 0;
   let readCount = 0;
 
   function forge(req: IncomingMessage, res: ServerResponse, body: string) {
     if (closed) return json(res, 410, { code: 'TABLE_CLOSED' });
+    if (silent) {
+      held += 1;
+      return;
+    }
     if (req.method === 'GET') {
       inFlight += 1;
       maxInFlight = Math.max(maxInFlight, inFlight);
@@ -100,6 +110,8 @@ export async function startForgeEngineStub(
       current = script[step].view;
     },
     close: () => void (closed = true),
+    silence: () => void (silent = true),
+    unanswered: () => held,
     stop: () =>
       new Promise((resolve) => {
         server.closeAllConnections();

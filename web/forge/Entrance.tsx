@@ -1,7 +1,11 @@
-import { ENTRANCE_TEXT } from './screenTexts';
+import { ENTRANCE_TEXT, NOT_ANSWERING_TEXT } from './screenTexts';
 
-/** The cover shown while the match connects and starts; at 100 it fades out and ignores the pointer. */
-export function Entrance({ progress }: { progress: 24 | 64 | 100 }) {
+/**
+ * The cover shown while the match connects and starts; at 100 it fades out and ignores the pointer.
+ * While the match service is not answering it says so under the progress; the header's back button
+ * stays the way out.
+ */
+export function Entrance({ progress, notAnswering = false }: { progress: 24 | 64 | 100; notAnswering?: boolean }) {
   const text = ENTRANCE_TEXT[progress];
   return (
     <div
@@ -30,6 +34,11 @@ export function Entrance({ progress }: { progress: 24 | 64 | 100 }) {
         >
           <span style={{ width: `${progress}%` }} />
         </div>
+        {notAnswering && progress !== 100 && (
+          <p className="forge-entrance__quiet" role="alert">
+            {NOT_ANSWERING_TEXT}
+          </p>
+        )}
       </div>
     </div>
   );

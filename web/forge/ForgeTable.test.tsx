@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Platform } from '../platform/platform';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NOT_ANSWERING_MS } from './forgeClient';
 import { ForgeTable } from './ForgeTable';
 import { SEATS } from './fixtures';
 
@@ -43,5 +44,34 @@ describe('ForgeTable in preview', () => {
     expect(await screen.findByRole('heading', { name: 'Draw' })).toBeTruthy();
     expect(document.querySelector('img[src="x"]')).toBeNull();
     expect(screen.getByRole('button', { name: 'Back to tabletop' }).className).not.toContain('primary');
+  });
+});
+
+describe('ForgeTable while the match service does not answer', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('says so on the entrance after the bound, keeps polling and keeps the way back home', async () => {
+    const platform = {
+      fetchForgeView: vi.fn(async () => ({ status: 'connecting' })),
+      postForgeDecision: vi.fn(),
+    } as unknown as Platform;
+    const storage = { getItem: () => null, setItem: () => undefined, removeItem: () => undefined };
+    const onBack = vi.fn();
+    render(
+      <PlatformProvider platform={platform} storage={storage as never}>
+        <ForgeTable gameId="g1" seats={SEATS} lobbyName="Friday pod" mode="commander" leagueEligible onBack={onBack} />
+      </PlatformProvider>,
+    );
+    await act(() => vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS - 1));
+    expect(screen.queryByRole('alert')).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(screen.getByRole('alert').textContent).toBe('The match service is not answering. Still trying…');
+    expect(screen.getByText('Connecting to the match · 24%')).toBeTruthy();
+    const reads = vi.mocked(platform.fetchForgeView).mock.calls.length;
+    await act(() => vi.advanceTimersByTimeAsync(2_000));
+    expect(vi.mocked(platform.fetchForgeView).mock.calls.length).toBeGreaterThan(reads);
+    fireEvent.click(screen.getByRole('button', { name: 'Back to home' }));
+    expect(onBack).toHaveBeenCalledOnce();
   });
 });

@@ -187,7 +187,7 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
           onBack={onBack}
         />
       )}
-      {progress !== null && <Entrance progress={progress} />}
+      {progress !== null && <Entrance progress={progress} notAnswering={state.notAnswering} />}
     </div>
   );
 }

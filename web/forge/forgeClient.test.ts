@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TableClosedError } from '../platform/errors';
 import { autoPassDue, modeDisabled, type AutoPassState } from './autoPass';
 import { viewWith } from './fixtures';
-import { ForgeClient } from './forgeClient';
+import { ForgeClient, NOT_ANSWERING_MS } from './forgeClient';
 import type { ForgeDecision, ForgeGameView } from './types';
 
 /** A service whose reads and posts wait until the test answers them. */
@@ -98,6 +98,80 @@ describe('ForgeClient polling and posting', () => {
     await flush();
     expect(client.state.view).toEqual({ status: 'closed' });
     client.close();
+  });
+});
+
+describe('a match service that does not answer', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  function open() {
+    const service = fakeService();
+    const client = new ForgeClient({
+      gameId: 'g1',
+      tableKey: 'g1:u-ann',
+      localId: 'u-ann',
+      initialStatus: 'connecting',
+      read: service.read,
+      post: service.post,
+    });
+    client.start();
+    return { service, client };
+  }
+  /** Answers the read in flight, then lets the poll interval pass. */
+  async function answer(service: ReturnType<typeof fakeService>, how: 'connecting' | 'starting' | 'fail') {
+    const read = service.reads[service.reads.length - 1];
+    if (how === 'fail') read.reject(new Error('Quillmere service error (502).'));
+    else read.resolve({ status: how });
+    await vi.advanceTimersByTimeAsync(400);
+  }
+
+  it.each([
+    ['answers "connecting" for good', 'connecting'],
+    ['fails every read', 'fail'],
+  ] as const)('says so within the bound when the service %s, and keeps polling', async (_, how) => {
+    const { service, client } = open();
+    // Each answer and its poll interval take 400 ms: stop just short of the bound.
+    for (let elapsed = 400; elapsed < NOT_ANSWERING_MS; elapsed += 400) await answer(service, how);
+    expect(client.state.notAnswering).toBe(false);
+    const reads = service.reads.length;
+    await answer(service, how);
+    expect(client.state.notAnswering).toBe(true);
+    expect(client.state.view.status).toBe('connecting');
+    await answer(service, how);
+    expect(service.reads.length).toBe(reads + 2);
+    // The engine comes through: the sentence goes.
+    await answer(service, 'starting');
+    expect(client.state).toMatchObject({ notAnswering: false, view: { status: 'starting' } });
+    client.close();
+  });
+
+  it('says so when a read hangs, with never a second read in flight', async () => {
+    const { service, client } = open();
+    await vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS);
+    expect(client.state.notAnswering).toBe(true);
+    expect(service.reads).toHaveLength(1);
+    client.close();
+  });
+
+  it('counts the bound from the last usable answer, and not at all once the match is over or left', async () => {
+    const { service, client } = open();
+    await vi.advanceTimersByTimeAsync(10_000);
+    await answer(service, 'starting');
+    await vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS - 500);
+    expect(client.state.notAnswering).toBe(false);
+    await answer(service, 'fail');
+    await vi.advanceTimersByTimeAsync(100);
+    expect(client.state).toMatchObject({ notAnswering: true, view: { status: 'starting' } });
+
+    service.reads[service.reads.length - 1].resolve(viewWith());
+    await vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS * 2);
+    expect(client.state.notAnswering).toBe(false);
+
+    const left = open();
+    left.client.close();
+    await vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS * 2);
+    expect(left.client.state.notAnswering).toBe(false);
   });
 });
 

@@ -14,6 +14,12 @@ import type { ForgeDecision, ForgeGameView } from './types';
 
 export const POLL_INTERVAL_MS = 400;
 export const POST_FAILED_TEXT = 'Forge could not receive the action.';
+/**
+ * How long the entrance waits for an answer that moves the match on before it says that the match
+ * service is not answering. A read that hangs ends after the request time-out (15 s), so by then at
+ * least one read has been tried; polling goes on either way.
+ */
+export const NOT_ANSWERING_MS = 15_000;
 
 export interface ForgeClientState {
   view: ForgeGameView;
@@ -26,6 +32,8 @@ export interface ForgeClientState {
   concessionOpen: boolean;
   cardMenu: { cardId: string; cardName: string; prompt: string; tableKey: string } | null;
   combatSelection: { window: string; cardId: string } | null;
+  /** True once the match has waited to connect or start for the bound without a usable answer. */
+  notAnswering: boolean;
 }
 
 export interface ForgeClientDeps {
@@ -40,6 +48,8 @@ export interface ForgeClientDeps {
 }
 
 const FINAL = new Set(['finished', 'error', 'closed']);
+/** The statuses under the entrance; "connecting" is the service's answer while the engine has not answered. */
+const WAITING = new Set(['connecting', 'starting']);
 
 /** One open Forge table's client; `close` ends its polling and timers. */
 export class ForgeClient {
@@ -52,6 +62,7 @@ export class ForgeClient {
   private pollTimer: unknown = null;
   private passTimer: unknown = null;
   private passFor: string | null = null;
+  private quietTimer: unknown = null;
   private readonly listeners = new Set<() => void>();
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -68,6 +79,7 @@ export class ForgeClient {
       concessionOpen: false,
       cardMenu: null,
       combatSelection: null,
+      notAnswering: false,
     };
     this.setTimer = deps.setTimeout ?? ((fn, ms) => globalThis.setTimeout(fn, ms));
     this.clearTimer = deps.clearTimeout ?? ((handle) => globalThis.clearTimeout(handle as number));
@@ -82,6 +94,7 @@ export class ForgeClient {
   start(): void {
     this.open = true;
     this.run += 1;
+    this.watchQuiet();
     // A read still in flight from before the close is adopted, so there is never a second one.
     if (this.reading) this.readRun = this.run;
     else void this.readOnce();
@@ -93,6 +106,30 @@ export class ForgeClient {
     if (this.pollTimer !== null) this.clearTimer(this.pollTimer);
     this.pollTimer = null;
     this.cancelPass();
+    this.stopQuiet();
+  }
+
+  private stopQuiet(): void {
+    if (this.quietTimer !== null) this.clearTimer(this.quietTimer);
+    this.quietTimer = null;
+  }
+
+  /** Starts the bound afresh; when it ends with the match still waiting, says so. */
+  private watchQuiet(): void {
+    this.stopQuiet();
+    if (FINAL.has(this.state.view.status)) return;
+    this.quietTimer = this.setTimer(() => {
+      this.quietTimer = null;
+      if (this.open && WAITING.has(this.state.view.status)) this.update({ notAnswering: true });
+    }, NOT_ANSWERING_MS);
+  }
+
+  /** An answer the match can go on with (anything but the engine still connecting) restarts the bound. */
+  private answered(view: ForgeGameView): void {
+    if (view.status === 'connecting') return;
+    if (FINAL.has(view.status)) this.stopQuiet();
+    else this.watchQuiet();
+    if (this.state.notAnswering) this.update({ notAnswering: false });
   }
 
   private update(patch: Partial<ForgeClientState>): void {
@@ -130,11 +167,15 @@ export class ForgeClient {
       if (answer && run === this.run && generation === this.generation && !this.state.posting) {
         final = FINAL.has(answer.status);
         this.update({ view: answer });
+        this.answered(answer);
       }
     } catch (error) {
       if (error instanceof TableClosedError) {
         final = true;
-        if (run === this.run) this.update({ view: { status: 'closed' } });
+        if (run === this.run) {
+          this.update({ view: { status: 'closed' } });
+          this.answered({ status: 'closed' });
+        }
       }
       // Any other failure is left for the next read.
     }
@@ -154,11 +195,16 @@ export class ForgeClient {
     this.update({ posting: true, busy: true, error: '' });
     try {
       const answer = readForgeView(await this.deps.post(this.deps.gameId, decision));
-      if (this.open && answer) this.update({ view: answer });
+      if (this.open && answer) {
+        this.update({ view: answer });
+        this.answered(answer);
+      }
     } catch (error) {
       if (!this.open) return;
-      if (error instanceof TableClosedError) this.update({ arming: null, view: { status: 'closed' } });
-      else {
+      if (error instanceof TableClosedError) {
+        this.update({ arming: null, view: { status: 'closed' } });
+        this.answered({ status: 'closed' });
+      } else {
         const message = error instanceof Error && error.message ? error.message : POST_FAILED_TEXT;
         this.update({ arming: null, error: message });
       }

@@ -70,6 +70,9 @@ export function entranceProgress(status: ForgeGameView['status'], startPosting: 
   return null;
 }
 
+/** Shown on the entrance once the match has waited too long for the rules engine; polling goes on. */
+export const NOT_ANSWERING_TEXT = 'The match service is not answering. Still trying…';
+
 export const ENTRANCE_TEXT = {
   24: 'Connecting to the match',
   64: 'Preparing decks and opening hands',
