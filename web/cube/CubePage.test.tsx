@@ -58,6 +58,21 @@ describe('CubePage', () => {
     expect(env.device.storage.getItem(`quillmere.cube.active.${env.user.id}`)).toBeNull();
   });
 
+  it('says an unknown join code is not found, as the lobby page does, and joins a known one', async () => {
+    const env = await setUp();
+    const other = await env.platform.registerAccount('bo@example.com', 'bo', 'Bo', 'password1');
+    const draft = await env.platform.openNewDraft(other, 'Bo night', 4);
+    env.show();
+    const code = await screen.findByLabelText('Lobby code');
+    fireEvent.change(code, { target: { value: 'NOPE1234' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Join draft' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Lobby code not found.');
+    expect(screen.queryByText(CLOSED)).toBeNull();
+    fireEvent.change(code, { target: { value: ` ${draft.id.toLowerCase()} ` } });
+    fireEvent.click(screen.getByRole('button', { name: 'Join draft' }));
+    await screen.findByText('Gather your table');
+  });
+
   it('pings edits of the deck at most once per 30 seconds', async () => {
     const env = await setUp();
     const view = await buildingDraft(env);
@@ -94,8 +109,18 @@ describe('CubePage', () => {
       'Island',
     ]);
     fireEvent.change(screen.getByLabelText('Cube deck text'), { target: { value: '1 Not A Pool Card' } });
-    fireEvent.click(screen.getByRole('button', { name: 'Replace main deck from text' }));
-    expect(screen.getByRole('alert').textContent).toBe('Not in your pool: Not A Pool Card');
+    const scrolled: Element[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    try {
+      fireEvent.click(screen.getByRole('button', { name: 'Replace main deck from text' }));
+      expect(screen.getByRole('alert').textContent).toBe('Not in your pool: Not A Pool Card');
+      // Low in its own scrolling column: brought into view.
+      expect(scrolled).toEqual([screen.getByRole('alert')]);
+    } finally {
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    }
     expect(screen.getByText('Main deck · 5')).toBeTruthy();
   });
 

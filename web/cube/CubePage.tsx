@@ -62,6 +62,22 @@ function writeKey(storage: KeyValueStorage, key: string, value: string | null) {
   }
 }
 
+/** The lobby page's text for the same mistake: a code that names no draft one can join. */
+export const UNKNOWN_CODE_TEXT = 'Lobby code not found.';
+
+/**
+ * Joins the draft of a code. A draft that is gone answers as a closed table; for someone who was
+ * never in it, that means the code names nothing, so it is said as the lobby page says it.
+ */
+async function joinByCode(platform: Platform, user: UserProfile, code: string): Promise<DraftView> {
+  try {
+    return await platform.sendDraftAction(code, user, { type: 'join' });
+  } catch (failure) {
+    if (failure instanceof TableClosedError) throw new Error(UNKNOWN_CODE_TEXT, { cause: failure });
+    throw failure;
+  }
+}
+
 /** The Vintage Cube page: the menu, the open draft in its phase, and its duels. */
 export function CubePage({ user, platform, storage, onStartGame, now = Date.now }: Props) {
   const [view, setView] = useState<DraftView | null>(null);
@@ -254,7 +270,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           busy={busy}
           drafts={drafts}
           onCreate={(name, size) => run(async () => open(await platform.openNewDraft(user, name, size)))}
-          onJoin={(code) => run(async () => open(await platform.sendDraftAction(code, user, { type: 'join' })))}
+          onJoin={(code) => run(async () => open(await joinByCode(platform, user, code)))}
           onOpen={(draftId) => run(async () => open(await platform.fetchDraft(draftId, user)))}
         />
       </div>
