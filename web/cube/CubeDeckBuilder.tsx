@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import type { KeyValueStorage } from '../platform/storage';
+import { useReveal } from '../shared/useReveal';
 import { CardPreview } from './CardPreview';
 import { CardTile } from './CardTile';
 import { BASIC_LANDS } from '../draft/draftEngine';
@@ -54,6 +55,7 @@ export function CubeDeckBuilder({
   const [preview, setPreview] = useState<string | null>(null);
   const [importText, setImportText] = useState('');
   const [message, setMessage] = useState('');
+  const [messageRef, revealMessage] = useReveal<HTMLParagraphElement>();
   const deck = deckOf(working);
   const flags = chosenFlags(pool, working.chosen);
 
@@ -72,6 +74,8 @@ export function CubeDeckBuilder({
     const result = importDeckText(importText, pool);
     if ('error' in result) {
       setMessage(result.error);
+      // The line sits under the import, low in a column that scrolls on its own.
+      revealMessage();
       return;
     }
     setMessage('');
@@ -178,7 +182,7 @@ export function CubeDeckBuilder({
             </button>
           </details>
           {message && (
-            <p className="cube-message" role="alert">
+            <p ref={messageRef} className="cube-message" role="alert">
               {message}
             </p>
           )}

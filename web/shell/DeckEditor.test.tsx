@@ -97,10 +97,30 @@ describe('DeckEditor', () => {
     ]);
   });
 
-  it('refuses a list entry above 250 copies with its text', async () => {
-    await renderEditor();
-    type('Cards to add', '251 Relentless Rats');
-    fireEvent.click(screen.getByRole('button', { name: 'Add list to deck' }));
-    expect(screen.getByRole('alert').textContent).toBe('Relentless Rats: at most 250 copies of one card are allowed.');
+  it('refuses a list entry above 250 copies with its text, beside the button and brought into view', async () => {
+    const scrolled: Element[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    try {
+      await renderEditor();
+      type('Cards to add', '251 Relentless Rats');
+      const add = screen.getByRole('button', { name: 'Add list to deck' });
+      fireEvent.click(add);
+      const alert = screen.getByRole('alert');
+      expect(alert.textContent).toBe('Relentless Rats: at most 250 copies of one card are allowed.');
+      expect(alert.previousElementSibling).toBe(add);
+      expect(scrolled).toEqual([alert]);
+      // The same mistake again is brought into view again.
+      fireEvent.click(add);
+      expect(scrolled).toEqual([alert, alert]);
+      // A save's answer goes back to the top, by the save button.
+      fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+      const saved = await screen.findByText('Deck saved');
+      expect(saved.closest('.deck-editor__top')).not.toBeNull();
+      expect(add.parentElement!.querySelector('[role="alert"]')).toBeNull();
+    } finally {
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    }
   });
 });

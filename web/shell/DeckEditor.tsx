@@ -1,5 +1,5 @@
 import { Minus, Plus, Trash2, X } from 'lucide-react';
-import { useEffect, useId, useMemo, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, type FormEvent, type Ref } from 'react';
 import { CardArtwork, searchCardNames, type CatalogCard } from '../catalog';
 import { parseDeckList } from '../platform/deckList';
 import type { Deck, DeckEntry } from '../platform/records';
@@ -8,6 +8,7 @@ import { deckCardCount, mainDeckCount, mergeDeckEntries, stepEntry } from './dec
 import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
 import { usePlatform } from '../ui/PlatformContext';
+import { useReveal } from '../shared/useReveal';
 import './decks.css';
 
 export const SEARCH_DELAY_MS = 160;
@@ -35,6 +36,9 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
   const [listText, setListText] = useState('');
   const [results, setResults] = useState<CatalogCard[]>([]);
   const [message, setMessage] = useState('');
+  // The message line stands by the control that answered: the list import's far down the tools.
+  const [messageAt, setMessageAt] = useState<'top' | 'list'>('top');
+  const [listMessageRef, revealListMessage] = useReveal<HTMLParagraphElement>();
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const searches = useMemo(answerOrder, []);
@@ -78,9 +82,12 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
     } catch (error) {
       setMessage(errorText(error));
     }
+    setMessageAt('list');
+    revealListMessage();
   };
   const save = async () => {
     setSaving(true);
+    setMessageAt('top');
     try {
       checkDeckLimits(cards);
       const saved = await platform.updateDeck(deck.id, userId, { name, commander, cards });
@@ -97,6 +104,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
       await platform.deleteDeck(deck.id, userId);
       onDeleted();
     } catch (error) {
+      setMessageAt('top');
       setMessage(errorText(error));
     }
   };
@@ -130,16 +138,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
             </button>
           </div>
         </div>
-        {message !== '' &&
-          (STATUS_TEXTS.has(message) ? (
-            <p className="form-status" role="status">
-              {message}
-            </p>
-          ) : (
-            <p className="form-error" role="alert">
-              {message}
-            </p>
-          ))}
+        {messageAt === 'top' && <MessageLine message={message} />}
       </div>
       <div className="deck-editor__body">
         <section className="deck-editor__list" aria-label="Deck cards">
@@ -260,11 +259,26 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
             <button type="button" className="qm-button" onClick={addList}>
               Add list to deck
             </button>
+            {messageAt === 'list' && <MessageLine message={message} lineRef={listMessageRef} />}
           </div>
         </div>
       </div>
       {confirming && <DeleteDeckDialog deckName={deck.name} onCancel={() => setConfirming(false)} onDelete={remove} />}
     </div>
+  );
+}
+
+/** The editor's message: "Deck saved" and "Cards added" as a status, anything else as an alert. */
+function MessageLine({ message, lineRef }: { message: string; lineRef?: Ref<HTMLParagraphElement> }) {
+  if (message === '') return null;
+  return STATUS_TEXTS.has(message) ? (
+    <p ref={lineRef} className="form-status" role="status">
+      {message}
+    </p>
+  ) : (
+    <p ref={lineRef} className="form-error" role="alert">
+      {message}
+    </p>
   );
 }
 

@@ -13,6 +13,7 @@ import {
 } from './profileForm';
 import { leagueFigures } from './league';
 import { reducePhoto } from './reducePhoto';
+import { useReveal } from '../shared/useReveal';
 import { applyTheme, themeOf } from './theme';
 import { displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
@@ -26,6 +27,9 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
   const platform = usePlatform();
   const [form, setForm] = useState<ProfileFormValues>(() => profileFormOf(user));
   const [message, setMessage] = useState('');
+  // A photo's failure stands by the upload button, which is where the user is looking.
+  const [photoFailed, setPhotoFailed] = useState(false);
+  const [photoAlertRef, revealPhotoAlert] = useReveal<HTMLParagraphElement>();
   const fileInput = useRef<HTMLInputElement>(null);
   const storedTheme = themeOf(user);
 
@@ -47,8 +51,11 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
     try {
       change({ avatarImage: await reducePhoto(file) });
       setMessage('');
+      setPhotoFailed(false);
     } catch (failure) {
       setMessage(failure instanceof Error ? failure.message : String(failure));
+      setPhotoFailed(true);
+      revealPhotoAlert();
     } finally {
       if (fileInput.current) fileInput.current.value = '';
     }
@@ -56,6 +63,7 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
 
   const save = async (event: FormEvent) => {
     event.preventDefault();
+    setPhotoFailed(false);
     try {
       const saved = await platform.saveProfile(user.id, { ...form, bio: form.bio.slice(0, BIO_MAX) });
       onUserUpdated(saved);
@@ -159,6 +167,11 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
                 </button>
               )}
             </div>
+            {photoFailed && message !== '' && (
+              <p ref={photoAlertRef} className="inline-alert" role="alert">
+                {message}
+              </p>
+            )}
           </fieldset>
           <fieldset className="profile-form__group">
             <legend>Appearance</legend>
@@ -204,7 +217,7 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
             <p className="saved-note" role="status">
               {message}
             </p>
-          ) : message !== '' ? (
+          ) : message !== '' && !photoFailed ? (
             <p className="inline-alert" role="alert">
               {message}
             </p>

@@ -143,3 +143,28 @@ describe('ProfilePage theme preview', () => {
     expect(document.documentElement.dataset.theme).toBe('dark');
   });
 });
+
+describe('ProfilePage photo failure', () => {
+  it('shows the failure by the upload button, brought into view, and the footer keeps the save answer', async () => {
+    const scrolled: Element[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    try {
+      renderPage('profile', { saveProfile: async () => me });
+      const upload = screen.getByLabelText('Profile photo');
+      fireEvent.change(upload, { target: { files: [new File(['plain'], 'notes.txt', { type: 'text/plain' })] } });
+      const alert = await screen.findByRole('alert');
+      expect(alert.textContent).toBe('Choose an image file.');
+      expect(alert.previousElementSibling?.contains(upload)).toBe(true);
+      expect(scrolled).toEqual([alert]);
+      expect(document.querySelector('.profile-form__footer [role="alert"]')).toBeNull();
+
+      fireEvent.click(screen.getByRole('button', { name: 'Save profile' }));
+      expect((await screen.findByText('Profile saved')).closest('.profile-form__footer')).not.toBeNull();
+      expect(screen.queryByRole('alert')).toBeNull();
+    } finally {
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    }
+  });
+});
