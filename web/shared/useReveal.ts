@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 
 /**
  * A message that answers a click far down a page or inside a scrolling column may land out of
@@ -9,7 +9,7 @@ import { useCallback, useEffect, useRef, useState, type RefObject } from 'react'
 export function useReveal<T extends HTMLElement>(): [RefObject<T | null>, () => void] {
   const ref = useRef<T | null>(null);
   const [asked, setAsked] = useState(0);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (asked > 0) ref.current?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   }, [asked]);
   const reveal = useCallback(() => setAsked((count) => count + 1), []);

@@ -31,7 +31,7 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
       setQuery('');
       refresh();
     } catch (failure) {
-      notify((failure as Error).message);
+      notify((failure as Error).message, 'error');
     }
   };
   const answer = async (friendshipId: string, accept: boolean) => {
@@ -39,7 +39,7 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
       await platform.answerFriendship(friendshipId, accept);
       refresh();
     } catch (failure) {
-      notify((failure as Error).message);
+      notify((failure as Error).message, 'error');
     }
   };
 

@@ -62,7 +62,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
       const found = await find();
       openLobby(await platform.joinLobby(found.id, user, lobbyPassword));
     } catch (failure) {
-      notify(messageOf(failure));
+      notify(messageOf(failure), 'error');
     } finally {
       joining.current = false;
     }

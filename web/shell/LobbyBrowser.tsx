@@ -5,6 +5,7 @@ import { errorText } from './DeckEditor';
 import { bracketOf, lobbyCodeInput } from './lobbyView';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
+import type { Notify } from './Toast';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
 
@@ -12,7 +13,7 @@ export const BROWSER_POLL_MS = 2_000;
 
 interface Props {
   user: UserProfile;
-  notify: (text: string) => void;
+  notify: Notify;
   openLobby: (lobby: Lobby) => void;
   onCreate: () => void;
 }
@@ -35,14 +36,14 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
       const found = await platform.findLobbyByCode(code);
       openLobby(await platform.joinLobby(found.id, user, password));
     } catch (error) {
-      notify(errorText(error));
+      notify(errorText(error), 'error');
     }
   };
   const join = async (lobby: Lobby) => {
     try {
       openLobby(await platform.joinLobby(lobby.id, user));
     } catch (error) {
-      notify(errorText(error));
+      notify(errorText(error), 'error');
     }
   };
 

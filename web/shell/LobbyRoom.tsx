@@ -20,7 +20,7 @@ import type { StartGame } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';
-import { Toast } from './Toast';
+import { Toast, type Notice, type Notify } from './Toast';
 import './lobbies.css';
 
 interface Props {
@@ -28,8 +28,8 @@ interface Props {
   user: UserProfile;
   decks: Deck[];
   /** The shell's notice, shown in the room's top bar. */
-  toast: string | null;
-  notify: (text: string) => void;
+  toast: Notice | null;
+  notify: Notify;
   /** Runs one lobby request; its answer replaces the open lobby unless a newer one was applied. */
   send: (request: () => Promise<Lobby>) => Promise<Lobby | undefined>;
   refreshDecks: () => void;
@@ -56,7 +56,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
 
   const act = (action: string, fields: Record<string, unknown> = {}) =>
     send(() => platform.lobbyAction(lobby.id, action, fields)).catch((error) => {
-      notify(errorText(error));
+      notify(errorText(error), 'error');
       return undefined;
     });
 
@@ -75,7 +75,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
         game.leagueEligible,
       );
     } catch (error) {
-      notify(errorText(error));
+      notify(errorText(error), 'error');
     }
   };
 
@@ -91,7 +91,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
     try {
       if (lobby.engine !== 'forge') seatSources(lobby, user.id, decks, platform.isOnline);
     } catch (error) {
-      notify(errorText(error));
+      notify(errorText(error), 'error');
       return;
     }
     startRunning.current = true;
@@ -100,7 +100,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
       const started = await send(() => platform.lobbyAction(lobby.id, 'start', { hostId: user.id }));
       if (started) await handOver(started);
     } catch (error) {
-      notify(errorText(error));
+      notify(errorText(error), 'error');
     } finally {
       startRunning.current = false;
       setStarting(false);
@@ -116,11 +116,11 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
     try {
       const { friends } = await platform.friendsOf(user.id);
       const friend = friends[0];
-      if (!friend) return notify('Accept a friend request first, or use dev players');
+      if (!friend) return notify('Accept a friend request first, or use dev players', 'error');
       await platform.inviteToLobby(lobby.id, user.id, friend.id);
       notify(`Invite sent to ${displayNameOf(friend)}`);
     } catch (error) {
-      notify(errorText(error));
+      notify(errorText(error), 'error');
     }
   };
   const copyCode = () => {
@@ -167,7 +167,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
           }}
         />
         {picker}
-        <Toast text={toast} />
+        <Toast notice={toast} />
       </div>
     );
   }
@@ -181,7 +181,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
             <span>Quillmere</span>
           </div>
           {/* Beside the brand the top bar holds no control, and it stays in view while the room scrolls. */}
-          <Toast text={toast} />
+          <Toast notice={toast} />
         </div>
         <div className="lobby-room__title">
           <p className="page-heading__kicker">{roomKicker(lobby)}</p>

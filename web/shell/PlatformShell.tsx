@@ -1,5 +1,5 @@
 import { ChevronRight } from 'lucide-react';
-import { useCallback, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import { readLobby } from '../platform/readers';
 import type { Deck, Lobby, UserProfile } from '../platform/records';
@@ -80,16 +80,23 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   }, [refresh]);
   const lobbyClosed = useCallback(() => {
     closeLobby();
-    notify(TABLE_CLOSED_TEXT);
+    notify(TABLE_CLOSED_TEXT, 'error');
   }, [closeLobby, notify]);
   useLobbyPolling(openLobby?.id, sendLobby, lobbyClosed);
+
+  // A new page (or the lobby room, or the way back from it) opens at its top, not where the last
+  // one was scrolled to; a polled answer for the same lobby is no new page.
+  const shown = openLobby ? `lobby:${openLobby.id}` : page;
+  useLayoutEffect(() => {
+    (document.scrollingElement ?? document.documentElement).scrollTop = 0;
+  }, [shown]);
   const leaveLobby = async () => {
     if (!openLobby) return;
     try {
       await platform.leaveLobby(openLobby.id, user.id);
       closeLobby();
     } catch (error) {
-      notify(errorText(error));
+      notify(errorText(error), 'error');
     }
   };
 
@@ -161,8 +168,6 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             );
           })}
         </nav>
-        {/* Notices stand in the sidebar's free space above the account, where they cover no control. */}
-        <Toast text={toast} />
         {/* The whole card opens the profile: an empty button covers it, so its name stays
             "Open your profile" while the avatar and text under it stay plain content. */}
         <div className="morvane-shell__account">
@@ -194,6 +199,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             <ChevronRight size={16} aria-hidden="true" />
             <span className="morvane-shell__title">{PAGE_TITLES[page]}</span>
           </div>
+          {/* Notices stand in the top bar, which stays in view, where they cover no control. */}
+          <Toast notice={toast} />
           <div className="morvane-shell__tools">
             <span className="morvane-shell__mode">{platform.isOnline ? 'Online play' : 'Local play'}</span>
             <FullscreenButton />

@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { Toast, useToast } from './Toast';
+import { Toast, useToast, type Notify } from './Toast';
 
-let notify: (text: string) => void;
+let notify: Notify;
 function Host() {
-  const [text, show] = useToast();
+  const [notice, show] = useToast();
   notify = show;
-  return <Toast text={text} />;
+  return <Toast notice={notice} />;
 }
 
 beforeEach(() => vi.useFakeTimers());
@@ -26,4 +26,16 @@ it('clears the toast when the first timer ends, whichever text it shows by then'
   expect(screen.getByRole('status').textContent).toBe('Friend request sent to @bo');
   act(() => vi.advanceTimersByTime(1));
   expect(screen.getByRole('status').textContent).toBe('');
+});
+
+it('marks a failure with its own icon, never the confirmation check', () => {
+  render(<Host />);
+  const icon = () => screen.getByRole('status').querySelector('svg')!.getAttribute('class');
+  act(() => notify('Commander deck imported'));
+  const done = icon();
+  act(() => notify('This table is closed. Tables close after 5 minutes without player activity.', 'error'));
+  expect(icon()).not.toBe(done);
+  expect(screen.getByRole('status').firstElementChild!.className).toContain('toast--error');
+  act(() => notify('Lobby code copied'));
+  expect(icon()).toBe(done);
 });

@@ -4,6 +4,7 @@ import type { Deck, Lobby, UserProfile } from '../platform/records';
 import type { TablePlayerSetup } from '../table';
 import type { ActiveGame } from '../table/sync';
 import type { PageId } from './pages';
+import type { Notify } from './Toast';
 
 /** The seven values a page hands over when a game starts; the root makes the running game of them. */
 export type StartGame = (
@@ -21,7 +22,7 @@ export interface ShellPageProps {
   user: UserProfile;
   decks: Deck[];
   revision: number;
-  notify: (text: string) => void;
+  notify: Notify;
   refresh: () => void;
   openLobby: (lobby: Lobby) => void;
   goTo: (page: PageId) => void;
