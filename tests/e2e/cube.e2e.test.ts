@@ -5,8 +5,20 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { seriousViolations } from './accessibility';
 import { draftHeading, openCubePage, pickFirstCard, pickUntilBuilding } from './cubeJourney';
 import { ann, dismissCatalogOffer, playwrightDriver, register, waitForSignIn, type JourneyDriver } from './journeys';
-import { screenshotAtBothSizes } from './screens';
+import { screenshotAtBothSizes, screenshotPath, WINDOW_SIZES } from './screens';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
+
+/** Whether the element is inside the viewport and inside every box that scrolls around it. */
+function inViewOfEveryBox(element: Element): boolean {
+  const box = element.getBoundingClientRect();
+  const within = (outer: { top: number; bottom: number }) => box.top >= outer.top - 1 && box.bottom <= outer.bottom + 1;
+  if (!within({ top: 0, bottom: innerHeight })) return false;
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const overflow = getComputedStyle(parent).overflowY;
+    if ((overflow === 'auto' || overflow === 'scroll') && !within(parent.getBoundingClientRect())) return false;
+  }
+  return true;
+}
 
 describe('Vintage Cube in local play', () => {
   let server: AssetServer;
@@ -95,6 +107,22 @@ describe('Vintage Cube in local play', () => {
       await page.getByLabel('Island', { exact: true }).fill('17');
       await driver.waitForText('Main deck · 40');
       await checkScreen('cube-building');
+
+      // A refused import is shown where the user is looking, at either size, though the line stands
+      // low in the deck column, which scrolls on its own.
+      await page.getByText('Import main deck as text').click();
+      await page.getByLabel('Cube deck text', { exact: true }).fill('1 Not A Pool Card');
+      for (const size of [...WINDOW_SIZES].reverse()) {
+        await page.setViewportSize(size);
+        await page.getByRole('button', { name: 'Replace main deck from text' }).click();
+        const refusal = page.locator('.cube-message');
+        await refusal.waitFor();
+        expect(await refusal.textContent()).toBe('Not in your pool: Not A Pool Card');
+        expect(await refusal.evaluate(inViewOfEveryBox), `${size.width} x ${size.height}`).toBe(true);
+        await page.screenshot({ path: screenshotPath(`cube-import-error-${size.width}x${size.height}`) });
+      }
+      await page.setViewportSize({ width: 1600, height: 1000 });
+      await driver.waitForText('Main deck · 40');
 
       // The working deck is kept across a reload.
       await driver.reload();
