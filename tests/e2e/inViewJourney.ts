@@ -174,9 +174,31 @@ export async function devPlayerLooksEnabled(page: PageDriver, resize: Resize): P
   expect(add).toEqual(leave);
   for (const size of WINDOW_SIZES) {
     await resize(size);
+    // A refusal in the room: its notice stands in the room's top bar with the error icon, in two lines at most.
+    await clickButton(page, 'Invite Friends');
+    await until(
+      page,
+      'the refusal',
+      (text) => document.querySelector('.lobby-room__topbar .toast span')?.textContent === text,
+      'Accept a friend request first, or use dev players',
+    );
+    expect(await noticeOf(page), `${size.width} x ${size.height}`).toMatchObject({ inside: true, error: true });
+    expect((await noticeOf(page)).lines).toBeLessThanOrEqual(2);
     await photograph(page, 'lobby-room', size);
   }
 }
+
+/** The notice on screen: its lines, whether it is whole in the window, and whether it has the error icon. */
+const noticeOf = (page: PageDriver) =>
+  page.evaluate(() => {
+    const toast = document.querySelector('.toast')!;
+    const text = toast.querySelector('span')!;
+    const lines = Math.round(text.getBoundingClientRect().height / parseFloat(getComputedStyle(text).lineHeight));
+    const box = toast.getBoundingClientRect();
+    const inside = box.left >= 0 && box.right <= innerWidth && box.top >= 0 && box.bottom <= innerHeight;
+    const icon = toast.querySelector('svg')!.getAttribute('class') ?? '';
+    return { lines, inside, error: !icon.includes('lucide-check') };
+  }, null);
 
 /**
  * The room's table closes under it (the store drops the lobby, as it does after 5 minutes without
@@ -200,17 +222,9 @@ export async function closedNoticeFits(page: PageDriver, resize: Resize): Promis
         document.querySelector('.morvane-shell .toast span')?.textContent === text,
       CLOSED_TEXT,
     );
-    const notice = await page.evaluate(() => {
-      const toast = document.querySelector('.toast')!;
-      const text = toast.querySelector('span')!;
-      const lines = Math.round(text.getBoundingClientRect().height / parseFloat(getComputedStyle(text).lineHeight));
-      const box = toast.getBoundingClientRect();
-      const inside = box.left >= 0 && box.right <= innerWidth && box.top >= 0 && box.bottom <= innerHeight;
-      return { lines, inside, icon: toast.querySelector('svg')!.getAttribute('class') ?? '' };
-    }, null);
+    const notice = await noticeOf(page);
     expect(notice.lines, `${size.width} x ${size.height}`).toBeLessThanOrEqual(2);
-    expect(notice.inside).toBe(true);
-    expect(notice.icon).not.toContain('lucide-check');
+    expect(notice).toMatchObject({ inside: true, error: true });
     await photograph(page, 'closed-notice', size);
   }
 }
@@ -226,5 +240,11 @@ export async function cubeUnknownCode(page: PageDriver): Promise<void> {
     () => [...document.querySelectorAll('[role="alert"]')].some((e) => e.textContent === 'Lobby code not found.'),
     null,
   );
-  expect(await page.evaluate(() => document.body.textContent?.includes('This table is closed.'), null)).toBe(false);
+  // On the page itself: a shell notice of an earlier step may still be on screen.
+  expect(
+    await page.evaluate(
+      () => document.querySelector('.cube-page')?.textContent?.includes('This table is closed.'),
+      null,
+    ),
+  ).toBe(false);
 }
