@@ -6,6 +6,7 @@ import type { ActiveGame } from '../sync/activeGame';
 import { seat } from '../fixtures';
 import { fakeHistoryService, fakeSyncDeps } from '../sync/fixtures';
 import { CLOSED_TABLE_TEXT, HONOR_AWARDED_TEXT, RESULT_CONFIRMED_TEXT } from './endGame';
+import { seatCountText } from './SeatCountScreen';
 import type { TableServices } from './tableServices';
 import { TableView } from './TableView';
 
@@ -178,6 +179,33 @@ describe('leaving, closing and the Forge preview', () => {
     expect(within(closed).getByRole('status').textContent).toBe(CLOSED_TABLE_TEXT);
     fireEvent.click(within(closed).getByRole('button', { name: 'Back to home' }));
     expect(onLeave).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    { seats: 1, cubeId: undefined, back: 'Back to home' },
+    { seats: 3, cubeId: undefined, back: 'Back to home' },
+    { seats: 5, cubeId: 'draft-1', back: 'Back to bracket' },
+  ])('a game started with $seats seats says why in a sentence and goes back', ({ seats, cubeId, back }) => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const onLeave = vi.fn();
+    const { deps } = fakeSyncDeps('p1', { online: true });
+    const players = Array.from({ length: seats }, (_, i) => seat(`p${i + 1}`, ['Forest'], { local: i === 0 }));
+    render(
+      <TableView
+        game={{ ...game('lobby-9'), players }}
+        cubeId={cubeId}
+        services={services()}
+        syncDeps={deps}
+        onLeave={onLeave}
+      />,
+    );
+    expect(screen.getByRole('alert').textContent).toBe(seatCountText(seats));
+    expect(screen.getByRole('alert').textContent).toContain('Tables require two or four players.');
+    expect(screen.queryByRole('heading', { name: 'This screen could not be shown.' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: back }));
+    expect(onLeave).toHaveBeenCalledTimes(1);
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
   });
 
   it('offers the Forge preview once its view answers, and none when it fails', async () => {

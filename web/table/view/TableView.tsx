@@ -1,10 +1,12 @@
 import { useState, type ReactNode } from 'react';
-import { ScreenBoundary } from '../../shared/ScreenBoundary';
+import { ScreenBoundary, type ScreenWayBack } from '../../shared/ScreenBoundary';
 import { useLoadEffect } from '../../shared/useLoadEffect';
+import { isTableSeatCount } from '../setup';
 import type { ActiveGame } from '../sync/activeGame';
 import { browserTableSyncDeps } from '../sync/browserTableSync';
 import type { TableSyncDeps } from '../sync/tableSync';
 import type { TableServices } from './tableServices';
+import { SeatCountScreen } from './SeatCountScreen';
 import { TableSession } from './TableSession';
 import './table.css';
 
@@ -39,7 +41,7 @@ export function TableView(props: TableViewProps) {
   const back = { label: props.cubeId ? 'Back to bracket' : 'Back to home', onBack: props.onLeave };
   return (
     <ScreenBoundary screen="table" title="Tabletop" frame="window" back={back}>
-      <TableGame {...props} />
+      <TableGame {...props} back={back} />
     </ScreenBoundary>
   );
 }
@@ -56,7 +58,8 @@ function TableGame({
   syncDeps,
   fullscreenButton,
   renderForgePreview,
-}: TableViewProps) {
+  back,
+}: TableViewProps & { back: ScreenWayBack }) {
   const [deps] = useState(() => syncDeps ?? browserTableSyncDeps());
   const [showingForge, setShowingForge] = useState(false);
   const previewWanted = renderForgePreview !== undefined;
@@ -71,6 +74,8 @@ function TableGame({
       { what: 'the Forge view of the game' },
     ).value === true;
 
+  // A started game whose seats no table can hold is told in a sentence, not as a fault of the screen.
+  if (!isTableSeatCount(game.players.length)) return <SeatCountScreen seats={game.players.length} back={back} />;
   if (showingForge && renderForgePreview) {
     return renderForgePreview({
       gameId: game.gameId,
