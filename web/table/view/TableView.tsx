@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import { useCallback, useState, type ReactNode } from 'react';
 import { ScreenBoundary, type ScreenWayBack } from '../../shared/ScreenBoundary';
 import { useLoadEffect } from '../../shared/useLoadEffect';
 import { isTableSeatCount } from '../setup';
@@ -39,9 +39,13 @@ export interface TableViewProps {
  */
 export function TableView(props: TableViewProps) {
   const back = { label: props.cubeId ? 'Back to bracket' : 'Back to home', onBack: props.onLeave };
+  // After a fault the reload opens the table without its save, which is set aside: a save that
+  // failed to draw would fail again.
+  const [faulted, setFaulted] = useState(false);
+  const onFault = useCallback(() => setFaulted(true), []);
   return (
-    <ScreenBoundary screen="table" title="Tabletop" frame="window" back={back}>
-      <TableGame {...props} back={back} />
+    <ScreenBoundary screen="table" title="Tabletop" frame="window" back={back} onFault={onFault}>
+      <TableGame {...props} back={back} distrustSave={faulted} />
     </ScreenBoundary>
   );
 }
@@ -59,7 +63,8 @@ function TableGame({
   fullscreenButton,
   renderForgePreview,
   back,
-}: TableViewProps & { back: ScreenWayBack }) {
+  distrustSave,
+}: TableViewProps & { back: ScreenWayBack; distrustSave: boolean }) {
   const [deps] = useState(() => syncDeps ?? browserTableSyncDeps());
   const [showingForge, setShowingForge] = useState(false);
   const previewWanted = renderForgePreview !== undefined;
@@ -88,6 +93,7 @@ function TableGame({
     <TableSession
       game={game}
       cubeId={cubeId}
+      distrustSave={distrustSave}
       deps={deps}
       services={services}
       onLeave={onLeave}
