@@ -1,4 +1,10 @@
-export { activeGameKey, restoreActiveGame, storeActiveGame, type ActiveGame } from './activeGame';
+export {
+  ACTIVE_GAME_BACKUP_KEY,
+  activeGameKey,
+  restoreActiveGame,
+  storeActiveGame,
+  type ActiveGame,
+} from './activeGame';
 export { LOCAL_SAVE_FAILED_TEXT, SAVE_SET_ASIDE_TEXT, TABLE_BACKUP_KEY } from './localTableSave';
 export {
   applyPending,
