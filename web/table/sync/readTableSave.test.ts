@@ -207,6 +207,38 @@ describe('reading a saved table', () => {
     expect(Object.keys(state!.cards)).toEqual(Object.keys(played.cards));
   });
 
+  it('never throws on damage anywhere, and what it gives back reads back the same, undamaged', () => {
+    const paths: (string | number)[][] = [];
+    const walk = (value: unknown, path: (string | number)[]) => {
+      paths.push(path);
+      if (typeof value === 'object' && value !== null)
+        for (const [key, item] of Object.entries(value))
+          walk(item, [...path, Array.isArray(value) ? Number(key) : key]);
+    };
+    walk(saved(), []);
+    const junk = fc.constantFrom(null, 'x', '', 7, -1, 2.5, 1e308, true, {}, [], { id: 'p1' }, ['W', 'X']);
+    const damage = fc.array(fc.tuple(fc.nat(paths.length - 1), junk), { minLength: 1, maxLength: 4 });
+    fc.assert(
+      fc.property(damage, (changes) => {
+        const json = saved((root) => {
+          for (const [index, value] of changes) {
+            const path = paths[index];
+            if (path.length === 0) continue;
+            let parent: SavedJson | undefined = root;
+            for (const key of path.slice(0, -1)) parent = parent?.[key];
+            if (typeof parent === 'object' && parent !== null) parent[path.at(-1)!] = structuredClone(value);
+          }
+        });
+        const { state } = read(json);
+        if (state === undefined) return;
+        const again = read(JSON.parse(JSON.stringify(state)));
+        expect(again.damaged).toBe(false);
+        expect(JSON.stringify(again.state)).toBe(JSON.stringify(state));
+      }),
+      { numRuns: 400 },
+    );
+  });
+
   it.each([
     { name: 'an empty players map', change: (json: SavedJson) => (json.players = {}) },
     { name: 'an empty local player', change: (json: SavedJson) => (json.players.p1 = {}) },

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import fc from 'fast-check';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TableClosedError } from '../../platform/errors';
 import { localTableKey } from '../../platform/storage';
@@ -347,6 +348,41 @@ describe('a saved local table', () => {
     openDuel(deps);
     expect(screen.queryByRole('heading', FAULT)).toBeNull();
     expect(screen.getByRole('main', { name: 'Cube tabletop' })).toBeTruthy();
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+  });
+
+  it('draws a table, never the fault panel, whatever is damaged in the save', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { text } = await savedDuel(() => undefined);
+    const paths: (string | number)[][] = [];
+    const walk = (value: unknown, path: (string | number)[]) => {
+      if (path.length > 0) paths.push(path);
+      if (typeof value === 'object' && value !== null)
+        for (const [key, item] of Object.entries(value))
+          walk(item, [...path, Array.isArray(value) ? Number(key) : key]);
+    };
+    walk(JSON.parse(text), []);
+    const junk = fc.constantFrom(null, 'x', '', -1, 1e308, true, {}, [], { id: 'p1' }, [null, null]);
+    await fc.assert(
+      fc.asyncProperty(
+        fc.array(fc.tuple(fc.nat(paths.length - 1), junk), { minLength: 1, maxLength: 3 }),
+        async (changes) => {
+          const { deps } = await savedDuel((json) => {
+            for (const [index, value] of changes) {
+              let parent: SavedJson | undefined = json;
+              for (const key of paths[index].slice(0, -1)) parent = parent?.[key];
+              if (typeof parent === 'object' && parent !== null) parent[paths[index].at(-1)!] = structuredClone(value);
+            }
+          });
+          openDuel(deps);
+          expect(document.querySelector('.screen-fault')).toBeNull();
+          expect(document.querySelector('main[aria-label="Cube tabletop"]')).not.toBeNull();
+          cleanup();
+        },
+      ),
+      { numRuns: 40 },
+    );
     expect(errors).not.toHaveBeenCalled();
     errors.mockRestore();
   });
