@@ -12,15 +12,13 @@ import { launchChromium, startAssetServer, type AssetServer, type BrowserSession
 
 const SET_ASIDE =
   'The saved game could not be restored, so a new table was started. The saved game is kept on this device.';
-const BACKUP_KEY = 'quillmere.cube.game.backup.v1';
+const BACKUP_KEY = 'quillmere.table-save.backup.v1';
 const FAULT_TITLE = 'This screen could not be shown.';
 
 /** The one saved table of the page: its key and text. */
 const savedTable = (page: Page) =>
   page.evaluate(() => {
-    const key = Object.keys(localStorage).find(
-      (k) => k.startsWith('quillmere.cube.game.') && !k.endsWith('.backup.v1'),
-    );
+    const key = Object.keys(localStorage).find((k) => k.startsWith('quillmere.cube.game.'));
     return { key: key!, text: key ? localStorage.getItem(key)! : '' };
   });
 

@@ -12,7 +12,7 @@ export const SAVE_SET_ASIDE_TEXT =
  * Where a saved table that could not be used is kept before a new table writes over it, one for
  * every table (a second one goes to the backup database while the first is still there).
  */
-export const TABLE_BACKUP_KEY = 'quillmere.cube.game.backup.v1';
+export const TABLE_BACKUP_KEY = 'quillmere.table-save.backup.v1';
 
 /** What opening a table made of its save: the state to start from, and whether a save was set aside. */
 export interface RestoredTable {
