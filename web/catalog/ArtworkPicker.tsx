@@ -1,4 +1,5 @@
 import { Check, ImageOff, LoaderCircle, X } from 'lucide-react';
+import { useState } from 'react';
 import { ServiceImage } from '../shared/ServiceImage';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import type { CatalogCard } from './catalogCard';
@@ -13,6 +14,9 @@ interface Props {
   onSelect?(printing: CatalogCard | null): void;
 }
 
+/** Shown when local storage refuses the choice (full, or not available). */
+export const ARTWORK_NOT_SAVED_TEXT = 'Your artwork choice could not be saved. Free some storage space and try again.';
+
 // A printing whose picture is missing or cannot load: a card-shaped frame with an icon.
 const missingPicture = (
   <span className="artwork-picker__missing" aria-hidden="true">
@@ -26,8 +30,16 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
   const printings = useLoadEffect(() => fetchPrintings(name), [name], { reset: true, showsError: true });
   const list = printings.loading ? undefined : printings.value;
 
+  const [notSaved, setNotSaved] = useState(false);
+
+  // A choice that could not be stored is not applied anywhere: the picker stays open and says so.
   const choose = (printing: CatalogCard | null) => {
-    setArtworkOverride(name, printing);
+    try {
+      setArtworkOverride(name, printing);
+    } catch {
+      setNotSaved(true);
+      return;
+    }
     onSelect?.(printing);
     onClose();
   };
@@ -56,6 +68,11 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
           </button>
           <span className="artwork-picker__count">{list ? `${list.length} printings` : 'Official printings'}</span>
         </div>
+        {notSaved && (
+          <p className="artwork-picker__error" role="alert">
+            {ARTWORK_NOT_SAVED_TEXT}
+          </p>
+        )}
         {printings.loading && (
           <p className="artwork-picker__loading" role="status">
             <LoaderCircle className="artwork-picker__spinner" size={18} aria-hidden="true" /> Loading editions and

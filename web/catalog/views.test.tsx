@@ -3,7 +3,7 @@ import 'fake-indexeddb/auto';
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { gzipSync } from 'node:zlib';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ArtworkPicker } from './ArtworkPicker';
+import { ArtworkPicker, ARTWORK_NOT_SAVED_TEXT } from './ArtworkPicker';
 import { CardArtwork } from './CardArtwork';
 import { CardDownloadModal } from './CardDownloadModal';
 import { INSTALL_MARKER_KEY } from './cardCatalog';
@@ -158,6 +158,39 @@ describe('ArtworkPicker', () => {
     expect(chosen).toMatchObject({ printingId: 'p-alpha', setCode: 'ALPHA' });
     expect(closed).toBe(1);
     expect(JSON.parse(localStorage.getItem('quillmere.card-artwork.v1')!)['fire // ice'].printingId).toBe('p-alpha');
+  });
+
+  it.each([
+    { name: 'a printing', pick: () => fireEvent.click(screen.getByAltText('Fire // Ice — Set alpha')) },
+    {
+      name: 'the default artwork',
+      pick: () => fireEvent.click(screen.getByRole('button', { name: 'Use default artwork' })),
+    },
+  ])('with local storage full, choosing $name says it was not saved and applies nothing', async ({ pick }) => {
+    const printing = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
+    fakeCardService({
+      '/cards/named': () => json(printing),
+      '/cards/search': () => json({ data: [printing], has_more: false }),
+    });
+    const before = JSON.stringify({ 'fire // ice': { printingId: 'p-old' } });
+    localStorage.setItem('quillmere.card-artwork.v1', before);
+    const full = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    });
+    const onSelect = vi.fn();
+    const onClose = vi.fn();
+    try {
+      render(<ArtworkPicker name="Fire // Ice" onClose={onClose} onSelect={onSelect} />);
+      await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+      pick();
+      expect(screen.getByRole('alert').textContent).toBe(ARTWORK_NOT_SAVED_TEXT);
+    } finally {
+      full.mockRestore();
+    }
+    expect(screen.getByRole('dialog', { name: 'Choose artwork for Fire // Ice' })).toBeTruthy();
+    expect(onSelect).not.toHaveBeenCalled();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(localStorage.getItem('quillmere.card-artwork.v1')).toBe(before);
   });
 
   it('shows the failure text of the printings', async () => {

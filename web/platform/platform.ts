@@ -8,7 +8,7 @@ import type { Deck, DeckEntry, HistoryEntry, Lobby, LobbySettings, UserProfile }
 import { createServiceRequest, type ServiceRequest } from './serviceRequest';
 import { servicePaths, type DraftListRow, type GameActionPost, type MatchStart } from './servicePaths';
 import type { FriendRequest, PendingInvite } from './social';
-import { UNKEPT_DAMAGE_TEXT } from './storage';
+import { UNKEPT_DAMAGE_TEXT, type DamageKeeping } from './storage';
 
 /**
  * The platform operations the screens use. There are two implementations, chosen once by the
@@ -18,6 +18,11 @@ import { UNKEPT_DAMAGE_TEXT } from './storage';
 export interface Platform {
   /** Notices for the user from the platform itself; a screen listens while it is shown. */
   notices: { listen(listener: (text: string) => void): () => void };
+  /**
+   * Where the page's own records (the running game) keep a damaged text before it is written
+   * over: this platform's storage and backup database; what can be kept nowhere is told on its notices.
+   */
+  keeping: DamageKeeping;
   serviceRequest: ServiceRequest;
   /** The POST form of the request function: the value is sent as JSON. */
   servicePost: (path: string, value: unknown, signal?: AbortSignal) => Promise<unknown>;

@@ -22,6 +22,7 @@ export interface PlatformCore {
 export type SharedOperations = Pick<
   Platform,
   | 'notices'
+  | 'keeping'
   | 'serviceRequest'
   | 'servicePost'
   | 'currentUser'
@@ -72,6 +73,7 @@ export function currentUserOf(env: PlatformEnvironment): UserProfile | null {
 export function sharedOperations({ env, notices, serviceRequest, api }: PlatformCore): SharedOperations {
   return {
     notices: { listen: notices.listen },
+    keeping: { storage: env.storage, backups: env.backups, reportUnkeptDamage: env.reportUnkeptDamage },
     serviceRequest,
     servicePost: (path: string, value: unknown, signal?: AbortSignal) => postJson(serviceRequest, path, value, signal),
 

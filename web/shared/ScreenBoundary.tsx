@@ -16,6 +16,8 @@ export interface ScreenBoundaryProps {
   back?: ScreenWayBack;
   /** "window" for a screen that fills the window, "page" for one inside the shell's page area. */
   frame?: 'window' | 'page';
+  /** Told of each fault caught, before the notice shows: a screen may open differently after one. */
+  onFault?(error: unknown): void;
   children?: ReactNode;
 }
 
@@ -38,6 +40,7 @@ export class ScreenBoundary extends Component<ScreenBoundaryProps, State> {
 
   componentDidCatch(error: unknown, info: ErrorInfo) {
     console.error(`The ${this.props.screen} screen could not be shown.`, error, info.componentStack ?? '');
+    this.props.onFault?.(error);
   }
 
   private reload = () => this.setState(({ generation }) => ({ failed: false, generation: generation + 1 }));

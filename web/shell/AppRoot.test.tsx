@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/platform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
+import { ACTIVE_GAME_BACKUP_KEY, activeGameKey } from '../table/sync';
 import { AppScreens } from './AppRoot';
 import { PlatformProvider } from '../ui/PlatformContext';
 
@@ -74,5 +75,34 @@ describe('AppRoot', () => {
     expect(screen.getByRole('button', { name: 'Home' }).getAttribute('aria-current')).toBe('page');
     fireEvent.click(screen.getByRole('button', { name: 'League' }));
     expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('League');
+  });
+
+  it('keeps a damaged running game of an online user before removing it at start', async () => {
+    const device = fakeEnvironment();
+    const user = await createPlatform(device.env).registerAccount('ann@example.com', 'ann', 'Ann', 'password1');
+    const online = createPlatform({
+      ...device.env,
+      base: 'https://services.test/api',
+      fetch: async () => new Response(JSON.stringify({ user }), { status: 200 }),
+    });
+    const seat = (id: string) => ({ id, name: id, avatar: 'A', commander: 'C', cards: [], local: id === user.id });
+    const record = JSON.stringify({
+      players: [seat(user.id), seat('u2'), seat('u3'), { ...seat('u4'), cards: null }],
+      startingLife: 40,
+      lobbyName: 'Pod',
+      gameId: 'lobby-1',
+      seed: 5,
+      engine: 'tabletop',
+      leagueEligible: false,
+    });
+    device.storage.setItem(activeGameKey(user.id), record);
+    render(
+      <PlatformProvider platform={online} storage={device.storage}>
+        <AppScreens />
+      </PlatformProvider>,
+    );
+    await screen.findByRole('navigation', { name: 'Quillmere navigation' });
+    expect(device.storage.getItem(ACTIVE_GAME_BACKUP_KEY)).toBe(record);
+    expect(device.storage.getItem(activeGameKey(user.id))).toBeNull();
   });
 });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { browserEnvironment } from '../platform/environment';
 import { createPlatform } from '../platform/platform';
 import { CardDownloadModal, isCatalogInstalled } from '../catalog';
@@ -49,8 +49,10 @@ export function AppScreens() {
   const platform = usePlatform();
   const storage = useShellStorage();
   const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
+  // The running-game record lives in the shell's storage; damage in it is kept where the platform keeps its own.
+  const keeping = useMemo(() => ({ ...platform.keeping, storage }), [platform, storage]);
   const [game, setGame] = useState<ActiveGame | null>(() =>
-    user ? restoreActiveGame(storage, user.id, platform.isOnline) : null,
+    user ? restoreActiveGame(keeping, user.id, platform.isOnline) : null,
   );
   const [catalogWanted, closeCatalog] = useCatalogOffer(storage);
 
@@ -58,8 +60,8 @@ export function AppScreens() {
   useEffect(() => applyTheme(theme), [theme]);
 
   useEffect(() => {
-    if (platform.isOnline && user) storeActiveGame(storage, user.id, game);
-  }, [platform, storage, user, game]);
+    if (platform.isOnline && user) storeActiveGame(keeping, user.id, game);
+  }, [platform, keeping, user, game]);
 
   // Keyed on the ids: a new copy of the same user (every refresh makes one) asks nothing again.
   const userId = user?.id;

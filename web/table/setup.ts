@@ -4,6 +4,12 @@ import { seatManaColors } from './manaColors';
 import { seededShuffle } from './shuffle';
 import type { CardMap, TablePlayer, TablePlayerSetup, TableState } from './types';
 
+/** Why a game with another number of seats cannot be a table. */
+export const TABLE_SEATS_TEXT = 'Tables require two or four players.';
+
+/** Whether a table can be built for this many seats. */
+export const isTableSeatCount = (count: number) => count === 2 || count === 4;
+
 /** Spreads the seats' shuffles apart so equal decks do not get equal orders. */
 const SEAT_SEED_STEP = 2654435761;
 
@@ -30,7 +36,7 @@ function newPlayer(seat: TablePlayerSetup, others: readonly string[], startingLi
  * command zone, libraries in deck order, then each library shuffled when the seed is not 0.
  */
 export function createTableState(seats: readonly TablePlayerSetup[], startingLife = 40, seed = 0): TableState {
-  if (seats.length !== 2 && seats.length !== 4) throw new Error('Tables require two or four players.');
+  if (!isTableSeatCount(seats.length)) throw new Error(TABLE_SEATS_TEXT);
   let cards: CardMap = {};
   for (const seat of seats) {
     if (seat.commander !== '') {

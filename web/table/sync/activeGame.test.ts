@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { memoryStorage } from '../../platform/storage';
-import { activeGameKey, restoreActiveGame, storeActiveGame, type ActiveGame } from './activeGame';
+import { memoryStorage, UNKEPT_DAMAGE_TEXT } from '../../platform/storage';
+import {
+  ACTIVE_GAME_BACKUP_KEY,
+  activeGameKey,
+  restoreActiveGame,
+  storeActiveGame,
+  type ActiveGame,
+} from './activeGame';
 import { seat } from '../fixtures';
 
 const game: ActiveGame = {
@@ -21,10 +27,10 @@ const game: ActiveGame = {
 describe('the running game record', () => {
   it("is written under the user's key, read back online, and removed when no game runs", () => {
     const storage = memoryStorage();
-    storeActiveGame(storage, 'u1', game);
+    storeActiveGame({ storage }, 'u1', game);
     expect(storage.map.has('quillmere.active-game.u1')).toBe(true);
-    expect(restoreActiveGame(storage, 'u1', true)).toEqual(game);
-    storeActiveGame(storage, 'u1', null);
+    expect(restoreActiveGame({ storage }, 'u1', true)).toEqual(game);
+    storeActiveGame({ storage }, 'u1', null);
     expect(storage.map.size).toBe(0);
   });
 
@@ -33,7 +39,7 @@ describe('the running game record', () => {
     storage.setItem = () => {
       throw new DOMException('full', 'QuotaExceededError');
     };
-    expect(() => storeActiveGame(storage, 'u1', game)).not.toThrow();
+    expect(() => storeActiveGame({ storage }, 'u1', game)).not.toThrow();
   });
 
   const stored = (value: unknown) =>
@@ -62,6 +68,97 @@ describe('the running game record', () => {
     },
     { name: 'an unknown engine', storage: stored({ ...game, engine: 'chess' }), online: true },
   ])('no running game with $name', ({ storage, online }) => {
-    expect(restoreActiveGame(storage, 'u1', online)).toBeNull();
+    expect(restoreActiveGame({ storage }, 'u1', online)).toBeNull();
+  });
+});
+
+// One stored record, damaged by a case.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type StoredJson = Record<string, any>;
+const damagedWith = (change: (json: StoredJson) => void) => {
+  const json = JSON.parse(JSON.stringify(game));
+  change(json);
+  return JSON.stringify(json);
+};
+
+describe('a damaged running game record', () => {
+  it.each([
+    {
+      name: 'a null lobby name',
+      change: (json: StoredJson) => (json.lobbyName = null),
+      mended: { lobbyName: '' },
+      kept: true,
+    },
+    {
+      name: 'a league flag written as text',
+      change: (json: StoredJson) => (json.leagueEligible = 'yes'),
+      mended: { leagueEligible: false },
+      kept: true,
+    },
+    {
+      name: "a number as a seat's name",
+      change: (json: StoredJson) => (json.players[1].name = 7),
+      mended: { players: [game.players[0], { ...game.players[1], name: '' }, ...game.players.slice(2)] },
+      kept: true,
+    },
+    {
+      name: 'an unknown mana colour',
+      change: (json: StoredJson) => (json.players[3].manaColors = ['G', 'X']),
+      mended: { players: game.players },
+      kept: true,
+    },
+    // A record from a build before engines is not damaged: it plays on the tabletop.
+    { name: 'no engine', change: (json: StoredJson) => delete json.engine, mended: {}, kept: false },
+  ])('with $name is mended, and the text kept before it is written again', ({ change, mended, kept }) => {
+    const text = damagedWith(change);
+    const storage = memoryStorage({ [activeGameKey('u1')]: text });
+    expect(restoreActiveGame({ storage }, 'u1', true)).toEqual({ ...game, ...mended });
+    expect(storage.getItem(ACTIVE_GAME_BACKUP_KEY)).toBe(kept ? text : null);
+  });
+
+  it.each([
+    { name: 'unreadable text', text: '{"players": [' },
+    { name: 'a seat without its deck', text: damagedWith((json) => delete json.players[2].cards) },
+    { name: 'an unreadable deck entry', text: damagedWith((json) => (json.players[0].cards[0] = null)) },
+    { name: 'a seed written as text', text: damagedWith((json) => (json.seed = '17')) },
+    { name: 'an unknown engine', text: damagedWith((json) => (json.engine = 'chess')) },
+    { name: 'a null seat', text: damagedWith((json) => (json.players[1] = null)) },
+  ])('with $name is no running game, and is kept before the shell removes it', ({ text }) => {
+    const storage = memoryStorage({ [activeGameKey('u1')]: text });
+    expect(restoreActiveGame({ storage }, 'u1', true)).toBeNull();
+    storeActiveGame({ storage }, 'u1', null);
+    expect(storage.getItem(activeGameKey('u1'))).toBeNull();
+    expect(storage.getItem(ACTIVE_GAME_BACKUP_KEY)).toBe(text);
+  });
+
+  it('waits for the backup database, when the backup key is taken, before it is removed or written over', async () => {
+    const text = damagedWith((json) => delete json.players[2].cards);
+    const storage = memoryStorage({ [activeGameKey('u1')]: text, [ACTIVE_GAME_BACKUP_KEY]: 'an older record' });
+    let keep!: () => void;
+    const keeping = {
+      storage,
+      backups: { keep: () => new Promise<void>((resolve) => (keep = resolve)) },
+    };
+    expect(restoreActiveGame(keeping, 'u1', true)).toBeNull();
+    storeActiveGame(keeping, 'u1', null);
+    storeActiveGame(keeping, 'u1', game);
+    expect(storage.getItem(activeGameKey('u1'))).toBe(text);
+    keep();
+    await Promise.resolve();
+    storeActiveGame(keeping, 'u1', null);
+    expect(storage.getItem(activeGameKey('u1'))).toBeNull();
+    expect(storage.getItem(ACTIVE_GAME_BACKUP_KEY)).toBe('an older record');
+  });
+
+  it('that can be kept nowhere stays, and the user is told', async () => {
+    const text = '{"players": [';
+    const storage = memoryStorage({ [activeGameKey('u1')]: text, [ACTIVE_GAME_BACKUP_KEY]: 'an older record' });
+    const told: string[] = [];
+    const keeping = { storage, reportUnkeptDamage: () => void told.push(UNKEPT_DAMAGE_TEXT) };
+    expect(restoreActiveGame(keeping, 'u1', true)).toBeNull();
+    storeActiveGame(keeping, 'u1', null);
+    storeActiveGame(keeping, 'u1', game);
+    expect(storage.getItem(activeGameKey('u1'))).toBe(text);
+    expect(told).toEqual([UNKEPT_DAMAGE_TEXT]);
   });
 });

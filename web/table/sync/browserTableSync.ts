@@ -1,4 +1,5 @@
 import { getLobby, isOnline, postGameAction, fetchGameActions, touchDraft, touchLobby } from '../../platform';
+import { indexedDbBackupStore } from '../../platform/backupStore';
 import type { TableSyncDeps } from './tableSync';
 
 // Looked up on each call, so that importing the module needs no browser.
@@ -19,6 +20,7 @@ export function browserTableSyncDeps(): TableSyncDeps {
     getLobby,
     touchDraft,
     storage: pageStorage,
+    backups: indexedDbBackupStore(),
     scheduler: {
       setInterval: (callback, ms) => globalThis.setInterval(callback, ms),
       clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof setInterval>),

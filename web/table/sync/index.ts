@@ -1,5 +1,11 @@
-export { activeGameKey, restoreActiveGame, storeActiveGame, type ActiveGame } from './activeGame';
-export { isTableState, LOCAL_SAVE_FAILED_TEXT } from './localTableSave';
+export {
+  ACTIVE_GAME_BACKUP_KEY,
+  activeGameKey,
+  restoreActiveGame,
+  storeActiveGame,
+  type ActiveGame,
+} from './activeGame';
+export { LOCAL_SAVE_FAILED_TEXT, SAVE_SET_ASIDE_TEXT, TABLE_BACKUP_KEY } from './localTableSave';
 export {
   applyPending,
   HISTORY_GAP_TEXT,

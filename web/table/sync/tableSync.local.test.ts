@@ -1,12 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TableClosedError } from '../../platform/errors';
-import { localTableKey } from '../../platform/storage';
+import { localTableKey, UNKEPT_DAMAGE_TEXT } from '../../platform/storage';
 import { seat } from '../fixtures';
 import { fakeSyncDeps } from './fixtures';
-import { LOCAL_SAVE_FAILED_TEXT } from './localTableSave';
+import { LOCAL_SAVE_FAILED_TEXT, SAVE_SET_ASIDE_TEXT, TABLE_BACKUP_KEY } from './localTableSave';
 import { syncNotice } from './syncNotice';
 import { createTableSync, LOBBY_WATCH_INTERVAL_MS, type TableSyncDeps } from './tableSync';
 import type { TablePlayerSetup } from '../types';
+
+// A saved table as JSON, damaged freely by the cases.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type SavedJson = Record<string, any>;
 
 const deck = ['Forest', 'Bear', 'Island', 'Knight'];
 const p1 = seat('p1', deck, { local: true });
@@ -121,16 +125,6 @@ describe('restoring a local table', () => {
     { name: 'a text that is not JSON', players: [p1, p2], change: (text: string) => text.slice(0, 40) },
     { name: 'a JSON value that is no table', players: [p1, p2], change: () => '[1,2]' },
     {
-      name: 'a missing field',
-      players: [p1, p2],
-      change: (text: string) => JSON.stringify({ ...JSON.parse(text), resolutionStack: undefined }),
-    },
-    {
-      name: 'a field of another type',
-      players: [p1, p2],
-      change: (text: string) => JSON.stringify({ ...JSON.parse(text), turn: '2' }),
-    },
-    {
       name: 'cards that are not records',
       players: [p1, p2],
       change: (text: string) => JSON.stringify({ ...JSON.parse(text), cards: { a: 1 } }),
@@ -140,11 +134,107 @@ describe('restoring a local table', () => {
       players: [p1, p2],
       change: (text: string) => JSON.stringify({ ...JSON.parse(text), localPlayerId: 'p2' }),
     },
-  ])('$name starts the fresh table', async ({ players, change }) => {
+    {
+      name: 'an empty players map',
+      players: [p1, p2],
+      change: (text: string) => JSON.stringify({ ...JSON.parse(text), players: {} }),
+    },
+    {
+      name: 'an object as a card name',
+      players: [p1, p2],
+      change: (text: string) => text.replace('"name":"Forest"', '"name":{"en":"Forest"}'),
+    },
+  ])(
+    '$name starts the fresh table, and the save is kept before the new one is written',
+    async ({ players, change }) => {
+      const { deps, storage } = await savedGame();
+      const damaged = change(storage.getItem(KEY)!);
+      storage.setItem(KEY, damaged);
+      const fresh = createTableSync({ players, startingLife: 20, seed: 9 }, deps).getSnapshot().state;
+      const sync = localTable(deps, players);
+      expect(sync.getSnapshot()).toMatchObject({ state: fresh, noticeText: SAVE_SET_ASIDE_TEXT });
+      expect(storage.getItem(TABLE_BACKUP_KEY)).toBe(damaged);
+      await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+      expect(sync.getSnapshot().noticeText).toBe('');
+      expect(storage.getItem(KEY)).toBe(JSON.stringify(sync.getSnapshot().state));
+      expect(storage.getItem(TABLE_BACKUP_KEY)).toBe(damaged);
+    },
+  );
+
+  it.each([
+    {
+      name: 'a save without the assistance flag',
+      kept: false,
+      change: (json: SavedJson) => delete json.assistanceEnabled,
+    },
+    { name: 'a turn written as text', kept: true, change: (json: SavedJson) => (json.turn = '2') },
+    { name: 'a null log entry', kept: true, change: (json: SavedJson) => json.log.unshift(null) },
+    { name: 'a null mana pool', kept: true, change: (json: SavedJson) => (json.players.p2.manaPool = null) },
+  ])('$name is mended and the game goes on', async ({ kept, change }) => {
+    const { deps, storage, saved } = await savedGame();
+    const json = JSON.parse(storage.getItem(KEY)!);
+    change(json);
+    storage.setItem(KEY, JSON.stringify(json));
+    const sync = localTable(deps);
+    const { state, noticeText } = sync.getSnapshot();
+    expect(noticeText).toBe('');
+    expect(state.cards).toEqual(saved.cards);
+    expect(state.log).toEqual(saved.log);
+    expect(storage.getItem(TABLE_BACKUP_KEY)).toBe(kept ? JSON.stringify(json) : null);
+    await sync.dispatchTableAction({ type: 'DRAW_CARD', playerId: 'p1' });
+    expect(storage.getItem(KEY)).toBe(JSON.stringify(sync.getSnapshot().state));
+  });
+
+  it('a save the screen failed to show is set aside when the table opens again', async () => {
     const { deps, storage } = await savedGame();
-    storage.setItem(KEY, change(storage.getItem(KEY)!));
-    const fresh = createTableSync({ players, startingLife: 20, seed: 9 }, deps).getSnapshot().state;
-    expect(localTable(deps, players).getSnapshot().state).toEqual(fresh);
+    const text = storage.getItem(KEY)!;
+    const sync = createTableSync(
+      { players: [p1, p2], startingLife: 20, seed: 9, gameId: 'lobby-1', distrustSave: true },
+      deps,
+    );
+    const fresh = createTableSync({ players: [p1, p2], startingLife: 20, seed: 9 }, deps).getSnapshot().state;
+    expect(sync.getSnapshot()).toMatchObject({ state: fresh, noticeText: SAVE_SET_ASIDE_TEXT });
+    expect(storage.getItem(TABLE_BACKUP_KEY)).toBe(text);
+  });
+
+  it('a save that must wait for the backup database is not written over until it is kept', async () => {
+    const { storage, saved } = await savedGame();
+    const damaged = JSON.stringify({ ...saved, players: {} });
+    storage.setItem(KEY, damaged);
+    storage.setItem(TABLE_BACKUP_KEY, 'an older save nobody recovered');
+    let keep!: () => void;
+    const kept: [string, string][] = [];
+    const backups = {
+      keep: (key: string, text: string) =>
+        new Promise<void>((resolve) => (keep = () => (kept.push([key, text]), resolve()))),
+    };
+    const { deps } = fakeSyncDeps('x', { storage, backups });
+    const sync = localTable(deps);
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    expect(sync.getSnapshot().noticeText).toBe(LOCAL_SAVE_FAILED_TEXT);
+    expect(storage.getItem(KEY)).toBe(damaged);
+    keep();
+    await vi.advanceTimersByTimeAsync(0);
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    expect(kept).toEqual([[KEY, damaged]]);
+    expect(storage.getItem(KEY)).toBe(JSON.stringify(sync.getSnapshot().state));
+    expect(storage.getItem(TABLE_BACKUP_KEY)).toBe('an older save nobody recovered');
+  });
+
+  it('a save that can be kept nowhere is told on the table and never written over', async () => {
+    const { storage, saved } = await savedGame();
+    const damaged = JSON.stringify({ ...saved, players: {} });
+    storage.setItem(KEY, damaged);
+    storage.setItem(TABLE_BACKUP_KEY, 'an older save nobody recovered');
+    const backups = { keep: () => Promise.reject(new Error('IndexedDB is not available.')) };
+    const { deps } = fakeSyncDeps('x', { storage, backups });
+    const sync = localTable(deps);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sync.getSnapshot().noticeText).toBe(UNKEPT_DAMAGE_TEXT);
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    expect(sync.getSnapshot().state.players.p1.life).toBe(19);
+    expect(sync.getSnapshot().noticeText).toBe(LOCAL_SAVE_FAILED_TEXT);
+    expect(storage.getItem(KEY)).toBe(damaged);
   });
 
   it('a storage that cannot be read starts the fresh table', () => {

@@ -1,9 +1,10 @@
 import { TableClosedError } from '../../platform/errors';
 import type { GameActionPost } from '../../platform/servicePaths';
-import { localTableKey, type KeyValueStorage } from '../../platform/storage';
+import type { BackupStore } from '../../platform/backupStore';
+import { localTableKey, UNKEPT_DAMAGE_TEXT, type DamageKeeping, type KeyValueStorage } from '../../platform/storage';
 import type { TableAction } from '../actions';
 import { applyTableAction } from '../applyTableAction';
-import { restoreLocalTable, saveLocalTable, LOCAL_SAVE_FAILED_TEXT } from './localTableSave';
+import { restoreLocalTable, saveLocalTable, LOCAL_SAVE_FAILED_TEXT, SAVE_SET_ASIDE_TEXT } from './localTableSave';
 import { applyPending, reconcileHistory, type PendingAction } from './reconcileHistory';
 import { createTableState } from '../setup';
 import type { SyncStatus } from './syncNotice';
@@ -21,6 +22,8 @@ export interface TableSyncInputs {
   seed: number;
   gameId?: string;
   cubeId?: string;
+  /** The table's screen failed while showing this table: its save is set aside, not shown again. */
+  distrustSave?: boolean;
 }
 
 export interface TableSyncScheduler {
@@ -39,6 +42,8 @@ export interface TableSyncDeps {
   getLobby(lobbyId: string): Promise<unknown>;
   touchDraft(draftId: string): Promise<unknown>;
   storage: KeyValueStorage;
+  /** Where a save that cannot be used is kept when local storage has no room for it. */
+  backups?: BackupStore;
   scheduler: TableSyncScheduler;
   now(): number;
   /** A UUID source, where the page has one. */
@@ -105,14 +110,29 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     !online && gameId !== undefined && inputs.players.length === 2
       ? localTableKey(gameId, fresh.localPlayerId)
       : undefined;
-  const opening = saveKey !== undefined ? restoreLocalTable(deps.storage, saveKey, fresh) : fresh;
+  let noticeText = '';
+  let opened = false;
+  // A save that could be kept nowhere is told on the table itself, the screen the user is on.
+  const keeping: DamageKeeping = {
+    storage: deps.storage,
+    backups: deps.backups,
+    reportUnkeptDamage: () => {
+      noticeText = UNKEPT_DAMAGE_TEXT;
+      if (opened) publish();
+    },
+  };
+  const restored =
+    saveKey !== undefined
+      ? restoreLocalTable(keeping, saveKey, fresh, inputs.distrustSave === true)
+      : { state: fresh, setAside: false };
+  const opening = restored.state;
+  if (restored.setAside && noticeText === '') noticeText = SAVE_SET_ASIDE_TEXT;
 
   let shown = opening;
   let confirmed = opening;
   let sequence = 0;
   let pending: readonly PendingAction[] = [];
   let status: SyncStatus = online ? 'syncing' : 'local';
-  let noticeText = '';
   let closed = false;
   let active = false;
   let sendChain: Promise<void> = Promise.resolve();
@@ -123,6 +143,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
 
   const listeners = new Set<() => void>();
   let snapshot: TableSyncSnapshot = makeSnapshot();
+  opened = true;
 
   function makeSnapshot(): TableSyncSnapshot {
     return { state: shown, status, noticeText, closed, sequence, pending };
@@ -139,7 +160,10 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
   function show(next: TableState) {
     if (next === shown) return;
     shown = next;
-    if (saveKey !== undefined && !saveLocalTable(deps.storage, saveKey, shown)) noticeText = LOCAL_SAVE_FAILED_TEXT;
+    if (saveKey === undefined) return;
+    if (!saveLocalTable(deps.storage, saveKey, shown)) noticeText = LOCAL_SAVE_FAILED_TEXT;
+    // The new table is saved in the set-aside one's place: the notice has been read by then.
+    else if (noticeText === SAVE_SET_ASIDE_TEXT) noticeText = '';
   }
 
   function stopTimer() {

@@ -18,6 +18,8 @@ import { TableScreen } from './TableScreen';
 interface Props {
   game: ActiveGame;
   cubeId?: string;
+  /** Set aside the table's save rather than open it: the screen failed while showing this table. */
+  distrustSave?: boolean;
   deps: TableSyncDeps;
   services: TableServices;
   onLeave(): void;
@@ -30,6 +32,7 @@ interface Props {
 export function TableSession({
   game,
   cubeId,
+  distrustSave,
   deps,
   services,
   onLeave,
@@ -39,7 +42,14 @@ export function TableSession({
 }: Props) {
   const [snapshot, controller] = useTableSync(() =>
     createTableSync(
-      { players: game.players, startingLife: game.startingLife, seed: game.seed, gameId: game.gameId, cubeId },
+      {
+        players: game.players,
+        startingLife: game.startingLife,
+        seed: game.seed,
+        gameId: game.gameId,
+        cubeId,
+        distrustSave,
+      },
       deps,
     ),
   );

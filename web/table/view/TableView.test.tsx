@@ -1,13 +1,22 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import fc from 'fast-check';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TableClosedError } from '../../platform/errors';
+import { localTableKey } from '../../platform/storage';
+import { SAVE_SET_ASIDE_TEXT, TABLE_BACKUP_KEY } from '../sync/localTableSave';
+import { createTableSync } from '../sync/tableSync';
 import type { ActiveGame } from '../sync/activeGame';
 import { seat } from '../fixtures';
 import { fakeHistoryService, fakeSyncDeps } from '../sync/fixtures';
 import { CLOSED_TABLE_TEXT, HONOR_AWARDED_TEXT, RESULT_CONFIRMED_TEXT } from './endGame';
+import { seatCountText } from './SeatCountScreen';
 import type { TableServices } from './tableServices';
 import { TableView } from './TableView';
+
+// A saved table as JSON, damaged freely by the cases.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type SavedJson = Record<string, any>;
 
 // Every catalog look-up is a draw of some card face: counting them by name shows which cards drew again.
 const lookups: string[] = [];
@@ -180,6 +189,33 @@ describe('leaving, closing and the Forge preview', () => {
     expect(onLeave).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    { seats: 1, cubeId: undefined, back: 'Back to home' },
+    { seats: 3, cubeId: undefined, back: 'Back to home' },
+    { seats: 5, cubeId: 'draft-1', back: 'Back to bracket' },
+  ])('a game started with $seats seats says why in a sentence and goes back', ({ seats, cubeId, back }) => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const onLeave = vi.fn();
+    const { deps } = fakeSyncDeps('p1', { online: true });
+    const players = Array.from({ length: seats }, (_, i) => seat(`p${i + 1}`, ['Forest'], { local: i === 0 }));
+    render(
+      <TableView
+        game={{ ...game('lobby-9'), players }}
+        cubeId={cubeId}
+        services={services()}
+        syncDeps={deps}
+        onLeave={onLeave}
+      />,
+    );
+    expect(screen.getByRole('alert').textContent).toBe(seatCountText(seats));
+    expect(screen.getByRole('alert').textContent).toContain('Tables require two or four players.');
+    expect(screen.queryByRole('heading', { name: 'This screen could not be shown.' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: back }));
+    expect(onLeave).toHaveBeenCalledTimes(1);
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+  });
+
   it('offers the Forge preview once its view answers, and none when it fails', async () => {
     const fetchForgeView = vi.fn(() => Promise.resolve({}));
     await openOnline(services({ fetchForgeView }));
@@ -256,5 +292,118 @@ describe('the board', () => {
     expect(draws.screen).toBeGreaterThan(before);
     expect(layoutReads).toHaveBeenCalled();
     layoutReads.mockRestore();
+  });
+});
+
+describe('a saved local table', () => {
+  const duel: ActiveGame = {
+    players: [seat('p1', ['Forest', 'Island'], { local: true, name: 'Ada' }), seat('p2', ['Swamp'], { name: 'Bo' })],
+    startingLife: 20,
+    lobbyName: 'Duel',
+    gameId: 'lobby-5',
+    seed: 0,
+    engine: 'tabletop',
+    leagueEligible: false,
+  };
+  const KEY = localTableKey('lobby-5', 'p1');
+  const FAULT = { name: 'This screen could not be shown.' };
+
+  /** A duel played a little and saved, its save then changed by the test. */
+  async function savedDuel(change: (json: SavedJson) => void) {
+    const { deps, storage } = fakeSyncDeps('p1');
+    const first = createTableSync({ ...duel, gameId: duel.gameId }, deps);
+    await first.dispatchTableAction({ type: 'MOVE_CARD', cardId: 'p1-card-0', zone: 'battlefield', x: 20, y: 30 });
+    await first.dispatchTableAction({ type: 'SET_NAMED_COUNTER', cardId: 'p1-card-0', name: 'charge', value: 2 });
+    await first.dispatchTableAction({
+      type: 'ADD_ARROW',
+      arrow: { id: 'a1', from: { kind: 'card', id: 'p1-card-0' }, to: { kind: 'player', id: 'p2' } },
+    });
+    const json = JSON.parse(storage.getItem(KEY)!);
+    change(json);
+    storage.setItem(KEY, JSON.stringify(json));
+    return { deps, storage, text: JSON.stringify(json) };
+  }
+
+  function openDuel(deps: ReturnType<typeof fakeSyncDeps>['deps']) {
+    render(<TableView game={duel} services={services({ online: false })} syncDeps={deps} onLeave={() => undefined} />);
+  }
+
+  it.each([
+    { name: 'an empty players map', change: (json: SavedJson) => (json.players = {}) },
+    { name: 'an empty local player', change: (json: SavedJson) => (json.players.p1 = {}) },
+    { name: 'a null mana pool', change: (json: SavedJson) => (json.players.p1.manaPool = null) },
+    {
+      name: 'a battlefield card with a null palette',
+      change: (json: SavedJson) => (json.cards['p1-card-0'].palette = null),
+    },
+    {
+      name: 'an object as a card name',
+      change: (json: SavedJson) => (json.cards['p1-card-0'].name = { en: 'Forest' }),
+    },
+    { name: 'null named counters', change: (json: SavedJson) => (json.cards['p1-card-0'].namedCounters = null) },
+    { name: 'an empty arrow', change: (json: SavedJson) => json.arrows.push({}) },
+  ])('with $name draws a table, not the fault panel', async ({ change }) => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { deps } = await savedDuel(change);
+    openDuel(deps);
+    expect(screen.queryByRole('heading', FAULT)).toBeNull();
+    expect(screen.getByRole('main', { name: 'Cube tabletop' })).toBeTruthy();
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+  });
+
+  it('draws a table, never the fault panel, whatever is damaged in the save', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { text } = await savedDuel(() => undefined);
+    const paths: (string | number)[][] = [];
+    const walk = (value: unknown, path: (string | number)[]) => {
+      if (path.length > 0) paths.push(path);
+      if (typeof value === 'object' && value !== null)
+        for (const [key, item] of Object.entries(value))
+          walk(item, [...path, Array.isArray(value) ? Number(key) : key]);
+    };
+    walk(JSON.parse(text), []);
+    const junk = fc.constantFrom(null, 'x', '', -1, 1e308, true, {}, [], { id: 'p1' }, [null, null]);
+    await fc.assert(
+      fc.asyncProperty(
+        fc.array(fc.tuple(fc.nat(paths.length - 1), junk), { minLength: 1, maxLength: 3 }),
+        async (changes) => {
+          const { deps } = await savedDuel((json) => {
+            for (const [index, value] of changes) {
+              let parent: SavedJson | undefined = json;
+              for (const key of paths[index].slice(0, -1)) parent = parent?.[key];
+              if (typeof parent === 'object' && parent !== null) parent[paths[index].at(-1)!] = structuredClone(value);
+            }
+          });
+          openDuel(deps);
+          expect(document.querySelector('.screen-fault')).toBeNull();
+          expect(document.querySelector('main[aria-label="Cube tabletop"]')).not.toBeNull();
+          cleanup();
+        },
+      ),
+      { numRuns: 40 },
+    );
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+  });
+
+  it('"Reload screen" after a fault sets the save aside and opens a new table, kept first', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const faults = new Set(['table']);
+    (globalThis as { __qmTestFaults?: unknown }).__qmTestFaults = faults;
+    try {
+      const { deps, storage, text } = await savedDuel(() => undefined);
+      openDuel(deps);
+      expect(screen.getByRole('heading', FAULT)).toBeTruthy();
+      faults.clear();
+      fireEvent.click(screen.getByRole('button', { name: 'Reload screen' }));
+      expect(screen.queryByRole('heading', FAULT)).toBeNull();
+      expect(screen.getByRole('status').textContent).toContain(SAVE_SET_ASIDE_TEXT);
+      expect(screen.queryByRole('button', { name: 'Forest' })).toBeNull();
+      expect(storage.getItem(TABLE_BACKUP_KEY)).toBe(text);
+    } finally {
+      delete (globalThis as { __qmTestFaults?: unknown }).__qmTestFaults;
+      errors.mockRestore();
+    }
   });
 });

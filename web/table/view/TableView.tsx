@@ -1,10 +1,12 @@
-import { useState, type ReactNode } from 'react';
-import { ScreenBoundary } from '../../shared/ScreenBoundary';
+import { useCallback, useState, type ReactNode } from 'react';
+import { ScreenBoundary, type ScreenWayBack } from '../../shared/ScreenBoundary';
 import { useLoadEffect } from '../../shared/useLoadEffect';
+import { isTableSeatCount } from '../setup';
 import type { ActiveGame } from '../sync/activeGame';
 import { browserTableSyncDeps } from '../sync/browserTableSync';
 import type { TableSyncDeps } from '../sync/tableSync';
 import type { TableServices } from './tableServices';
+import { SeatCountScreen } from './SeatCountScreen';
 import { TableSession } from './TableSession';
 import './table.css';
 
@@ -37,9 +39,13 @@ export interface TableViewProps {
  */
 export function TableView(props: TableViewProps) {
   const back = { label: props.cubeId ? 'Back to bracket' : 'Back to home', onBack: props.onLeave };
+  // After a fault the reload opens the table without its save, which is set aside: a save that
+  // failed to draw would fail again.
+  const [faulted, setFaulted] = useState(false);
+  const onFault = useCallback(() => setFaulted(true), []);
   return (
-    <ScreenBoundary screen="table" title="Tabletop" frame="window" back={back}>
-      <TableGame {...props} />
+    <ScreenBoundary screen="table" title="Tabletop" frame="window" back={back} onFault={onFault}>
+      <TableGame {...props} back={back} distrustSave={faulted} />
     </ScreenBoundary>
   );
 }
@@ -56,7 +62,9 @@ function TableGame({
   syncDeps,
   fullscreenButton,
   renderForgePreview,
-}: TableViewProps) {
+  back,
+  distrustSave,
+}: TableViewProps & { back: ScreenWayBack; distrustSave: boolean }) {
   const [deps] = useState(() => syncDeps ?? browserTableSyncDeps());
   const [showingForge, setShowingForge] = useState(false);
   const previewWanted = renderForgePreview !== undefined;
@@ -71,6 +79,8 @@ function TableGame({
       { what: 'the Forge view of the game' },
     ).value === true;
 
+  // A started game whose seats no table can hold is told in a sentence, not as a fault of the screen.
+  if (!isTableSeatCount(game.players.length)) return <SeatCountScreen seats={game.players.length} back={back} />;
   if (showingForge && renderForgePreview) {
     return renderForgePreview({
       gameId: game.gameId,
@@ -83,6 +93,7 @@ function TableGame({
     <TableSession
       game={game}
       cubeId={cubeId}
+      distrustSave={distrustSave}
       deps={deps}
       services={services}
       onLeave={onLeave}
