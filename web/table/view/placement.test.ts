@@ -38,3 +38,9 @@ it('places a card attached to a card of another battlefield at its own position'
   );
   expect(places.get('a')).toEqual({ x: 30, y: 40, z: 10 });
 });
+
+it.each([1e308, -1e308])('keeps the layer of a card ordered at %s within what a style can hold', (zIndex) => {
+  const cards = [card('far', 0, { zIndex }), card('on', 1, { attachedTo: 'far' })];
+  const places = battlefieldPlacements(cards, true);
+  for (const id of ['far', 'on']) expect(Math.abs(places.get(id)!.z)).toBeLessThanOrEqual(2_000_000_000);
+});

@@ -8,6 +8,9 @@ export interface Placement {
 }
 
 const hold = (value: number) => Math.min(92, Math.max(8, value));
+/** A card's layer kept within what a style can hold: a peer's or a save's order can be any finite number. */
+const LAYER_LIMIT = 2_000_000_000;
+const layer = (value: number) => Math.min(LAYER_LIMIT, Math.max(-LAYER_LIMIT, value));
 
 /**
  * Where each card of one battlefield (given by ascending order) is drawn. A card attached to a
@@ -26,11 +29,11 @@ export function battlefieldPlacements(cards: readonly TableCard[], own: boolean)
       placements.set(card.id, {
         x: hold((parent.battlefieldX ?? 50) + 5 + 3 * k),
         y: hold((parent.battlefieldY ?? 50) + 7 + 3 * k),
-        z: parent.zIndex * 10 + 9 - k,
+        z: layer(parent.zIndex * 10 + 9 - k),
       });
       return;
     }
-    const z = card.zIndex * 10 + 10;
+    const z = layer(card.zIndex * 10 + 10);
     if (card.battlefieldX !== null && card.battlefieldY !== null) {
       placements.set(card.id, { x: card.battlefieldX, y: card.battlefieldY, z });
     } else {
