@@ -68,6 +68,20 @@ void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
         kept, +[](gpointer data, GClosure*) { delete static_cast<GdkRGBA*>(data); }, G_CONNECT_DEFAULT);
 }
 
+// What the toolkit draws for the page outside the page itself (a select's open list) follows the
+// page's theme, which the page declares as its theme colour: dark under a dark colour, light under a
+// light one. A page that declares none leaves the toolkit as it is.
+void follow_theme_colour(GObject* view, GParamSpec*, gpointer) {
+    GdkRGBA colour{};
+    if (!webkit_web_view_get_theme_color(WEBKIT_WEB_VIEW(view), &colour)) return;
+    const double luminance = 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue;
+    const gboolean dark = luminance < 0.5;
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean current = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+    if (current != dark) g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
 }  // namespace
 
 WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon, WebEnvironment& environment,
@@ -134,6 +148,7 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
         paint_window_background(window_, colour);
     }
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
+    g_signal_connect(view_, "notify::theme-color", G_CALLBACK(&follow_theme_colour), nullptr);
     // A page cannot close its window; a driving session closes it when it ends.
     if (options.controlled_by_automation) g_signal_connect(view_, "close", G_CALLBACK(&WebWindow::on_close_request), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
