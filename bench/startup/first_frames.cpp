@@ -1,6 +1,6 @@
 // The window's first frames on a cold start: starts the program with a fresh profile, reads the
 // window's content from the X server every 100 ms and prints one line per frame with what it shows
-// (light, blank, splash or screen: see tests/window/frame_kind.hpp), its most frequent colour and the
+// (light, blank, bare splash, splash or screen: see tests/window/frame_kind.hpp), its most frequent colour and the
 // shares the sorting went by; at the end the first frame, how many frames were light, when the splash
 // first showed and when the first screen came. With a folder argument each frame is also written
 // there as a PPM picture, to look at.
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
         if (seen.kind == FrameKind::light) ++light;
         if (seen.kind == FrameKind::splash && !splash_at && !screen_at) splash_at = ms;
         if (seen.kind == FrameKind::screen && !screen_at) screen_at = ms;
-        std::printf("%7.0f ms  %-6s  most %s, light %4.1f %%, splash ink %4.1f %%\n", ms, kind_name(seen.kind),
-                    hex(seen.colour).c_str(), seen.light_share * 100, seen.ink_share * 100);
+        std::printf("%7.0f ms  %-6s  most %s, light %4.1f %%, splash ink %4.1f %%, picture %4.1f %%\n", ms, kind_name(seen.kind),
+                    hex(seen.colour).c_str(), seen.light_share * 100, seen.ink_share * 100, seen.picture_share * 100);
         if (folder) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%05.0f.ppm", ms);

@@ -29,7 +29,9 @@ struct Picture {
 enum class FrameKind : std::uint8_t {
     light,  // much of it light grey or white: the toolkit's own window colour, never the page's
     blank,  // one colour only, nothing drawn on it
-    splash,  // the boot splash: its heading's light ink across the middle of the left half
+    bare,  // the boot splash's heading without its picture yet
+    splash,  // the boot splash whole: its heading across the middle of the left half, the table's
+             // green picture across most of the right half
     screen,  // anything else: the application's first screen and what follows
 };
 
@@ -37,6 +39,7 @@ inline const char* kind_name(FrameKind kind) {
     switch (kind) {
     case FrameKind::light: return "light";
     case FrameKind::blank: return "blank";
+    case FrameKind::bare: return "bare";
     case FrameKind::splash: return "splash";
     case FrameKind::screen: return "screen";
     }
@@ -48,6 +51,7 @@ struct FrameReport {
     std::array<int, 3> colour{};  // the most frequent colour
     double light_share = 0;  // of light grey or white pixels
     double ink_share = 0;  // of the splash heading's ink in its band
+    double picture_share = 0;  // of the table picture's green in the right half
 };
 
 /// The page's own colour (#0a100e): what the window shows before anything is drawn.
@@ -66,8 +70,9 @@ inline std::string hex(const std::array<int, 3>& c) {
 }
 
 /// Sorts a frame into one of the kinds above. Made for the window at its configured size, where the
-/// splash's heading (light ink #f8f0dc, about 120 px high) stands vertically centred in the left half
-/// and no other screen puts text of that colour and size there.
+/// splash's heading (light ink #f8f0dc, about 120 px high) stands vertically centred in the left half,
+/// no other screen puts text of that colour and size there, and the splash's picture, under a light
+/// veil on that side, makes most of the right half green.
 inline FrameReport classify(const Picture& picture) {
     constexpr int step = 4;
     constexpr std::array<int, 3> ink{0xf8, 0xf0, 0xdc};
@@ -102,12 +107,20 @@ inline FrameReport classify(const Picture& picture) {
             if (near(picture.at(x, y), ink, 0x18)) ++inked;
     report.ink_share = band ? static_cast<double>(inked) / static_cast<double>(band) : 0;
 
+    long right = 0, green = 0;
+    for (int y = 0; y < picture.height; y += step)
+        for (int x = picture.width / 2; x < picture.width; x += step, ++right) {
+            const auto c = picture.at(x, y);
+            if (c[1] >= 40 && c[1] - c[0] >= 16) ++green;
+        }
+    report.picture_share = right ? static_cast<double>(green) / static_cast<double>(right) : 0;
+
     if (report.light_share >= 0.25)
         report.kind = FrameKind::light;
     else if (same * 100 >= sampled * 99)
         report.kind = FrameKind::blank;
     else if (report.ink_share >= 0.03)
-        report.kind = FrameKind::splash;
+        report.kind = report.picture_share >= 0.2 ? FrameKind::splash : FrameKind::bare;
     else
         report.kind = FrameKind::screen;
     return report;

@@ -1,5 +1,5 @@
 /** Longest the first render waits for the boot splash to reach the screen. */
-export const splashWaitLimitMs = 400;
+export const splashWaitLimitMs = 2000;
 
 /** The picture the boot splash draws behind its text. */
 export const splashPicture = '/morvane-table.webp';
