@@ -164,7 +164,7 @@ describe('the colour scheme in the real window', () => {
           expect(listLight, `${name}: the open list`).toBeGreaterThan(170);
         }
         x('xdotool', 'key', 'Escape');
-        await screenUntil(list, (rgb) => share(rgb, closed) < 0.02, `the list closed (${name})`);
+        await screenUntil(list, (rgb) => share(rgb, open) > 0.03, `the list closed (${name})`);
       }
     }
   });
