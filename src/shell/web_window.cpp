@@ -6,6 +6,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <string>
+
 #ifdef QM_TEST_FAULTS
 #include <nlohmann/json.hpp>
 
@@ -39,6 +41,45 @@ bool desktop_link(const char* uri) {
         g_strcmp0(g_uri_get_scheme(parsed), "https") == 0 && host && *host && g_uri_get_userinfo(parsed) == nullptr;
     g_uri_unref(parsed);
     return https;
+}
+
+// The web view shows nothing until its web process has drawn a frame, and until then the window
+// would show the toolkit's own (light) window colour. The window is painted in the page's colour
+// instead: by the toolkit when it draws, and by the X server as soon as the window is mapped, before
+// the toolkit has drawn at all.
+void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gchar* text = gdk_rgba_to_string(&colour);
+    const std::string css = std::string("window { background-color: ") + text + "; background-image: none; }";
+    g_free(text);
+    if (gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr))
+        gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(provider),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+
+    auto* kept = new GdkRGBA(colour);
+    g_signal_connect_data(
+        window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            // The only way to give the X window a background of its own; the toolkit draws over it.
+            gdk_window_set_background_rgba(gtk_widget_get_window(widget), static_cast<const GdkRGBA*>(data));
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }),
+        kept, +[](gpointer data, GClosure*) { delete static_cast<GdkRGBA*>(data); }, G_CONNECT_DEFAULT);
+}
+
+// What the toolkit draws for the page outside the page itself (a select's open list) follows the
+// page's theme, which the page declares as its theme colour: dark under a dark colour, light under a
+// light one. A page that declares none leaves the toolkit as it is.
+void follow_theme_colour(GObject* view, GParamSpec*, gpointer) {
+    GdkRGBA colour{};
+    if (!webkit_web_view_get_theme_color(WEBKIT_WEB_VIEW(view), &colour)) return;
+    const double luminance = 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue;
+    const gboolean dark = luminance < 0.5;
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean current = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+    if (current != dark) g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 }  // namespace
@@ -104,8 +145,10 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
         const auto& [r, g, b, a] = *options.background;
         const GdkRGBA colour{r / 255.0, g / 255.0, b / 255.0, a / 255.0};
         webkit_web_view_set_background_color(view_, &colour);
+        paint_window_background(window_, colour);
     }
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), this);
+    g_signal_connect(view_, "notify::theme-color", G_CALLBACK(&follow_theme_colour), nullptr);
     // A page cannot close its window; a driving session closes it when it ends.
     if (options.controlled_by_automation) g_signal_connect(view_, "close", G_CALLBACK(&WebWindow::on_close_request), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

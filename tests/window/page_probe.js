@@ -162,7 +162,21 @@
   };
 
   log({ event: 'loaded', bridge: Boolean(shell), url: location.href, secure: isSecureContext, innerWidth, innerHeight });
+  // React replaces the boot splash once the splash itself has been drawn, which may be after the load.
+  const rendered = () => new Promise((resolve) => {
+    const root = document.querySelector('#root');
+    const check = () => {
+      if (!root || root.querySelector(':scope > :not(.quil-boot)')) {
+        observer.disconnect();
+        resolve();
+      }
+    };
+    const observer = new MutationObserver(check);
+    if (root) observer.observe(root, { childList: true });
+    check();
+  });
   const painted = async () => {
+    await rendered();
     await frames(3);
     // React replaces the boot splash inside #root with the application's first screen.
     log({ event: 'painted', appRoot: Boolean(document.querySelector('#root > :not(.quil-boot)')) });

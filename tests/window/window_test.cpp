@@ -3,6 +3,7 @@
 // the page and read the bridge's answers.
 
 #include "app_process.hpp"
+#include "frame_kind.hpp"
 #include "x11_display.hpp"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -121,6 +124,43 @@ TEST_F(Window, OpensAsConfiguredShowsTheEmbeddedPageAndExitsWithZeroWhenClosed) 
         EXPECT_EQ(answer->value("contentType", ""), c.content_type);
     }
 
+    close_and_expect_exit_zero();
+}
+
+TEST_F(Window, AColdStartShowsThePagesColourThenTheSplashBeforeTheFirstScreen) {
+    // No page probe: the page starts as users get it, with a fresh profile, and only the screen is read.
+    app_ = std::make_unique<AppProcess>(executable, std::map<std::string, std::string>{});
+    ASSERT_TRUE(x_.connected());
+    std::vector<FrameReport> frames;
+    std::string seen;
+    // Every frame the X server gives, as fast as it gives them, until the first screen shows.
+    for (const auto deadline = Clock::now() + step_limit;
+         Clock::now() < deadline && (frames.empty() || frames.back().kind != FrameKind::screen);) {
+        if (!window_) window_ = x_.find_window("Quillmere").value_or(0);
+        auto picture = window_ ? x_.capture(window_) : std::nullopt;
+        if (!picture) continue;
+        frames.push_back(classify(*picture));
+        const FrameReport& frame = frames.back();
+        seen += std::string(kind_name(frame.kind)) + " " + hex(frame.colour) + "\n";
+    }
+    ASSERT_FALSE(frames.empty()) << "the window never showed: " << app_->standard_error();
+    ASSERT_EQ(frames.back().kind, FrameKind::screen) << "no first screen within the limit; frames:\n" << seen;
+
+    // From the first frame on, the window is the page's colour or the splash on it: never the
+    // toolkit's light grey, nor black, nor the dark of a page drawn without its splash.
+    EXPECT_TRUE(frames.front().kind == FrameKind::splash || frames.front().kind == FrameKind::bare ||
+                (frames.front().kind == FrameKind::blank && near(frames.front().colour, page_colour, 2)))
+        << seen;
+    bool splash = false;
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_NE(frames[i].kind, FrameKind::light) << seen;
+        if (frames[i].kind == FrameKind::blank) {
+            EXPECT_TRUE(near(frames[i].colour, page_colour, 2)) << seen;
+        }
+        splash = splash || frames[i].kind == FrameKind::splash;
+    }
+    EXPECT_TRUE(splash) << "the splash, picture and all, never showed before the first screen; frames:\n" << seen;
     close_and_expect_exit_zero();
 }
 

@@ -12,6 +12,30 @@
 
 namespace quillmere::window_test {
 
+namespace {
+
+// While the program starts, windows come and go between two requests about them, and reading one
+// the moment it is mapped can fail: the caller then finds no window or no picture, rather than the
+// test ending in Xlib's default handler.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+class QuietErrors {
+public:
+    explicit QuietErrors(Display* display) : display_(display), previous_(XSetErrorHandler(&ignore_error)) {}
+    ~QuietErrors() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
+}  // namespace
+
 X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {}
 
 X11Display::~X11Display() {
@@ -77,6 +101,7 @@ std::optional<XWindow> X11Display::search(XWindow under, const std::string& titl
 }
 
 std::optional<XWindow> X11Display::find_window(const std::string& title_text) {
+    const QuietErrors quiet(display_);
     return search(DefaultRootWindow(display_), title_text);
 }
 
@@ -119,6 +144,29 @@ int X11Display::wait_for_colours(XWindow window, int minimum) {
         colours = distinct_colours(window);
     }
     return colours;
+}
+
+std::optional<Picture> X11Display::capture(XWindow window) {
+    XWindowAttributes attributes{};
+    XImage* image = nullptr;
+    {
+        const QuietErrors quiet(display_);
+        if (XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable)
+            image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    }
+    if (!image) return std::nullopt;
+    Picture picture{attributes.width, attributes.height, {}};
+    picture.rgb.reserve(static_cast<std::size_t>(attributes.width) * static_cast<std::size_t>(attributes.height) * 3);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
+            picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
+            picture.rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+        }
+    XDestroyImage(image);
+    return picture;
 }
 
 void X11Display::request_close(XWindow window) {

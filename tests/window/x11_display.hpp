@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame_kind.hpp"
+
 #include <optional>
 #include <string>
 
@@ -39,6 +41,8 @@ public:
     /// Waits until the window shows more than `minimum` colours: the page reports a painted frame
     /// before the window has necessarily put it on the screen. The last count seen.
     int wait_for_colours(XWindow window, int minimum);
+    /// The window's content as it is on the screen now, or nothing while it is not viewable.
+    std::optional<Picture> capture(XWindow window);
     /// Asks the window to close, as the window manager's close button does.
     void request_close(XWindow window);
 
