@@ -45,7 +45,7 @@ WindowSettings main_window() {
     w.decorations = true;
     w.titleBarStyle = TitleBarStyle::Plain;
     w.shadow = true;
-    w.backgroundColor = Color{0x0a, 0x10, 0x0e, 0xff};  // the page's own colour, shown until it paints
+    w.backgroundColor = Color{0x08, 0x0b, 0x0f, 0xff};  // shown until the page paints
     w.allowLinkPreview = true;
     w.scrollBarStyle = ScrollBarStyle::Default;
     w.generalAutofillEnabled = true;

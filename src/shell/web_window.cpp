@@ -44,7 +44,7 @@ bool desktop_link(const char* uri) {
 }
 
 // The web view shows nothing until its web process has drawn a frame, and until then the window
-// would show the toolkit's own (light) window colour. The window is painted in the page's colour
+// would show the toolkit's own (light) window colour. The window is painted in its configured dark colour
 // instead: by the toolkit when it draws, and by the X server as soon as the window is mapped, before
 // the toolkit has drawn at all.
 void paint_window_background(GtkWindow* window, const GdkRGBA& colour) {

@@ -117,7 +117,7 @@ TEST(ApplicationSettings, WindowMainHasItsSixtyOneSettingsInKeyOrder) {
 
     EXPECT_EQ(main.minWidth, 1280.0);
     EXPECT_EQ(main.minHeight, 800.0);
-    EXPECT_EQ(main.backgroundColor, (Color{10, 16, 14, 255}));  // the page's colour
+    EXPECT_EQ(main.backgroundColor, (Color{8, 11, 15, 255}));
     EXPECT_EQ(main.titleBarStyle, TitleBarStyle::Plain);
     EXPECT_EQ(main.scrollBarStyle, ScrollBarStyle::Default);
 }

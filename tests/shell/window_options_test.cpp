@@ -26,7 +26,7 @@ TEST(WindowOptions, TheMainWindowTakesItsSettings) {
     EXPECT_FALSE(main.maximized);
     EXPECT_FALSE(main.center);
     EXPECT_FALSE(main.devtools);
-    EXPECT_EQ(main.background, (std::array<std::uint8_t, 4>{10, 16, 14, 255}));
+    EXPECT_EQ(main.background, (std::array<std::uint8_t, 4>{8, 11, 15, 255}));
 }
 
 TEST(WindowOptions, APagePathIsServedByTheAppScheme) {

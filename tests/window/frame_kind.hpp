@@ -54,14 +54,19 @@ struct FrameReport {
     double picture_share = 0;  // of the table picture's green in the right half
 };
 
-/// The page's own colour (#0a100e): what the window shows before anything is drawn.
+/// The page's own colour (#0a100e), under the splash.
 inline constexpr std::array<int, 3> page_colour{0x0a, 0x10, 0x0e};
+/// The window's configured background (#080b0f): what it shows before the page paints.
+inline constexpr std::array<int, 3> window_colour{0x08, 0x0b, 0x0f};
 
 inline bool near(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(a[i] - b[i]) > tolerance) return false;
     return true;
 }
+
+/// One of the two dark colours a start may show before the splash: the window's, then the page's.
+inline bool start_colour(const std::array<int, 3>& c) { return near(c, window_colour, 2) || near(c, page_colour, 2); }
 
 inline std::string hex(const std::array<int, 3>& c) {
     char text[8];

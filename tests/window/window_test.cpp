@@ -146,17 +146,17 @@ TEST_F(Window, AColdStartShowsThePagesColourThenTheSplashBeforeTheFirstScreen) {
     ASSERT_FALSE(frames.empty()) << "the window never showed: " << app_->standard_error();
     ASSERT_EQ(frames.back().kind, FrameKind::screen) << "no first screen within the limit; frames:\n" << seen;
 
-    // From the first frame on, the window is the page's colour or the splash on it: never the
-    // toolkit's light grey, nor black, nor the dark of a page drawn without its splash.
+    // From the first frame on, the window is its own dark background, the page's colour or the splash
+    // on it: never the toolkit's light grey, nor black, nor the dark of a page drawn without its splash.
     EXPECT_TRUE(frames.front().kind == FrameKind::splash || frames.front().kind == FrameKind::bare ||
-                (frames.front().kind == FrameKind::blank && near(frames.front().colour, page_colour, 2)))
+                (frames.front().kind == FrameKind::blank && start_colour(frames.front().colour)))
         << seen;
     bool splash = false;
     for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         EXPECT_NE(frames[i].kind, FrameKind::light) << seen;
         if (frames[i].kind == FrameKind::blank) {
-            EXPECT_TRUE(near(frames[i].colour, page_colour, 2)) << seen;
+            EXPECT_TRUE(start_colour(frames[i].colour)) << seen;
         }
         splash = splash || frames[i].kind == FrameKind::splash;
     }
