@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { createDraft } from '../draft';
 import { indexedDbBackupStore, keptTexts } from './backupStore';
 import { loadDraftSessions } from './draftSessions';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 import type { PlatformEnvironment } from './environment';
 import { emptyPlatformData, IDLE_LIMIT_MS, loadPlatformData } from './platformData';
 import {

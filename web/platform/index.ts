@@ -1,10 +1,11 @@
 import { browserEnvironment } from './environment';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 
 export { TableClosedError, TwoFactorRequiredError, TABLE_CLOSED_TEXT } from './errors';
 export { parseDeckList, normalizeDeckEntries } from './deckList';
 export { botLibrary } from './lobbyRules';
-export { createPlatform, type Platform } from './platform';
+export { createPlatform } from './createPlatform';
+export type { Platform } from './platform';
 export { IDLE_LIMIT_MS } from './platformData';
 export type * from './records';
 export type { PlatformEnvironment } from './environment';

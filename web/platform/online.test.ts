@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { TwoFactorRequiredError } from './errors';
-import { createPlatform, type Platform } from './platform';
+import { createPlatform } from './createPlatform';
+import type { Platform } from './platform';
 import { loadPlatformData } from './platformData';
 import { REMOTE_TOKEN_KEY, SESSION_KEY } from './storage';
 import { fakeEnvironment } from './testing/fakeEnvironment';

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { browserEnvironment } from '../platform/environment';
-import { createPlatform } from '../platform/platform';
+import { createPlatform } from '../platform/createPlatform';
 import { CardDownloadModal, isCatalogInstalled } from '../catalog';
 import { ForgeTable } from '../forge';
 import type { UserProfile } from '../platform/records';
