@@ -188,14 +188,17 @@ export function isRecord(value: unknown): value is Record<string, unknown> {
 }
 
 /**
- * Writes what a load cleaned up. The load has its answer either way, so a write that storage
- * refuses is left to the next change, which writes the whole document again.
+ * Writes what a load cleaned up, and tells whether it was written. The load has its answer either
+ * way, so a write that storage refuses is left to the next change, which writes the whole document
+ * again.
  */
-export function writeAfterLoad(storage: KeyValueStorage, key: string, text: string): void {
+export function writeAfterLoad(storage: KeyValueStorage, key: string, text: string): boolean {
   try {
     storage.setItem(key, text);
+    return true;
   } catch {
     // Storage is full: the cleaned document is written again by the next operation that saves.
+    return false;
   }
 }
 
