@@ -13,8 +13,15 @@ export type { ServiceRequest, ServiceRequestOptions } from './serviceRequest';
 export type { PendingInvite, FriendRequest } from './social';
 export type { ProfileValues } from './accounts';
 
-/** The page's platform: mode from the compiled-in service base, the browser's storage, fetch and crypto. */
-export const platform = createPlatform(browserEnvironment());
+const pageEnvironment = browserEnvironment();
+/**
+ * The page's platform: mode from the compiled-in service base, the browser's storage, fetch and
+ * crypto. The root and the tables share this one, so that a notice of the platform reaches the
+ * screen that listens, whichever of them read the data first.
+ */
+export const platform = createPlatform(pageEnvironment);
+/** The storage the page's platform reads. */
+export const pageStorage = pageEnvironment.storage;
 
 export const {
   serviceRequest,
