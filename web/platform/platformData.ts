@@ -53,7 +53,8 @@ export const isExpired = (idleFor: number) => idleFor >= IDLE_LIMIT_MS;
 /**
  * Reads the store's document and drops what must not outlive a load: the old demo records and
  * lobbies idle for five minutes, with their invites and saved tables. The text is written back
- * only when something was removed or restamped. The answer is the caller's own copy, free to change and save.
+ * only when something was removed or restamped. The answer is the caller's own copy, free to
+ * change and save.
  */
 export function loadPlatformData(env: StoreEnvironment): PlatformData {
   return copyJson(readPlatformDocument(env));
