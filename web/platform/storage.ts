@@ -189,15 +189,17 @@ function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, tex
     if (kept) entry.state = 'kept';
     else lost();
   };
+  // A store that throws at once fails like one that rejects.
+  const keepText = (kept: string) => Promise.resolve().then(() => store.keep(key, kept));
   const keepInStore = () =>
-    store.keep(key, text).then(
+    keepText(text).then(
       () => settle(true),
       () => settle(false),
     );
   if (older === null) void keepInStore();
   else {
     const replaced = older;
-    store.keep(key, replaced).then(
+    keepText(replaced).then(
       () => (takeBackupKey(storage, backupKey, replaced, text) ? settle(true) : keepInStore()),
       () => settle(false),
     );
