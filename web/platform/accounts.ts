@@ -28,10 +28,15 @@ export const findAccount = (data: PlatformData, id: string | null) =>
  */
 const unsavedMirrors = new WeakMap<KeyValueStorage, Map<string, UserAccount>>();
 
-/** The document with the mirrors it could not take: for the operations on the signed-in account. */
+/**
+ * The document with the mirrors it could not take, which are newer than any it holds: for the
+ * operations on the signed-in account.
+ */
 export function withUnsavedMirrors(env: PlatformEnvironment, data: PlatformData): PlatformData {
   for (const account of unsavedMirrors.get(env.storage)?.values() ?? []) {
-    if (!findAccount(data, account.id)) data.accounts.push(structuredClone(account));
+    const index = data.accounts.findIndex((stored) => stored.id === account.id);
+    if (index < 0) data.accounts.push(structuredClone(account));
+    else data.accounts[index] = structuredClone(account);
   }
   return data;
 }
@@ -54,7 +59,7 @@ function saveMirror(env: PlatformEnvironment, data: PlatformData, id: string): v
 /** The signed-in account, when the stored session names one. */
 export function sessionAccount(env: PlatformEnvironment, data = loadPlatformData(env)): UserAccount | undefined {
   const id = env.storage.getItem(SESSION_KEY);
-  return findAccount(data, id) ?? (id === null ? undefined : unsavedMirrors.get(env.storage)?.get(id));
+  return (id === null ? undefined : unsavedMirrors.get(env.storage)?.get(id)) ?? findAccount(data, id);
 }
 
 /** Local registration; the new account is signed in. */

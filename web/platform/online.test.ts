@@ -75,8 +75,11 @@ describe('online sign-in', () => {
 });
 
 describe('online sign-in where the device cannot save its document', () => {
-  /** The device's storage with a damaged document; `refused` names the keys it has no room for. */
-  function damagedDevice(refused: (key: string) => boolean) {
+  /**
+   * The device's storage with a damaged document, holding `accounts` besides the damage; `refused`
+   * names the keys it has no room for.
+   */
+  function damagedDevice(refused: (key: string) => boolean, accounts: object[]) {
     const fake = fakeEnvironment({
       base: services.base,
       fetch: (url, init) => globalThis.fetch(url, init),
@@ -91,7 +94,7 @@ describe('online sign-in where the device cannot save its document', () => {
       },
     };
     const original = JSON.stringify({
-      accounts: [null],
+      accounts: [null, ...accounts],
       directory: [],
       friendships: [],
       decks: [],
@@ -102,15 +105,19 @@ describe('online sign-in where the device cannot save its document', () => {
     return { storage, original, platform: createPlatform({ ...fake.env, storage }) };
   }
 
+  const keptNowhere = (key: string) => key === PLATFORM_BACKUP_KEY;
   it.each([
-    { name: 'damaged data there is kept nowhere', refused: (key: string) => key === PLATFORM_BACKUP_KEY },
+    { name: 'damaged data there is kept nowhere', refused: keptNowhere, mirrored: false },
     {
       name: 'storage has no room for it',
       refused: (key: string) => key === PLATFORM_KEY || key === PLATFORM_BACKUP_KEY,
+      mirrored: false,
     },
-  ])('succeeds with the mirror held in memory when $name', async ({ refused }) => {
+    { name: 'it holds an older mirror of the user', refused: keptNowhere, mirrored: true },
+  ])('succeeds with the mirror held in memory when $name', async ({ refused, mirrored }) => {
     const user = await register();
-    const device = damagedDevice(refused);
+    const older = { ...user, displayName: 'Old name', passwordHash: 'remote', createdAt: 0 };
+    const device = damagedDevice(refused, mirrored ? [older] : []);
     expect(await device.platform.signIn('Ann', 'password1')).toEqual(user);
     expect(device.storage.getItem(SESSION_KEY)).toBe(user.id);
     expect(device.platform.currentUser()).toEqual(user);
