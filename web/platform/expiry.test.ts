@@ -120,8 +120,8 @@ describe('a clock set back during a game', () => {
 
 describe('the saved state of an expired game whose document cannot be rewritten', () => {
   /**
-   * Storage with no room for the keys that `refused` names. Without a backup store, a damaged text
-   * that cannot go under its backup key is kept nowhere, so the load leaves it in place.
+   * Storage with no room for the keys that `refused` names. With a backup store that refuses too, a
+   * damaged text that cannot go under its backup key is kept nowhere, so the load leaves it in place.
    */
   function refusing(storage: KeyValueStorage, refused: (key: string) => boolean): KeyValueStorage {
     return {
