@@ -10,7 +10,7 @@
 // text it read or wrote, so an operation on that same text needs no parse and may beat its floor;
 // "getLobby, new text" times the other case, a text written elsewhere (another tab or window), read
 // in full by the parse and the readers.
-import { createPlatform } from '../../web/platform/platform';
+import { createPlatform } from '../../web/platform/createPlatform';
 import type { PlatformEnvironment } from '../../web/platform/environment';
 import { emptyPlatformData } from '../../web/platform/platformData';
 import type { Lobby, PlatformData } from '../../web/platform/records';

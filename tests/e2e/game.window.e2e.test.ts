@@ -235,4 +235,24 @@ describe('a local game in the real window', () => {
 
     expect(await page.evaluate(() => (window as unknown as { __e2eErrors: string[] }).__e2eErrors, null)).toEqual([]);
   }, 120_000);
+
+  it('plays on at the same table when the clock is set back ten minutes', async () => {
+    const { driver, page } = session;
+    const step = steps(driver);
+    // The table of the game above, with its tapped land.
+    await step.shown("//main[@aria-label='Commander tabletop']");
+    const name = (await step.cardCount('commander-battlefield--own', 'Plains, tapped')) > 0 ? 'Plains' : 'Island';
+    const tapped = await step.card('commander-battlefield--own', `${name}, tapped`);
+    // The page's clock goes back ten minutes, as a time correction would set it. The table's lobby
+    // watch and every action read it from here on.
+    await page.evaluate(() => {
+      const real = Date.now.bind(Date);
+      Date.now = () => real() - 600_000;
+    }, null);
+    // An action stamps the lobby at once: the land untaps, and the table stays open.
+    await driver.actions().pause(doubleClickGapMs).doubleClick(tapped).perform();
+    await step.card('commander-battlefield--own', name);
+    expect(await driver.findElements(By.xpath("//*[contains(., 'This table is closed.')]"))).toHaveLength(0);
+    expect(await page.evaluate(() => (window as unknown as { __e2eErrors: string[] }).__e2eErrors, null)).toEqual([]);
+  }, 60_000);
 });

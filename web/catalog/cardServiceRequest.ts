@@ -1,6 +1,7 @@
 import { cardServiceSettings } from './settings';
 
 let nextStart = 0;
+let lastSeen = 0;
 
 /**
  * Fetches from the card service, spacing the starts of requests by the configured interval so a
@@ -8,6 +9,9 @@ let nextStart = 0;
  */
 export async function cardServiceRequest(url: string, accept: string): Promise<Response> {
   const now = Date.now();
+  // A clock set back moves the queue back with it; else every request would wait as long as it went back.
+  if (now < lastSeen) nextStart -= lastSeen - now;
+  lastSeen = now;
   const start = Math.max(now, nextStart);
   nextStart = start + cardServiceSettings().requestInterval;
   if (start > now) await new Promise((resolve) => setTimeout(resolve, start - now));

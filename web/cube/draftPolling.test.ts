@@ -21,6 +21,8 @@ describe('polling the open draft', () => {
     expect(editPingDue(last, 'A', 30_999)).toBe(false);
     expect(editPingDue(last, 'A', 31_000)).toBe(true);
     expect(editPingDue(last, 'B', 2_000)).toBe(true);
+    // A clock set back ten minutes: the draft is pinged at once, not when the old time comes round.
+    expect(editPingDue(last, 'A', 1_000 - 600_000)).toBe(true);
   });
 
   it('keeps the working deck beside the open draft id', () => {

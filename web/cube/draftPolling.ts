@@ -13,8 +13,12 @@ export interface EditPing {
   at: number;
 }
 
+/**
+ * Whether a deck edit pings the draft. After a clock set back the ping is due at once: waiting for
+ * the old time to come round again would let the draft expire.
+ */
 export function editPingDue(last: EditPing | null, draftId: string, now: number): boolean {
-  return last === null || last.draftId !== draftId || now - last.at >= EDIT_PING_INTERVAL_MS;
+  return last === null || last.draftId !== draftId || now < last.at || now - last.at >= EDIT_PING_INTERVAL_MS;
 }
 
 /** The key of the draft a user has open, and of that user's working deck for one draft. */

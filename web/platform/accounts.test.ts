@@ -2,7 +2,7 @@ import { createHash } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
 import type { PlatformEnvironment } from './environment';
 import { hashLocalPassword, isOutdatedPasswordRecord, PASSWORD_ITERATIONS, verifyLocalPassword } from './localPassword';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 import { loadPlatformData } from './platformData';
 import { SESSION_KEY } from './storage';
 import { fakeEnvironment } from './testing/fakeEnvironment';

@@ -3,7 +3,7 @@ import { newId } from './lobbyRules';
 import { hashLocalPassword, isOutdatedPasswordRecord, verifyLocalPassword } from './localPassword';
 import { loadPlatformData, savePlatformData } from './platformData';
 import type { PlatformData, UserAccount, UserProfile } from './records';
-import { REMOTE_TOKEN_KEY, SESSION_KEY } from './storage';
+import { REMOTE_TOKEN_KEY, SESSION_KEY, type KeyValueStorage } from './storage';
 
 export const DEFAULT_ACCENT = '#62e6bb';
 const REMOTE_PASSWORD = 'remote';
@@ -21,9 +21,45 @@ const initials = (name: string) => name.slice(0, 2).toUpperCase();
 export const findAccount = (data: PlatformData, id: string | null) =>
   id === null ? undefined : data.accounts.find((account) => account.id === id);
 
+/**
+ * Mirrors of online users that the device's document could not take (damaged data there could be
+ * kept nowhere, or storage is full), per storage: a sign-in the services accepted holds in memory
+ * for the page's life, and the next save that succeeds writes them into the document.
+ */
+const unsavedMirrors = new WeakMap<KeyValueStorage, Map<string, UserAccount>>();
+
+/**
+ * The document with the mirrors it could not take, which are newer than any it holds: for the
+ * operations on the signed-in account.
+ */
+export function withUnsavedMirrors(env: PlatformEnvironment, data: PlatformData): PlatformData {
+  for (const account of unsavedMirrors.get(env.storage)?.values() ?? []) {
+    const index = data.accounts.findIndex((stored) => stored.id === account.id);
+    if (index < 0) data.accounts.push(structuredClone(account));
+    else data.accounts[index] = structuredClone(account);
+  }
+  return data;
+}
+
+/** Saves a document with a changed mirror; where it cannot be saved, the mirror is held in memory. */
+function saveMirror(env: PlatformEnvironment, data: PlatformData, id: string): void {
+  try {
+    savePlatformData(env, data);
+    // The document took every mirror held in memory with it.
+    unsavedMirrors.delete(env.storage);
+  } catch {
+    const account = findAccount(data, id);
+    if (!account) return;
+    const mirrors = unsavedMirrors.get(env.storage) ?? new Map<string, UserAccount>();
+    mirrors.set(id, structuredClone(account));
+    unsavedMirrors.set(env.storage, mirrors);
+  }
+}
+
 /** The signed-in account, when the stored session names one. */
 export function sessionAccount(env: PlatformEnvironment, data = loadPlatformData(env)): UserAccount | undefined {
-  return findAccount(data, env.storage.getItem(SESSION_KEY));
+  const id = env.storage.getItem(SESSION_KEY);
+  return (id === null ? undefined : unsavedMirrors.get(env.storage)?.get(id)) ?? findAccount(data, id);
 }
 
 /** Local registration; the new account is signed in. */
@@ -131,9 +167,9 @@ function mirrorInto(
 
 /** After an online sign-in or registration: mirror the user, sign it in here and keep the token. */
 export function rememberSignIn(env: PlatformEnvironment, user: UserProfile, token: string): void {
-  const data = loadPlatformData(env);
+  const data = withUnsavedMirrors(env, loadPlatformData(env));
   mirrorInto(env, data, user, true);
-  savePlatformData(env, data);
+  saveMirror(env, data, user.id);
   env.storage.setItem(SESSION_KEY, user.id);
   env.storage.setItem(REMOTE_TOKEN_KEY, token);
 }
@@ -141,9 +177,9 @@ export function rememberSignIn(env: PlatformEnvironment, user: UserProfile, toke
 /** Keeps the local mirror of a user the services sent; the user is returned as sent. */
 export function mirrorUser(env: PlatformEnvironment, user: UserProfile): UserProfile {
   if (typeof user?.id !== 'string') return user;
-  const data = loadPlatformData(env);
+  const data = withUnsavedMirrors(env, loadPlatformData(env));
   mirrorInto(env, data, user, false);
-  savePlatformData(env, data);
+  saveMirror(env, data, user.id);
   return user;
 }
 
@@ -184,7 +220,7 @@ export function profileChange(data: PlatformData, accountId: string, values: Pro
 
 /** Stores a checked profile change and answers the account without its secrets. */
 export function storeProfile(env: PlatformEnvironment, accountId: string, values: ProfileValues): UserProfile {
-  const data = loadPlatformData(env);
+  const data = withUnsavedMirrors(env, loadPlatformData(env));
   const stored = profileChange(data, accountId, values);
   const account = findAccount(data, accountId)!;
   account.displayName = stored.displayName;
@@ -194,7 +230,8 @@ export function storeProfile(env: PlatformEnvironment, accountId: string, values
   account.accentColor = stored.accentColor;
   account.bio = stored.bio;
   account.theme = stored.theme;
-  savePlatformData(env, data);
+  if (unsavedMirrors.get(env.storage)?.has(accountId)) saveMirror(env, data, accountId);
+  else savePlatformData(env, data);
   return withoutSecrets(account);
 }
 

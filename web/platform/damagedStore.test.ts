@@ -1,12 +1,13 @@
 import { IDBFactory } from 'fake-indexeddb';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createDraft } from '../draft';
-import { indexedDbBackupStore, keptTexts } from './backupStore';
+import { indexedDbBackupStore, keptTexts, type BackupStore } from './backupStore';
 import { loadDraftSessions } from './draftSessions';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 import type { PlatformEnvironment } from './environment';
 import { emptyPlatformData, IDLE_LIMIT_MS, loadPlatformData } from './platformData';
 import {
+  BACKUP_ANSWER_LIMIT_MS,
   DRAFT_SESSIONS_BACKUP_KEY,
   DRAFT_SESSIONS_KEY,
   PLATFORM_BACKUP_KEY,
@@ -249,15 +250,64 @@ describe('a damaged text that local storage has no room to back up', () => {
     expect(JSON.parse(storage.getItem(PLATFORM_KEY)!).directory).toEqual([{ id: 'user-9' }]);
   });
 
-  it('keeps a second damaged text in IndexedDB when an older one holds the backup key', async () => {
+  /** A backup store over a fresh fake IndexedDB, with what it holds. */
+  const idb = () => {
     const factory = new IDBFactory();
-    const { env, storage } = fakeEnvironment({ backups: indexedDbBackupStore(factory) });
-    storage.setItem(PLATFORM_BACKUP_KEY, 'older damage');
-    storage.setItem(PLATFORM_KEY, '{broken');
-    expect(loadPlatformData(env)).toEqual(emptyPlatformData());
-    expect(storage.getItem(PLATFORM_KEY)).toBe('{broken');
-    await vi.waitFor(async () => expect((await keptTexts(factory)).map((kept) => kept.text)).toEqual(['{broken']));
-    expect(storage.getItem(PLATFORM_BACKUP_KEY)).toBe('older damage');
+    return { store: indexedDbBackupStore(factory), held: async () => (await keptTexts(factory)).map((k) => k.text) };
+  };
+
+  it.each([
+    {
+      name: 'moves the older text to the store and keeps the newer under the key',
+      backups: idb,
+      keyRoom: true,
+      kept: true,
+      held: ['older damage'],
+      backup: '{broken',
+    },
+    {
+      name: 'keeps both in the store when the key has no room for the newer one',
+      backups: idb,
+      keyRoom: false,
+      kept: true,
+      held: ['older damage', '{broken'],
+      backup: 'older damage',
+    },
+    {
+      name: 'keeps the older text under the key when the store refuses it',
+      backups: () => ({ store: { keep: () => Promise.reject(new Error('no IndexedDB')) }, held: async () => [] }),
+      keyRoom: true,
+      kept: false,
+      held: [],
+      backup: 'older damage',
+    },
+  ])('with an older damaged text under the backup key, $name', async ({ backups, keyRoom, kept, held, backup }) => {
+    const { store, held: heldTexts } = backups();
+    const fake = fakeEnvironment({ backups: store });
+    const storage: KeyValueStorage = {
+      getItem: (key) => fake.storage.getItem(key),
+      removeItem: (key) => fake.storage.removeItem(key),
+      setItem: (key, value) => {
+        if (!keyRoom && key === PLATFORM_BACKUP_KEY) throw new DOMException('full', 'QuotaExceededError');
+        fake.storage.setItem(key, value);
+      },
+    };
+    fake.storage.setItem(PLATFORM_BACKUP_KEY, 'older damage');
+    fake.storage.setItem(PLATFORM_KEY, '{broken');
+    const platform = createPlatform({ ...fake.env, storage });
+    const notices: string[] = [];
+    platform.notices.listen((text) => notices.push(text));
+    expect((await platform.friendsOf('me')).friends).toEqual([]);
+    expect(fake.storage.getItem(PLATFORM_KEY)).toBe('{broken');
+
+    await vi.waitFor(async () => expect(await heldTexts()).toEqual(held));
+    await vi.waitFor(() => expect(fake.storage.getItem(PLATFORM_BACKUP_KEY)).toBe(backup));
+    await vi.waitFor(() => expect(notices).toEqual(kept ? [] : [UNKEPT_DAMAGE_TEXT]));
+    // Once the newer text is kept, the next change writes the mended document over it.
+    const change = platform.createDeck('me', 'Elves', 'Ezuri', '1 Llanowar Elves');
+    if (kept) await change;
+    else await expect(change).rejects.toThrow(UNKEPT_SAVE_TEXT);
+    expect(fake.storage.getItem(PLATFORM_KEY) === '{broken').toBe(!kept);
   });
 
   it('where it can be kept nowhere, works in memory, leaves the original, refuses changes and tells the user once', async () => {
@@ -276,6 +326,46 @@ describe('a damaged text that local storage has no room to back up', () => {
     expect(notices).toEqual([UNKEPT_DAMAGE_TEXT]);
   });
 
+  describe('with a backup store that does not answer in time', () => {
+    beforeEach(() => void vi.useFakeTimers());
+    afterEach(() => void vi.useRealTimers());
+    const hangingOpen = { open: () => ({}) } as unknown as IDBFactory;
+
+    it.each([
+      {
+        name: 'a store that never answers',
+        store: (): BackupStore => ({ keep: () => new Promise(() => {}) }),
+        late: false,
+      },
+      { name: 'an IndexedDB whose open never answers', store: () => indexedDbBackupStore(hangingOpen), late: false },
+      {
+        name: 'a store that answers after the limit',
+        store: (): BackupStore => ({
+          keep: () => new Promise((resolve) => setTimeout(resolve, 2 * BACKUP_ANSWER_LIMIT_MS)),
+        }),
+        late: true,
+      },
+    ])('tells the user once when $name, and refuses changes until the text is kept', async ({ store, late }) => {
+      const { env, storage, original } = fullBackupKey({ backups: store() });
+      const platform = createPlatform(env);
+      const notices: string[] = [];
+      platform.notices.listen((text) => notices.push(text));
+      const createDeck = () => platform.createDeck('me', 'Elves', 'Ezuri', '1 Llanowar Elves');
+      await platform.friendsOf('me');
+      await vi.advanceTimersByTimeAsync(BACKUP_ANSWER_LIMIT_MS - 1);
+      expect(notices).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(notices).toEqual([UNKEPT_DAMAGE_TEXT]);
+      await expect(createDeck()).rejects.toThrow(UNKEPT_SAVE_TEXT);
+
+      await vi.advanceTimersByTimeAsync(2 * BACKUP_ANSWER_LIMIT_MS);
+      if (late) await createDeck();
+      else await expect(createDeck()).rejects.toThrow(UNKEPT_SAVE_TEXT);
+      expect(storage.getItem(PLATFORM_KEY) === original).toBe(!late);
+      expect(notices).toEqual([UNKEPT_DAMAGE_TEXT]);
+    });
+  });
+
   it('leaves damaged draft sessions in place too', () => {
     const { env, storage } = fakeEnvironment();
     const full: KeyValueStorage = {
@@ -292,11 +382,12 @@ describe('a damaged text that local storage has no room to back up', () => {
 
 describe('an unreadable activity time', () => {
   it.each([
-    { name: 'a text', stamp: 'soon' },
-    { name: 'an object', stamp: { at: 1 } },
-    { name: 'a time past any date', stamp: 9e15 },
-    { name: 'a time far in the future', stamp: START_TIME + 10 * IDLE_LIMIT_MS },
-  ])('as $name expires a local lobby and a local draft at the next load', async ({ stamp }) => {
+    { name: 'a text', stamp: 'soon', kept: false },
+    { name: 'an object', stamp: { at: 1 }, kept: false },
+    { name: 'a time past any date', stamp: 9e15, kept: false },
+    // A readable time ahead of the clock is a clock set back, not damage: it counts as now.
+    { name: 'a time far in the future', stamp: START_TIME + 10 * IDLE_LIMIT_MS, kept: true },
+  ])('as $name decides whether a local lobby and a local draft outlive the next load', async ({ stamp, kept }) => {
     const { env, storage, platform, lobbyId, data } = await storeWithAlice();
     const document = structuredClone(data) as unknown as StoredJson;
     document.lobbies[0].lastActivityAt = stamp;
@@ -313,8 +404,9 @@ describe('an unreadable activity time', () => {
     };
     storage.setItem(DRAFT_SESSIONS_KEY, JSON.stringify({ D1: draft }));
 
-    expect(loadPlatformData(env).lobbies).toEqual([]);
-    expect(loadDraftSessions(env)).toEqual({});
-    await expect(platform.getLobby(lobbyId)).resolves.toBeNull();
+    const stamps = kept ? [env.now()] : [];
+    expect(loadPlatformData(env).lobbies.map((lobby) => lobby.lastActivityAt)).toEqual(stamps);
+    expect(Object.values(loadDraftSessions(env)).map((session) => session.lastActivityAt)).toEqual(stamps);
+    expect((await platform.getLobby(lobbyId)) !== null).toBe(kept);
   });
 });

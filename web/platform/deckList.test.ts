@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { normalizeDeckEntries, parseDeckList } from './deckList';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 import { fakeEnvironment } from './testing/fakeEnvironment';
 
 describe('parseDeckList', () => {

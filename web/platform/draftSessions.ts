@@ -28,7 +28,8 @@ export type DraftSessions = Record<string, DraftSession>;
 
 /**
  * The stored local drafts, without those idle for five minutes; with each removed draft go its
- * players' deck lists and the saved tables of its matches.
+ * players' deck lists and the saved tables of its matches, once the drafts without it are written.
+ * A draft stamped ahead of the clock (the clock was set back) counts as active now.
  */
 export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
   const stored = readStoredObject(env, DRAFT_SESSIONS_KEY, DRAFT_SESSIONS_BACKUP_KEY, salvageSessions);
@@ -41,20 +42,27 @@ export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
   const sessions = copyJson(stored.value);
   const now = env.now();
   let changed = stored.repaired;
+  const expired: [string, DraftSession][] = [];
   for (const [draftId, session] of Object.entries(sessions)) {
-    if (session.lastActivityAt === undefined) {
+    if (session.lastActivityAt === undefined || session.lastActivityAt > now) {
       session.lastActivityAt = now;
       changed = true;
     }
     if (!isExpired(now - session.lastActivityAt)) continue;
-    for (const player of session.players) {
-      env.storage.removeItem(draftDeckKey(player.id, draftId));
-      for (const match of session.matches) env.storage.removeItem(localTableKey(match.id, player.id));
-    }
+    expired.push([draftId, session]);
     delete sessions[draftId];
     changed = true;
   }
-  if (changed && stored.mayWrite) writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, JSON.stringify(sessions));
+  // While the stored text still holds a draft (damaged and not yet kept, or not written), its decks
+  // and tables stay with it.
+  if (changed && stored.mayWrite && writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, JSON.stringify(sessions))) {
+    for (const [draftId, session] of expired) {
+      for (const player of session.players) {
+        env.storage.removeItem(draftDeckKey(player.id, draftId));
+        for (const match of session.matches) env.storage.removeItem(localTableKey(match.id, player.id));
+      }
+    }
+  }
   return sessions;
 }
 

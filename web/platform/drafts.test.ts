@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { createDraft } from '../draft';
 import { loadDraftSessions } from './draftSessions';
 import { TableClosedError } from './errors';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 import { draftDeckKey, DRAFT_SESSIONS_BACKUP_KEY, DRAFT_SESSIONS_KEY, localTableKey } from './storage';
 import { fakeEnvironment } from './testing/fakeEnvironment';
 import { MODES, playground } from './testing/playground';

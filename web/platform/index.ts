@@ -1,10 +1,11 @@
 import { browserEnvironment } from './environment';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 
 export { TableClosedError, TwoFactorRequiredError, TABLE_CLOSED_TEXT } from './errors';
 export { parseDeckList, normalizeDeckEntries } from './deckList';
 export { botLibrary } from './lobbyRules';
-export { createPlatform, type Platform } from './platform';
+export { createPlatform } from './createPlatform';
+export type { Platform } from './platform';
 export { IDLE_LIMIT_MS } from './platformData';
 export type * from './records';
 export type { PlatformEnvironment } from './environment';
@@ -12,8 +13,15 @@ export type { ServiceRequest, ServiceRequestOptions } from './serviceRequest';
 export type { PendingInvite, FriendRequest } from './social';
 export type { ProfileValues } from './accounts';
 
-/** The page's platform: mode from the compiled-in service base, the browser's storage, fetch and crypto. */
-export const platform = createPlatform(browserEnvironment());
+const pageEnvironment = browserEnvironment();
+/**
+ * The page's platform: mode from the compiled-in service base, the browser's storage, fetch and
+ * crypto. The root and the tables share this one, so that a notice of the platform reaches the
+ * screen that listens, whichever of them read the data first.
+ */
+export const platform = createPlatform(pageEnvironment);
+/** The storage the page's platform reads. */
+export const pageStorage = pageEnvironment.storage;
 
 export const {
   serviceRequest,

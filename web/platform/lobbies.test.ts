@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { TableClosedError } from './errors';
 import { botLibrary, botSeat } from './lobbyRules';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 import type { Deck, Lobby, LobbySettings } from './records';
 import { fakeEnvironment } from './testing/fakeEnvironment';
 import { MODES, playground } from './testing/playground';

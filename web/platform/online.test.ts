@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { TwoFactorRequiredError } from './errors';
-import { createPlatform, type Platform } from './platform';
+import { createPlatform } from './createPlatform';
+import type { Platform } from './platform';
 import { loadPlatformData } from './platformData';
-import { REMOTE_TOKEN_KEY, SESSION_KEY } from './storage';
+import { PLATFORM_BACKUP_KEY, PLATFORM_KEY, REMOTE_TOKEN_KEY, SESSION_KEY, type KeyValueStorage } from './storage';
 import { fakeEnvironment } from './testing/fakeEnvironment';
 import { startFakeServices, type FakeServices } from './testing/fakeServices';
 
@@ -70,6 +71,61 @@ describe('online sign-in', () => {
     expect(device.storage.getItem(SESSION_KEY)).toBeNull();
     expect(device.storage.getItem(REMOTE_TOKEN_KEY)).toBeNull();
     expect(services.requests).toHaveLength(sent);
+  });
+});
+
+describe('online sign-in where the device cannot save its document', () => {
+  /**
+   * The device's storage with a damaged document, holding `accounts` besides the damage; `refused`
+   * names the keys it has no room for.
+   */
+  function damagedDevice(refused: (key: string) => boolean, accounts: object[]) {
+    const fake = fakeEnvironment({
+      base: services.base,
+      fetch: (url, init) => globalThis.fetch(url, init),
+      backups: { keep: () => Promise.reject(new Error('no IndexedDB')) },
+    });
+    const storage: KeyValueStorage = {
+      getItem: (key) => fake.storage.getItem(key),
+      removeItem: (key) => fake.storage.removeItem(key),
+      setItem: (key, value) => {
+        if (refused(key)) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        fake.storage.setItem(key, value);
+      },
+    };
+    const original = JSON.stringify({
+      accounts: [null, ...accounts],
+      directory: [],
+      friendships: [],
+      decks: [],
+      lobbies: [],
+      invites: [],
+    });
+    fake.storage.setItem(PLATFORM_KEY, original);
+    return { storage, original, platform: createPlatform({ ...fake.env, storage }) };
+  }
+
+  const keptNowhere = (key: string) => key === PLATFORM_BACKUP_KEY;
+  it.each([
+    { name: 'damaged data there is kept nowhere', refused: keptNowhere, mirrored: false },
+    {
+      name: 'storage has no room for it',
+      refused: (key: string) => key === PLATFORM_KEY || key === PLATFORM_BACKUP_KEY,
+      mirrored: false,
+    },
+    { name: 'it holds an older mirror of the user', refused: keptNowhere, mirrored: true },
+  ])('succeeds with the mirror held in memory when $name', async ({ refused, mirrored }) => {
+    const user = await register();
+    const older = { ...user, displayName: 'Old name', passwordHash: 'remote', createdAt: 0 };
+    const device = damagedDevice(refused, mirrored ? [older] : []);
+    expect(await device.platform.signIn('Ann', 'password1')).toEqual(user);
+    expect(device.storage.getItem(SESSION_KEY)).toBe(user.id);
+    expect(device.platform.currentUser()).toEqual(user);
+    expect(await device.platform.refreshUser()).toEqual(user);
+    const saved = await device.platform.saveProfile(user.id, { displayName: 'Ann Lee', bio: 'Plays elves.' });
+    expect(saved.bio).toBe('Plays elves.');
+    expect(device.platform.currentUser()?.bio).toBe('Plays elves.');
+    expect(device.storage.getItem(PLATFORM_KEY)).toBe(device.original);
   });
 });
 

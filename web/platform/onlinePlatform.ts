@@ -1,5 +1,5 @@
 import type { DraftView } from '../draft';
-import { mirrorUser, profileChange, rememberSignIn, storeProfile } from './accounts';
+import { mirrorUser, profileChange, rememberSignIn, storeProfile, withUnsavedMirrors } from './accounts';
 import type { PlatformEnvironment } from './environment';
 import { TwoFactorRequiredError } from './errors';
 import type { Platform } from './platform';
@@ -70,7 +70,7 @@ export function onlinePlatform(core: PlatformCore): Platform {
       return user ? mirrorUser(env, user) : null;
     },
     async saveProfile(accountId, values) {
-      const stored = profileChange(loadPlatformData(env), accountId, values);
+      const stored = profileChange(withUnsavedMirrors(env, loadPlatformData(env)), accountId, values);
       await api.saveProfile({
         displayName: stored.displayName,
         // null, not a missing key, tells the services that the picture was removed.

@@ -1,14 +1,10 @@
 import type { DraftAction, DraftUser, DraftView } from '../draft';
 import type { ProfileValues } from './accounts';
-import type { PlatformEnvironment } from './environment';
-import { localPlatform } from './localPlatform';
-import { noticeBoard } from './notices';
-import { onlinePlatform } from './onlinePlatform';
 import type { Deck, DeckEntry, HistoryEntry, Lobby, LobbySettings, UserProfile } from './records';
-import { createServiceRequest, type ServiceRequest } from './serviceRequest';
-import { servicePaths, type DraftListRow, type GameActionPost, type MatchStart } from './servicePaths';
+import type { ServiceRequest } from './serviceRequest';
+import type { DraftListRow, GameActionPost, MatchStart } from './servicePaths';
 import type { FriendRequest, PendingInvite } from './social';
-import { UNKEPT_DAMAGE_TEXT, type DamageKeeping } from './storage';
+import type { DamageKeeping } from './storage';
 
 /**
  * The platform operations the screens use. There are two implementations, chosen once by the
@@ -89,20 +85,4 @@ export interface Platform {
   /** Keeps a local draft alive while its duels are played. */
   touchDraft(draftId: string): Promise<void>;
   startDraftMatch(draftId: string, matchId: string): Promise<MatchStart>;
-}
-
-/** The platform for one environment: online when it has a service base, local without one. */
-export function createPlatform(given: PlatformEnvironment): Platform {
-  // Damaged data that could be kept nowhere is told to the user once, by whichever screen listens.
-  const notices = noticeBoard();
-  const env: PlatformEnvironment = {
-    ...given,
-    reportUnkeptDamage: () => {
-      given.reportUnkeptDamage?.();
-      notices.post(UNKEPT_DAMAGE_TEXT);
-    },
-  };
-  const serviceRequest = createServiceRequest(env);
-  const core = { env, notices, serviceRequest, api: servicePaths(serviceRequest) };
-  return env.base !== '' ? onlinePlatform(core) : localPlatform(core);
 }

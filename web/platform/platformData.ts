@@ -45,15 +45,16 @@ const isDemo = (id: unknown) => typeof id === 'string' && id.startsWith('demo-')
 export const lobbyIdleFor = (lobby: Lobby, now: number) => now - (lobby.lastActivityAt ?? lobby.createdAt);
 
 /**
- * Whether a stored lobby or draft has expired. A stamp further in the future than the limit can
- * only be damage (the reader turns an unreadable one into the epoch), so it counts as idle too.
+ * Whether a stored lobby or draft has expired. A stamp ahead of the clock (the clock was set back)
+ * is not idle: the load stamps it with the present, so it expires only after five minutes more.
  */
-export const isExpired = (idleFor: number) => idleFor >= IDLE_LIMIT_MS || idleFor <= -IDLE_LIMIT_MS;
+export const isExpired = (idleFor: number) => idleFor >= IDLE_LIMIT_MS;
 
 /**
  * Reads the store's document and drops what must not outlive a load: the old demo records and
  * lobbies idle for five minutes, with their invites and saved tables. The text is written back
- * only when something was removed. The answer is the caller's own copy, free to change and save.
+ * only when something was removed or restamped. The answer is the caller's own copy, free to
+ * change and save.
  */
 export function loadPlatformData(env: StoreEnvironment): PlatformData {
   return copyJson(readPlatformDocument(env));
@@ -72,19 +73,21 @@ export function readPlatformDocument(env: StoreEnvironment): PlatformData {
 
   const now = env.now();
   const removedLobbies = new Set<string>();
-  const lobbies = data.lobbies.filter((lobby) => {
-    if (lobby.id === 'public-commander' || isDemo(lobby.hostId)) {
+  const expired: Lobby[] = [];
+  let restamped = false;
+  const lobbies: Lobby[] = [];
+  for (const lobby of data.lobbies) {
+    const idleFor = lobbyIdleFor(lobby, now);
+    if (lobby.id === 'public-commander' || isDemo(lobby.hostId)) removedLobbies.add(lobby.id);
+    else if (isExpired(idleFor)) {
       removedLobbies.add(lobby.id);
-      return false;
-    }
-    if (isExpired(lobbyIdleFor(lobby, now))) {
-      removedLobbies.add(lobby.id);
-      // A local game's saved table is named after its lobby and seat.
-      for (const seat of lobby.players) env.storage.removeItem(localTableKey(lobby.id, seat.userId));
-      return false;
-    }
-    return true;
-  });
+      expired.push(lobby);
+    } else if (idleFor < 0) {
+      // A stamp ahead of the clock counts as now; the stored records are shared, so this is a new one.
+      lobbies.push(trustRecord({ ...lobby, lastActivityAt: now }));
+      restamped = true;
+    } else lobbies.push(lobby);
+  }
   const directory = data.directory.filter((person) => !isDemo(person.id));
   const friendships = data.friendships.filter((f) => !isDemo(f.fromId) && !isDemo(f.toId));
   const invites = data.invites.filter(
@@ -95,6 +98,7 @@ export function readPlatformDocument(env: StoreEnvironment): PlatformData {
       !removedLobbies.has(invite.lobbyId),
   );
   const changed =
+    restamped ||
     lobbies.length !== data.lobbies.length ||
     directory.length !== data.directory.length ||
     friendships.length !== data.friendships.length ||
@@ -102,9 +106,15 @@ export function readPlatformDocument(env: StoreEnvironment): PlatformData {
   const cleaned: PlatformData = { ...data, lobbies, directory, friendships, invites };
   if ((changed || stored.repaired) && stored.mayWrite) {
     const text = JSON.stringify(cleaned);
-    writeAfterLoad(env.storage, PLATFORM_KEY, text);
-    // Every record here is a reader's own answer, which reading its text again gives unchanged.
-    rememberSalvaged(salvageDocument, text, frozenLists(cleaned));
+    if (writeAfterLoad(env.storage, PLATFORM_KEY, text)) {
+      // Every record here is a reader's own answer, which reading its text again gives unchanged.
+      rememberSalvaged(salvageDocument, text, frozenLists(cleaned));
+      // A local game's saved table is named after its lobby and seat. It goes only with its lobby:
+      // while the stored document still holds the lobby (damaged and not yet kept, or not written),
+      // a later load or a recovery of that text finds the table with it.
+      for (const lobby of expired)
+        for (const seat of lobby.players) env.storage.removeItem(localTableKey(lobby.id, seat.userId));
+    }
   }
   return cleaned;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { TableClosedError } from './errors';
-import { createPlatform } from './platform';
+import { createPlatform } from './createPlatform';
 import { loadPlatformData, savePlatformData } from './platformData';
 import { fakeEnvironment } from './testing/fakeEnvironment';
 

@@ -136,19 +136,28 @@ export function deepFreeze<T>(value: T): T {
 }
 
 type KeepState = 'pending' | 'kept' | 'lost';
-/** Damaged texts that local storage had no room for, per storage and key, with how keeping them went. */
+/** Damaged texts the backup key could not take at once, per storage and key, with how keeping went. */
 const unkeptTexts = new WeakMap<KeyValueStorage, Map<string, { text: string; state: KeepState }>>();
 
 /**
- * Keeps a damaged text and tells whether it is kept. The backup key comes first; a backup already
- * there is an older damaged text that nobody has recovered yet, so it is not overwritten, and the
- * newer text goes to the backup store like one that storage has no room for. That store answers
- * later: until it has, the text counts as not kept; when it cannot, the user is told once.
+ * A backup store that has not answered in this time counts as unavailable: the user is told, and an
+ * answer that comes later still counts.
+ */
+export const BACKUP_ANSWER_LIMIT_MS = 5_000;
+
+/**
+ * Keeps a damaged text and tells whether it is kept. The backup key is the first place. A backup
+ * already there is an older damaged text that nobody has recovered yet: it is handed to the backup
+ * store first, and only once the store has it does the newer text take the key, so the key holds
+ * the newest damage and an older one is lost only when it is safe in the store. Where the key has
+ * no room, the text goes to the store itself. The store answers later: until it has, the text
+ * counts as not kept; when it cannot, or does not answer in time, the user is told once.
  */
 function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, text: string): boolean {
   const { storage } = keeping;
   const pending = unkeptTexts.get(storage)?.get(key);
   if (pending && pending.text === text) return pending.state === 'kept';
+  let older: string | null = null;
   try {
     const backup = storage.getItem(backupKey);
     if (backup === text) return true;
@@ -156,6 +165,7 @@ function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, tex
       storage.setItem(backupKey, text);
       return true;
     }
+    older = backup;
   } catch {
     // No room under the backup key: the backup store is tried.
   }
@@ -164,12 +174,48 @@ function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, tex
   byKey.set(key, entry);
   unkeptTexts.set(storage, byKey);
   const lost = () => {
+    if (entry.state !== 'pending') return;
     entry.state = 'lost';
     keeping.reportUnkeptDamage?.();
   };
-  if (!keeping.backups) lost();
-  else keeping.backups.keep(key, text).then(() => void (entry.state = 'kept'), lost);
+  const store = keeping.backups;
+  if (!store) {
+    lost();
+    return false;
+  }
+  const timer = setTimeout(lost, BACKUP_ANSWER_LIMIT_MS);
+  const settle = (kept: boolean) => {
+    clearTimeout(timer);
+    if (kept) entry.state = 'kept';
+    else lost();
+  };
+  // A store that throws at once fails like one that rejects.
+  const keepText = (kept: string) => Promise.resolve().then(() => store.keep(key, kept));
+  const keepInStore = () =>
+    keepText(text).then(
+      () => settle(true),
+      () => settle(false),
+    );
+  if (older === null) void keepInStore();
+  else {
+    const replaced = older;
+    keepText(replaced).then(
+      () => (takeBackupKey(storage, backupKey, replaced, text) ? settle(true) : keepInStore()),
+      () => settle(false),
+    );
+  }
   return false;
+}
+
+/** Puts a text under the backup key in place of the one there; false when the key changed or is full. */
+function takeBackupKey(storage: KeyValueStorage, backupKey: string, replaced: string, text: string): boolean {
+  try {
+    if (storage.getItem(backupKey) !== replaced) return false;
+    storage.setItem(backupKey, text);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 /**
@@ -188,14 +234,17 @@ export function isRecord(value: unknown): value is Record<string, unknown> {
 }
 
 /**
- * Writes what a load cleaned up. The load has its answer either way, so a write that storage
- * refuses is left to the next change, which writes the whole document again.
+ * Writes what a load cleaned up, and tells whether it was written. The load has its answer either
+ * way, so a write that storage refuses is left to the next change, which writes the whole document
+ * again.
  */
-export function writeAfterLoad(storage: KeyValueStorage, key: string, text: string): void {
+export function writeAfterLoad(storage: KeyValueStorage, key: string, text: string): boolean {
   try {
     storage.setItem(key, text);
+    return true;
   } catch {
     // Storage is full: the cleaned document is written again by the next operation that saves.
+    return false;
   }
 }
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createPlatform } from '../platform/platform';
+import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { ACTIVE_GAME_BACKUP_KEY, activeGameKey } from '../table/sync';
 import { AppScreens } from './AppRoot';

@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { browserEnvironment } from '../platform/environment';
-import { createPlatform } from '../platform/platform';
+import { pageStorage, platform as pagePlatform } from '../platform';
 import { CardDownloadModal, isCatalogInstalled } from '../catalog';
 import { ForgeTable } from '../forge';
 import type { UserProfile } from '../platform/records';
@@ -28,14 +27,10 @@ export function AppRoot() {
   );
 }
 
-/** The application's screens with the browser's platform and storage. */
+/** The application's screens with the page's platform, the one its tables use too, and its storage. */
 function BrowserPlatform() {
-  const [services] = useState(() => {
-    const env = browserEnvironment();
-    return { platform: createPlatform(env), storage: env.storage };
-  });
   return (
-    <PlatformProvider platform={services.platform} storage={services.storage}>
+    <PlatformProvider platform={pagePlatform} storage={pageStorage}>
       <AppScreens />
     </PlatformProvider>
   );

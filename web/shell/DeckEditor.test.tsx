@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createPlatform } from '../platform/platform';
+import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { DeckEditor, SEARCH_DELAY_MS } from './DeckEditor';
 import { PlatformProvider } from '../ui/PlatformContext';

@@ -4,7 +4,7 @@
 // builds' hook.
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createPlatform } from '../platform/platform';
+import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { AppScreens } from './AppRoot';
 import { PlatformProvider } from '../ui/PlatformContext';

@@ -1,4 +1,5 @@
-import { createPlatform, type Platform } from '../platform';
+import { createPlatform } from '../createPlatform';
+import type { Platform } from '../platform';
 import type { UserProfile } from '../records';
 import { fakeEnvironment } from './fakeEnvironment';
 import { startFakeServices, type FakeServices } from './fakeServices';

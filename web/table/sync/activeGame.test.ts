@@ -134,20 +134,30 @@ describe('a damaged running game record', () => {
   it('waits for the backup database, when the backup key is taken, before it is removed or written over', async () => {
     const text = damagedWith((json) => delete json.players[2].cards);
     const storage = memoryStorage({ [activeGameKey('u1')]: text, [ACTIVE_GAME_BACKUP_KEY]: 'an older record' });
-    let keep!: () => void;
+    const inStore: string[] = [];
+    let keep: (() => void) | undefined;
     const keeping = {
       storage,
-      backups: { keep: () => new Promise<void>((resolve) => (keep = resolve)) },
+      backups: {
+        keep: (_key: string, kept: string) =>
+          new Promise<void>((resolve) => (keep = () => (inStore.push(kept), resolve()))),
+      },
+    };
+    const settle = async () => {
+      for (let i = 0; i < 5; i += 1) await Promise.resolve();
     };
     expect(restoreActiveGame(keeping, 'u1', true)).toBeNull();
     storeActiveGame(keeping, 'u1', null);
     storeActiveGame(keeping, 'u1', game);
     expect(storage.getItem(activeGameKey('u1'))).toBe(text);
-    keep();
-    await Promise.resolve();
+    await settle();
+    keep!();
+    await settle();
     storeActiveGame(keeping, 'u1', null);
     expect(storage.getItem(activeGameKey('u1'))).toBeNull();
-    expect(storage.getItem(ACTIVE_GAME_BACKUP_KEY)).toBe('an older record');
+    // The older record went to the database first; the newest damage holds the key.
+    expect(inStore).toEqual(['an older record']);
+    expect(storage.getItem(ACTIVE_GAME_BACKUP_KEY)).toBe(text);
   });
 
   it('that can be kept nowhere stays, and the user is told', async () => {

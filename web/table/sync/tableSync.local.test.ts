@@ -216,9 +216,10 @@ describe('restoring a local table', () => {
     keep();
     await vi.advanceTimersByTimeAsync(0);
     await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
-    expect(kept).toEqual([[KEY, damaged]]);
+    // The older save went to the database first; the newest damage holds the backup key.
+    expect(kept).toEqual([[KEY, 'an older save nobody recovered']]);
     expect(storage.getItem(KEY)).toBe(JSON.stringify(sync.getSnapshot().state));
-    expect(storage.getItem(TABLE_BACKUP_KEY)).toBe('an older save nobody recovered');
+    expect(storage.getItem(TABLE_BACKUP_KEY)).toBe(damaged);
   });
 
   it('a save that can be kept nowhere is told on the table and never written over', async () => {

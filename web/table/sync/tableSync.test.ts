@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TableClosedError } from '../../platform/errors';
-import { createPlatform } from '../../platform/platform';
+import { createPlatform } from '../../platform/createPlatform';
 import { fakeEnvironment } from '../../platform/testing/fakeEnvironment';
 import type { TableAction } from '../actions';
 import { seat } from '../fixtures';

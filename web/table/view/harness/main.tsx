@@ -2,7 +2,7 @@ import { Profiler, StrictMode, type ReactNode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../../styles.css';
 import { browserEnvironment } from '../../../platform/environment';
-import { createPlatform } from '../../../platform/platform';
+import { createPlatform } from '../../../platform/createPlatform';
 import { browserTableSyncDeps } from '../../sync/browserTableSync';
 import { TableView } from '../TableView';
 import type { TableServices } from '../tableServices';
