@@ -61,6 +61,8 @@ const ownLife = (page: PageDriver) =>
   );
 const shows = (text: string) => document.body.textContent?.includes(text) === true;
 
+const backupHolds = ({ key, text }: { key: string; text: string }) => localStorage.getItem(key) === text;
+
 /** Every text kept in the backup database, oldest first. */
 const keptInDatabase = (page: PageDriver) =>
   page.evaluate(
@@ -159,12 +161,14 @@ export async function savedDuelJourney(page: PageDriver): Promise<void> {
   expect(await page.evaluate((k) => localStorage.getItem(k), TABLE_BACKUP_KEY)).toBe(mendable);
   await backToBracket();
 
-  // An empty players map: a new table, told, and the save kept in the backup database.
+  // An empty players map: a new table, told, and the save kept. The older damage under the backup
+  // key moves to the backup database first; the newest takes the key.
   const unusable = await damageSave(page, key, 'json.players = {};');
   await enterDuel();
   await until(page, 'the set-aside notice', shows, SET_ASIDE_TEXT);
   expect(await ownLife(page)).toBe('20');
-  await keptEventually(page, [unusable]);
+  await keptEventually(page, [mendable]);
+  await until(page, 'the newest damage under the backup key', backupHolds, { key: TABLE_BACKUP_KEY, text: unusable });
   await page.click('button[aria-label="Lose one life"]');
   await until(page, 'the new table saved', (k) => localStorage.getItem(k)?.includes('"life":19') === true, key);
   const renewed = await page.evaluate((k) => localStorage.getItem(k)!, key);
@@ -179,5 +183,6 @@ export async function savedDuelJourney(page: PageDriver): Promise<void> {
   await until(page, 'the new table after the reload', shows, SET_ASIDE_TEXT);
   expect(await page.evaluate(() => document.querySelector('.screen-fault') === null, null)).toBe(true);
   expect(await ownLife(page)).toBe('20');
-  await keptEventually(page, [unusable, renewed]);
+  await keptEventually(page, [mendable, unusable]);
+  await until(page, 'the failed save under the backup key', backupHolds, { key: TABLE_BACKUP_KEY, text: renewed });
 }
