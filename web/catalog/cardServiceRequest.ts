@@ -6,12 +6,12 @@ let nextStart = 0;
  * Fetches from the card service, spacing the starts of requests by the configured interval so a
  * screen full of names cannot flood the service. Requests queue in the order they are made.
  */
-export async function cardServiceRequest(url: string, accept: string): Promise<Response> {
+export async function cardServiceRequest(url: string, accept: string, signal?: AbortSignal): Promise<Response> {
   const now = Date.now();
   const start = Math.max(now, nextStart);
   nextStart = start + cardServiceSettings().requestInterval;
   if (start > now) await new Promise((resolve) => setTimeout(resolve, start - now));
-  return fetch(url, { headers: { Accept: accept } });
+  return fetch(url, signal ? { headers: { Accept: accept }, signal } : { headers: { Accept: accept } });
 }
 
 /** Addresses that come from the card service's answers must be web addresses. */
