@@ -485,15 +485,18 @@ describe('an install that stalls or is cancelled', () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     try {
       fakeCardService(routes());
-      let outcome: unknown = 'running';
-      installCardCatalog(() => undefined).then(
-        () => (outcome = 'installed'),
-        (error: Error) => (outcome = error.message),
+      let settled = false;
+      const running = installCardCatalog(() => undefined);
+      running.then(
+        () => (settled = true),
+        () => (settled = true),
       );
       await vi.advanceTimersByTimeAsync(TIMEOUT - 1);
-      expect(outcome).toBe('running');
+      expect(settled).toBe(false);
       await vi.advanceTimersByTimeAsync(1);
-      expect(outcome).toBe(stalledText(TIMEOUT));
+      vi.useRealTimers();
+      // Given up at the stall time; the answer comes once the staging store is dropped.
+      await expect(running).rejects.toThrow(stalledText(TIMEOUT));
       expect(stalledText(TIMEOUT)).toMatch(/20 seconds/);
     } finally {
       vi.useRealTimers();
@@ -550,12 +553,11 @@ describe('an install that stalls or is cancelled', () => {
 });
 
 describe('install progress', () => {
-  it('reports the download as it arrives, then each batch once it is stored', async () => {
-    const events: string[] = [];
+  it('moves on from the download once the file is here, then reports every batch as it is stored', async () => {
     const original = IDBObjectStore.prototype.put;
     let puts = 0;
     const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, ...args) {
-      if (puts++ === 0) events.push('first put');
+      puts++;
       return original.apply(this, args);
     });
     const cards = manyCards(6000);
@@ -564,19 +566,26 @@ describe('install progress', () => {
       '/bulk-data': bulkIndex(),
       [FILE]: file(bytes, { 'content-length': String(bytes.length) }, 4096),
     });
-    const putsAtSave: number[] = [];
-    await installCardCatalog((value, text) => {
-      events.push(text.replace(/\d[\d,]*/g, '#'));
-      if (text.startsWith('Saving')) putsAtSave.push(puts);
-    });
+    const reports: Array<{ value: number; text: string; puts: number }> = [];
+    await installCardCatalog((value, text) => reports.push({ value, text, puts }));
     put.mockRestore();
-    const downloads = events.filter((event) => event.startsWith('Downloading card catalog'));
-    expect(downloads.length).toBe(Math.ceil(bytes.length / 4096));
-    // Every byte is counted before any card is stored: the download never waits for the saving.
-    expect(events.lastIndexOf(downloads.at(-1)!)).toBeLessThan(events.indexOf('first put'));
-    // Each batch is told when it is stored, not all of them at the end.
-    expect(putsAtSave).toHaveLength(8);
-    expect(putsAtSave[0]).toBeLessThan(cards.length);
+    const preparing = reports.findIndex(({ text }) => text.startsWith('Preparing'));
+    const before = reports.slice(0, preparing);
+    const after = reports.slice(preparing + 1);
+    expect(before.filter(({ text }) => text.startsWith('Downloading card catalog'))).toHaveLength(
+      Math.ceil(bytes.length / 4096),
+    );
+    expect(before.at(-1)).toMatchObject({ value: 65 });
+    // The file was all here while most of its cards were still to be stored, and the status said so.
+    expect(reports[preparing].puts).toBeLessThan(cards.length);
+    expect(after.some(({ text }) => text.startsWith('Downloading'))).toBe(false);
+    // Every batch is told once stored, counting up; the total is named once every card is read.
+    const saving = after.filter(({ text }) => text.startsWith('Saving'));
+    expect(saving.map(({ text }) => Number(text.match(/… ([\d,]+)/)![1].replace(/,/g, '')))).toEqual(
+      Array.from({ length: 8 }, (_, i) => (i + 1) * 750),
+    );
+    expect(saving.at(-1)!.text).toBe('Saving cards… 6,000 / 6,000');
+    expect(saving.map(({ value }) => value)).toEqual([...saving.map(({ value }) => value)].sort((x, y) => x - y));
   });
 });
 

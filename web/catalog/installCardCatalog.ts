@@ -3,7 +3,6 @@ import {
   CARD_STORE,
   CHANGED_ELSEWHERE_TEXT,
   INSTALL_MARKER_KEY,
-  SAVE_FAILED_TEXT,
   STAGING_STORE,
   changeCardDatabase,
   completeTransaction,
@@ -107,6 +106,7 @@ export const BUSY_TEXT = 'Another card library install is still running. Try aga
 /**
  * Reads the download from the network as fast as it arrives, handing on each chunk and reporting
  * the bytes received, so the progress shows the download and not how far the reading behind it got.
+ * Resolves with the number of bytes.
  */
 async function receive(
   response: Response,
@@ -114,7 +114,7 @@ async function receive(
   session: Session,
   progress: InstallProgress,
   take: (chunk: Uint8Array) => void,
-): Promise<void> {
+): Promise<number> {
   let bytes = 0;
   const report = (chunk: Uint8Array) => {
     bytes += chunk.length;
@@ -125,13 +125,13 @@ async function receive(
   if (!response.body) {
     // Without a readable stream the whole body arrives at once, with nothing to watch in between.
     report(new Uint8Array(await session.within(response.arrayBuffer())));
-    return;
+    return bytes;
   }
   const reader = response.body.getReader();
   try {
     for (;;) {
       const { done, value } = await session.network(reader.read());
-      if (done) return;
+      if (done) return bytes;
       report(value);
     }
   } catch (error) {
@@ -244,10 +244,10 @@ export interface InstallOptions {
 /**
  * Downloads the card service's Oracle Cards bulk file and installs it as the local catalog,
  * reporting progress (0 to 100) with a text at each step; resolves with the number of records.
- * The file is counted as it arrives, then read again into a staging store batch by batch (each
- * batch reported once it is stored), which replaces the live store only when complete; a failure
- * or a cancel leaves the previous catalog and its marker as they were. Only one install runs at a
- * time per profile. Rejects with an error whose message is the user's text.
+ * Cards are read, turned into records and stored batch by batch as the download arrives, into a
+ * staging store that replaces the live one only when complete; a failure or a cancel leaves the
+ * previous catalog and its marker as they were.
+ * Only one install runs at a time per profile. Rejects with an error whose message is the user's text.
  */
 export function installCardCatalog(progress: InstallProgress, options: InstallOptions = {}): Promise<number> {
   return exclusively(async () => {
@@ -276,67 +276,68 @@ async function install(progress: InstallProgress, session: Session): Promise<num
   const total =
     positive(response.headers.get('content-length')) ?? positive(entry.sizes[0]) ?? positive(entry.sizes[1]) ?? 0;
 
-  // The file is kept as it arrived (packed, as the service sends it) and counted on the way; a file
-  // that cannot be read stops the download at once.
-  const held: Uint8Array[] = [];
-  let feed!: ReadableStreamDefaultController<Uint8Array>;
-  const arriving = new ReadableStream<Uint8Array>({ start: (controller) => void (feed = controller) });
-  let n = 0;
-  const counted = readFile(arriving, entry.url, (card) => void (n += catalogRecords(card).length));
-  counted.catch((error: unknown) => session.stop(error));
-  // Once the counting has stopped (a file it cannot read) its stream takes nothing more.
-  const pass = (step: () => void) => {
-    try {
-      step();
-    } catch {
-      // The install stops with the counting's own error.
-    }
-  };
-  try {
-    await receive(response, total, session, report, (chunk) => {
-      held.push(chunk);
-      pass(() => feed.enqueue(chunk));
-    });
-    pass(() => feed.close());
-  } catch (error) {
-    // A stop (a cancel, a stall, a file that cannot be read) tells its own reason.
-    const reason: unknown = session.signal.aborted ? session.signal.reason : error;
-    feed.error(reason);
-    throw reason;
-  }
-  await session.within(counted);
-
-  report(68, 'Preparing cards for offline search…');
-  if (n === 0) throw new Error(NO_CARDS_TEXT);
   const staging = stagingName();
   let promoted = false;
   let db: IDBDatabase | undefined;
-  try {
-    db = await session.within(createStaging(staging));
-    let changedElsewhere = false;
-    db.onversionchange = () => {
+  let changedElsewhere = false;
+  // The staging store is made while the download starts; the first batch waits for it.
+  const opening = createStaging(staging).then((opened) => {
+    opened.onversionchange = () => {
       changedElsewhere = true;
-      db?.close();
+      opened.close();
     };
-    let written = 0;
+    return opened;
+  });
+  opening.catch(() => undefined); // awaited before the first write; a failure must not go unhandled meanwhile
+  const staged = async () => (db ??= await session.within(opening));
+  try {
+    // The download is taken in as fast as it arrives (its progress is what arrived), and read into
+    // records and batches behind it at the pace the store takes them. Once the whole file is here,
+    // each batch is reported when it has been stored: with the total once every card has been read,
+    // before that with what was stored so far.
+    let feed!: ReadableStreamDefaultController<Uint8Array>;
+    const arriving = new ReadableStream<Uint8Array>({ start: (controller) => void (feed = controller) });
+    let readBytes = 0;
+    const counted = new TransformStream<Uint8Array, Uint8Array>({
+      transform(chunk, controller) {
+        readBytes += chunk.length;
+        controller.enqueue(chunk);
+      },
+    });
+    let arrivedBytes: number | undefined;
+    let parsed = 0;
+    let n: number | undefined = undefined; // known once every card has been read
     let saved = 0;
+    let shown = 68;
+    const savedReport = (before: number) => {
+      if (arrivedBytes === undefined) return; // the download's progress stands for now
+      if (n !== undefined) {
+        shown = Math.max(shown, 70 + Math.round(((before + BATCH_SIZE) / n) * 29));
+        report(shown, `Saving cards… ${count(saved)} / ${count(n)}`);
+      } else {
+        // Of the part of the file read so far, the share already stored.
+        const fraction = Math.min(readBytes / Math.max(arrivedBytes, 1), 1) * (saved / Math.max(parsed, 1));
+        shown = Math.max(shown, 70 + Math.round(fraction * 29));
+        report(shown, `Saving cards… ${count(saved)}`);
+      }
+    };
+
     // Batches on their way to the store, oldest first. Several are handed over at once, so the store
-    // always has the next one queued; each is reported when it has been stored.
+    // always has the next one queued and never waits for the page to commit or the page for it.
     const writing: Promise<void>[] = [];
-    const write = (records: CatalogCard[]) => {
+    const write = (batch: CatalogCard[]) => {
       let tx: IDBTransaction;
       try {
         tx = db!.transaction(staging, 'readwrite');
         const store = tx.objectStore(staging);
-        for (const record of records) store.put(record);
+        for (const record of batch) store.put(record);
       } catch (error) {
         throw changedElsewhere ? new Error(CHANGED_ELSEWHERE_TEXT) : error;
       }
-      written += records.length;
       const done = completeTransaction(tx).then(() => {
         const before = saved;
-        saved += records.length;
-        report(70 + Math.round(((before + BATCH_SIZE) / n) * 29), `Saving cards… ${count(saved)} / ${count(n)}`);
+        saved += batch.length;
+        savedReport(before);
       });
       done.catch(() => undefined); // awaited in turn below; a failure must not go unhandled meanwhile
       writing.push(done);
@@ -344,30 +345,49 @@ async function install(progress: InstallProgress, session: Session): Promise<num
     const batch: CatalogCard[] = [];
     const flushFull = async () => {
       while (batch.length >= BATCH_SIZE) {
-        if (writing.length >= WRITES_IN_FLIGHT) await session.within(writing.shift()!);
+        if (writing.length >= WRITES_IN_FLIGHT) await writing.shift();
+        await staged();
         session.check();
         write(batch.splice(0, BATCH_SIZE));
       }
     };
     const take = (card: unknown): Promise<void> | void => {
-      for (const record of catalogRecords(card)) batch.push(record);
+      for (const record of catalogRecords(card)) {
+        batch.push(record);
+        parsed++;
+      }
       if (batch.length >= BATCH_SIZE) return flushFull();
     };
-    // Read again from what arrived, letting go of each piece once it is read.
-    const replay = new ReadableStream<Uint8Array>({
-      pull(controller) {
-        const next = held.shift();
-        if (next) controller.enqueue(next);
-        else controller.close();
-      },
-    });
-    await session.within(readFile(replay, entry.url, take));
+    const reading = readFile(arriving.pipeThrough(counted), entry.url, take);
+    // A file that cannot be read stops the download at once.
+    reading.catch((error: unknown) => session.stop(error));
+    // Once the reading has stopped its stream takes nothing more.
+    const pass = (step: () => void) => {
+      try {
+        step();
+      } catch {
+        // The install stops with the reading's own error.
+      }
+    };
+    try {
+      arrivedBytes = await receive(response, total, session, report, (chunk) => pass(() => feed.enqueue(chunk)));
+      pass(() => feed.close());
+    } catch (error) {
+      // A stop (a cancel, a stall, a file that cannot be read) tells its own reason.
+      const reason: unknown = session.signal.aborted ? session.signal.reason : error;
+      feed.error(reason);
+      throw reason;
+    }
+    report(68, 'Preparing cards for offline search…');
+    await session.within(reading);
+    n = parsed;
+    await staged();
     if (batch.length > 0) write(batch.splice(0));
     while (writing.length > 0) await session.within(writing.shift()!);
+    if (n === 0) throw new Error(NO_CARDS_TEXT);
     if (changedElsewhere) throw new Error(CHANGED_ELSEWHERE_TEXT);
-    if (written !== n) throw new Error(SAVE_FAILED_TEXT);
-    const { version } = db;
-    db.close();
+    const { version } = await staged();
+    db!.close();
     session.check();
     // From here the install completes even if cancelled: the swap and the marker go together.
     await promoteStaging(version, staging);
@@ -377,7 +397,13 @@ async function install(progress: InstallProgress, session: Session): Promise<num
     progress(100, `${count(n)} cards are ready.`);
     return n;
   } finally {
-    db?.close();
-    if (!promoted) await dropStaging(staging);
+    if (!promoted) {
+      // A staging store still being made is closed once made, then dropped with the rest.
+      await opening.then(
+        (opened) => opened.close(),
+        () => undefined,
+      );
+      await dropStaging(staging);
+    }
   }
 }
