@@ -1,6 +1,6 @@
 // A loopback stand-in for the card service, written from its documented answers: the bulk-data
-// index, the bulk file (held halfway on request, so a test can watch the progress) and a 404 for
-// everything else. It speaks HTTPS under the service's own host name, which the browser is told
+// index, the bulk file (held halfway on request, so a test can watch the progress, or stalled after
+// its headers) and a 404 for everything else; taken offline, it drops every connection. It speaks HTTPS under the service's own host name, which the browser is told
 // to resolve to this server, so the application is tested with its compiled-in addresses.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -18,6 +18,10 @@ export interface CardServiceStub {
   serveFile(bytes: Uint8Array, holdHalfway?: boolean): void;
   /** Sends the rest of a held file. */
   release(): void;
+  /** From now on the bulk file answers with its headers and then sends nothing, for good. */
+  stallFile(): void;
+  /** While true, every request's connection is dropped unanswered, as with no network. */
+  setOffline(offline: boolean): void;
   /** Chromium switch that sends the service's host name to this server. */
   resolverRule: string;
   stop(): Promise<void>;
@@ -56,7 +60,13 @@ export async function startCardServiceStub(): Promise<CardServiceStub> {
   let hold = false;
   let released: (() => void) | undefined;
   let gate = Promise.resolve();
+  let stalled = false;
+  let offline = false;
   const server: Server = createServer(selfSignedCertificate(), (request, response) => {
+    if (offline) {
+      request.socket.destroy();
+      return;
+    }
     const headers = { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' };
     const url = new URL(request.url ?? '/', `https://${CARD_SERVICE_HOST}`);
     if (url.pathname === '/bulk-data') {
@@ -88,6 +98,10 @@ export async function startCardServiceStub(): Promise<CardServiceStub> {
         'Content-Type': 'application/gzip',
         'Content-Length': String(bytes.length),
       });
+      if (stalled) {
+        response.flushHeaders();
+        return;
+      }
       const half = Math.floor(bytes.length / 2);
       response.write(bytes.subarray(0, half));
       void (wait ?? Promise.resolve()).then(() => response.end(bytes.subarray(half)));
@@ -104,9 +118,12 @@ export async function startCardServiceStub(): Promise<CardServiceStub> {
     serveFile(bytes, holdHalfway = false) {
       file = bytes;
       hold = holdHalfway;
+      stalled = false;
       gate = new Promise((resolve) => (released = resolve));
     },
     release: () => released?.(),
+    stallFile: () => void (stalled = true),
+    setOffline: (value) => void (offline = value),
     stop: () =>
       new Promise((resolve) => {
         released?.();

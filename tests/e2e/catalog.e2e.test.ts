@@ -1,8 +1,24 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
 import { startCardServiceStub, type CardServiceStub } from './cardServiceStub';
-import { catalogInstallJourney, type JourneyPage } from './catalogJourney';
+import {
+  ALERT,
+  BAR,
+  BUSY_TEXT,
+  CATALOG_STATE,
+  DIALOG,
+  PRIMARY,
+  STATUS,
+  catalogFile,
+  catalogInstallJourney,
+  catalogReloadJourney,
+  catalogStallJourney,
+  waitFor,
+  type JourneyPage,
+} from './catalogJourney';
+import { DEFINE_FAULT_HOOK } from './screenFaultJourney';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
+import type { Page } from 'playwright-core';
 
 describe('the card library in Chromium', () => {
   let server: AssetServer;
@@ -20,29 +36,93 @@ describe('the card library in Chromium', () => {
     server?.stop();
   });
 
-  it('installs from the card service, survives a reload, and keeps the catalog through failed installs', async () => {
+  const journeyPage = (page: Page): JourneyPage => ({
+    open: async () => void (await page.goto(server.url)),
+    reload: async () => void (await page.reload()),
+    click: (selector) => page.locator(selector).first().click(),
+    // Read without waiting: the journey polls, and an element may go away between two calls.
+    text: (selector) => page.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector),
+    attribute: (selector, name) =>
+      page.evaluate(([s, n]) => document.querySelector(s)?.getAttribute(n) ?? null, [selector, name] as const),
+    script: (body) => page.evaluate(`(async () => { ${body} })()`),
+  });
+  /** A profile of its own (a browser context) and its pages; the page errors fail the test. */
+  const profile = async (withFaultHook = false) => {
     // The stub's certificate is its own; the browser is told to accept it for this test only.
     const context = await chromium.browser.newContext({
       ignoreHTTPSErrors: true,
       viewport: { width: 1600, height: 1000 },
     });
-    const page = await context.newPage();
+    if (withFaultHook) await context.addInitScript(DEFINE_FAULT_HOOK);
     const errors: string[] = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    const driver: JourneyPage = {
-      open: async () => void (await page.goto(server.url)),
-      reload: async () => void (await page.reload()),
-      click: (selector) => page.locator(selector).first().click(),
-      // Read without waiting: the journey polls, and an element may go away between two calls.
-      text: (selector) => page.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector),
-      attribute: (selector, name) =>
-        page.evaluate(([s, n]) => document.querySelector(s)?.getAttribute(n) ?? null, [selector, name] as const),
-      script: (body) => page.evaluate(`(async () => { ${body} })()`),
+    return {
+      page: async () => {
+        const page = await context.newPage();
+        page.on('pageerror', (error) => errors.push(error.message));
+        return page;
+      },
+      close: async () => {
+        await context.close();
+        if (errors.length) throw new Error(errors.join('\n'));
+      },
     };
-    await catalogInstallJourney(driver, service);
-    await context.close();
-    if (errors.length) throw new Error(errors.join('\n'));
+  };
+
+  it('installs from the card service, survives a reload, and keeps the catalog through failed installs', async () => {
+    const browser = await profile();
+    await catalogInstallJourney(journeyPage(await browser.page()), service);
+    await browser.close();
   });
+
+  it('lets one of two pages of a profile install; the other says another install runs', async () => {
+    const { bytes, records } = catalogFile();
+    service.serveFile(bytes, true);
+    const browser = await profile();
+    const [first, second] = [journeyPage(await browser.page()), journeyPage(await browser.page())];
+    for (const page of [first, second]) {
+      await page.open();
+      await waitFor(
+        'the install dialog',
+        () => page.text(PRIMARY),
+        (text) => text === 'Download card library',
+      );
+    }
+    await first.click(PRIMARY);
+    await waitFor(
+      'download progress',
+      () => first.attribute(BAR, 'aria-valuenow'),
+      (v) => Number(v) > 5,
+    );
+    await second.click(PRIMARY);
+    await waitFor(
+      'the refusal',
+      () => second.text(ALERT),
+      (text) => text !== null,
+    );
+    expect(await second.text(ALERT)).toBe(BUSY_TEXT);
+    expect(await second.text(STATUS)).toBe('Ready to install');
+    service.release();
+    await waitFor(
+      'the first install to complete',
+      () => first.text(DIALOG),
+      (text) => text === null,
+    );
+    expect(await second.text(ALERT)).toBe(BUSY_TEXT);
+    expect(await second.script(CATALOG_STATE)).toEqual({ markerCount: records, count: records, stores: ['cards'] });
+    await browser.close();
+  });
+
+  it('offers the install again after "Reload screen" during an install, and installs once', async () => {
+    const browser = await profile(true);
+    await catalogReloadJourney(journeyPage(await browser.page()), service);
+    await browser.close();
+  });
+
+  it('gives up on a stalled download with its text, and can be closed while downloading', async () => {
+    const browser = await profile();
+    await catalogStallJourney(journeyPage(await browser.page()), service);
+    await browser.close();
+  }, 90_000);
 
   it('offers the library in a dialog that axe finds no serious fault in', async () => {
     const context = await chromium.browser.newContext({ viewport: { width: 1280, height: 800 } });

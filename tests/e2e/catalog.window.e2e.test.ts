@@ -2,14 +2,18 @@
 // service addresses: the test build sends its HTTPS through a loopback CONNECT proxy to the stub
 // (QM_TEST_HTTPS_PROXY, automation sessions only), and the session's standard acceptInsecureCerts
 // capability accepts the stub's own certificate for that session only.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { CARD_SERVICE_HOST, startCardServiceStub, type CardServiceStub } from './cardServiceStub';
-import { catalogInstallJourney, type JourneyPage } from './catalogJourney';
+import { catalogInstallJourney, catalogStallJourney, type JourneyPage } from './catalogJourney';
 import { startConnectProxy, type ConnectProxy } from './connectProxy';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
+import { WINDOW_SIZES } from './screens';
 
 const waitLimitMs = 15_000;
+const shots = process.env.QM_SCREENSHOTS ?? path.resolve(import.meta.dirname, '../../web/test-results');
 
 describe('the card library in the real window', () => {
   let realWindow: RealWindow;
@@ -27,7 +31,8 @@ describe('the card library in the real window', () => {
     await service?.stop();
   });
 
-  it('installs from the card service, counts as installed after a restart, and keeps the catalog through failed installs', async () => {
+  /** The journeys' page over WebDriver sessions of the executable; a reload restarts it on the same profile. */
+  const windowJourney = () => {
     const capabilities = { acceptInsecureCerts: true };
     let session: WindowSession | undefined;
     const driver = (): WebDriver => {
@@ -78,10 +83,45 @@ describe('the card library in the real window', () => {
         return outcome.value as T;
       },
     };
+    const photograph = async (name: string) => {
+      mkdirSync(shots, { recursive: true });
+      for (const size of [...WINDOW_SIZES].reverse()) {
+        await driver().manage().window().setRect(size);
+        await driver().wait(
+          async () =>
+            driver().executeScript<boolean>(
+              'return innerWidth === arguments[0] && innerHeight === arguments[1];',
+              size.width,
+              size.height,
+            ),
+          5_000,
+          `the window did not take ${size.width}x${size.height}`,
+        );
+        await driver().executeAsyncScript(
+          'const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(done));',
+        );
+        writeFileSync(path.join(shots, `${name}-${size.width}x${size.height}.png`), await session!.page.screenshot());
+      }
+    };
+    return { page: { ...page, photograph }, close: () => session?.close() };
+  };
+
+  // First, on the fresh profile: the dialog is offered at start only while nothing is installed.
+  it('fails offline and after a stalled download with the status and bar in step, and closes while downloading', async () => {
+    const { page, close } = windowJourney();
+    try {
+      await catalogStallJourney(page, service);
+    } finally {
+      await close();
+    }
+  }, 180_000);
+
+  it('installs from the card service, counts as installed after a restart, and keeps the catalog through failed installs', async () => {
+    const { page, close } = windowJourney();
     try {
       await catalogInstallJourney(page, service);
     } finally {
-      await session?.close();
+      await close();
     }
     // Every request reached the stub through the proxy, under the service's own host name.
     expect(proxy.targets.length).toBeGreaterThan(0);

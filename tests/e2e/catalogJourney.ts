@@ -16,15 +16,20 @@ export interface JourneyPage {
   attribute(selector: string, name: string): Promise<string | null>;
   /** Runs the body of an async function in the page and resolves with its JSON result. */
   script<T>(body: string): Promise<T>;
+  /** Keeps pictures of the screen as it is now under that name, where the runner photographs. */
+  photograph?(name: string): Promise<void>;
 }
 
-const DIALOG = '[role="dialog"][aria-labelledby="card-download-title"]';
-const PRIMARY = '.card-download__primary';
-const STATUS = '.card-download__status';
-const ALERT = '.card-download__error';
-const BAR = '[role="progressbar"]';
+export const DIALOG = '[role="dialog"][aria-labelledby="card-download-title"]';
+export const PRIMARY = '.card-download__primary';
+export const STATUS = '.card-download__status';
+export const ALERT = '.card-download__error';
+export const BAR = '[role="progressbar"]';
+export const BUSY_TEXT = 'Another card library install is still running. Try again when it has finished.';
+const STALL_SECONDS = 20;
+const STALLED_TEXT = `The card catalog download stopped: nothing arrived for ${STALL_SECONDS} seconds. Check the connection and try again.`;
 
-async function waitFor<T>(
+export async function waitFor<T>(
   what: string,
   probe: () => Promise<T>,
   done: (value: T) => boolean,
@@ -73,6 +78,23 @@ export function catalogFile(): { bytes: Uint8Array; records: number } {
 }
 
 const MARKER = 'quillmere.cards.installed.v2';
+
+/** What the profile holds: the marker's count, the live store's count and the database's stores. */
+export const CATALOG_STATE = `
+  const db = await new Promise((resolve, reject) => {
+    const open = indexedDB.open('quillmere-card-database');
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+  const stores = [...db.objectStoreNames];
+  let count = null;
+  if (stores.includes('cards')) {
+    const request = db.transaction('cards').objectStore('cards').count();
+    count = await new Promise((resolve) => { request.onsuccess = () => resolve(request.result); });
+  }
+  db.close();
+  const marker = localStorage.getItem('${MARKER}');
+  return { markerCount: marker === null ? null : JSON.parse(marker).count, count, stores };`;
 const readStoredCard = (key: string) => `
   const db = await new Promise((resolve, reject) => {
     const open = indexedDB.open('quillmere-card-database');
@@ -191,4 +213,137 @@ export async function catalogInstallJourney(page: JourneyPage, service: CardServ
   );
   await new Promise((resolve) => setTimeout(resolve, 750));
   expect(await page.text(DIALOG)).toBeNull();
+}
+
+/**
+ * The dialog without the card service: offline, the install fails with the status and the bar back
+ * at the start; a download that sends its headers and then nothing fails with the stall text within
+ * the stall time; and the dialog can be closed while a download runs, which leaves nothing behind.
+ */
+export async function catalogStallJourney(page: JourneyPage, service: CardServiceStub): Promise<void> {
+  service.setOffline(true);
+  await page.open();
+  await waitFor(
+    'the install dialog',
+    () => page.text(`${DIALOG} h2`),
+    (text) => text === 'Install the Magic card library',
+  );
+  await page.click(PRIMARY);
+  await waitFor(
+    'the offline alert',
+    () => page.text(ALERT),
+    (text) => Boolean(text),
+  );
+  expect(await page.text(STATUS)).toBe('Ready to install');
+  expect(await page.text(BAR)).toBeNull();
+  expect(await page.text(PRIMARY)).toBe('Download card library');
+  await page.photograph?.('catalog-offline');
+
+  service.setOffline(false);
+  service.serveFile(catalogFile().bytes);
+  service.stallFile();
+  await page.click(PRIMARY);
+  await waitFor(
+    'the download to start',
+    () => page.text(STATUS),
+    (text) => text === 'Downloading card names, rules and artwork links…',
+  );
+  const started = Date.now();
+  expect(await page.attribute(BAR, 'aria-valuenow')).toBe('5');
+  expect(await page.text(ALERT)).toBeNull();
+  await page.photograph?.('catalog-stalled-download');
+  await waitFor(
+    'the stall text',
+    () => page.text(ALERT),
+    (text) => text === STALLED_TEXT,
+    (STALL_SECONDS + 15) * 1000,
+  );
+  // Given up after the stall time, give or take the reading of the index before it.
+  expect(Date.now() - started).toBeLessThan((STALL_SECONDS + 10) * 1000);
+  expect(await page.text(STATUS)).toBe('Ready to install');
+  expect(await page.text(BAR)).toBeNull();
+  await page.photograph?.('catalog-stalled');
+
+  // Closed while the download runs: the dialog goes, and no staging store or marker stays behind.
+  await page.click(PRIMARY);
+  await waitFor(
+    'the download to start again',
+    () => page.text(STATUS),
+    (text) => text === 'Downloading card names, rules and artwork links…',
+  );
+  await page.click('.card-download__secondary');
+  await waitFor(
+    'the dialog to close',
+    () => page.text(DIALOG),
+    (text) => text === null,
+  );
+  await waitFor(
+    'the cancelled install to let go',
+    () => page.script<{ markerCount: number | null; stores: string[] }>(CATALOG_STATE),
+    (state) => state.markerCount === null && !state.stores.some((store) => store.startsWith('cards-staging')),
+  );
+}
+
+/**
+ * The dialog fails while an install runs (a fault forced through the test builds' hook), and the
+ * root's "Reload screen" offers the install again: the first install ends with its dialog, the
+ * second completes, the marker is written once and names the live store's count.
+ */
+export async function catalogReloadJourney(page: JourneyPage, service: CardServiceStub): Promise<void> {
+  const { bytes, records } = catalogFile();
+  service.serveFile(bytes, true);
+  await page.open();
+  await waitFor(
+    'the install dialog',
+    () => page.text(`${DIALOG} h2`),
+    (text) => text !== null,
+  );
+  await page.script(`
+    window.__markerWrites = 0;
+    const set = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (key === '${MARKER}') window.__markerWrites++;
+      return set.call(this, key, value);
+    };
+    return null;`);
+  await page.click(PRIMARY);
+  await waitFor(
+    'download progress',
+    () => page.attribute(BAR, 'aria-valuenow'),
+    (v) => Number(v) > 5,
+  );
+  // The next progress the dialog draws fails it; the root shows its notice in place of everything.
+  await page.script(`window.__qmTestFaults.add('card-download'); return null;`);
+  service.release();
+  await waitFor(
+    "the root's notice",
+    () => page.text('.screen-fault-frame .screen-fault__title'),
+    (text) => text === 'This screen could not be shown.',
+  );
+  expect(await page.text(DIALOG)).toBeNull();
+
+  await page.script(`window.__qmTestFaults.delete('card-download'); return null;`);
+  service.serveFile(bytes);
+  await page.click('.screen-fault__action--primary');
+  await waitFor(
+    'the install offered again',
+    () => page.text(PRIMARY),
+    (text) => text === 'Download card library',
+  );
+  // Pressed again while the first install is still letting go, it says so and may be pressed again.
+  const alerts: string[] = [];
+  for (;;) {
+    await page.click(PRIMARY);
+    const { dialog, alert } = await waitFor(
+      'the second install to end',
+      async () => ({ dialog: await page.text(DIALOG), alert: await page.text(ALERT) }),
+      (shown) => shown.dialog === null || Boolean(shown.alert),
+    );
+    if (dialog === null) break;
+    alerts.push(alert!);
+    if (alert !== BUSY_TEXT || alerts.length > 20) throw new Error(`the second install failed: ${alerts.join(' / ')}`);
+  }
+  expect(alerts.every((alert) => alert === BUSY_TEXT)).toBe(true);
+  expect(await page.script('return window.__markerWrites;')).toBe(1);
+  expect(await page.script(CATALOG_STATE)).toEqual({ markerCount: records, count: records, stores: ['cards'] });
 }

@@ -1,5 +1,6 @@
 import { Database, Download, Image as ImageIcon, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { faultForced } from '../shared/testFaults';
 import { installCardCatalog } from './installCardCatalog';
 import './catalog.css';
 
@@ -16,51 +17,71 @@ const BENEFITS = [
   { icon: Download, title: 'Download once', text: 'Quillmere remembers the installed version' },
 ];
 
-/** The first-start dialog that offers to install the card catalog and shows the install's progress. */
+const READY_TEXT = 'Ready to install';
+
+/**
+ * The first-start dialog that offers to install the card catalog and shows the install's progress.
+ * It can be closed at any time: closing (or leaving the screen) cancels a running install, which
+ * keeps the catalog that was there.
+ */
 export function CardDownloadModal({ onClose, onComplete }: Props) {
   const [installing, setInstalling] = useState(false);
   const [value, setValue] = useState(0);
-  const [status, setStatus] = useState('Ready to install');
+  const [status, setStatus] = useState(READY_TEXT);
   const [error, setError] = useState<string | null>(null);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const running = useRef<AbortController | null>(null);
+  useEffect(
+    () => () => {
+      running.current?.abort();
+      running.current = null;
+    },
+    [],
+  );
+
+  // A test build can make the dialog fail while drawing, as it can every screen.
+  if (faultForced('card-download')) throw new Error('Fault forced in the card-download dialog by a test.');
 
   const install = async () => {
+    const run = new AbortController();
+    running.current = run;
+    const current = () => running.current === run;
     setInstalling(true);
     setError(null);
     setValue(0);
     try {
-      await installCardCatalog((next, text) => {
-        if (!mounted.current) return;
-        setValue(Math.min(100, Math.max(0, next)));
-        setStatus(text);
-      });
+      await installCardCatalog(
+        (next, text) => {
+          if (!current()) return;
+          setValue(Math.min(100, Math.max(0, next)));
+          setStatus(text);
+        },
+        { signal: run.signal },
+      );
       setTimeout(() => {
-        if (mounted.current) onComplete();
+        if (current()) onComplete();
       }, 450);
     } catch (failure) {
-      if (mounted.current) setError(failure instanceof Error ? failure.message : String(failure));
+      if (!current()) return;
+      // The bar and the status go back to where a new try starts, so they agree with the alert.
+      setValue(0);
+      setStatus(READY_TEXT);
+      setError(failure instanceof Error ? failure.message : String(failure));
     } finally {
-      if (mounted.current) setInstalling(false);
+      if (current()) setInstalling(false);
     }
+  };
+
+  const close = () => {
+    running.current?.abort();
+    running.current = null;
+    onClose();
   };
 
   const shown = Math.round(value);
   return (
     <div className="card-download" role="presentation">
       <section className="card-download__panel" role="dialog" aria-modal="true" aria-labelledby="card-download-title">
-        <button
-          type="button"
-          className="card-download__close"
-          aria-label="Not now"
-          disabled={installing}
-          onClick={onClose}
-        >
+        <button type="button" className="card-download__close" aria-label="Not now" onClick={close}>
           <X size={18} aria-hidden="true" />
         </button>
         <p className="card-download__kicker">First-time setup</p>
@@ -104,7 +125,7 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
           </p>
         )}
         <footer className="card-download__footer">
-          <button type="button" className="card-download__secondary" disabled={installing} onClick={onClose}>
+          <button type="button" className="card-download__secondary" onClick={close}>
             Not now
           </button>
           <button

@@ -4,7 +4,10 @@ import { catalogKey, isCatalogCard, type CatalogCard } from './catalogCard';
 
 export const CARD_DATABASE_NAME = 'quillmere-card-database';
 export const CARD_STORE = 'cards';
-/** Where an install writes before it replaces the live store, so a failed install loses nothing. */
+/**
+ * Where an install writes before it replaces the live store, so a failed install loses nothing.
+ * Each install's store carries its own suffix, so no install can take another's for its own.
+ */
 export const STAGING_STORE = 'cards-staging';
 export const INSTALL_MARKER_KEY = 'quillmere.cards.installed.v2';
 export const ARTWORK_OVERRIDES_KEY = 'quillmere.card-artwork.v1';
@@ -13,15 +16,37 @@ export const ARTWORK_CHANGED_EVENT = 'quillmere:artwork-changed';
 export const OPEN_FAILED_TEXT = 'Could not open the local card database.';
 export const SAVE_FAILED_TEXT = 'Could not save the card database.';
 export const INTERRUPTED_TEXT = 'Card database installation was interrupted.';
+export const CHANGED_ELSEWHERE_TEXT =
+  'The card database was changed by another install at the same time. The catalog was left as it was; try again.';
 
 /**
- * Opens the card database: at its current version when none is given (creating it with its store
- * on the first open), or at a higher version whose upgrade runs `upgrade`. A connection closes
- * itself when another one wants to change the version, so an install is never blocked by a reader.
+ * Opens the card database at its current version, creating it with its store on the first open.
+ * A connection closes itself when another one wants to change the version, so an install is
+ * never blocked by a reader.
  */
-export function openCardDatabase(
-  version?: number,
-  upgrade?: (db: IDBDatabase, tx: IDBTransaction) => void,
+export function openCardDatabase(): Promise<IDBDatabase> {
+  return openAt(undefined, (db) => {
+    if (!db.objectStoreNames.contains(CARD_STORE)) db.createObjectStore(CARD_STORE, { keyPath: 'nameLower' });
+    return true;
+  });
+}
+
+/**
+ * Opens the card database at `version` and runs `upgrade` in that version change. Resolves only
+ * when the change really ran: another install may have reached that version first, in which case
+ * nothing of ours happened. `upgrade` answers false to undo the change (what it expects is not
+ * there); either way this rejects with the text that another install changed the database.
+ */
+export function changeCardDatabase(
+  version: number,
+  upgrade: (db: IDBDatabase, tx: IDBTransaction) => boolean,
+): Promise<IDBDatabase> {
+  return openAt(version, upgrade);
+}
+
+function openAt(
+  version: number | undefined,
+  upgrade: (db: IDBDatabase, tx: IDBTransaction) => boolean,
 ): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     let request: IDBOpenDBRequest;
@@ -32,17 +57,32 @@ export function openCardDatabase(
       reject(error instanceof Error ? error : new Error(OPEN_FAILED_TEXT));
       return;
     }
+    let upgraded = false;
+    let refused = false;
     request.onupgradeneeded = () => {
-      const db = request.result;
-      if (upgrade) upgrade(db, request.transaction!);
-      else if (!db.objectStoreNames.contains(CARD_STORE)) db.createObjectStore(CARD_STORE, { keyPath: 'nameLower' });
+      const tx = request.transaction!;
+      if (upgrade(request.result, tx)) upgraded = true;
+      else {
+        refused = true;
+        tx.abort();
+      }
     };
     request.onsuccess = () => {
       const db = request.result;
+      if (version !== undefined && !upgraded) {
+        db.close();
+        reject(new Error(CHANGED_ELSEWHERE_TEXT));
+        return;
+      }
       db.onversionchange = () => db.close();
       resolve(db);
     };
-    request.onerror = () => reject(request.error ?? new Error(OPEN_FAILED_TEXT));
+    request.onerror = () => {
+      // A version already passed by another install is just as much a change made elsewhere.
+      if (refused || (version !== undefined && request.error?.name === 'VersionError'))
+        reject(new Error(CHANGED_ELSEWHERE_TEXT));
+      else reject(request.error ?? new Error(OPEN_FAILED_TEXT));
+    };
   });
 }
 
@@ -64,11 +104,12 @@ export function requestResult<T>(request: IDBRequest<T>): Promise<T> {
 }
 
 /** Runs a read of the live store on its own connection; a database without the store reads as empty. */
-export async function readCards<T>(read: (store: IDBObjectStore) => IDBRequest<T>, empty: T): Promise<T> {
+export async function readCards<T>(read: (store: IDBObjectStore) => IDBRequest<T> | Promise<T>, empty: T): Promise<T> {
   const db = await openCardDatabase();
   try {
     if (!db.objectStoreNames.contains(CARD_STORE)) return empty;
-    return await requestResult(read(db.transaction(CARD_STORE, 'readonly').objectStore(CARD_STORE)));
+    const answer = read(db.transaction(CARD_STORE, 'readonly').objectStore(CARD_STORE));
+    return await (answer instanceof Promise ? answer : requestResult(answer));
   } finally {
     db.close();
   }

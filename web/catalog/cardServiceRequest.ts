@@ -7,7 +7,7 @@ let lastSeen = 0;
  * Fetches from the card service, spacing the starts of requests by the configured interval so a
  * screen full of names cannot flood the service. Requests queue in the order they are made.
  */
-export async function cardServiceRequest(url: string, accept: string): Promise<Response> {
+export async function cardServiceRequest(url: string, accept: string, signal?: AbortSignal): Promise<Response> {
   const now = Date.now();
   // A clock set back moves the queue back with it; else every request would wait as long as it went back.
   if (now < lastSeen) nextStart -= lastSeen - now;
@@ -15,7 +15,7 @@ export async function cardServiceRequest(url: string, accept: string): Promise<R
   const start = Math.max(now, nextStart);
   nextStart = start + cardServiceSettings().requestInterval;
   if (start > now) await new Promise((resolve) => setTimeout(resolve, start - now));
-  return fetch(url, { headers: { Accept: accept } });
+  return fetch(url, signal ? { headers: { Accept: accept }, signal } : { headers: { Accept: accept } });
 }
 
 /** Addresses that come from the card service's answers must be web addresses. */

@@ -2,10 +2,16 @@
 import 'fake-indexeddb/auto';
 import { gzipSync } from 'node:zlib';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { ARTWORK_CHANGED_EVENT, ARTWORK_OVERRIDES_KEY, CARD_DATABASE_NAME, INSTALL_MARKER_KEY } from './cardCatalog';
+import {
+  ARTWORK_CHANGED_EVENT,
+  ARTWORK_OVERRIDES_KEY,
+  CARD_DATABASE_NAME,
+  CHANGED_ELSEWHERE_TEXT,
+  INSTALL_MARKER_KEY,
+} from './cardCatalog';
 import { fetchPrintings } from './fetchPrintings';
 import { delver, fireIce, fixtureCards, lightCards, noImage } from './fixtures';
-import { installCardCatalog, NO_CARDS_TEXT } from './installCardCatalog';
+import { BUSY_TEXT, INSTALL_LOCK, installCardCatalog, NO_CARDS_TEXT, stalledText } from './installCardCatalog';
 import { isCatalogInstalled } from './isCatalogInstalled';
 import { lookupCard } from './lookupCard';
 import { searchCardNames } from './searchCardNames';
@@ -328,6 +334,261 @@ describe('installCardCatalog', () => {
   });
 });
 
+/** A download whose bytes the test sends (and ends) when it likes, before or after it is asked for. */
+function heldFile() {
+  let body: ReadableStreamDefaultController<Uint8Array> | undefined;
+  const early: Array<Uint8Array | null> = [];
+  const pass = (bytes: Uint8Array | null) => (bytes ? body!.enqueue(bytes) : body!.close());
+  const route: Route = () =>
+    new Response(
+      new ReadableStream<Uint8Array>({
+        start: (controller) => {
+          body = controller;
+          early.splice(0).forEach(pass);
+        },
+      }),
+    );
+  const send = (bytes: Uint8Array | null) => (body ? pass(bytes) : early.push(bytes));
+  return { route, send: (bytes: Uint8Array) => void send(bytes), end: () => void send(null) };
+}
+
+const openDatabase = (version?: number, upgrade?: (db: IDBDatabase) => void) =>
+  new Promise<IDBDatabase>((resolve, reject) => {
+    const open = indexedDB.open(CARD_DATABASE_NAME, version);
+    open.onupgradeneeded = () => upgrade?.(open.result);
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => reject(open.error);
+  });
+const storeNames = async () => {
+  const db = await openDatabase();
+  const names = [...db.objectStoreNames];
+  db.close();
+  return names;
+};
+const liveCount = async () => (await storedKeys()).length;
+const markerCount = () => JSON.parse(localStorage.getItem(INSTALL_MARKER_KEY)!).count as number;
+
+const manyCards = (n: number, tag = 'x') =>
+  Array.from({ length: n }, (_, i) => ({ name: `Card ${tag} ${i}`, image_uris: { large: `https://img.test/${i}` } }));
+
+describe('one install at a time', () => {
+  it('refuses a second install in the same page while one runs, and the first completes', async () => {
+    const held = heldFile();
+    fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: held.route });
+    const first = installCardCatalog(() => undefined);
+    const second = installCardCatalog(() => undefined);
+    await expect(second).rejects.toThrow(BUSY_TEXT);
+    held.send(gzipSync(jsonLines(fixtureCards)));
+    held.end();
+    expect(await first).toBe(13);
+    expect(markerCount()).toBe(await liveCount());
+  });
+
+  it("refuses an install while another page of the profile holds the install's lock", async () => {
+    let release!: () => void;
+    const held = new Set<string>();
+    const locks = {
+      async request(name: string, options: unknown, callback: (lock: { name: string } | null) => unknown) {
+        if (held.has(name)) return callback(null);
+        held.add(name);
+        try {
+          return await callback({ name });
+        } finally {
+          held.delete(name);
+        }
+      },
+    };
+    vi.stubGlobal('navigator', { ...navigator, locks });
+    const otherPage = locks.request(INSTALL_LOCK, {}, () => new Promise<void>((resolve) => (release = resolve)));
+    const fetch = fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards))) });
+    await expect(installCardCatalog(() => undefined)).rejects.toThrow(BUSY_TEXT);
+    expect(fetch).not.toHaveBeenCalled();
+    release();
+    await otherPage;
+    expect(await installCardCatalog(() => undefined)).toBe(13);
+  });
+
+  // What another page's install does to the database at an unlucky moment (where no lock keeps it
+  // out): the install must notice that its version change did not run and say so.
+  it.each<{ name: string; at: RegExp; meddle: (version: number) => Promise<void> }>([
+    {
+      name: "another install's clean-up drops the staging store while batches are written",
+      at: /^Saving cards… 750 \//,
+      meddle: async (version) => {
+        const db = await openDatabase(version + 1, (upgraded) => {
+          for (const store of [...upgraded.objectStoreNames])
+            if (store.startsWith('cards-staging')) upgraded.deleteObjectStore(store);
+        });
+        db.close();
+      },
+    },
+    {
+      name: 'another install makes its staging store just before the swap',
+      at: /^Saving cards… 1,500 \//,
+      meddle: async (version) =>
+        (await openDatabase(version + 1, (upgraded) => upgraded.createObjectStore('cards-staging-other'))).close(),
+    },
+    {
+      name: 'another install moves the database two versions on just before the swap',
+      at: /^Saving cards… 1,500 \//,
+      meddle: async (version) => (await openDatabase(version + 2)).close(),
+    },
+  ])('fails and keeps the previous catalog when $name', async ({ at, meddle }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    const before = await storedKeys();
+    fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines(manyCards(1500)), {}, 1 << 16) });
+    const current = await openDatabase();
+    current.close();
+    // The install's staging store comes with the next version; the meddling starts at once, as the
+    // other page's would, ahead of the install's next step.
+    let meddling: Promise<void> | undefined;
+    const running = installCardCatalog((_, text) => {
+      if (at.test(text) && !meddling) meddling = meddle(current.version + 1);
+    });
+    await expect(running).rejects.toThrow(CHANGED_ELSEWHERE_TEXT);
+    await meddling;
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    expect(await storedKeys()).toEqual(before);
+    expect(await isCatalogInstalled()).toBe(true);
+  });
+});
+
+describe('an install that stalls or is cancelled', () => {
+  const TIMEOUT = 20_000;
+  const never: Route = () => new Promise<Response>(() => undefined);
+
+  it.each<{ name: string; routes: () => Record<string, Route>; sent?: Uint8Array }>([
+    { name: 'the index never answers', routes: () => ({ '/bulk-data': never }) },
+    { name: 'the file never answers', routes: () => ({ '/bulk-data': bulkIndex(), [FILE]: never }) },
+    {
+      name: 'the file sends its headers and then nothing',
+      routes: () => ({ '/bulk-data': bulkIndex(), [FILE]: heldFile().route }),
+    },
+    {
+      name: 'the file stops halfway',
+      routes: () => {
+        const held = heldFile();
+        return {
+          '/bulk-data': bulkIndex(),
+          [FILE]: (url) => {
+            const answer = held.route(url);
+            held.send(gzipSync(jsonLines(fixtureCards)).slice(0, 200));
+            return answer;
+          },
+        };
+      },
+    },
+  ])('gives up with its text when $name for the stall time', async ({ routes }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      fakeCardService(routes());
+      let settled = false;
+      const running = installCardCatalog(() => undefined);
+      running.then(
+        () => (settled = true),
+        () => (settled = true),
+      );
+      await vi.advanceTimersByTimeAsync(TIMEOUT - 1);
+      expect(settled).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      vi.useRealTimers();
+      // Given up at the stall time; the answer comes once the staging store is dropped.
+      await expect(running).rejects.toThrow(stalledText(TIMEOUT));
+      expect(stalledText(TIMEOUT)).toMatch(/20 seconds/);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    expect(await searchCardNames('fire')).toHaveLength(2);
+  });
+
+  it('waits as long as bytes keep coming, however slowly', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const held = heldFile();
+      fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: held.route });
+      const bytes = gzipSync(jsonLines(fixtureCards));
+      const install = installCardCatalog(() => undefined);
+      for (let at = 0; at < bytes.length; at += 300) {
+        await vi.advanceTimersByTimeAsync(TIMEOUT - 1000);
+        held.send(bytes.slice(at, at + 300));
+      }
+      held.end();
+      await vi.advanceTimersByTimeAsync(0);
+      vi.useRealTimers();
+      expect(await install).toBe(13);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it.each<{ name: string; at: RegExp }>([
+    { name: 'while the file arrives', at: /^Downloading card catalog…/ },
+    { name: 'while cards are saved', at: /^Saving cards… 750 / },
+  ])('keeps the previous catalog when cancelled $name, and the next install runs', async ({ at }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    const before = await storedKeys();
+    const bytes = jsonLines(manyCards(3000));
+    fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(bytes, {}, 1 << 14) });
+    const cancel = new AbortController();
+    const texts: string[] = [];
+    const running = installCardCatalog(
+      (_, text) => {
+        texts.push(text);
+        if (at.test(text)) cancel.abort();
+      },
+      { signal: cancel.signal },
+    );
+    await expect(running).rejects.toMatchObject({ name: 'AbortError' });
+    expect(texts.filter((text) => at.test(text))).toHaveLength(1);
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    expect(await storedKeys()).toEqual(before);
+    expect(await storeNames()).toEqual(['cards']);
+    expect((await install({ '/bulk-data': bulkIndex(), [FILE]: file(bytes, {}, 1 << 14) })).n).toBe(3000);
+  });
+});
+
+describe('install progress', () => {
+  it('moves on from the download once the file is here, then reports every batch as it is stored', async () => {
+    const original = IDBObjectStore.prototype.put;
+    let puts = 0;
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, ...args) {
+      puts++;
+      return original.apply(this, args);
+    });
+    const cards = manyCards(6000);
+    const bytes = gzipSync(jsonLines(cards));
+    fakeCardService({
+      '/bulk-data': bulkIndex(),
+      [FILE]: file(bytes, { 'content-length': String(bytes.length) }, 4096),
+    });
+    const reports: Array<{ value: number; text: string; puts: number }> = [];
+    await installCardCatalog((value, text) => reports.push({ value, text, puts }));
+    put.mockRestore();
+    const preparing = reports.findIndex(({ text }) => text.startsWith('Preparing'));
+    const before = reports.slice(0, preparing);
+    const after = reports.slice(preparing + 1);
+    expect(before.filter(({ text }) => text.startsWith('Downloading card catalog'))).toHaveLength(
+      Math.ceil(bytes.length / 4096),
+    );
+    expect(before.at(-1)).toMatchObject({ value: 65 });
+    // The file was all here while most of its cards were still to be stored, and the status said so.
+    expect(reports[preparing].puts).toBeLessThan(cards.length);
+    expect(after.some(({ text }) => text.startsWith('Downloading'))).toBe(false);
+    // Every batch is told once stored, counting up; the total is named once every card is read.
+    const saving = after.filter(({ text }) => text.startsWith('Saving'));
+    expect(saving.map(({ text }) => Number(text.match(/… ([\d,]+)/)![1].replace(/,/g, '')))).toEqual(
+      Array.from({ length: 8 }, (_, i) => (i + 1) * 750),
+    );
+    expect(saving.at(-1)!.text).toBe('Saving cards… 6,000 / 6,000');
+    expect(saving.map(({ value }) => value)).toEqual([...saving.map(({ value }) => value)].sort((x, y) => x - y));
+  });
+});
+
 describe('isCatalogInstalled', () => {
   it('is false without a marker, and for a marker whose database is empty or gone', async () => {
     expect(await isCatalogInstalled()).toBe(false);
@@ -425,6 +686,28 @@ describe('searchCardNames', () => {
     expect(names(await searchCardNames('LIGHTN', 1))).toEqual(['Lightning Bolt']);
     expect(await searchCardNames('   ')).toEqual([]);
     expect(await searchCardNames('zz')).toEqual([]);
+  });
+
+  it('passes over stored records that are not catalog cards, still filling the limit', async () => {
+    await installFixture();
+    const db = await openDatabase();
+    const tx = db.transaction('cards', 'readwrite');
+    const store = tx.objectStore('cards');
+    for (const damaged of [
+      { nameLower: 'light a', name: { text: 'Light A' } },
+      { nameLower: 'light b' },
+      { nameLower: 'light c', name: 'Light C', colorIdentity: null },
+      { nameLower: 'lighta', name: 'x', manaCost: '', typeLine: '', oracleText: 7 },
+    ])
+      store.put(damaged);
+    await new Promise((resolve) => (tx.oncomplete = resolve));
+    db.close();
+    const found = await searchCardNames('light', 3);
+    expect(found.map((card) => card.name)).toEqual([
+      'Light Up the Stage',
+      'Lighthouse Chronologist',
+      'Lightmine Field',
+    ]);
   });
 
   it('stops at 12 by default', async () => {

@@ -6,6 +6,8 @@ export interface CardServiceSettings {
   symbolBase: string;
   /** The least time between the starts of two requests to the card service, in milliseconds. */
   requestInterval: number;
+  /** How long an install waits for the card service's next bytes before it gives up, in milliseconds. */
+  stallTimeout: number;
 }
 
 const trimSlash = (url: string) => url.replace(/\/+$/, '');
@@ -16,6 +18,7 @@ const settings: CardServiceSettings = {
   symbolBase: trimSlash(import.meta.env?.VITE_QUILLMERE_CARD_SYMBOL_BASE || 'https://svgs.scryfall.io'),
   // The card service asks its clients for 50 to 100 ms between requests.
   requestInterval: 100,
+  stallTimeout: 20_000,
 };
 
 /** The settings in force. */
@@ -26,4 +29,5 @@ export function configureCardService(changes: Partial<CardServiceSettings>): voi
   if (changes.apiBase !== undefined) settings.apiBase = trimSlash(changes.apiBase);
   if (changes.symbolBase !== undefined) settings.symbolBase = trimSlash(changes.symbolBase);
   if (changes.requestInterval !== undefined) settings.requestInterval = Math.max(0, changes.requestInterval);
+  if (changes.stallTimeout !== undefined) settings.stallTimeout = Math.max(1, changes.stallTimeout);
 }

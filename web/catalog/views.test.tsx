@@ -103,8 +103,9 @@ describe('CardDownloadModal', () => {
     expect(screen.getByRole('status').textContent).toBe('Ready to install');
     fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
     expect(screen.getByRole('button', { name: 'Installing…' })).toHaveProperty('disabled', true);
+    // The dialog can be closed at any time; closing cancels the install (below).
     expect(
-      screen.getAllByRole('button', { name: 'Not now' }).every((button) => (button as HTMLButtonElement).disabled),
+      screen.getAllByRole('button', { name: 'Not now' }).every((button) => !(button as HTMLButtonElement).disabled),
     ).toBe(true);
     await waitFor(() => expect(screen.getByRole('status').textContent).toBe('1,000 cards are ready.'));
     expect(screen.getByRole('progressbar', { name: 'Card library installation' }).getAttribute('aria-valuenow')).toBe(
@@ -114,6 +115,85 @@ describe('CardDownloadModal', () => {
     expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', true);
     expect(completed).toBe(0);
     await waitFor(() => expect(completed).toBe(1));
+  });
+
+  /** A download that sends its headers and then holds its bytes until the test lets them go. */
+  const serveHeld = () => {
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const bytes = gzipSync(jsonLines([noImage]));
+    fakeCardService({
+      '/bulk-data': () => json({ data: [{ type: 'oracle_cards', jsonl_download_uri: FILE, updated_at: 'v' }] }),
+      [FILE]: () =>
+        new Response(
+          new ReadableStream<Uint8Array>({
+            async pull(controller) {
+              await gate;
+              controller.enqueue(bytes);
+              controller.close();
+            },
+          }),
+        ),
+    });
+    return release;
+  };
+  const storeNames = () =>
+    new Promise<string[]>((resolve) => {
+      const open = indexedDB.open('quillmere-card-database');
+      open.onsuccess = () => {
+        resolve([...open.result.objectStoreNames]);
+        open.result.close();
+      };
+    });
+
+  it.each<{ name: string; leave: (view: ReturnType<typeof render>) => void; closes: number }>([
+    {
+      name: 'the close button',
+      leave: () => fireEvent.click(screen.getAllByRole('button', { name: 'Not now' })[0]),
+      closes: 1,
+    },
+    {
+      name: '"Not now"',
+      leave: () => fireEvent.click(screen.getAllByRole('button', { name: 'Not now' })[1]),
+      closes: 1,
+    },
+    { name: 'leaving the screen', leave: (view) => view.unmount(), closes: 0 },
+  ])('cancels a running install through $name and keeps what was there', async ({ leave, closes }) => {
+    const release = serveHeld();
+    const writes = vi.spyOn(Storage.prototype, 'setItem');
+    let closed = 0;
+    let completed = 0;
+    const view = render(<CardDownloadModal onClose={() => closed++} onComplete={() => completed++} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+    await waitFor(() => expect(screen.getByRole('status').textContent).toMatch(/^Downloading card names/));
+    leave(view);
+    expect(closed).toBe(closes);
+    release();
+    cleanup();
+    // The cancelled install lets go, and the next one (a new start) runs to the end.
+    serve(gzipSync(jsonLines([noImage])));
+    render(<CardDownloadModal onClose={() => undefined} onComplete={() => completed++} />);
+    // Pressed again while it still says another install runs.
+    await waitFor(() => {
+      if (screen.getByRole('status').textContent === '1 cards are ready.') return;
+      fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+      throw new Error('not installed yet');
+    });
+    await waitFor(() => expect(completed).toBe(1));
+    expect(await storeNames()).toEqual(['cards']);
+    // Only the second install finished: the cancelled one never wrote a marker.
+    expect(writes.mock.calls.filter(([key]) => key === INSTALL_MARKER_KEY)).toHaveLength(1);
+    writes.mockRestore();
+  });
+
+  it('shows a failure with the bar and status back at the start, so they agree with the alert', async () => {
+    fakeCardService({ '/bulk-data': () => Promise.reject(new TypeError('Load failed')) });
+    render(<CardDownloadModal onClose={() => undefined} onComplete={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Load failed'));
+    expect(screen.getByRole('status').textContent).toBe('Ready to install');
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', false);
   });
 
   it('shows a failure as an alert and lets the user try again', async () => {
