@@ -179,10 +179,11 @@ describe('table interactions in Chromium', () => {
     const card = battlefield(page).locator('.commander-card-shell').last();
     const panel = page.locator('[data-player-target="bot-1"]');
     await drag(page, await centre(card), await centre(panel), 'right');
-    await expect(page.locator('.table-arrow__line').count()).resolves.toBe(1);
+    // Drawn once the ends are measured, in the next frame.
+    await expect.poll(() => page.locator('.table-arrow__line').count()).toBe(1);
     await expect(page.locator('.card-context-menu').count()).resolves.toBe(0);
 
-    const onArrow = await page.locator('.table-arrow__hit').evaluate((el) => {
+    const onArrow = await page.locator('.table-arrow__line').evaluate((el) => {
       const path = el as SVGPathElement;
       const p = path.getPointAtLength(path.getTotalLength() / 2);
       return { x: p.x, y: p.y };
