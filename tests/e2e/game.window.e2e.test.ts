@@ -405,6 +405,19 @@ describe('a local game in the real window', () => {
     expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
     await resize(1600, 1000);
     expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    // So does a change of an area's size with the window unchanged (the panels grow by 16 px).
+    for (const grow of [true, false]) {
+      await page.evaluate((on) => {
+        document.getElementById('grow-panels')?.remove();
+        if (on)
+          document.head.insertAdjacentHTML(
+            'beforeend',
+            '<style id="grow-panels">.player-hud { padding-top: 19px !important; }</style>',
+          );
+      }, grow);
+      await frames();
+      expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    }
     expect(await problems()).toEqual([]);
     writeFileSync(path.join(shots, 'window-own-board-1600x1000.png'), await page.screenshot());
 

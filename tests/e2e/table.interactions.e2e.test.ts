@@ -577,7 +577,6 @@ describe.each([
     const from = `.commander-battlefield--own [data-card-id="${id}"]`;
     await drag(page, await centre(page.locator(from)), await centre(page.locator(to)), 'right');
     await expect.poll(() => page.locator('.table-arrow__line').count()).toBe(1);
-    await page.waitForTimeout(250); // the menu guard after drawing an arrow, as a person's hand would wait
 
     const over = (await page.evaluate(buttonUnderArrow))!;
     expect(over).toMatchObject({ reached: true });
@@ -593,6 +592,21 @@ describe.each([
     const other = width === 1280 ? { width: 1600, height: 1000 } : { width: 1280, height: 800 };
     for (const size of [other, { width, height }]) {
       await page.setViewportSize(size);
+      await settle(page);
+      expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    }
+
+    // So does a change of an area's size with the window unchanged (here the panels grow by 16 px,
+    // as when a scroll bar or a late font moves the boards).
+    for (const grow of [true, false]) {
+      await page.evaluate((on) => {
+        document.getElementById('grow-panels')?.remove();
+        if (on)
+          document.head.insertAdjacentHTML(
+            'beforeend',
+            '<style id="grow-panels">.player-hud { padding-top: 19px !important; }</style>',
+          );
+      }, grow);
       await settle(page);
       expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
     }
