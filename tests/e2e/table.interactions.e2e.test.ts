@@ -514,7 +514,7 @@ describe.each([{ seats: 4 }, { seats: 2 }])('the own board of a $seats-seat tabl
   it('shows every card of the hand, the zones and the corners whole at 1280 x 800 and after a resize from 1600 x 1000', async () => {
     // The opening hand of seven, each card at least partly shown and the last one whole.
     await expect(page.locator('.hand-row .commander-card-shell').count()).resolves.toBe(7);
-    expect(await page.evaluate(ownBoardProblems, { scrollbarDrawn: false })).toEqual([]);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
     await page.screenshot({ path: path.join(shots, `own-board-${seats}-seats-opening-1280x800.png`) });
 
     // A named card on the graveyard, whose name is its face, and cards dropped into two corners.
@@ -525,18 +525,18 @@ describe.each([{ seats: 4 }, { seats: 2 }])('the own board of a $seats-seat tabl
     await page.locator('.commander-board--own .zone-pile--graveyard .zone-pile__name').waitFor();
     await dropAtCorner(1, 1);
     await dropAtCorner(0, 0);
-    expect(await page.evaluate(ownBoardProblems, { scrollbarDrawn: false })).toEqual([]);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
 
     // Cards dropped into the other corners of a larger window stay whole when it shrinks.
     await page.setViewportSize({ width: 1600, height: 1000 });
     await settle(page);
     await dropAtCorner(1, 0);
     await dropAtCorner(0, 1);
-    expect(await page.evaluate(ownBoardProblems, { scrollbarDrawn: false })).toEqual([]);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
     await page.screenshot({ path: path.join(shots, `own-board-${seats}-seats-1600x1000.png`) });
     await page.setViewportSize({ width: 1280, height: 800 });
     await settle(page);
-    expect(await page.evaluate(ownBoardProblems, { scrollbarDrawn: false })).toEqual([]);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
     await page.screenshot({ path: path.join(shots, `own-board-${seats}-seats-1280x800.png`) });
   });
 
@@ -547,7 +547,7 @@ describe.each([{ seats: 4 }, { seats: 2 }])('the own board of a $seats-seat tabl
     await dialog.getByRole('button', { name: 'Confirm' }).click();
     const row = page.locator('.hand-row__cards');
     await expect.poll(() => row.evaluate((el) => el.scrollWidth > el.clientWidth)).toBe(true);
-    expect(await page.evaluate(ownBoardProblems, { scrollbarDrawn: false })).toEqual([]);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
     // The last card is reached by scrolling and is then whole.
     await row.evaluate((el) => el.scrollTo({ left: el.scrollWidth }));
     const last = (await row.locator('.commander-card-shell').last().boundingBox())!;
@@ -585,7 +585,8 @@ describe.each([
     await page.mouse.click(over.x, over.y);
     await expect.poll(() => panel.textContent(), `a click on "${over.button}" under the arrow`).not.toBe(before);
     const after = await panel.textContent();
-    await expect(page.locator('.table-arrow__line').count()).resolves.toBe(1);
+    // The pointer resting on the arrow lightens it, and the arrow stays.
+    await expect(page.locator('.table-arrow__line.is-hovered').count()).resolves.toBe(1);
     await page.screenshot({ path: path.join(shots, `arrow-over-controls-${width}x${height}.png`) });
 
     // A change of the window's size moves the ends; the arrow is measured again and drawn whole.

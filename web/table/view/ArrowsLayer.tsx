@@ -1,4 +1,4 @@
-import { memo, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { cardList } from '../cardIndex';
 import type { ArrowEnd, TableState } from '../types';
@@ -74,9 +74,10 @@ const SIZED_AREAS =
 export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay, hits }: Props) {
   const [tick, setTick] = useState(0);
   const [lines, setLines] = useState<{ arrows: Line[]; attachments: Line[] }>({ arrows: [], attachments: [] });
+  const linesRef = useRef(lines);
+  linesRef.current = lines;
   const svgRef = useRef<SVGSVGElement>(null);
   const measureRef = useRef<(() => void) | null>(null);
-  const hovered = useSyncExternalStore(hits.subscribe, hits.hovered);
 
   useEffect(() => {
     const redraw = () => setTick((n) => n + 1);
@@ -100,6 +101,19 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay, 
       observer.disconnect();
     };
   }, []);
+
+  // Hovering lightens an arrow by its class alone, with no draw of the layer.
+  useEffect(() => {
+    const svg = svgRef.current;
+    if (svg === null) return;
+    const mark = () => {
+      const id = hits.hovered();
+      for (const line of svg.querySelectorAll<SVGPathElement>('.table-arrow__line[data-arrow-id]'))
+        line.classList.toggle('is-hovered', line.dataset.arrowId === id);
+    };
+    mark();
+    return hits.subscribe(mark);
+  }, [hits, lines]);
 
   useLayoutEffect(() => {
     const measure = () => {
@@ -135,9 +149,10 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay, 
             path: `M ${at[0].x} ${at[0].y} L ${at[1].x} ${at[1].y}`,
           });
       }
-      setLines((old) =>
-        sameLines(old.arrows, arrows) && sameLines(old.attachments, attachments) ? old : { arrows, attachments },
-      );
+      // Lines drawn as they are ask React for nothing (a size change that moves no end).
+      const drawn = linesRef.current;
+      if (sameLines(drawn.arrows, arrows) && sameLines(drawn.attachments, attachments)) return;
+      setLines({ arrows, attachments });
     };
     measureRef.current = measure;
     const svg = svgRef.current;
@@ -191,7 +206,7 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay, 
       {lines.arrows.map((line) => (
         <path
           key={line.id}
-          className={`table-arrow__line${line.id === hovered ? ' is-hovered' : ''}`}
+          className="table-arrow__line"
           d={line.path}
           data-arrow-id={line.id}
           markerEnd="url(#quillmere-arrowhead)"
