@@ -159,7 +159,7 @@ describe('Vintage Cube in the real window', () => {
       ]) {
         await driver.manage().window().setRect({ width, height });
         expect(await size(width, height), `the window is not ${width} x ${height}`).toBe(true);
-        expect(await page.evaluate(ownBoardProblems, { scrollbarDrawn: true })).toEqual([]);
+        expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
         writeFileSync(path.join(shots, `window-duel-${width}x${height}.png`), await page.screenshot());
       }
 
@@ -171,7 +171,7 @@ describe('Vintage Cube in the real window', () => {
       expect(await size(realWindow.screen.width, realWindow.screen.height), 'the duel does not fill the screen').toBe(
         true,
       );
-      expect(await page.evaluate(ownBoardProblems, { scrollbarDrawn: true })).toEqual([]);
+      expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
       writeFileSync(path.join(shots, 'window-duel-fullscreen.png'), await page.screenshot());
       await (await toggle('Exit fullscreen')).click();
       expect(await size(1280, 800), 'the window stays in fullscreen').toBe(true);

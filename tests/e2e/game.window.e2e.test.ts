@@ -256,7 +256,7 @@ describe('a local game in the real window', () => {
       );
       await frames();
     };
-    const problems = () => page.evaluate(ownBoardProblems, { scrollbarDrawn: true });
+    const problems = () => page.evaluate(ownBoardProblems, null);
     const box = (selector: string) =>
       page.evaluate((sel) => {
         const r = document.querySelector(sel)!.getBoundingClientRect();
@@ -426,6 +426,41 @@ describe('a local game in the real window', () => {
     await click(at, 'right');
     await step.gone('.table-arrow__line');
     expect(await panel()).toBe(after);
+
+    // A hand of thirty overlaps its cards and scrolls to the last one, whole, at both sizes (the thin
+    // scroll bar under it is seen on the screenshots).
+    await step.click('Draw X');
+    await step.fill('Number of cards', '30');
+    await step.click('Confirm');
+    await driver.wait(
+      async () => (await step.textOf('.hand-row__count')) === '32',
+      waitLimitMs,
+      'no thirty cards drawn',
+    );
+    for (const [width, height] of [
+      [1600, 1000],
+      [1280, 800],
+    ]) {
+      await resize(width, height);
+      expect(
+        await page.evaluate(() => {
+          const row = document.querySelector<HTMLElement>('.hand-row__cards')!;
+          return row.scrollWidth > row.clientWidth;
+        }, null),
+      ).toBe(true);
+      expect(await problems()).toEqual([]);
+      writeFileSync(path.join(shots, `window-long-hand-${width}x${height}.png`), await page.screenshot());
+      expect(
+        await page.evaluate(() => {
+          const row = document.querySelector<HTMLElement>('.hand-row__cards')!;
+          row.scrollLeft = row.scrollWidth;
+          const last = [...row.querySelectorAll('.commander-card-shell')].pop()!.getBoundingClientRect();
+          return last.right <= row.getBoundingClientRect().right + 0.5;
+        }, null),
+        'the last card is not reached by scrolling',
+      ).toBe(true);
+      await page.evaluate(() => document.querySelector('.hand-row__cards')!.scrollTo({ left: 0 }), null);
+    }
     expect(await page.evaluate(() => (window as unknown as { __e2eErrors: string[] }).__e2eErrors, null)).toEqual([]);
   }, 120_000);
 });

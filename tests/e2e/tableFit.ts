@@ -4,12 +4,13 @@
 
 /**
  * Every card and pile of the own board that cannot be seen whole, as sentences (none when all is
- * well): a card of the own battlefield reaching past the battlefield's border; a hand card with less
- * than a strip of 40 % of it showing, or the last one not whole while the row does not scroll; a
- * hand row that scrolls without a scroll bar drawn (`scrollbarDrawn`, where the browser draws them);
- * the own commander past its zone column or board; a pile's face or a top card's name cut.
+ * well): a card of the own battlefield reaching past the battlefield's border; a hand card in view
+ * with less than a strip of 40 % of it showing, or the last one not whole while the row does not
+ * scroll; the own commander past its zone column or board; a pile's face or a top card's name cut.
+ * (Whether a scrolling row draws its scroll bar is seen on the screenshots: an overlay bar takes no
+ * room, so the page cannot tell.)
  */
-export function ownBoardProblems(arg: { scrollbarDrawn: boolean }): string[] {
+export function ownBoardProblems(): string[] {
   const problems: string[] = [];
   const board = document.querySelector('.commander-board--own');
   if (!board) return ['no own board'];
@@ -40,13 +41,13 @@ export function ownBoardProblems(arg: { scrollbarDrawn: boolean }): string[] {
   const hand = [...row.querySelectorAll('.commander-card-shell')];
   hand.forEach((card, i) => {
     const r = box(card);
-    const shownTo = i + 1 < hand.length ? Math.min(box(hand[i + 1]).left, rowBox.right) : rowBox.right;
-    if (!scrolls && shownTo - r.left < r.width * 0.4) problems.push(`${name(card)} is hidden under the next card`);
+    // A card in view (a scrolling row cuts the ones at its ends) shows at least a strip before the next.
+    const next = i + 1 < hand.length ? box(hand[i + 1]).left : Infinity;
+    const inView = r.left >= rowBox.left - 0.5 && r.left + r.width * 0.4 <= rowBox.right;
+    if (inView && next - r.left < r.width * 0.4) problems.push(`${name(card)} is hidden under the next card`);
     if (r.top < rowBox.top - 0.5 || r.bottom > rowBox.bottom + 0.5) problems.push(`${name(card)} is cut in height`);
     if (!scrolls && i === hand.length - 1 && r.right > rowBox.right + 0.5) problems.push(`${name(card)} is cut`);
   });
-  if (scrolls && arg.scrollbarDrawn && row.offsetHeight <= row.clientHeight)
-    problems.push('the hand scrolls but shows no scroll bar');
 
   const column = board.querySelector('.zone-column')!;
   const columnBox = box(column);
