@@ -142,6 +142,12 @@ describe('Vintage Cube in local play', () => {
       await driver.click('Enter / resume duel');
       await page.locator('.cube-duel').waitFor();
       expect(await page.locator('.morvane-shell__nav').count()).toBe(1);
+      // The duel's top bar holds the fullscreen toggle among its window actions, as the four-seat table's does.
+      const navigation = page.getByRole('navigation', { name: 'Table navigation' });
+      await navigation.getByRole('button', { name: 'Enter fullscreen' }).waitFor();
+      expect(
+        await navigation.getByRole('button').evaluateAll((els) => els.map((el) => el.getAttribute('aria-label'))),
+      ).toEqual(['Enter fullscreen', 'Back to bracket']);
       const lives = await page.locator('.player-hud__life .player-hud__value').allTextContents();
       expect(lives.length).toBe(2);
       expect(lives.every((life) => life === '20')).toBe(true);

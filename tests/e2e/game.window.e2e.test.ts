@@ -1,6 +1,7 @@
 // A local four-seat game in the real window: a deck imported from an exported list, a lobby with
 // three bots, the start, the table with its boards in their quadrants, a land tapped for mana, and a
 // screenshot of the table at the window's size.
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key, until, type WebDriver, type WebElement } from 'selenium-webdriver';
@@ -9,6 +10,7 @@ import { ann, register, waitForSignIn } from './journeys';
 import { EXPORTED_LIST } from './lobbyJourneys';
 import { summarizePng } from './png';
 import { expectQuadrants } from './tableBoards';
+import { arrowTear, buttonUnderArrow, ownBoardProblems, spotForArrowAcrossPanel } from './tableFit';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 import { dismissCatalogOfferInWindow, literal, windowJourneyDriver } from './windowJourneyDriver';
 
@@ -255,4 +257,230 @@ describe('a local game in the real window', () => {
     expect(await driver.findElements(By.xpath("//*[contains(., 'This table is closed.')]"))).toHaveLength(0);
     expect(await page.evaluate(() => (window as unknown as { __e2eErrors: string[] }).__e2eErrors, null)).toEqual([]);
   }, 60_000);
+
+  it('keeps the own board whole, lets a click through an arrow, and redraws the arrow after fullscreen', async () => {
+    const { driver, page } = session;
+    const step = steps(driver);
+    onTestFailed(async () => {
+      mkdirSync(shots, { recursive: true });
+      writeFileSync(path.join(shots, 'window-table-fit-failure.png'), await page.screenshot());
+    });
+    const frames = () =>
+      page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))), null);
+    const resize = async (width: number, height: number) => {
+      await driver.manage().window().setRect({ width, height });
+      await driver.wait(
+        async () => (await page.evaluate(() => [innerWidth, innerHeight], null)).join() === `${width},${height}`,
+        waitLimitMs,
+        `the window is not ${width} x ${height}`,
+      );
+      await frames();
+    };
+    const problems = () => page.evaluate(ownBoardProblems, null);
+    const box = (selector: string) =>
+      page.evaluate((sel) => {
+        const r = document.querySelector(sel)!.getBoundingClientRect();
+        return { x: r.left, y: r.top, width: r.width, height: r.height };
+      }, selector);
+    // Pointer input as the X server delivers it from a mouse, through xdotool at points of the
+    // page: WebKitWebDriver's own right button reports its release as the main button's. Where a
+    // page point lies on the screen is read back from the page itself, as the window manager may
+    // move the window when it changes size.
+    const xdotool = (...args: string[]) =>
+      execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: realWindow.display }, encoding: 'utf8' });
+    await page.evaluate(() => {
+      addEventListener(
+        'pointermove',
+        (e) => ((window as unknown as { __pointer: number[] }).__pointer = [e.clientX, e.clientY]),
+        true,
+      );
+    }, null);
+    let offset = { x: 0, y: 0 };
+    const findWindow = async () => {
+      const id = xdotool('search', '--onlyvisible', '--name', '^Quillmere$').trim().split('\n')[0];
+      const geometry = Object.fromEntries(
+        xdotool('getwindowgeometry', '--shell', id)
+          .trim()
+          .split('\n')
+          .map((line) => line.split('=')),
+      );
+      const probe = { x: Number(geometry.X) + 200, y: Number(geometry.Y) + 200 };
+      await page.evaluate(() => ((window as unknown as { __pointer: number[] | null }).__pointer = null), null);
+      xdotool('mousemove', '--sync', String(probe.x), String(probe.y));
+      xdotool('mousemove', '--sync', String(probe.x + 1), String(probe.y + 1));
+      let seen: number[] | null = null;
+      await driver.wait(
+        async () =>
+          (seen = await page.evaluate(() => (window as unknown as { __pointer: number[] | null }).__pointer, null)) !==
+          null,
+        waitLimitMs,
+        'the pointer does not reach the page',
+      );
+      offset = { x: probe.x + 1 - seen![0], y: probe.y + 1 - seen![1] };
+    };
+    const mouseAt = (p: { x: number; y: number }) =>
+      xdotool('mousemove', '--sync', String(offset.x + Math.round(p.x)), String(offset.y + Math.round(p.y)));
+    type Button = 'left' | 'right';
+    const code = (button: Button) => (button === 'left' ? '1' : '3');
+    const click = async (at: { x: number; y: number }, button: Button) => {
+      await findWindow();
+      mouseAt(at);
+      xdotool('click', code(button));
+    };
+    /** A press, a move past the threshold, a few moves to the end point and a release. */
+    const drag = async (from: { x: number; y: number }, to: { x: number; y: number }, button: Button = 'left') => {
+      await findWindow();
+      mouseAt(from);
+      xdotool('mousedown', code(button));
+      mouseAt({ x: from.x + 8, y: from.y + 8 });
+      for (const f of [0.25, 0.5, 0.75, 1])
+        mouseAt({ x: from.x + (to.x - from.x) * f, y: from.y + (to.y - from.y) * f });
+      xdotool('mouseup', code(button));
+    };
+    const handCard = async () => {
+      const id = await page.evaluate(
+        () => document.querySelector('.hand-row .commander-card-shell')?.getAttribute('data-card-id') ?? null,
+        null,
+      );
+      expect(id, 'the hand is empty').not.toBeNull();
+      return id!;
+    };
+    const centreOf = async (selector: string) => {
+      const b = await box(selector);
+      return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+    };
+    /** Drags the first hand card to a point of the own battlefield and waits until it lies there. */
+    const play = async (to: { x: number; y: number }) => {
+      const id = await handCard();
+      // The first card of an overlapping hand shows its left part.
+      const card = await box(`.hand-row [data-card-id="${id}"]`);
+      await drag({ x: card.x + 10, y: card.y + card.height / 2 }, to);
+      await step.shown(`//*[contains(@class, 'commander-battlefield--own')]//*[@data-card-id=${literal(id)}]`);
+      return id;
+    };
+    const corner = async (fx: 0 | 1, fy: 0 | 1) => {
+      const b = await box('.commander-battlefield--own');
+      await play({ x: b.x + (fx ? b.width - 5 : 5), y: b.y + (fy ? b.height - 5 : 5) });
+    };
+
+    // At 1280 x 800 the hand holds seven again: every card shows, the last one whole.
+    await (
+      await step.shown("//*[contains(@class, 'commander-board--own')]//*[contains(@class, 'zone-pile--library')]")
+    ).click();
+    await driver.wait(async () => (await step.textOf('.hand-row__count')) === '7', waitLimitMs, 'no seventh card');
+    await frames();
+    expect(await problems()).toEqual([]);
+    writeFileSync(path.join(shots, 'window-own-board-opening-1280x800.png'), await page.screenshot());
+
+    // A card on the graveyard shows its name on the pile; cards dropped in corners of the larger
+    // window stay whole when it shrinks, and so do cards dropped in corners of the smaller one.
+    const first = await box(`.hand-row [data-card-id="${await handCard()}"]`);
+    await click({ x: first.x + 10, y: first.y + first.height / 2 }, 'right');
+    await step.click('Graveyard / Sacrifice');
+    await step.shown("//*[contains(@class, 'zone-pile--graveyard')]//*[contains(@class, 'zone-pile__name')]");
+    await resize(1600, 1000);
+    await corner(1, 1);
+    await corner(0, 0);
+    expect(await problems()).toEqual([]);
+    await resize(1280, 800);
+    expect(await problems()).toEqual([]);
+    await corner(1, 0);
+    expect(await problems()).toEqual([]);
+    writeFileSync(path.join(shots, 'window-own-board-1280x800.png'), await page.screenshot());
+
+    // An arrow from a card of the own battlefield across the own panel's buttons to the player at
+    // the top right: a click on a button under it reaches the button.
+    const to = '.commander-table > .commander-board:nth-child(2) [data-player-target]';
+    const spot = await page.evaluate(spotForArrowAcrossPanel, { to });
+    expect(spot, 'no arrow to the top right player crosses the own panel').not.toBeNull();
+    const id = await play(spot!);
+    const from = `.commander-battlefield--own [data-card-id="${id}"]`;
+    await drag(await centreOf(from), await centreOf(to), 'right');
+    await step.shown("//*[local-name()='path'][contains(@class, 'table-arrow__line')]");
+    const over = (await page.evaluate(buttonUnderArrow, null))!;
+    expect(over).toMatchObject({ reached: true });
+    const panel = () => step.textOf('.commander-board--own .player-hud');
+    const before = await panel();
+    await click(over, 'left');
+    await driver.wait(async () => (await panel()) !== before, waitLimitMs, `a click on "${over.button}" did nothing`);
+    const after = await panel();
+
+    // Fullscreen and back: the arrow follows its ends.
+    await step.click('Enter fullscreen');
+    await driver.wait(
+      async () => (await page.evaluate(() => innerWidth, null)) === realWindow.screen.width,
+      waitLimitMs,
+      'the window does not fill the screen',
+    );
+    await frames();
+    expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    writeFileSync(path.join(shots, 'window-arrow-fullscreen.png'), await page.screenshot());
+    await step.click('Exit fullscreen');
+    await driver.wait(
+      async () => (await page.evaluate(() => innerWidth, null)) === 1280,
+      waitLimitMs,
+      'the window does not leave fullscreen',
+    );
+    await frames();
+    expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    await resize(1600, 1000);
+    expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    // So does a change of an area's size with the window unchanged (the panels grow by 16 px).
+    for (const grow of [true, false]) {
+      await page.evaluate((on) => {
+        document.getElementById('grow-panels')?.remove();
+        if (on)
+          document.head.insertAdjacentHTML(
+            'beforeend',
+            '<style id="grow-panels">.player-hud { padding-top: 19px !important; }</style>',
+          );
+      }, grow);
+      await frames();
+      expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    }
+    expect(await problems()).toEqual([]);
+    writeFileSync(path.join(shots, 'window-own-board-1600x1000.png'), await page.screenshot());
+
+    // The right button on the arrow removes it and leaves the button under it alone.
+    const at = (await page.evaluate(buttonUnderArrow, null))!;
+    await click(at, 'right');
+    await step.gone('.table-arrow__line');
+    expect(await panel()).toBe(after);
+
+    // A hand of thirty overlaps its cards and scrolls to the last one, whole, at both sizes (the thin
+    // scroll bar under it is seen on the screenshots).
+    await step.click('Draw X');
+    await step.fill('Number of cards', '30');
+    await step.click('Confirm');
+    await driver.wait(
+      async () => (await step.textOf('.hand-row__count')) === '32',
+      waitLimitMs,
+      'no thirty cards drawn',
+    );
+    for (const [width, height] of [
+      [1600, 1000],
+      [1280, 800],
+    ]) {
+      await resize(width, height);
+      expect(
+        await page.evaluate(() => {
+          const row = document.querySelector<HTMLElement>('.hand-row__cards')!;
+          return row.scrollWidth > row.clientWidth;
+        }, null),
+      ).toBe(true);
+      expect(await problems()).toEqual([]);
+      writeFileSync(path.join(shots, `window-long-hand-${width}x${height}.png`), await page.screenshot());
+      expect(
+        await page.evaluate(() => {
+          const row = document.querySelector<HTMLElement>('.hand-row__cards')!;
+          row.scrollLeft = row.scrollWidth;
+          const last = [...row.querySelectorAll('.commander-card-shell')].pop()!.getBoundingClientRect();
+          return last.right <= row.getBoundingClientRect().right + 0.5;
+        }, null),
+        'the last card is not reached by scrolling',
+      ).toBe(true);
+      await page.evaluate(() => document.querySelector('.hand-row__cards')!.scrollTo({ left: 0 }), null);
+    }
+    expect(await page.evaluate(() => (window as unknown as { __e2eErrors: string[] }).__e2eErrors, null)).toEqual([]);
+  }, 120_000);
 });

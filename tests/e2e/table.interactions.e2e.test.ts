@@ -3,6 +3,7 @@ import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './axe';
 import { launchChromium, type BrowserSession } from './support';
+import { arrowTear, buttonUnderArrow, ownBoardProblems, spotForArrowAcrossPanel } from './tableFit';
 import { buildTableHarness, serveTableHarness, type HarnessServer } from './tableHarness';
 
 // The table's pointer gestures, menus, zone viewer and dialogs with real mouse input.
@@ -14,11 +15,17 @@ interface Point {
   y: number;
 }
 
-async function openTable(session: BrowserSession, url: string, width: number, height: number): Promise<Page> {
+async function openTable(
+  session: BrowserSession,
+  url: string,
+  width: number,
+  height: number,
+  seats = 4,
+): Promise<Page> {
   const page = await session.browser.newPage({ viewport: { width, height } });
   await page.route('https://**', (route) => route.abort());
-  await page.goto(url);
-  await page.getByRole('main', { name: 'Commander tabletop' }).waitFor();
+  await page.goto(seats === 2 ? `${url}?seats=2` : url);
+  await page.getByRole('main', { name: seats === 2 ? 'Cube tabletop' : 'Commander tabletop' }).waitFor();
   await page.getByRole('button', { name: 'Draw opening hand' }).click();
   return page;
 }
@@ -133,14 +140,15 @@ describe('table interactions in Chromium', () => {
     expect(placed.x).toBeCloseTo(target.x, 0);
     expect(placed.y).toBeCloseTo(target.y, 0);
 
+    // Held by the card as the battlefield draws it, which is larger than in the hand: whole inside.
     const edgeId = await handPermanent(page);
-    const handWidth = (await shell(page, edgeId).boundingBox())!.width;
     const b = (await battlefield(page).boundingBox())!;
     await drag(page, await centre(shell(page, edgeId)), { x: b.x + b.width - 2, y: b.y + b.height / 2 });
     await battlefield(page).locator(`[data-card-id="${edgeId}"]`).waitFor();
     const edge = await centre(shell(page, edgeId));
+    const placedWidth = (await shell(page, edgeId).boundingBox())!.width;
     const inner = b.x + b.width - 1; // inside the battlefield's 1 px border
-    expect(edge.x).toBeCloseTo(inner - handWidth / 2, 0);
+    expect(edge.x).toBeCloseTo(inner - placedWidth / 2, 0);
   });
 
   it('selects two of three cards with the rubber band and moves both with one drag', async () => {
@@ -179,10 +187,11 @@ describe('table interactions in Chromium', () => {
     const card = battlefield(page).locator('.commander-card-shell').last();
     const panel = page.locator('[data-player-target="bot-1"]');
     await drag(page, await centre(card), await centre(panel), 'right');
-    await expect(page.locator('.table-arrow__line').count()).resolves.toBe(1);
+    // Drawn once the ends are measured, in the next frame.
+    await expect.poll(() => page.locator('.table-arrow__line').count()).toBe(1);
     await expect(page.locator('.card-context-menu').count()).resolves.toBe(0);
 
-    const onArrow = await page.locator('.table-arrow__hit').evaluate((el) => {
+    const onArrow = await page.locator('.table-arrow__line').evaluate((el) => {
       const path = el as SVGPathElement;
       const p = path.getPointAtLength(path.getTotalLength() / 2);
       return { x: p.x, y: p.y };
@@ -423,7 +432,8 @@ describe('thirty lands stacked on the own battlefield', () => {
     // A double-click plays each land to one of five places in the middle, each over the last.
     const lands = page.locator('.hand-row').getByRole('button', { name: /^(Forest|Island)$/ });
     for (let played = 0; played < 30; played += 1) {
-      await lands.first().dblclick();
+      // A long hand overlaps its cards: each is reached on the strip of it that shows.
+      await lands.first().dblclick({ position: { x: 8, y: 40 } });
       await battlefield(page).locator('.commander-card-shell').nth(played).waitFor();
     }
   }, 120_000);
@@ -480,5 +490,132 @@ describe('thirty lands stacked on the own battlefield', () => {
         (ids.includes(drawn) ? ids.filter((id) => id !== drawn) : [...ids, drawn]).sort();
       await expect.poll(async () => (await tappedIds()).sort()).toEqual(flipped(before));
     }
+  });
+});
+
+/** Waits two frames, so that whatever a change of size moves has been laid out and drawn. */
+const settle = (page: Page) =>
+  page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+describe.each([{ seats: 4 }, { seats: 2 }])('the own board of a $seats-seat table', ({ seats }) => {
+  let page: Page;
+
+  beforeAll(async () => {
+    page = await openTable(chromium, server.url, 1280, 800, seats);
+  });
+  afterAll(() => page?.close());
+
+  /** Drops a hand permanent just inside a corner of the own battlefield. */
+  const dropAtCorner = async (fx: 0 | 1, fy: 0 | 1) => {
+    const b = (await battlefield(page).boundingBox())!;
+    await playTo(page, { x: b.x + (fx ? b.width - 4 : 4), y: b.y + (fy ? b.height - 4 : 4) });
+  };
+
+  it('shows every card of the hand, the zones and the corners whole at 1280 x 800 and after a resize from 1600 x 1000', async () => {
+    // The opening hand of seven, each card at least partly shown and the last one whole.
+    await expect(page.locator('.hand-row .commander-card-shell').count()).resolves.toBe(7);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
+    await page.screenshot({ path: path.join(shots, `own-board-${seats}-seats-opening-1280x800.png`) });
+
+    // A named card on the graveyard, whose name is its face, and cards dropped into two corners.
+    const spell = page.locator('.hand-row').getByRole('button', { name: /^(Divination|Grizzly Bears)$/ });
+    if ((await spell.count()) === 0) await page.locator('.commander-board--own .zone-pile--library').click();
+    await rightClick(page, await centre(spell.first()));
+    await page.locator('.card-context-menu').getByRole('button', { name: 'Graveyard / Sacrifice' }).click();
+    await page.locator('.commander-board--own .zone-pile--graveyard .zone-pile__name').waitFor();
+    await dropAtCorner(1, 1);
+    await dropAtCorner(0, 0);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
+
+    // Cards dropped into the other corners of a larger window stay whole when it shrinks.
+    await page.setViewportSize({ width: 1600, height: 1000 });
+    await settle(page);
+    await dropAtCorner(1, 0);
+    await dropAtCorner(0, 1);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
+    await page.screenshot({ path: path.join(shots, `own-board-${seats}-seats-1600x1000.png`) });
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await settle(page);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
+    await page.screenshot({ path: path.join(shots, `own-board-${seats}-seats-1280x800.png`) });
+  });
+
+  it('keeps a long hand reachable: every card partly shown and the row scrolling to the last', async () => {
+    await page.getByRole('button', { name: 'Draw X' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Draw cards' });
+    await dialog.getByLabel('Number of cards').fill('30');
+    await dialog.getByRole('button', { name: 'Confirm' }).click();
+    const row = page.locator('.hand-row__cards');
+    await expect.poll(() => row.evaluate((el) => el.scrollWidth > el.clientWidth)).toBe(true);
+    expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
+    // The last card is reached by scrolling and is then whole.
+    await row.evaluate((el) => el.scrollTo({ left: el.scrollWidth }));
+    const last = (await row.locator('.commander-card-shell').last().boundingBox())!;
+    const rowBox = (await row.boundingBox())!;
+    expect(last.x + last.width).toBeLessThanOrEqual(rowBox.x + rowBox.width + 0.5);
+  });
+});
+
+describe.each([
+  { width: 1280, height: 800 },
+  { width: 1600, height: 1000 },
+])('an arrow over the controls at $width x $height', ({ width, height }) => {
+  let page: Page;
+
+  beforeAll(async () => {
+    page = await openTable(chromium, server.url, width, height);
+  });
+  afterAll(() => page?.close());
+
+  it('lets a click through to the control under it, takes its own right-click, and follows a change of size', async () => {
+    // An arrow from a card on the own battlefield to a player across the table that crosses a button
+    // of the own player panel.
+    const to = '[data-player-target="bot-2"]';
+    const spot = await page.evaluate(spotForArrowAcrossPanel, { to });
+    expect(spot, 'no arrow to Orin crosses the own panel').not.toBeNull();
+    const id = await playTo(page, spot!);
+    const from = `.commander-battlefield--own [data-card-id="${id}"]`;
+    await drag(page, await centre(page.locator(from)), await centre(page.locator(to)), 'right');
+    await expect.poll(() => page.locator('.table-arrow__line').count()).toBe(1);
+
+    const over = (await page.evaluate(buttonUnderArrow))!;
+    expect(over).toMatchObject({ reached: true });
+    const panel = page.locator('.commander-board--own .player-hud');
+    const before = await panel.textContent();
+    await page.mouse.click(over.x, over.y);
+    await expect.poll(() => panel.textContent(), `a click on "${over.button}" under the arrow`).not.toBe(before);
+    const after = await panel.textContent();
+    // The pointer resting on the arrow lightens it, and the arrow stays.
+    await expect(page.locator('.table-arrow__line.is-hovered').count()).resolves.toBe(1);
+    await page.screenshot({ path: path.join(shots, `arrow-over-controls-${width}x${height}.png`) });
+
+    // A change of the window's size moves the ends; the arrow is measured again and drawn whole.
+    const other = width === 1280 ? { width: 1600, height: 1000 } : { width: 1280, height: 800 };
+    for (const size of [other, { width, height }]) {
+      await page.setViewportSize(size);
+      await settle(page);
+      expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    }
+
+    // So does a change of an area's size with the window unchanged (here the panels grow by 16 px,
+    // as when a scroll bar or a late font moves the boards).
+    for (const grow of [true, false]) {
+      await page.evaluate((on) => {
+        document.getElementById('grow-panels')?.remove();
+        if (on)
+          document.head.insertAdjacentHTML(
+            'beforeend',
+            '<style id="grow-panels">.player-hud { padding-top: 19px !important; }</style>',
+          );
+      }, grow);
+      await settle(page);
+      expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    }
+
+    // The right button on the arrow removes it, and the button under it is left alone.
+    await rightClick(page, (await page.evaluate(buttonUnderArrow))!);
+    await expect.poll(() => page.locator('.table-arrow__line').count()).toBe(0);
+    await expect(panel.textContent()).resolves.toBe(after);
+    await expect(page.locator('.card-context-menu').count()).resolves.toBe(0);
   });
 });

@@ -1,6 +1,7 @@
 import { createPortal } from 'react-dom';
 import type { Platform } from '../platform/platform';
 import { TableView } from '../table/view';
+import { FullscreenButton } from '../ui/FullscreenButton';
 import type { DuelTable } from './buildDuelSeats';
 
 interface Props {
@@ -34,6 +35,7 @@ export function CubeDuel({ duel, draftId, title, platform, onLeave }: Props) {
         cubeId={draftId}
         services={services}
         onLeave={onLeave}
+        fullscreenButton={<FullscreenButton />}
       />
     </div>,
     document.body,

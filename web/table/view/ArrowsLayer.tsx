@@ -2,7 +2,8 @@ import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { cardList } from '../cardIndex';
 import type { ArrowEnd, TableState } from '../types';
-import { arrowCurve, type Point } from './arrowCurve';
+import { arrowCurve, type ArrowCurve, type Point } from './arrowCurve';
+import type { ArrowHits } from './arrowHits';
 
 /** The first element in document order carrying each value of an attribute. */
 function firstByAttribute(selector: string, attribute: string): Map<string, Element> {
@@ -53,29 +54,66 @@ interface Props {
   pending: PendingArrow | null;
   /** Anything else drawn over the table that may hold an arrow's end (the zone viewer). */
   overlay?: unknown;
+  /** Told the curves drawn, for the pointer layer to find the arrow under the pointer. */
+  hits: ArrowHits;
 }
+
+/** What, besides the window, can move an end when its size changes: the table's areas and boards. */
+const SIZED_AREAS =
+  '.shared-center, .commander-table, .commander-board, .player-hud, .zone-column, .commander-battlefield, .hand-row, .commander-sidebar';
 
 /**
  * Arrows and attachment lines over the whole table, measured from the elements on screen whenever
- * the state, the arrow being drawn or the overlay changes, and again when the window is resized or
- * anything scrolls. The ends are read in the next frame once the browser has laid the page out
+ * the state, the arrow being drawn or the overlay changes, when anything scrolls, and whenever the
+ * window or one of the table's areas changes size (fullscreen, a resized window, a scroll bar that
+ * comes or goes). The ends are read in the next frame once the browser has laid the page out
  * (where there is no ResizeObserver, at once), and a draw for anything else (a pinned preview, a
- * selection) leaves the layer alone. Only arrows take the pointer.
+ * selection) leaves the layer alone. The layer takes no pointer input: the pointer layer finds an
+ * arrow under the pointer from the curves handed to `hits`.
  */
-export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }: Props) {
+export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay, hits }: Props) {
   const [tick, setTick] = useState(0);
   const [lines, setLines] = useState<{ arrows: Line[]; attachments: Line[] }>({ arrows: [], attachments: [] });
+  const linesRef = useRef(lines);
+  linesRef.current = lines;
   const svgRef = useRef<SVGSVGElement>(null);
+  const measureRef = useRef<(() => void) | null>(null);
 
   useEffect(() => {
     const redraw = () => setTick((n) => n + 1);
-    window.addEventListener('resize', redraw);
     window.addEventListener('scroll', redraw, true);
+    const svg = svgRef.current;
+    if (typeof ResizeObserver === 'undefined' || svg === null) {
+      window.addEventListener('resize', redraw);
+      return () => {
+        window.removeEventListener('scroll', redraw, true);
+        window.removeEventListener('resize', redraw);
+      };
+    }
+    // A size observer reports after the browser's layout of the frame in which the size changed,
+    // whatever changed it, so the ends are read once they have settled and the lines are drawn in
+    // that same frame. The layer covers the window, so its own size is the window's.
+    const observer = new ResizeObserver(() => flushSync(() => measureRef.current?.()));
+    observer.observe(svg);
+    svg.parentElement?.querySelectorAll(SIZED_AREAS).forEach((area) => observer.observe(area));
     return () => {
-      window.removeEventListener('resize', redraw);
       window.removeEventListener('scroll', redraw, true);
+      observer.disconnect();
     };
   }, []);
+
+  // Hovering lightens an arrow by its class alone, with no draw of the layer.
+  useEffect(() => {
+    const svg = svgRef.current;
+    if (svg === null) return;
+    const mark = () => {
+      const id = hits.hovered();
+      for (const line of svg.querySelectorAll<SVGPathElement>('.table-arrow__line[data-arrow-id]'))
+        line.classList.toggle('is-hovered', line.dataset.arrowId === id);
+    };
+    mark();
+    return hits.subscribe(mark);
+  }, [hits, lines]);
 
   useLayoutEffect(() => {
     const measure = () => {
@@ -92,10 +130,15 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }
         return a && b ? [centreOf(a), centreOf(b)] : null;
       };
       const arrows: Line[] = [];
+      const curves: { id: string; curve: ArrowCurve }[] = [];
       for (const arrow of state.arrows) {
         const at = ends(arrow.from, arrow.to);
-        if (at) arrows.push({ id: arrow.id, path: arrowCurve(at[0], at[1]).path });
+        if (!at) continue;
+        const curve = arrowCurve(at[0], at[1]);
+        arrows.push({ id: arrow.id, path: curve.path });
+        curves.push({ id: arrow.id, curve });
       }
+      hits.set(curves);
       const attachments: Line[] = [];
       for (const card of cardList(state.cards)) {
         if (card.attachedTo === null) continue;
@@ -106,10 +149,12 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }
             path: `M ${at[0].x} ${at[0].y} L ${at[1].x} ${at[1].y}`,
           });
       }
-      setLines((old) =>
-        sameLines(old.arrows, arrows) && sameLines(old.attachments, attachments) ? old : { arrows, attachments },
-      );
+      // Lines drawn as they are ask React for nothing (a size change that moves no end).
+      const drawn = linesRef.current;
+      if (sameLines(drawn.arrows, arrows) && sameLines(drawn.attachments, attachments)) return;
+      setLines({ arrows, attachments });
     };
+    measureRef.current = measure;
     const svg = svgRef.current;
     if (typeof ResizeObserver === 'undefined' || svg === null) {
       measure();
@@ -125,7 +170,7 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }
     observer.observe(svg);
     return () => observer.disconnect();
     // Measured again only for what can move an end; the redraw of its own lines needs no measuring.
-  }, [state, pending, overlay, tick]);
+  }, [state, pending, overlay, tick, hits]);
 
   return (
     <svg ref={svgRef} className="table-arrows" aria-hidden="true">
@@ -159,10 +204,13 @@ export const ArrowsLayer = memo(function ArrowsLayer({ state, pending, overlay }
         <path key={line.id} id={line.id} className="table-arrows__attachment" d={line.path} />
       ))}
       {lines.arrows.map((line) => (
-        <g key={line.id} className="table-arrow">
-          <path className="table-arrow__line" d={line.path} markerEnd="url(#quillmere-arrowhead)" />
-          <path className="table-arrow__hit" d={line.path} data-arrow-id={line.id} />
-        </g>
+        <path
+          key={line.id}
+          className="table-arrow__line"
+          d={line.path}
+          data-arrow-id={line.id}
+          markerEnd="url(#quillmere-arrowhead)"
+        />
       ))}
       {pending && (
         <path

@@ -22,6 +22,25 @@ interface Props {
 }
 
 /**
+ * The centre of a card on a battlefield, at its stored position but held so that the card as drawn
+ * (turned by `degrees`) stays whole inside the battlefield at any size of the window: a position
+ * stored near an edge of a larger board, or by a card that was smaller where it was dragged from,
+ * is drawn just inside. The stored position itself is left as it is.
+ */
+function heldInside(x: number, y: number, degrees: number): { left: string; top: string } {
+  const turn = (degrees * Math.PI) / 180;
+  const cos = Math.abs(Math.cos(turn));
+  const sin = Math.abs(Math.sin(turn));
+  // Half the drawn box in card widths; a card is 1.4 times as high as it is wide.
+  const halfX = Math.round(((cos + 1.4 * sin) / 2) * 1000) / 1000;
+  const halfY = Math.round(((sin + 1.4 * cos) / 2) * 1000) / 1000;
+  return {
+    left: `clamp(var(--card-w) * ${halfX}, ${x}%, 100% - var(--card-w) * ${halfX})`,
+    top: `clamp(var(--card-w) * ${halfY}, ${y}%, 100% - var(--card-w) * ${halfY})`,
+  };
+}
+
+/**
  * One card. Memoised on its props: the engine keeps an unchanged card's record as the same object,
  * so a card draws again only when its own record (or its place) changes.
  */
@@ -49,15 +68,15 @@ export const CardView = memo(function CardView({
   if (free) classes.push('free-position');
   if (previewOnly) classes.push('preview-only');
   if (card.tapped) classes.push('tapped');
+  const turn = card.tapped ? 90 : card.rotation;
   const style: CSSProperties | undefined = free
     ? ({
-        left: `${x}%`,
-        top: `${y}%`,
+        ...heldInside(x, y, turn),
         zIndex: z,
         '--card-z': z,
-        '--card-rotation': `${card.tapped ? 90 : card.rotation}deg`,
+        '--card-rotation': `${turn}deg`,
       } as CSSProperties)
-    : ({ '--card-rotation': `${card.tapped ? 90 : card.rotation}deg` } as CSSProperties);
+    : ({ '--card-rotation': `${turn}deg` } as CSSProperties);
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'Enter') handlers.clickCard(card.id);
   };

@@ -11,7 +11,10 @@ interface Props {
   handlers: TableHandlers;
 }
 
-/** The own hand under the battlefield, scrolling sideways; offers the opening draw on turn 1. */
+/**
+ * The own hand under the battlefield; offers the opening draw on turn 1. Cards overlap when the row
+ * is short of room, down to a strip of each, and the row scrolls sideways beyond that.
+ */
 export const HandRow = memo(function HandRow({ cards, playerId, localPlayerId, openingDraw, handlers }: Props) {
   return (
     <div className="hand-row" data-drop-zone="hand">
@@ -30,7 +33,9 @@ export const HandRow = memo(function HandRow({ cards, playerId, localPlayerId, o
       </div>
       <div className="hand-row__cards">
         {cards.map((card) => (
-          <CardView key={card.id} card={card} localPlayerId={localPlayerId} handlers={handlers} variant="hand" />
+          <div key={card.id} className="hand-row__slot">
+            <CardView card={card} localPlayerId={localPlayerId} handlers={handlers} variant="hand" />
+          </div>
         ))}
       </div>
     </div>

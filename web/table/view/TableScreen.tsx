@@ -5,6 +5,7 @@ import type { SyncStatus } from '../sync/syncNotice';
 import type { TableState, Zone } from '../types';
 import { zoneCards } from '../zones';
 import { ArrowsLayer } from './ArrowsLayer';
+import { createArrowHits } from './arrowHits';
 import { CardMenu } from './CardMenu';
 import { DragGhost } from './DragGhost';
 import { doubleClickAction, opponentIds } from './derived';
@@ -59,6 +60,7 @@ export function TableScreen(props: TableScreenProps) {
   const { state, status, noticeText } = props;
   // Hovering and pinning redraw the preview only, through its own store.
   const [preview] = useState(createPreviewStore);
+  const [arrowHits] = useState(createArrowHits);
   const [menu, setMenu] = useState<OpenMenu | null>(null);
   const [viewer, setViewer] = useState<ZoneViewerTarget | null>(null);
   const [prompt, setPrompt] = useState<GameDialog | null>(null);
@@ -102,6 +104,8 @@ export function TableScreen(props: TableScreenProps) {
     },
     openZoneMenu: (zone, x, y) => setMenu({ kind: 'zone', zone, x, y }),
     closeMenus: () => setMenu(null),
+    arrowAt: arrowHits.at,
+    hoverArrow: arrowHits.hover,
     newArrowId: () => {
       const { now, random } = latest.current;
       return typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function'
@@ -200,7 +204,7 @@ export function TableScreen(props: TableScreenProps) {
         now={props.now}
         random={props.random}
       />
-      <ArrowsLayer state={state} pending={view.arrow} overlay={viewer} />
+      <ArrowsLayer state={state} pending={view.arrow} overlay={viewer} hits={arrowHits} />
       {view.drag && (
         <style>
           {view.drag.ids

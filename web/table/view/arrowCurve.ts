@@ -34,3 +34,31 @@ export function arrowCurve(from: Point, to: Point): ArrowCurve {
     path: `M ${r(start.x)} ${r(start.y)} Q ${r(control.x)} ${r(control.y)} ${r(end.x)} ${r(end.y)}`,
   };
 }
+
+/**
+ * The shortest distance from a point to the curve, measured along 24 straight pieces of it (close
+ * to a tenth of a pixel for the bends an arrow takes).
+ */
+export function distanceToCurve(curve: Pick<ArrowCurve, 'start' | 'control' | 'end'>, point: Point): number {
+  const { start: a, control: c, end: b } = curve;
+  const at = (t: number): Point => {
+    const u = 1 - t;
+    return {
+      x: u * u * a.x + 2 * u * t * c.x + t * t * b.x,
+      y: u * u * a.y + 2 * u * t * c.y + t * t * b.y,
+    };
+  };
+  let best = Infinity;
+  let p = a;
+  for (let i = 1; i <= 24; i += 1) {
+    const q = at(i / 24);
+    const dx = q.x - p.x;
+    const dy = q.y - p.y;
+    const lengthSquared = dx * dx + dy * dy;
+    const t =
+      lengthSquared === 0 ? 0 : Math.min(1, Math.max(0, ((point.x - p.x) * dx + (point.y - p.y) * dy) / lengthSquared));
+    best = Math.min(best, Math.hypot(point.x - (p.x + t * dx), point.y - (p.y + t * dy)));
+    p = q;
+  }
+  return best;
+}

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { applyTableAction } from '../applyTableAction';
 import { tableWith } from '../fixtures';
 import type { TableCard } from '../types';
-import { arrowCurve } from './arrowCurve';
+import { arrowCurve, distanceToCurve } from './arrowCurve';
+import { createArrowHits } from './arrowHits';
 import { suggestCardTextActions } from './cardTextActions';
 import { battlefieldDropActions, cardsInMarquee, zoneDropActions } from './dropPlacement';
 import { CARD_MENU_HEIGHT, menuPlacement, ZONE_MENU_HEIGHT } from './menuPlacement';
@@ -331,5 +332,42 @@ describe('arrow curve', () => {
     expect(curve.control.x).toBeCloseTo(control.x);
     expect(curve.control.y).toBeCloseTo(control.y);
     expect(curve.path).toMatch(/^M [-\d. ]+ Q [-\d. ]+$/);
+  });
+});
+
+describe('the arrow under the pointer', () => {
+  // A horizontal arrow from 0 to 1000 px: its curve runs from 18 to 974 and bends 55 px down.
+  const curve = arrowCurve({ x: 0, y: 0 }, { x: 1000, y: 0 });
+  it.each([
+    { name: 'on the curve at its middle', at: { x: 496, y: 27.5 }, distance: 0 },
+    { name: 'past its start, where the round cap ends', at: { x: 9, y: 0 }, distance: 9 },
+    { name: 'beside its middle', at: { x: 496, y: 47.5 }, distance: 20 },
+    { name: 'on the straight chord, under the bend', at: { x: 496, y: 0 }, distance: 27.5 },
+  ])('measures a point $name', ({ at, distance }) => {
+    expect(distanceToCurve(curve, at)).toBeCloseTo(distance, 0);
+  });
+
+  it('finds the arrow drawn on top within its band, and tells a change of hover once', () => {
+    const hits = createArrowHits();
+    const heard: (string | null)[] = [];
+    hits.subscribe(() => heard.push(hits.hovered()));
+    // Two arrows over the same stretch: the later one is drawn on top.
+    hits.set([
+      { id: 'under', curve },
+      { id: 'over', curve: arrowCurve({ x: 0, y: 0 }, { x: 1000, y: 0 }) },
+      { id: 'apart', curve: arrowCurve({ x: 0, y: 400 }, { x: 1000, y: 400 }) },
+    ]);
+    expect(hits.at({ x: 496, y: 36 })).toBe('over');
+    expect(hits.at({ x: 496, y: 40 })).toBeNull();
+    expect(hits.at({ x: 496, y: 427 })).toBe('apart');
+
+    hits.hover({ x: 496, y: 27 });
+    hits.hover({ x: 497, y: 28 });
+    hits.hover({ x: 496, y: 200 });
+    // An arrow that goes away while hovered is no longer hovered.
+    hits.hover({ x: 496, y: 427 });
+    hits.set([]);
+    hits.hover(null);
+    expect(heard).toEqual(['over', null, 'apart', null]);
   });
 });

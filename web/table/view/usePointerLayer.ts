@@ -59,6 +59,9 @@ export interface PointerLayerOptions {
   openCardMenu(cardId: string, x: number, y: number): void;
   openZoneMenu(zone: 'library' | 'hand' | 'graveyard' | 'exile', x: number, y: number): void;
   closeMenus(): void;
+  /** The arrow drawn under a point, and the one hovered; the arrows layer itself takes no pointer input. */
+  arrowAt(point: Point): string | null;
+  hoverArrow(point: Point | null): void;
   newArrowId(): string;
   now(): number;
 }
@@ -114,10 +117,12 @@ export function usePointerLayer(options: PointerLayerOptions) {
     const target = event.target as Element;
     if (target.closest('.card-context-menu, .game-prompt-backdrop, .artwork-picker')) return;
     opts.current.closeMenus();
-    if (gesture.current || target.closest('[data-arrow-id]')) return;
+    const point = { x: event.clientX, y: event.clientY };
+    // The right button on an arrow belongs to the arrow (its release removes it); any other press
+    // goes to what lies under the arrow.
+    if (gesture.current || (event.button === 2 && opts.current.arrowAt(point) !== null)) return;
     const state = opts.current.state();
     const me = state.localPlayerId;
-    const point = { x: event.clientX, y: event.clientY };
 
     if (event.button === 0) {
       const element =
@@ -175,8 +180,9 @@ export function usePointerLayer(options: PointerLayerOptions) {
 
   const onPointerMove = (event: PointerEvent) => {
     const g = gesture.current;
-    if (!g || g.pointerId !== event.pointerId) return;
     const point = { x: event.clientX, y: event.clientY };
+    opts.current.hoverArrow(g ? null : point);
+    if (!g || g.pointerId !== event.pointerId) return;
     if (g.kind === 'drag') {
       if (!g.started) {
         if (!farther(point, g.start, DRAG_THRESHOLD)) return;
@@ -288,9 +294,9 @@ export function usePointerLayer(options: PointerLayerOptions) {
     }
     if (consumed || event.button !== 2) return;
     const target = event.target as Element;
-    const arrow = target.closest<SVGElement>('[data-arrow-id]');
-    if (arrow?.dataset.arrowId) {
-      opts.current.dispatch({ type: 'REMOVE_ARROW', arrowId: arrow.dataset.arrowId });
+    const arrowId = opts.current.arrowAt(point);
+    if (arrowId !== null) {
+      opts.current.dispatch({ type: 'REMOVE_ARROW', arrowId });
       return;
     }
     if (now < menuGuard.current) return;
