@@ -1,4 +1,4 @@
-#include "app/application_context.hpp"
+#include "app/context_assembly.hpp"
 
 #include "config/main_capability.hpp"
 #include "config/permission_tables.hpp"
