@@ -110,7 +110,7 @@ TEST(Dispatch, StateCommandsWithoutAServer) {
               "`tcp`, `ws`, `wss`");
     EXPECT_EQ(
         error_of(call(connection, "connect_cockatrice", R"({"profile": [")" + std::string(1024 * 1024, 'h') + R"(", 4747]})")),
-        "invalid args `profile` for command `connect_cockatrice`: server host cannot be longer than 253 characters");
+        "invalid args `profile` for command `connect_cockatrice`: server host cannot be longer than 253 bytes");
     EXPECT_EQ(call(connection, "cockatrice_connection_status", "{}"), CommandAnswer(std::string(offline)));
 
     EXPECT_EQ(error_of(call(connection, "connect_cockatrice", R"({"profile": {"host": " \t ", "port": 4747}})")),
