@@ -148,9 +148,9 @@ void post_read_task(const boost::asio::any_io_executor& executor, Command comman
     boost::asio::post(executor, read_task(command, std::move(payload), std::move(reply), connection));
 }
 
-void post_read_task(WarmLane& lane, Command command, CommandPayload payload, CommandReply reply,
+bool post_read_task(WarmLane& lane, Command command, CommandPayload payload, CommandReply reply,
                     const CockatriceConnectionState& connection) {
-    lane.post(read_task(command, std::move(payload), std::move(reply), connection));
+    return lane.post(read_task(command, std::move(payload), std::move(reply), connection));
 }
 
 void spawn_command_task(const boost::asio::any_io_executor& executor, std::string_view command,
