@@ -274,8 +274,9 @@ void App::run() {
     std::fflush(stdout);
     std::fflush(stderr);
     // Workers of the runtime may still be running tasks: the process ends here without running
-    // destructors or exit handlers under their feet.
-    std::_Exit(code);
+    // destructors or exit handlers under their feet; only the quick-exit handlers run (an unfinished
+    // update's folder is removed).
+    std::quick_exit(code);
 }
 
 }  // namespace quillmere::shell
