@@ -21,7 +21,8 @@ suites=(tests/runtime/runtime_tests tests/connection/connection_tests tests/brid
         tests/bridge/bridge_runner_tests)
 pids=()
 for suite in "${suites[@]}"; do
-  (cd "$build/$(dirname "$suite")" && "./$(basename "$suite")" > "$logs/$(basename "$suite").out" 2>&1) &
+  # A race can also hang a suite: none may take more than ten minutes.
+  (cd "$build/$(dirname "$suite")" && timeout 600 "./$(basename "$suite")" > "$logs/$(basename "$suite").out" 2>&1) &
   pids+=($!)
 done
 failed=0
