@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         std::chrono::microseconds gap;
     };
     const Rate rates[] = {
-        {"1 call/s", 4, std::chrono::microseconds(1'000'000)},
+        {"1 call/s", 8, std::chrono::microseconds(1'000'000)},
         {"100 calls/s", 200, std::chrono::microseconds(10'000)},
         {"500 calls/s", 500, std::chrono::microseconds(2'000)},
         {"back to back", 20'000, std::chrono::microseconds(0)},
