@@ -29,18 +29,17 @@ void remove_all_quietly(const std::filesystem::path& folder) noexcept {
     std::filesystem::remove_all(folder, ec);  // links inside are removed, never followed
 }
 
-// At the program's end: no install makes anything from now on, and every unfinished one is removed.
-void remove_pending_folders() noexcept {
+}  // namespace
+
+void remove_pending_update_folders() noexcept {
     PendingFolders& pending = pending_folders();
     std::lock_guard guard(pending.lock);
     pending.ending = true;
     for (const auto& folder : pending.folders) remove_all_quietly(folder);
 }
 
-}  // namespace
-
 PendingUpdateFolder::PendingUpdateFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
-    static const bool registered = std::at_quick_exit(remove_pending_folders) == 0;
+    static const bool registered = std::at_quick_exit(remove_pending_update_folders) == 0;
     (void)registered;
     PendingFolders& pending = pending_folders();
     std::lock_guard guard(pending.lock);

@@ -48,6 +48,10 @@ private:
     bool open_;
 };
 
+/// What the program's end runs (a quick-exit handler): from now on nothing is made in an update
+/// folder, and every pending one is removed.
+void remove_pending_update_folders() noexcept;
+
 /// "<product>-<version>-installer.<extension>": the name a written installer gets.
 std::string installer_file_name(std::string_view product, const SemanticVersion& version, std::string_view extension);
 

@@ -335,15 +335,16 @@ TEST(PackageInstall, TheProgramsEndRemovesAnUnfinishedInstallsFolderAndLeavesASt
     EXPECT_EQ(read_file(started / "setup.exe"), "MZ started");
 
     // A worker still unpacking into the folder while the program ends makes nothing more in it once
-    // the removal has begun, so the folder goes all the same.
+    // the removal has begun: it stops, and the folder stays gone.
     EXPECT_EXIT(
         {
             PendingUpdateFolder pending(unfinished);
             std::atomic<int> made{0};
+            std::atomic<bool> stopped{false};
             std::thread([&] {
                 for (int i = 0;; ++i) {
                     const UpdateFolderWrite write;
-                    if (!write) return;
+                    if (!write) return stopped.store(true);
                     const auto folder = unfinished / ("entry" + std::to_string(i));
                     std::filesystem::create_directories(folder);
                     std::ofstream(folder / "part.bin") << "x";
@@ -351,10 +352,13 @@ TEST(PackageInstall, TheProgramsEndRemovesAnUnfinishedInstallsFolderAndLeavesASt
                 }
             }).detach();
             while (made.load() < 100) std::this_thread::yield();
-            std::quick_exit(0);
+            remove_pending_update_folders();
+            const int made_at_end = made.load();
+            // A writer that goes on would make a thousand more entries long before this gives up.
+            while (!stopped.load() && made.load() < made_at_end + 1000) std::this_thread::yield();
+            std::_Exit(stopped.load() && !std::filesystem::exists(unfinished) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(std::filesystem::exists(unfinished));
 }
 
 }  // namespace
