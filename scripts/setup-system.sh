@@ -7,7 +7,7 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libzip-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-16 libclang-rt-16-dev clang-format
+  clang-16 libclang-rt-16-dev clang-format llvm
   protobuf-compiler libprotobuf-dev
   chromium xvfb xauth openbox xdotool x11-utils imagemagick
   minisign openssl curl webp librsvg2-bin

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: first the format, lint and type checks, then native suites
-# (ctest, also under the address and undefined-behaviour sanitizers), web unit tests (vitest),
+# (ctest, also under the address and undefined-behaviour sanitizers, and the runtime, connection and
+# bridge suites under the thread sanitizer), web unit tests (vitest),
 # browser tests (Chromium), the real window under Xvfb (probe and WebDriver), and a short run of
 # each fuzz target. CI builds treat compiler warnings as errors.
 set -euo pipefail
@@ -44,6 +45,13 @@ clang_builds() {
   CC=clang-16 CXX=clang++-16 cmake -S . -B build-sanitize -G Ninja -DQM_WERROR=ON -DQM_SANITIZE=ON -DQM_TEST_FAULTS=ON \
     $unity -DQM_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
   cmake --build build-sanitize -j "$jobs"
+  # The thread sanitizer over the suites of the runtime, the connection and the bridge (the runner
+  # they start included), and only what they link. Optimised, as the programs ship: clang's
+  # optimiser is where a value cached across a coroutine's suspension shows as a race.
+  CC=clang-16 CXX=clang++-16 cmake -S . -B build-tsan -G Ninja -DQM_WERROR=ON -DQM_SANITIZE_THREAD=ON -DQM_TEST_FAULTS=ON \
+    $unity -DQM_BUILD_APP=OFF -DQM_EMBED_WEB=OFF -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" >/dev/null
+  cmake --build build-tsan -j "$jobs" --target runtime_tests connection_tests bridge_tests bridge_runner_tests
   if [ -f tests/fuzz/CMakeLists.txt ] && ls tests/fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
     CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DQM_WERROR=ON -DQM_BUILD_FUZZ=ON -DQM_BUILD_APP=OFF \
       -DQM_EMBED_WEB=OFF -DQM_BUILD_TESTS=OFF $unity -DCMAKE_BUILD_TYPE=Release \
@@ -80,6 +88,8 @@ if [ "$clang_status" -ne 0 ]; then
   failed+=("sanitizer and fuzz builds")
 else
   ctest --test-dir build-sanitize -j "$jobs" --output-on-failure || failed+=("sanitizer tests")
+  step "Native tests under the thread sanitizer"
+  scripts/run-tsan-suites.sh build-tsan || failed+=("thread sanitizer tests")
   if [ -d build-fuzz ]; then
     step "Fuzz targets (short runs)"
     scripts/run-fuzzers.sh build-fuzz "${QM_FUZZ_SECONDS:-20}" || failed+=("fuzz targets")

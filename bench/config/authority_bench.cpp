@@ -2,7 +2,7 @@
 // the global allocation functions are replaced here to count every allocation made while the
 // decision runs, and the figure is reported next to the time.
 
-#include "app/application_context.hpp"
+#include "app/context_assembly.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1200x24" bench/startup/startup_bench
 
-#include "app/application_context.hpp"
+#include "app/context_assembly.hpp"
 #include "assets/embedded_asset_table.hpp"
 
 #include <benchmark/benchmark.h>

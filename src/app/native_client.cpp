@@ -27,7 +27,9 @@ bool handle_native_command(shell::Invocation& invocation, const shell::AppHandle
                                        else
                                            responder.reject(std::move(answer.error()));
                                    }};
-    return bridge::dispatch_command(request, *connection);
+    const bool taken = bridge::dispatch_command(request, *connection);
+    invocation.answers_at_once = request.answers_at_once;
+    return taken;
 }
 
 }  // namespace quillmere

@@ -1,6 +1,6 @@
 #include "app/run.hpp"
 
-#include "app/application_context.hpp"
+#include "app/context_assembly.hpp"
 #include "shell/builder.hpp"
 #include "assets/embedded_asset_table.hpp"
 #include "app/native_client.hpp"

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace quillmere::bridge {
 
@@ -131,26 +132,57 @@ ReadResult<void> secret_field(json& value, auto& record) {
     return {};
 }
 
-// The longest name DNS can resolve, in characters.
-constexpr std::size_t max_host_characters = 253;
+// The longest name DNS can resolve, in bytes.
+constexpr std::size_t max_host_bytes = 253;
+
+// The format characters (Unicode category Cf) and the line and paragraph separators: invisible, they
+// can make the host shown differ from the host connected to (a right-to-left override, for one).
+bool is_format_character(char32_t c) noexcept {
+    constexpr struct {
+        char32_t first, last;
+    } ranges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+        {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+    };
+    for (const auto& range : ranges)
+        if (c >= range.first && c <= range.last) return true;
+    return false;
+}
+
+// The character that starts at text[at] and the number of its bytes; a byte that starts no
+// well-formed sequence reads as U+FFFD on its own.
+std::pair<char32_t, std::size_t> next_character(std::string_view text, std::size_t at) noexcept {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
+    char32_t c = lead & (0x3F >> (length - 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[at + i]);
+        if ((byte & 0xC0) != 0x80) return {0xFFFD, 1};
+        c = (c << 6) | (byte & 0x3F);
+    }
+    return {c, length};
+}
 
 // A host is refused before anything connects when, without the white space the connection trims
-// off, it holds a control character (the name shown and the name resolved would differ) or is
-// longer than any DNS name; its text then goes nowhere. An empty host is the connection's to refuse.
+// off, it holds a control or format character (the name shown and the name resolved would differ)
+// or is longer than any DNS name; its text then goes nowhere. An empty host is the connection's to
+// refuse.
 ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
     if (auto read = text_field<&cockatrice::ServerProfile::host>(value, profile); !read) return read;
     const std::string host = cockatrice::trim_host(profile.host);
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < host.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(host[i]);
-        const auto next = i + 1 < host.size() ? static_cast<unsigned char>(host[i + 1]) : 0;
-        // C0 controls, DEL, and the C1 controls U+0080 to U+009F (C2 80 to C2 9F in UTF-8).
-        if (byte < 0x20 || byte == 0x7F || (byte == 0xC2 && next >= 0x80 && next <= 0x9F))
-            return std::unexpected("server host cannot hold control characters");
-        if ((byte & 0xC0) != 0x80) ++characters;  // the first byte of each character
+    for (std::size_t at = 0; at < host.size();) {
+        const auto [c, length] = next_character(host, at);
+        // C0 controls, DEL and the C1 controls.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return std::unexpected("server host cannot hold control characters");
+        if (is_format_character(c)) return std::unexpected("server host cannot hold format characters");
+        at += length;
     }
-    if (characters > max_host_characters)
-        return std::unexpected("server host cannot be longer than " + std::to_string(max_host_characters) + " characters");
+    if (host.size() > max_host_bytes)
+        return std::unexpected("server host cannot be longer than " + std::to_string(max_host_bytes) + " bytes");
     return {};
 }
 ReadResult<void> port_field(json& value, cockatrice::ServerProfile& profile) {

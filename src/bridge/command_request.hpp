@@ -32,6 +32,9 @@ struct CommandRequest {
     std::string name;
     CommandPayload payload;
     CommandReply reply;
+    /// Set by the dispatch when the command started at once on a worker that was awake and only reads
+    /// published state: its answer follows within microseconds, so the caller may wait for it.
+    bool answers_at_once = false;
 };
 
 }  // namespace quillmere::bridge

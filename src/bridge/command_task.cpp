@@ -128,9 +128,17 @@ namespace {
 auto read_task(Command command, CommandPayload payload, CommandReply reply, const CockatriceConnectionState& connection) {
     return [command, payload = std::move(payload), reply = std::move(reply), &connection]() mutable noexcept {
         CommandAnswer answer;
+        // The live room's view is let go of after the answer is on its way: when this was the last
+        // holder of a view a writer has replaced, freeing it never delays the answer.
+        std::shared_ptr<const cockatrice::connection::LiveRoomView> view;
         try {
             PayloadWipe(payload).now();
-            answer = read_published_state(command, connection);
+            if (command == Command::cockatrice_live_room) {
+                view = live_room_view(connection);
+                answer = cockatrice_live_room(*view);
+            } else {
+                answer = read_published_state(command, connection);
+            }
         } catch (...) {
             answer = std::unexpected(unexpected_failure_text(command_name(command), std::current_exception()));
         }
@@ -148,9 +156,9 @@ void post_read_task(const boost::asio::any_io_executor& executor, Command comman
     boost::asio::post(executor, read_task(command, std::move(payload), std::move(reply), connection));
 }
 
-void post_read_task(WarmLane& lane, Command command, CommandPayload payload, CommandReply reply,
+bool post_read_task(WarmLane& lane, Command command, CommandPayload payload, CommandReply reply,
                     const CockatriceConnectionState& connection) {
-    lane.post(read_task(command, std::move(payload), std::move(reply), connection));
+    return lane.post(read_task(command, std::move(payload), std::move(reply), connection));
 }
 
 void spawn_command_task(const boost::asio::any_io_executor& executor, std::string_view command,

@@ -41,8 +41,9 @@ constexpr bool reads_published_state(Command command) noexcept {
 void post_read_task(const boost::asio::any_io_executor& executor, Command command, CommandPayload payload, CommandReply reply,
                     const cockatrice::connection::CockatriceConnectionState& connection);
 
-/// The same task handed to lane, which starts it on a worker that is still awake when there is one.
-void post_read_task(WarmLane& lane, Command command, CommandPayload payload, CommandReply reply,
+/// The same task handed to lane, which starts it on a worker that is still awake when there is one;
+/// true when it did.
+bool post_read_task(WarmLane& lane, Command command, CommandPayload payload, CommandReply reply,
                     const cockatrice::connection::CockatriceConnectionState& connection);
 
 /// The text a command answers when its body failed in a way nobody expected: "command <name> failed

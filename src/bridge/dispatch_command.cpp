@@ -5,6 +5,8 @@
 #include "runtime/runtime.hpp"
 #include "runtime/warm_lane.hpp"
 
+#include <type_traits>
+
 namespace quillmere::bridge {
 
 namespace {
@@ -16,7 +18,11 @@ bool dispatch_to(CommandRequest& request, const cockatrice::connection::Cockatri
     const auto command = find_command(request.name);
     if (!command) return false;
     if (reads_published_state(*command)) {
-        post_read_task(readers, *command, std::move(request.payload), std::move(request.reply), connection);
+        if constexpr (std::is_same_v<Readers, WarmLane>)
+            request.answers_at_once =
+                post_read_task(readers, *command, std::move(request.payload), std::move(request.reply), connection);
+        else
+            post_read_task(readers, *command, std::move(request.payload), std::move(request.reply), connection);
         return true;
     }
     // The command name is one of the table's constants, so the task may keep a view of it.

@@ -15,7 +15,8 @@ namespace quillmere::bridge {
 bool dispatch_command(CommandRequest& request, const cockatrice::connection::CockatriceConnectionState& connection,
                       const boost::asio::any_io_executor& executor);
 
-/// The same on the process-wide runtime.
+/// The same on the process-wide runtime, where the reading commands take its warm lane and set
+/// `answers_at_once` when a worker that was awake took them.
 bool dispatch_command(CommandRequest& request, const cockatrice::connection::CockatriceConnectionState& connection);
 
 }  // namespace quillmere::bridge

@@ -157,6 +157,8 @@ void write_json(JsonWriter& out, const connection::ChatEntry& entry) {
     out.raw("}");
 }
 
+void write_json(JsonWriter& out, const std::shared_ptr<const connection::ChatEntry>& entry) { write_json(out, *entry); }
+
 void write_json(JsonWriter& out, const connection::RoomSession& session) {
     out.raw("{\"room\":");
     write_json(out, session.room);

@@ -22,6 +22,7 @@ void write_json(JsonWriter& out, const connection::RoomSummary& room);
 void write_json(JsonWriter& out, const connection::GameSummary& game);
 void write_json(JsonWriter& out, const connection::UserSummary& user);
 void write_json(JsonWriter& out, const connection::ChatEntry& entry);
+void write_json(JsonWriter& out, const std::shared_ptr<const connection::ChatEntry>& entry);
 void write_json(JsonWriter& out, const connection::RoomSession& session);
 void write_json(JsonWriter& out, const connection::LiveRoomSnapshot& snapshot);
 void write_json(JsonWriter& out, const connection::LiveRoomView& view);

@@ -12,8 +12,12 @@ CommandAnswer cockatrice_connection_status(const CockatriceConnectionState& conn
 }
 
 CommandAnswer cockatrice_live_room(const CockatriceConnectionState& connection) {
+    return cockatrice_live_room(*live_room_view(connection));
+}
+
+CommandAnswer cockatrice_live_room(const LiveRoomView& view) {
     // Written straight from the published view: no copy of the room is made.
-    return result_json(*live_room_view(connection));
+    return result_json(view);
 }
 
 boost::asio::awaitable<CommandAnswer> connect_cockatrice(cockatrice::ServerProfile profile,

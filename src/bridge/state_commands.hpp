@@ -16,6 +16,8 @@ using cockatrice::connection::CockatriceConnectionState;
 CommandAnswer cockatrice_connection_status(const CockatriceConnectionState& connection);
 /// The joined room and its chat as last published; never fails.
 CommandAnswer cockatrice_live_room(const CockatriceConnectionState& connection);
+/// The same from a view the caller holds.
+CommandAnswer cockatrice_live_room(const cockatrice::connection::LiveRoomView& view);
 /// Ends any running session and connects; the server's summary, also for an incompatible server.
 boost::asio::awaitable<CommandAnswer> connect_cockatrice(cockatrice::ServerProfile profile,
                                                          const CockatriceConnectionState& connection);

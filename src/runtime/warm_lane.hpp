@@ -4,13 +4,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace quillmere {
 
 /// Runs short tasks on the workers of an executor, each task on its own. A worker that has just run
-/// one of the lane's tasks stays awake for a moment (the linger) and takes the next task handed to the
-/// lane within it at once, so a run of commands does not pay a sleeping worker's wake-up for each.
+/// one of the lane's tasks may stay awake for a moment (the linger) and take the next task handed to
+/// the lane within it at once, so a quick run of commands does not pay a sleeping worker's wake-up
+/// for each.
+///
+/// Spinning costs a processor, so a worker lingers only when that pays: after a task that came soon
+/// after the one before it (the gap between the two at most half the longest linger), and for twice
+/// that gap. A task that came after a longer pause is followed by none: calls a few milliseconds
+/// apart cost what they cost without the lane.
+///
 /// At most one worker lingers at a time, and it runs one task at a time: a task handed over while
 /// that worker is busy, or while none lingers, is posted to the executor as usual.
 ///
@@ -18,13 +27,16 @@ namespace quillmere {
 class WarmLane {
 public:
     using Task = std::move_only_function<void()>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    WarmLane(boost::asio::any_io_executor executor, std::chrono::microseconds linger);
+    WarmLane(
+        boost::asio::any_io_executor executor, std::chrono::microseconds longest_linger,
+        Clock now = [] { return std::chrono::steady_clock::now(); });
     WarmLane(const WarmLane&) = delete;
     WarmLane& operator=(const WarmLane&) = delete;
 
-    /// From any thread.
-    void post(Task task);
+    /// From any thread. True when a lingering worker took the task: it starts at once.
+    bool post(Task task);
 
     /// True while a worker is waiting for the lane's next task (for tests).
     bool has_lingering_worker() const noexcept;
@@ -32,12 +44,18 @@ public:
 private:
     enum State : int { no_worker, lingering, claimed, handed };
 
-    void run_then_linger(Task task);
+    /// How long a worker lingers after a task handed over now.
+    std::chrono::nanoseconds linger_after_post();
+    void run_then_linger(Task task, std::chrono::nanoseconds linger);
 
     boost::asio::any_io_executor executor_;
-    std::chrono::microseconds linger_;
+    std::chrono::nanoseconds longest_linger_;
+    Clock now_;
+    std::atomic<std::int64_t> last_post_{std::numeric_limits<std::int64_t>::min()};  // ns on now_'s clock
     std::atomic<int> state_{no_worker};
-    Task handed_;  // written by the poster that claimed the worker, read by that worker after `handed`
+    // Written by the poster that claimed the worker, read by that worker after `handed`.
+    Task handed_;
+    std::chrono::nanoseconds handed_linger_{0};
 };
 
 /// The lane of the process's runtime that the bridge's reading commands take.

@@ -5,7 +5,7 @@
 #include "shell/fatal.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
-#include "runtime/spin.hpp"
+#include "runtime/answer_slot.hpp"
 #ifdef QM_TEST_FAULTS
 #include "shell/automation.hpp"
 #include "shell/test_probe.hpp"
@@ -49,59 +49,21 @@ void release(JSCContext* js, WebKitScriptMessageReply* reply) {
 }
 
 // How long the main thread waits, inside the message's signal handler, for the answer of a command it
-// has just handed to the runtime. A command that only reads published state answers within a few
-// microseconds of reaching a worker, and an answer given inside the handler reaches the page sooner
-// than one given from a later turn of the main loop. A command that takes longer is answered through
-// the main thread's queue as ever; the wait never holds the main thread longer than this.
+// has just handed to the runtime, when the handler says the answer follows at once (a command that
+// only reads published state, started on a worker that was awake). An answer given inside the
+// handler reaches the page sooner than one given from a later turn of the main loop. Every other
+// command is answered through the main thread's queue without a wait; the wait never holds the main
+// thread longer than this.
 constexpr std::chrono::microseconds answer_grace{200};
-
-// Where a worker leaves an answer while the main thread is waiting for it in the handler. The main
-// thread watches `answered` rather than sleeping: the wait is short, and waking a sleeping thread
-// would cost about as much as the command itself.
-struct AnswerSlot {
-    std::mutex lock;
-    bool waiting = false;
-    std::atomic<bool> answered{false};
-    std::move_only_function<void()> delivery;
-};
 
 // Sends delivery to the main thread: to the handler when it is waiting, else through the queue. On the
 // main thread itself the answer is delivered at once and the handler waits no longer.
-void hand_to_main(AnswerSlot& slot, std::move_only_function<void()> delivery) {
+void hand_to_main(AnswerSlot& slot, AnswerSlot::Delivery delivery) {
     if (on_main_thread()) {
-        {
-            std::lock_guard guard(slot.lock);
-            slot.waiting = false;
-        }
-        slot.answered.store(true, std::memory_order_release);
+        slot.close();
         return delivery();
     }
-    {
-        std::lock_guard guard(slot.lock);
-        if (slot.waiting) {
-            slot.delivery = std::move(delivery);
-            slot.answered.store(true, std::memory_order_release);
-            return;
-        }
-    }
-    post_to_main_now(std::move(delivery));
-}
-
-// On the main thread, after the handler took the command: waits up to the grace period for its
-// answer and delivers it here; afterwards the answer takes the queue.
-void await_answer(AnswerSlot& slot) {
-    const auto deadline = std::chrono::steady_clock::now() + answer_grace;
-    for (unsigned turn = 1; !slot.answered.load(std::memory_order_acquire); ++turn) {
-        if (turn % 16 == 0 && std::chrono::steady_clock::now() >= deadline) break;
-        spin_relax(turn);
-    }
-    std::move_only_function<void()> delivery;
-    {
-        std::lock_guard guard(slot.lock);
-        slot.waiting = false;
-        delivery = std::move(slot.delivery);
-    }
-    if (delivery) delivery();
+    if (!slot.offer(delivery)) post_to_main_now(std::move(delivery));
 }
 
 }  // namespace
@@ -230,15 +192,14 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
         return;
     }
     case CommandRoute::Kind::application: {
-        {
-            std::lock_guard guard(slot->lock);
-            slot->waiting = true;
-        }
+        slot->expect();
         if (!handler || !handler(invocation, app)) {
             invocation.responder.reject(command_not_found_text(invocation.name));  // answered here
             return;
         }
-        await_answer(*slot);
+        // An answer that came while the handler ran is given here too.
+        if (auto delivery = slot->await(invocation.answers_at_once ? answer_grace : std::chrono::microseconds::zero()))
+            delivery();
         return;
     }
     }
@@ -313,8 +274,9 @@ void App::run() {
     std::fflush(stdout);
     std::fflush(stderr);
     // Workers of the runtime may still be running tasks: the process ends here without running
-    // destructors or exit handlers under their feet.
-    std::_Exit(code);
+    // destructors or exit handlers under their feet; only the quick-exit handlers run (an unfinished
+    // update's folder is removed).
+    std::quick_exit(code);
 }
 
 }  // namespace quillmere::shell

@@ -17,7 +17,8 @@ std::string one_line(std::string_view text) {
 
 void fatal_exit(std::string_view line) noexcept {
     // The other threads keep running while this one ends the process: no destructors, no atexit
-    // handlers, just the line and the exit code.
+    // handlers, just the line, the quick-exit handlers (an unfinished update's folder is removed) and
+    // the exit code.
     std::fflush(stdout);
     std::string text;
     try {
@@ -32,7 +33,7 @@ void fatal_exit(std::string_view line) noexcept {
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
-    std::_Exit(fatal_exit_code);
+    std::quick_exit(fatal_exit_code);
 }
 
 void fatal_exception(std::exception_ptr error, std::string_view where) noexcept {

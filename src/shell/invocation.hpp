@@ -49,6 +49,10 @@ struct Invocation {
     nlohmann::json args;  // always an object
     CallerContext caller;
     Responder responder;
+    /// Set by the command handler when the answer follows within microseconds (a command that only
+    /// reads, started on a worker that was awake): the shell then waits a moment for it inside the
+    /// message's handler. Any other command is answered through the main thread's queue.
+    bool answers_at_once = false;
 };
 
 }  // namespace quillmere::shell

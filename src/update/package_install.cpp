@@ -23,7 +23,9 @@ std::unexpected<UpdateError> file_error(std::string detail) {
 
 // Copies the staged bytes into a new file of that name.
 std::expected<void, UpdateError> write_installer(const StagedPackage& package, const std::filesystem::path& file) {
-    const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    int out = -1;
+    if (const UpdateFolderWrite write; write)
+        out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (out < 0) return file_error("cannot create " + file.string());
     off_t offset = 0;
     bool ok = true;
@@ -40,26 +42,6 @@ std::expected<void, UpdateError> write_installer(const StagedPackage& package, c
     return {};
 }
 
-// The update's own folder: removed with everything in it when the install ends without starting an
-// installer (a refusal, a failure, an exception). A started installer runs from it after the program
-// has ended, so its folder is left to it.
-class UpdateFolderGuard {
-public:
-    explicit UpdateFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
-    UpdateFolderGuard(const UpdateFolderGuard&) = delete;
-    UpdateFolderGuard& operator=(const UpdateFolderGuard&) = delete;
-    ~UpdateFolderGuard() {
-        if (kept_) return;
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);  // links inside are removed, never followed
-    }
-    void keep() noexcept { kept_ = true; }
-
-private:
-    std::filesystem::path folder_;
-    bool kept_ = false;
-};
-
 }  // namespace
 
 std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage& package, const AvailableUpdate& update,
@@ -74,7 +56,9 @@ std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage
 
     auto folder = make_update_folder(temp_root, client.product_name, update.version);
     if (!folder) return std::unexpected(folder.error());
-    UpdateFolderGuard guard(*folder);
+    // From here on the folder goes on every way this ends without a started installer, the
+    // program's end included.
+    PendingUpdateFolder guard(*folder);
 
     FoundInstaller installer;
     if (kind == PackageKind::zip) {

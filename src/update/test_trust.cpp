@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 namespace quillmere::update {
 
@@ -19,6 +20,9 @@ std::optional<bool> record_installer_start(const std::filesystem::path& file, co
     std::ofstream out(record, std::ios::binary | std::ios::trunc);
     out << nlohmann::json{{"file", file.string()}, {"parameters", parameters}}.dump();
     out.close();
+    // QM_TEST_UPDATE_LAUNCH_HOLD: the installer never starts; the update holds here, its installer
+    // written and its folder in place, for a test that ends the program meanwhile.
+    if (std::getenv("QM_TEST_UPDATE_LAUNCH_HOLD")) std::promise<void>().get_future().wait();
     return static_cast<bool>(out);
 }
 

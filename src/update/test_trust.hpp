@@ -19,7 +19,8 @@ namespace quillmere::update {
 void apply_test_trust(nlohmann::ordered_json& settings, TransportTrust& trust);
 
 /// With QM_TEST_UPDATE_LAUNCH_RECORD set, writes {"file", "parameters"} as JSON to that file and
-/// says whether that worked; without it, nothing.
+/// says whether that worked; without it, nothing. With QM_TEST_UPDATE_LAUNCH_HOLD set as well it
+/// never returns after writing the record.
 std::optional<bool> record_installer_start(const std::filesystem::path& file, const std::string& parameters);
 
 }  // namespace quillmere::update

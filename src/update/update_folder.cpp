@@ -4,7 +4,72 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
 namespace quillmere::update {
+namespace {
+
+// The folders of installs under way. Never destroyed: the program may end while an install runs.
+struct PendingFolders {
+    std::mutex lock;
+    bool ending = false;
+    std::vector<std::filesystem::path> folders;
+};
+
+PendingFolders& pending_folders() {
+    static auto* pending = new PendingFolders;
+    return *pending;
+}
+
+void remove_all_quietly(const std::filesystem::path& folder) noexcept {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);  // links inside are removed, never followed
+}
+
+}  // namespace
+
+void remove_pending_update_folders() noexcept {
+    PendingFolders& pending = pending_folders();
+    std::lock_guard guard(pending.lock);
+    pending.ending = true;
+    for (const auto& folder : pending.folders) remove_all_quietly(folder);
+}
+
+PendingUpdateFolder::PendingUpdateFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    static const bool registered = std::at_quick_exit(remove_pending_update_folders) == 0;
+    (void)registered;
+    PendingFolders& pending = pending_folders();
+    std::lock_guard guard(pending.lock);
+    pending.folders.push_back(folder_);
+}
+
+namespace {
+
+void forget(const std::filesystem::path& folder) noexcept {
+    PendingFolders& pending = pending_folders();
+    if (const auto it = std::find(pending.folders.begin(), pending.folders.end(), folder); it != pending.folders.end())
+        pending.folders.erase(it);
+}
+
+}  // namespace
+
+PendingUpdateFolder::~PendingUpdateFolder() {
+    if (kept_) return;
+    std::lock_guard guard(pending_folders().lock);
+    forget(folder_);
+    remove_all_quietly(folder_);
+}
+
+void PendingUpdateFolder::keep() noexcept {
+    std::lock_guard guard(pending_folders().lock);
+    forget(folder_);
+    kept_ = true;
+}
+
+UpdateFolderWrite::UpdateFolderWrite() : hold_(pending_folders().lock), open_(!pending_folders().ending) {}
 
 std::expected<std::filesystem::path, UpdateError> make_update_folder(const std::filesystem::path& temp_root,
                                                                      std::string_view product, const SemanticVersion& version) {

@@ -1,5 +1,7 @@
 #include "update/zip_extract.hpp"
 
+#include "update/update_folder.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,13 +92,18 @@ std::expected<void, UpdateError> extract_zip(int fd, const std::filesystem::path
 
         const auto target = into / *relative;
         std::error_code ec;
-        std::filesystem::create_directories(directory ? target : target.parent_path(), ec);
+        if (const UpdateFolderWrite write; write)
+            std::filesystem::create_directories(directory ? target : target.parent_path(), ec);
+        else
+            ec = std::make_error_code(std::errc::operation_canceled);
         if (ec) return std::unexpected(UpdateError{UpdateErrorKind::file_system, "cannot create " + target.string()});
         if (directory) continue;
 
         std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), index, 0));
         if (!entry) return refused("entry \"" + std::string(name) + "\" cannot be opened");
-        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+        int out = -1;
+        if (const UpdateFolderWrite write; write)
+            out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
         if (out < 0) return refused("entry \"" + std::string(name) + "\" cannot be created (given twice?)");
         bool ok = true;
         while (true) {

@@ -24,6 +24,9 @@ TEST(Arguments, EachFailureHasItsText) {
     const std::string i32 = "a signed 32-bit integer";
     const std::string variants = "one of `auto`, `tcp`, `ws`, `wss`";
     const std::string long_host = R"({"profile": [")" + std::string(254, 'a') + R"(", 4747]})";
+    std::string wide_host;  // 253 characters of three bytes each: 759 bytes
+    for (int i = 0; i < 253; ++i) wide_host += "\u6f22";
+    const std::string long_wide_host = R"({"profile": [")" + wide_host + R"(", 4747]})";
     const struct {
         const char* what;
         const char* command;
@@ -164,7 +167,28 @@ TEST(Arguments, EachFailureHasItsText) {
         {"a host with a C1 control", "connect_cockatrice", R"({"profile": ["exa\u009bmple.org", 1]})", "profile",
          "server host cannot hold control characters"},
         {"a host longer than a DNS name", "connect_cockatrice", long_host, "profile",
-         "server host cannot be longer than 253 characters"},
+         "server host cannot be longer than 253 bytes"},
+        {"253 characters of 759 bytes", "connect_cockatrice", long_wide_host, "profile",
+         "server host cannot be longer than 253 bytes"},
+        // invisible characters that make the host shown differ from the host connected to
+        {"a right-to-left override", "connect_cockatrice", R"({"profile": ["evil\u202egro.elpmaxe", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a left-to-right isolate", "probe_cockatrice", R"({"profile": ["\u2066example.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a left-to-right mark", "connect_cockatrice", R"({"profile": ["example.org\u200e", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a zero-width space", "connect_cockatrice", R"({"profile": ["exam\u200bple.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a byte order mark", "connect_cockatrice", R"({"profile": ["\ufeffexample.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a soft hyphen", "connect_cockatrice", R"({"profile": ["exam\u00adple.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a line separator", "connect_cockatrice", R"({"profile": ["example.org\u2028x", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a paragraph separator", "connect_cockatrice", R"({"profile": ["example.org\u2029x", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a tag character beyond the first plane", "connect_cockatrice", R"({"profile": ["example.org\udb40\udc41", 1]})",
+         "profile", "server host cannot hold format characters"},
         {"the host is read before the port", "probe_cockatrice", R"({"profile": {"port": -1, "host": "a\u0000"}})", "profile",
          "server host cannot hold control characters"},
     };
@@ -269,13 +293,17 @@ TEST(Arguments, RecordsReadFromEitherForm) {
         ASSERT_TRUE(profile) << profile.error();
         EXPECT_EQ(*profile, c.profile);
     }
-    // The longest host a DNS name allows, counted in characters: 253 of two bytes each are read.
-    std::string longest;
-    for (int i = 0; i < 253; ++i) longest += "\u00e9";
-    json longest_value = {{"host", longest}, {"port", 1}};
-    const auto longest_profile = read_server_profile(longest_value);
-    ASSERT_TRUE(longest_profile) << longest_profile.error();
-    EXPECT_EQ(longest_profile->host, longest);
+    // The longest host a DNS name allows, counted in bytes, and hosts with letters beyond ASCII.
+    std::string longest(251, 'a');
+    longest += "\u00e9";
+    const std::string hosts[] = {longest, "b\u00fccher.example", "\u6f22\u5b57.example", "\U0001f0a1.example"};
+    for (const std::string& host : hosts) {
+        SCOPED_TRACE(host);
+        json value = {{"host", host}, {"port", 1}};
+        const auto profile = read_server_profile(value);
+        ASSERT_TRUE(profile) << profile.error();
+        EXPECT_EQ(profile->host, host);
+    }
 
     json guest = json::parse(R"({"userName": "alice"})");
     auto credentials = read_login_credentials(guest);

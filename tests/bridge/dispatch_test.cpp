@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace quillmere::bridge::test {
@@ -110,7 +111,7 @@ TEST(Dispatch, StateCommandsWithoutAServer) {
               "`tcp`, `ws`, `wss`");
     EXPECT_EQ(
         error_of(call(connection, "connect_cockatrice", R"({"profile": [")" + std::string(1024 * 1024, 'h') + R"(", 4747]})")),
-        "invalid args `profile` for command `connect_cockatrice`: server host cannot be longer than 253 characters");
+        "invalid args `profile` for command `connect_cockatrice`: server host cannot be longer than 253 bytes");
     EXPECT_EQ(call(connection, "cockatrice_connection_status", "{}"), CommandAnswer(std::string(offline)));
 
     EXPECT_EQ(error_of(call(connection, "connect_cockatrice", R"({"profile": {"host": " \t ", "port": 4747}})")),
@@ -165,6 +166,39 @@ TEST(Dispatch, TheReadingCommandsRunAsTasksAndAnswerOnce) {
     EXPECT_EQ(replies, 0);
     EXPECT_NO_THROW(io.run());
     EXPECT_EQ(replies, 2);
+}
+
+TEST(Dispatch, OnlyAReadingCommandCanBeSaidToAnswerAtOnce) {
+    // The shell waits inside the message handler only for a command said to answer at once: never one
+    // that waits for a server, nor a reading command posted to a plain executor.
+    const CockatriceConnectionState connection;
+    const char* waiting[] = {"probe_cockatrice",
+                             "login_cockatrice",
+                             "connect_cockatrice",
+                             "join_cockatrice_room",
+                             "join_cockatrice_game",
+                             "disconnect_cockatrice",
+                             "list_cockatrice_rooms",
+                             "leave_cockatrice_room",
+                             "register_cockatrice_account",
+                             "activate_cockatrice_account",
+                             "send_cockatrice_room_message",
+                             "cockatrice_protocol_self_test"};
+    for (const char* name : waiting) {
+        SCOPED_TRACE(name);
+        auto answered = std::make_shared<std::promise<void>>();
+        CommandRequest request{name, nlohmann::json::object(), [answered](CommandAnswer) { answered->set_value(); }};
+        ASSERT_TRUE(dispatch_command(request, connection));
+        EXPECT_FALSE(request.answers_at_once);
+        answered->get_future().wait();
+    }
+    boost::asio::io_context io;
+    for (const char* name : {"cockatrice_connection_status", "cockatrice_live_room"}) {
+        CommandRequest request{name, nlohmann::json::object(), [](CommandAnswer) {}};
+        ASSERT_TRUE(dispatch_command(request, connection, io.get_executor()));
+        EXPECT_FALSE(request.answers_at_once);
+    }
+    io.run();
 }
 
 TEST(Dispatch, CallsRunSideBySideOnTheRuntime) {

@@ -369,10 +369,20 @@ std::vector<std::string> secret_pieces_in_memory(pid_t pid, std::string_view sec
 #define QM_ADDRESS_SANITIZER 1
 #endif
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define QM_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QM_THREAD_SANITIZER 1
+#endif
+#endif
 
 TEST(Runner, NoCopyOfALoginPasswordStaysInTheRunnersMemory) {
 #ifdef QM_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer reserves terabytes of writable shadow memory that cannot be read through";
+#endif
+#ifdef QM_THREAD_SANITIZER
+    GTEST_SKIP() << "the thread sanitizer brings its own allocator: the runner's wiped heap is left out of this build";
 #endif
     // Random text, so that none of its pieces turns up anywhere by chance.
     const std::string password = "pQ7vK2mX9tLr4WzN8cHs3JdF6yBg5TeA1uVo0iRk";

@@ -1,4 +1,4 @@
-#include "app/application_context.hpp"
+#include "app/context_assembly.hpp"
 #include "test_context.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/application_context.hpp"
+#include "app/context_assembly.hpp"
 
 #include <gtest/gtest.h>
 

@@ -321,22 +321,39 @@ TEST(LiveRoom, PublishedChangesMatchTheRecordAndLeaveAHeldViewAsItWas) {
     EXPECT_FALSE(apply_room_event(*state.live_room, say));
 }
 
-TEST(LiveRoom, AReaderThatLetsGoOfAReplacedViewLeavesTheFreeingToTheNextWriter) {
+TEST(LiveRoom, AViewNobodyHoldsIsFreedAtOnceAndChatLinesAreSharedNotCopied) {
     CockatriceConnectionState state;
     set_live_room(state, joined_room({"alice"}).session);
-    auto held = live_room_view(state);
-    const std::weak_ptr<const RoomSession> old_room = held->session;
-    auto join = event_for(7);
-    join.join_room.emplace().user_info = ServerInfoUser{};
-    join.join_room->user_info->name = "bob";
-    ASSERT_TRUE(apply_room_event(*state.live_room, join));
-    held.reset();  // the last holder of the replaced view: handed over, not freed here
-    EXPECT_FALSE(old_room.expired());
     auto say = event_for(7);
     say.room_say.emplace().message = "hello";
     ASSERT_TRUE(apply_room_event(*state.live_room, say));
-    EXPECT_TRUE(old_room.expired());
-    EXPECT_EQ(live_room_view(state)->session->users.size(), 2u);
+
+    // A reader holds a view while a writer replaces it; letting go of it last frees it, with no
+    // further write.
+    auto held = live_room_view(state);
+    const std::weak_ptr<const LiveRoomView> held_view = held;
+    const std::weak_ptr<const ChatLines> held_chat = held->messages;
+    const std::weak_ptr<const ChatEntry> first_line = held->messages->front();
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_EQ(live_room_view(state)->messages->front(), held->messages->front());  // the same line, not a copy
+    held.reset();
+    EXPECT_TRUE(held_view.expired());
+    EXPECT_TRUE(held_chat.expired());
+    EXPECT_FALSE(first_line.expired());  // still shown
+
+    // A line that leaves the last view showing it is freed with that view.
+    for (std::size_t i = 1; i < max_chat_entries; ++i) ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_TRUE(first_line.expired());
+
+    // A view nobody holds is freed by the writer that replaces it: leaving the room frees the room and
+    // its chat at once.
+    const std::weak_ptr<const LiveRoomView> last_view = live_room_view(state);
+    const std::weak_ptr<const RoomSession> room = live_room_view(state)->session;
+    const std::weak_ptr<const ChatEntry> last_line = live_room_view(state)->messages->back();
+    set_live_room(state, std::nullopt);
+    EXPECT_TRUE(last_view.expired());
+    EXPECT_TRUE(room.expired());
+    EXPECT_TRUE(last_line.expired());
 }
 
 TEST(LiveRoom, ReadersSeeWholeViewsWhileAWriterPublishes) {

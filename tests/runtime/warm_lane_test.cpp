@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -51,34 +52,86 @@ TEST(WarmLane, EveryTaskRunsExactlyOnceWhenHandedFromManyThreads) {
     pool.join();
 }
 
+// A clock the test moves by hand: a lingering worker stays until the test moves it past the linger.
+struct HandClock {
+    std::atomic<std::int64_t> ns{1'000'000'000};
+    WarmLane::Clock function() {
+        return [this] { return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns.load())); };
+    }
+    void advance(std::chrono::nanoseconds by) { ns.fetch_add(by.count()); }
+};
+
+TEST(WarmLane, AWorkerLingersOnlyAfterATaskThatCameSoonAfterTheOneBeforeAndForTwiceThatGap) {
+    const struct Case {
+        const char* what;
+        std::chrono::microseconds gap;  // since the task before
+        bool lingers;
+    } cases[] = {
+        {"the first task", 0us, false},
+        {"right after the one before", 1us, true},
+        {"10 ms after", 10ms, false},
+        {"600 us after: twice that is beyond the longest linger", 600us, false},
+        {"400 us after: twice that is within it", 400us, true},
+    };
+    HandClock clock;
+    boost::asio::io_context io;
+    WarmLane lane(io.get_executor(), 1000us, clock.function());
+    std::chrono::nanoseconds since_post{0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.gap, since_post);  // the clock never goes back here
+        clock.advance(c.gap - since_post);
+        since_post = {};
+        std::atomic<bool> ran{false};
+        EXPECT_FALSE(lane.post([&] { ran = true; }));  // nobody lingers between the cases
+        io.restart();
+        auto worker = std::async(std::launch::async, [&] { io.run(); });
+        if (c.lingers) {
+            ASSERT_TRUE(eventually([&] { return lane.has_lingering_worker(); }));
+            EXPECT_NE(worker.wait_for(1ms), std::future_status::ready);  // held by the frozen clock
+            clock.advance(2 * c.gap);
+            since_post += 2 * c.gap;
+        }
+        ASSERT_EQ(worker.wait_for(5s), std::future_status::ready);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(lane.has_lingering_worker());
+    }
+}
+
 TEST(WarmLane, TheNextTaskStartsOnTheWorkerStillAwakeAndABusyOneHoldsNobodyUp) {
     boost::asio::thread_pool pool(4);
-    WarmLane lane(pool.get_executor(), 2s);
+    HandClock clock;
+    WarmLane lane(pool.get_executor(), 2s, clock.function());
 
-    std::promise<std::thread::id> first;
-    lane.post([&] { first.set_value(std::this_thread::get_id()); });
-    const auto first_worker = first.get_future().get();
+    std::promise<void> first;
+    lane.post([&] { first.set_value(); });
+    first.get_future().get();
+    clock.advance(10us);  // soon after the first: the worker that runs this one lingers
+    std::promise<std::thread::id> lingering;
+    lane.post([&] { lingering.set_value(std::this_thread::get_id()); });
+    const auto lingering_worker = lingering.get_future().get();
     ASSERT_TRUE(eventually([&] { return lane.has_lingering_worker(); }));
 
     // Handed to the lingering worker: same thread. It blocks until released.
     std::promise<std::thread::id> second;
     std::promise<void> release;
     auto released = release.get_future();
-    lane.post([&] {
+    EXPECT_TRUE(lane.post([&] {
         second.set_value(std::this_thread::get_id());
         released.wait();
-    });
-    EXPECT_EQ(second.get_future().get(), first_worker);
+    }));
+    EXPECT_EQ(second.get_future().get(), lingering_worker);
 
     // That worker is busy: the next task goes to another worker and finishes meanwhile.
     std::promise<std::thread::id> third;
     auto third_done = third.get_future();
-    lane.post([&] { third.set_value(std::this_thread::get_id()); });
+    EXPECT_FALSE(lane.post([&] { third.set_value(std::this_thread::get_id()); }));
     ASSERT_EQ(third_done.wait_for(5s), std::future_status::ready);
-    EXPECT_NE(third_done.get(), first_worker);
+    EXPECT_NE(third_done.get(), lingering_worker);
 
     release.set_value();
-    pool.join();  // the lingering worker gives up after its linger
+    clock.advance(1s);  // past every linger
+    pool.join();
     EXPECT_FALSE(lane.has_lingering_worker());
 }
 

@@ -13,7 +13,10 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <atomic>
+#include <fstream>
 #include <regex>
+#include <thread>
 #include <stdexcept>
 
 namespace quillmere::update {
@@ -308,6 +311,54 @@ TEST(PackageInstall, NoInstallerAndNoStartEndTheUpdate) {
     EXPECT_THROW(install_package(stage(temp.path(), "MZ"), update, windows_client(), temp.path(), throwing, nullptr),
                  std::runtime_error);
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
+TEST(PackageInstall, TheProgramsEndRemovesAnUnfinishedInstallsFolderAndLeavesAStartedOnes) {
+    // The program ends through std::quick_exit, with no destructor run: a child process ends that way
+    // while each folder is pending.
+    TempDir temp;
+    const auto unfinished = temp.path() / "Quillmere-0.2.24-updater-aaaaaa";
+    const auto started = temp.path() / "Quillmere-0.2.24-updater-bbbbbb";
+    EXPECT_EXIT(
+        {
+            std::filesystem::create_directories(unfinished / "sub");
+            write_file(unfinished / "sub" / "part.exe", "MZ half written");
+            std::filesystem::create_directories(started);
+            write_file(started / "setup.exe", "MZ started");
+            PendingUpdateFolder pending(unfinished);
+            PendingUpdateFolder kept(started);
+            kept.keep();
+            std::quick_exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(std::filesystem::exists(unfinished));
+    EXPECT_EQ(read_file(started / "setup.exe"), "MZ started");
+
+    // A worker still unpacking into the folder while the program ends makes nothing more in it once
+    // the removal has begun: it stops, and the folder stays gone.
+    EXPECT_EXIT(
+        {
+            PendingUpdateFolder pending(unfinished);
+            std::atomic<int> made{0};
+            std::atomic<bool> stopped{false};
+            std::thread([&] {
+                for (int i = 0;; ++i) {
+                    const UpdateFolderWrite write;
+                    if (!write) return stopped.store(true);
+                    const auto folder = unfinished / ("entry" + std::to_string(i));
+                    std::filesystem::create_directories(folder);
+                    std::ofstream(folder / "part.bin") << "x";
+                    made.fetch_add(1);
+                }
+            }).detach();
+            while (made.load() < 100) std::this_thread::yield();
+            remove_pending_update_folders();
+            const int made_at_end = made.load();
+            // A writer that goes on would make a thousand more entries long before this gives up.
+            while (!stopped.load() && made.load() < made_at_end + 1000) std::this_thread::yield();
+            std::_Exit(stopped.load() && !std::filesystem::exists(unfinished) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

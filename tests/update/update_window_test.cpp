@@ -182,6 +182,53 @@ TEST(RealUpdate, StartsThatStartNoInstallerLeaveNothingInTheTemporaryFolder) {
     EXPECT_EQ(server.requests().size(), 6u);  // each start checked and downloaded
 }
 
+TEST(RealUpdate, QuittingWhileAnInstallIsUnderWayRemovesItsFolder) {
+    // The test build's launcher holds the install once the installer is written, its folder in
+    // place and no installer started; the window is then closed.
+    TempDir root;
+    const TestPki pki = make_test_pki(root / "pki");
+    const MinisignKey key = make_minisign_key(root / "key");
+    write_file(root / "package.exe", "MZ" + std::string(1024 * 1024, 'u') + "signed installer");
+    const std::string signature = sign_file(key, root / "package.exe", false);
+    std::filesystem::create_directories(root / "tmp");
+    HttpsServer server(pki.server_cert, pki.server_key);
+    server.answer(
+        "/updates/latest.json",
+        {200, nlohmann::json{{"version", "0.2.24"},
+                             {"platforms",
+                              {{platform_key, {{"url", server.url("/packages/quillmere.exe")}, {"signature", signature}}}}}}
+                  .dump()});
+    server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
+
+    AppProcess app(executable, {{"QM_TEST_UPDATER_ENDPOINT", server.url("/updates/latest.json")},
+                                {"QM_TEST_UPDATER_PUBKEY", key.pubkey_base64},
+                                {"QM_TEST_UPDATER_CA_FILE", pki.ca_file.string()},
+                                {"QM_TEST_UPDATE_LAUNCH_RECORD", (root / "launch.json").string()},
+                                {"QM_TEST_UPDATE_LAUNCH_HOLD", "1"},
+                                {"QM_TEST_PAGE_SCRIPT", QM_PAGE_PROBE},
+                                {"TMPDIR", (root / "tmp").string()}});
+    ASSERT_TRUE(app.wait_event("painted")) << app.standard_error();
+    // The record is written when the install reaches the launcher; each bridge call is one turn of
+    // the window's loop meanwhile.
+    nlohmann::json record;
+    for (int turn = 0; !record.is_object(); ++turn) {
+        ASSERT_LT(turn, 100000) << "the install never reached its launcher";
+        ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
+        if (std::filesystem::exists(root / "launch.json"))
+            record = nlohmann::json::parse(read_file(root / "launch.json"), nullptr, false);
+    }
+    const std::filesystem::path installer = record.value("file", "");
+    EXPECT_TRUE(std::filesystem::exists(installer));  // written, its folder in place
+
+    X11Display x;
+    const auto window = x.find_window("Quillmere");
+    ASSERT_TRUE(window);
+    x.request_close(*window);
+    EXPECT_EQ(app.wait_exit(), 0) << app.standard_error();
+    EXPECT_FALSE(std::filesystem::exists(installer.parent_path()));
+    EXPECT_TRUE(std::filesystem::is_empty(root / "tmp"));
+}
+
 TEST(RealUpdate, AFailingUpdateLeavesTheProgramRunning) {
     TempDir root;
     const TestPki pki = make_test_pki(root / "pki");

@@ -31,46 +31,19 @@ void publish_error(StatusCell& status, std::string text) {
 
 namespace {
 
-std::shared_ptr<const std::vector<ChatEntry>> empty_chat() { return std::make_shared<const std::vector<ChatEntry>>(); }
+std::shared_ptr<const ChatLines> empty_chat() { return std::make_shared<const ChatLines>(); }
 
 }  // namespace
 
 LiveRoomSnapshot LiveRoomView::snapshot() const {
     LiveRoomSnapshot copy;
     if (session) copy.session = *session;
-    copy.messages = *messages;
+    copy.messages.reserve(messages->size());
+    for (const auto& line : *messages) copy.messages.push_back(*line);
     return copy;
 }
 
-RetiredLiveRooms::~RetiredLiveRooms() { free_all(); }
-
-void RetiredLiveRooms::retire(const LiveRoomView* view) noexcept {
-    try {
-        std::lock_guard guard(lock_);
-        views_.push_back(view);
-        return;
-    } catch (...) {  // no room to keep it: free it here
-    }
-    delete view;
-}
-
-void RetiredLiveRooms::free_all() noexcept {
-    std::vector<const LiveRoomView*> views;
-    {
-        std::lock_guard guard(lock_);
-        views.swap(views_);
-    }
-    for (const LiveRoomView* view : views) delete view;
-}
-
-LiveRoomCell::LiveRoomCell()
-    : retired_(std::make_shared<RetiredLiveRooms>()), current_(make_view(LiveRoomView{nullptr, empty_chat()})) {}
-
-std::shared_ptr<const LiveRoomView> LiveRoomCell::make_view(LiveRoomView view) const {
-    // The last holder hands the view to the retired list instead of freeing it.
-    return std::shared_ptr<const LiveRoomView>(new LiveRoomView(std::move(view)),
-                                               [retired = retired_](const LiveRoomView* old) { retired->retire(old); });
-}
+LiveRoomCell::LiveRoomCell() : current_(std::make_shared<const LiveRoomView>(LiveRoomView{nullptr, empty_chat()})) {}
 
 std::shared_ptr<const LiveRoomView> LiveRoomCell::view() const {
     std::lock_guard lock(swap_lock_);

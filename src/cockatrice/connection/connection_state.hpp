@@ -51,35 +51,23 @@ struct SessionSlot {
     std::optional<SessionHandle> handle;
 };
 
+/// The chat as it is published: the kept lines, oldest first, each line shared by every view that
+/// shows it, so that a new line copies pointers and never the lines.
+using ChatLines = std::vector<std::shared_ptr<const ChatEntry>>;
+
 /// The live room as it is published: immutable parts, shared from one view to the next, so that a
-/// chat line copies only the chat and a join only the room.
+/// chat line copies only the chat's pointers and a join only the room.
 struct LiveRoomView {
     std::shared_ptr<const RoomSession> session;  // null when no room is joined
-    std::shared_ptr<const std::vector<ChatEntry>> messages;  // never null
+    std::shared_ptr<const ChatLines> messages;  // never null
     /// A copy of the joined room and its chat.
     LiveRoomSnapshot snapshot() const;
 };
 
-/// Views that nobody holds any more, waiting for the next writer to free them. A view of a large room
-/// takes a while to free; a reader that happens to let go of the last reference to an old view only
-/// hands it over here, so reads never pay for freeing what a writer replaced.
-class RetiredLiveRooms {
-public:
-    RetiredLiveRooms() = default;
-    RetiredLiveRooms(const RetiredLiveRooms&) = delete;
-    RetiredLiveRooms& operator=(const RetiredLiveRooms&) = delete;
-    ~RetiredLiveRooms();
-    void retire(const LiveRoomView* view) noexcept;
-    /// Frees every view retired so far.
-    void free_all() noexcept;
-
-private:
-    std::mutex lock_;
-    std::vector<const LiveRoomView*> views_;
-};
-
 /// The joined room and its chat. A change builds a new view next to the current one and swaps it in,
-/// so a reader only copies a pointer and never waits while a writer works on the next view.
+/// so a reader only copies a pointer and never waits while a writer works on the next view. A view
+/// is freed as soon as nobody holds it: by the writer that replaced it, or by the last reader to let
+/// go of it.
 class LiveRoomCell {
 public:
     LiveRoomCell();
@@ -87,27 +75,22 @@ public:
     /// The current view; the view stays as it is for as long as it is held.
     std::shared_ptr<const LiveRoomView> view() const;
 
-    /// Publishes make_next(current view) under the write lock, unless it returns nothing (no change),
-    /// then frees the views that nobody holds any more.
+    /// Publishes make_next(current view) under the write lock, unless it returns nothing (no change).
     template <class MakeNext>
     void update(MakeNext&& make_next) {
         std::lock_guard writing(write_lock_);
         // Only writers replace `current_`, and they hold the write lock, so it may be read here.
         std::optional<LiveRoomView> next = make_next(*current_);
         if (!next) return;
-        std::shared_ptr<const LiveRoomView> published = make_view(std::move(*next));
+        auto published = std::make_shared<const LiveRoomView>(std::move(*next));
         {
             std::lock_guard swapping(swap_lock_);
             current_.swap(published);
         }
-        published.reset();  // the old view, retired unless a reader still holds it
-        retired_->free_all();
+        // `published` (the old view) is let go of outside the swap lock, freed here unless a reader holds it.
     }
 
 private:
-    std::shared_ptr<const LiveRoomView> make_view(LiveRoomView view) const;
-
-    std::shared_ptr<RetiredLiveRooms> retired_;  // before current_: outlives it
     mutable std::mutex swap_lock_;  // held only to copy or replace current_
     std::shared_ptr<const LiveRoomView> current_;  // never null
     std::mutex write_lock_;  // one writer at a time, so each change builds on the one before

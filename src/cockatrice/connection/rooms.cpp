@@ -61,11 +61,16 @@ void apply_room_change(RoomSession& room, const RoomEvent& event) {
     }
 }
 
-// The chat line, dropping the oldest beyond the most the room keeps.
-void append_chat_line(std::vector<ChatEntry>& messages, const RoomEvent& event) {
+ChatEntry chat_line(const RoomEvent& event) {
     const auto& say = *event.room_say;
-    messages.push_back(ChatEntry{std::string(say.name.value_or("Server")), std::string(*say.message),
-                                 std::string(chat_kind(say.message_type)), say.time_of.value_or(0)});
+    return ChatEntry{std::string(say.name.value_or("Server")), std::string(*say.message),
+                     std::string(chat_kind(say.message_type)), say.time_of.value_or(0)};
+}
+
+// The chat line, dropping the oldest beyond the most the room keeps.
+template <class Line>
+void append_chat_line(std::vector<Line>& messages, Line line) {
+    messages.push_back(std::move(line));
     if (messages.size() > max_chat_entries)
         messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(messages.size() - max_chat_entries));
 }
@@ -75,7 +80,7 @@ void append_chat_line(std::vector<ChatEntry>& messages, const RoomEvent& event) 
 bool apply_room_event(LiveRoomSnapshot& live, const RoomEvent& event) {
     if (!for_joined_room(live.session ? &*live.session : nullptr, event)) return false;
     if (changes_room(event)) apply_room_change(*live.session, event);
-    if (adds_chat_line(event)) append_chat_line(live.messages, event);
+    if (adds_chat_line(event)) append_chat_line(live.messages, chat_line(event));
     return true;
 }
 
@@ -91,13 +96,13 @@ bool apply_room_event(LiveRoomCell& live, const RoomEvent& event) {
             next.session = std::move(room);
         }
         if (adds_chat_line(event)) {
-            std::vector<ChatEntry> messages;
+            ChatLines messages;
             messages.reserve(std::min(now.messages->size() + 1, max_chat_entries));
-            // Only the lines that stay are copied.
+            // The lines that stay are shared with the view before: only their pointers are copied.
             const std::size_t kept = std::min(now.messages->size(), max_chat_entries - 1);
             messages.assign(now.messages->end() - static_cast<std::ptrdiff_t>(kept), now.messages->end());
-            append_chat_line(messages, event);
-            next.messages = std::make_shared<const std::vector<ChatEntry>>(std::move(messages));
+            append_chat_line(messages, std::make_shared<const ChatEntry>(chat_line(event)));
+            next.messages = std::make_shared<const ChatLines>(std::move(messages));
         }
         return next;
     });

@@ -1,4 +1,4 @@
-#include "app/application_context.hpp"
+#include "app/context_assembly.hpp"
 
 #include "config/main_capability.hpp"
 #include "config/permission_tables.hpp"
@@ -121,7 +121,7 @@ void exit_fatally(std::string_view line) noexcept {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-    std::_Exit(101);
+    std::quick_exit(101);
 }
 
 }  // namespace quillmere

@@ -1,0 +1,177 @@
+// Processor per call on the answer path of the reading commands, as the desktop window runs it: a
+// main thread hands cockatrice_connection_status to the bridge, the command runs as a task of its own
+// on a runtime worker, and its answer comes back to the main thread, either inside the handler (which
+// waits a moment when the bridge says the answer follows at once) or through the main thread's queue
+// (here a condition variable stands in for the main loop). Two ways, alternating sample by sample in
+// the same run:
+//  - lane and wait: the code as it ships (the warm lane, the handler's wait when a worker that was
+//    awake took the command);
+//  - plain: the command posted to the runtime, no lane, no wait.
+// Calls come 1, 100 and 500 a second, and back to back (each call as soon as the answer before it is
+// delivered). The processor time is the whole process's (every thread), from getrusage, divided by
+// the calls; the latency is from the hand-over to the delivery on the main thread. Goal: lane and wait
+// within 1.2x of plain in processor per call at 1, 100 and 500 calls a second.
+//
+//   build-bench/bench/bridge/bridge_answer_path_bench [samples]
+
+#include "bridge/dispatch_command.hpp"
+#include "runtime/answer_slot.hpp"
+#include "runtime/runtime.hpp"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace quillmere;
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double processor_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The main thread's queue: a worker posts a delivery and wakes the main thread.
+class MainQueue {
+public:
+    void post(AnswerSlot::Delivery delivery) {
+        {
+            std::lock_guard guard(lock_);
+            items_.push_back(std::move(delivery));
+        }
+        ready_.notify_one();
+    }
+    // Runs what is queued, waiting until something is.
+    void run_one() {
+        std::unique_lock guard(lock_);
+        ready_.wait(guard, [&] { return !items_.empty(); });
+        auto delivery = std::move(items_.front());
+        items_.pop_front();
+        guard.unlock();
+        delivery();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable ready_;
+    std::deque<AnswerSlot::Delivery> items_;
+};
+
+enum class Way { lane_and_wait, plain };
+
+struct Sample {
+    double processor_us_per_call;
+    double latency_p50_us;
+};
+
+// `calls` calls, one every `gap` (none: back to back).
+Sample run(Way way, const cockatrice::connection::CockatriceConnectionState& state, MainQueue& queue, int calls,
+           std::chrono::microseconds gap) {
+    std::vector<double> latencies;
+    latencies.reserve(static_cast<std::size_t>(calls));
+    const double processor_before = processor_seconds();
+    auto next = Clock::now();
+    for (int i = 0; i < calls; ++i) {
+        if (gap.count() > 0) {
+            next += gap;
+            std::this_thread::sleep_until(next);
+        }
+        const auto start = Clock::now();
+        bool delivered = false;
+        auto slot = std::make_shared<AnswerSlot>();
+        slot->expect();
+        bridge::CommandRequest request{"cockatrice_connection_status", nlohmann::json::object(),
+                                       [slot, &queue, &delivered](bridge::CommandAnswer answer) {
+                                           AnswerSlot::Delivery delivery = [&delivered, answer = std::move(answer)] {
+                                               if (!answer || answer->empty()) std::abort();
+                                               delivered = true;
+                                           };
+                                           if (!slot->offer(delivery)) queue.post(std::move(delivery));
+                                       }};
+        if (way == Way::lane_and_wait)
+            bridge::dispatch_command(request, state);
+        else
+            bridge::dispatch_command(request, state, runtime_executor());
+        if (auto delivery =
+                slot->await(request.answers_at_once ? std::chrono::microseconds(200) : std::chrono::microseconds::zero()))
+            delivery();
+        while (!delivered) queue.run_one();
+        latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    const double processor = processor_seconds() - processor_before;
+    return {processor * 1e6 / calls, median(latencies)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const cockatrice::connection::CockatriceConnectionState state;
+    MainQueue queue;
+    // Warm up both ways: the workers exist and every allocation the path makes has been made once.
+    for (const Way way : {Way::lane_and_wait, Way::plain}) {
+        run(way, state, queue, 2'000, std::chrono::microseconds(0));
+        run(way, state, queue, 100, std::chrono::microseconds(2'000));
+    }
+
+    struct Rate {
+        const char* name;
+        int calls;
+        std::chrono::microseconds gap;
+    };
+    const Rate rates[] = {
+        {"1 call/s", 8, std::chrono::microseconds(1'000'000)},
+        {"100 calls/s", 200, std::chrono::microseconds(10'000)},
+        {"500 calls/s", 500, std::chrono::microseconds(2'000)},
+        {"back to back", 20'000, std::chrono::microseconds(0)},
+    };
+    std::printf("cockatrice_connection_status through the answer path, %u runtime workers, %d samples a way, alternating\n",
+                std::max(1u, std::thread::hardware_concurrency()), samples);
+    for (const Rate& rate : rates) {
+        std::vector<Sample> lane, plain;
+        for (int s = 0; s < samples; ++s) {
+            // Which way goes first alternates too.
+            if (s % 2 == 0) {
+                lane.push_back(run(Way::lane_and_wait, state, queue, rate.calls, rate.gap));
+                plain.push_back(run(Way::plain, state, queue, rate.calls, rate.gap));
+            } else {
+                plain.push_back(run(Way::plain, state, queue, rate.calls, rate.gap));
+                lane.push_back(run(Way::lane_and_wait, state, queue, rate.calls, rate.gap));
+            }
+        }
+        auto print = [&](const char* way, const std::vector<Sample>& all) {
+            std::vector<double> processor, latency;
+            for (const Sample& s : all) {
+                processor.push_back(s.processor_us_per_call);
+                latency.push_back(s.latency_p50_us);
+            }
+            std::printf("  %-13s processor/call median %8.1f us (min %8.1f, max %8.1f)   latency p50 median %7.1f us\n", way,
+                        median(processor), *std::min_element(processor.begin(), processor.end()),
+                        *std::max_element(processor.begin(), processor.end()), median(latency));
+            return median(processor);
+        };
+        std::printf("%s (%d calls a sample)\n", rate.name, rate.calls);
+        const double with_lane = print("lane and wait", lane);
+        const double without = print("plain", plain);
+        std::printf("  processor/call lane and wait vs plain %.2fx%s\n", with_lane / without,
+                    rate.gap.count() > 0 ? " (goal 1.2x or less)" : "");
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs the suites of the runtime, the connection and the bridge from a thread-sanitizer build side by
+# side: run-tsan-suites.sh BUILD_DIR. Fails when a suite fails or when any report of the sanitizer (the
+# runner processes the bridge suites start included) has a frame in the project's own code.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "$1" && pwd)"
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+# Reports are told apart by the source files of their frames, which only a symbolizer gives.
+symbolizer="$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer || true)"
+if [ -z "$symbolizer" ]; then
+  echo "llvm-symbolizer is needed (Debian package llvm)"
+  exit 1
+fi
+# exitcode=0: a suite's exit code says whether its tests passed; the reports are read from the logs.
+export TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 log_path=$logs/report \
+suppressions=$top/tests/tsan/suppressions.txt external_symbolizer_path=$symbolizer"
+
+suites=(tests/runtime/runtime_tests tests/connection/connection_tests tests/bridge/bridge_tests
+        tests/bridge/bridge_runner_tests)
+pids=()
+for suite in "${suites[@]}"; do
+  # A race can also hang a suite: none may take more than ten minutes.
+  (cd "$build/$(dirname "$suite")" && timeout 600 "./$(basename "$suite")" > "$logs/$(basename "$suite").out" 2>&1) &
+  pids+=($!)
+done
+failed=0
+for i in "${!suites[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "FAILED: ${suites[$i]}"
+    tail -n 60 "$logs/$(basename "${suites[$i]}").out"
+    failed=1
+  fi
+done
+
+# One report a block, from its warning to its summary line.
+ours=0 others=0
+for log in "$logs"/report.*; do
+  [ -e "$log" ] || continue
+  while IFS= read -r -d '' report; do
+    if grep -qE "$top/(src|tools|tests)/" <<<"$report"; then
+      ours=$((ours + 1))
+      printf '%s\n' "$report"
+    else
+      others=$((others + 1))
+    fi
+  done < <(awk '/^WARNING: ThreadSanitizer/ { inside = 1; text = "" }
+                inside { text = text $0 "\n" }
+                /^SUMMARY: ThreadSanitizer/ && inside { printf "%s%c", text, 0; inside = 0 }' "$log")
+done
+echo "thread sanitizer: $ours report(s) with frames in the project's code, $others elsewhere"
+[ "$ours" -eq 0 ] || failed=1
+exit "$failed"
