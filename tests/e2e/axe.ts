@@ -12,6 +12,16 @@ interface AxeResult {
 }
 
 export async function seriousViolations(page: Page): Promise<string[]> {
+  // Colours read in the middle of a fade or a theme's transition are neither the first nor the last
+  // ones users see: every animation that ends is let end first (a sweep that runs forever is left).
+  await page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+        .map((animation) => animation.finished.catch(() => undefined)),
+    ).then(() => undefined),
+  );
   await page.addScriptTag({ content: axeSource });
   const result = await page.evaluate(() => (window as unknown as { axe: { run(): Promise<AxeResult> } }).axe.run());
   return result.violations
