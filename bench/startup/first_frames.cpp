@@ -11,9 +11,7 @@
 // (only the window's own content is read).
 
 #include "frame_kind.hpp"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "x11_display.hpp"
 
 #include <signal.h>
 #include <spawn.h>
@@ -41,61 +39,11 @@ using quillmere::window_test::FrameReport;
 using quillmere::window_test::hex;
 using quillmere::window_test::kind_name;
 using quillmere::window_test::Picture;
+using quillmere::window_test::X11Display;
+using quillmere::window_test::XWindow;
 
 constexpr auto frame_interval = std::chrono::milliseconds(100);
 constexpr auto capture_length = std::chrono::seconds(10);
-
-std::string title_of(Display* display, Window window) {
-    const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
-        data) {
-        text.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
-    }
-    return text;
-}
-
-std::optional<Window> find_window(Display* display, Window under, const std::string& title) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, under, &root, &parent, &children, &count)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = title_of(display, children[i]) == title ? std::optional<Window>(children[i])
-                                                        : find_window(display, children[i], title);
-    if (children) XFree(children);
-    return found;
-}
-
-// Reading a window that is being unmapped or resized fails; the frame is then skipped.
-int ignore_error(Display*, XErrorEvent*) { return 0; }
-
-// The window's content as 8-bit RGB, or nothing while it is not viewable.
-std::optional<Picture> capture(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return std::nullopt;
-    Picture picture{attributes.width, attributes.height, {}};
-    picture.rgb.reserve(static_cast<std::size_t>(attributes.width) * attributes.height * 3);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
-            picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
-            picture.rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
-        }
-    XDestroyImage(image);
-    return picture;
-}
 
 void write_ppm(const std::filesystem::path& path, const Picture& picture) {
     std::ofstream out(path, std::ios::binary);
@@ -121,9 +69,8 @@ pid_t start_program(const std::string& home) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Display* display = XOpenDisplay(nullptr);
-    XSetErrorHandler(&ignore_error);
-    if (!display) {
+    X11Display display;
+    if (!display.connected()) {
         std::fprintf(stderr, "no X server: run under xvfb-run\n");
         return 2;
     }
@@ -142,15 +89,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::optional<Window> window;
+    std::optional<XWindow> window;
     std::optional<FrameReport> first;
     int light = 0, frames = 0;
     std::optional<double> splash_at, screen_at;
     for (auto next = Clock::now(); Clock::now() - started < capture_length; next += frame_interval) {
         std::this_thread::sleep_until(next);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-        if (!window) window = find_window(display, DefaultRootWindow(display), "Quillmere");
-        std::optional<Picture> picture = window ? capture(display, *window) : std::nullopt;
+        if (!window) window = display.find_window("Quillmere");
+        std::optional<Picture> picture = window ? display.capture(*window) : std::nullopt;
         if (!picture) {
             std::printf("%7.0f ms  no window yet\n", ms);
             continue;
@@ -171,7 +118,6 @@ int main(int argc, char** argv) {
     }
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
-    XCloseDisplay(display);
     std::filesystem::remove_all(home);
 
     const auto at = [](const std::optional<double>& ms) {
