@@ -141,72 +141,72 @@ TEST(RealUpdate, ASignedPackageIsDownloadedVerifiedWrittenAndStartedThenTheProgr
     EXPECT_EQ(read_file(file), package);  // the started installer's folder is left to it
 }
 
+// An update server that offers 0.2.24 as a signed package of about 1 MiB, with the keys and folders a
+// start needs to take it; the program's temporary folder is `root / "tmp"`.
+struct OfferedUpdate {
+    TempDir root;
+    TestPki pki = make_test_pki(root / "pki");
+    MinisignKey key = make_minisign_key(root / "key");
+    HttpsServer server{pki.server_cert, pki.server_key};
+
+    OfferedUpdate() {
+        write_file(root / "package.exe", "MZ" + std::string(1024 * 1024, 'u') + "signed installer");
+        const std::string signature = sign_file(key, root / "package.exe", false);
+        std::filesystem::create_directories(root / "tmp");
+        server.answer(
+            "/updates/latest.json",
+            {200, nlohmann::json{{"version", "0.2.24"},
+                                 {"platforms",
+                                  {{platform_key, {{"url", server.url("/packages/quillmere.exe")}, {"signature", signature}}}}}}
+                      .dump()});
+        server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
+    }
+
+    /// A start that takes this update, with the page probe; an empty launch record starts no installer.
+    std::map<std::string, std::string> environment(const std::string& launch_record) {
+        return {{"QM_TEST_UPDATER_ENDPOINT", server.url("/updates/latest.json")},
+                {"QM_TEST_UPDATER_PUBKEY", key.pubkey_base64},
+                {"QM_TEST_UPDATER_CA_FILE", pki.ca_file.string()},
+                {"QM_TEST_UPDATE_LAUNCH_RECORD", launch_record},
+                {"QM_TEST_PAGE_SCRIPT", QM_PAGE_PROBE},
+                {"TMPDIR", (root / "tmp").string()}};
+    }
+};
+
+// Closes the window as its close button does; the program ends with 0.
+void close_window(AppProcess& app) {
+    X11Display x;
+    const auto window = x.find_window("Quillmere");
+    ASSERT_TRUE(window);
+    x.request_close(*window);
+    EXPECT_EQ(app.wait_exit(), 0) << app.standard_error();
+}
+
 TEST(RealUpdate, StartsThatStartNoInstallerLeaveNothingInTheTemporaryFolder) {
     // Without the test build's record the launcher starts nothing, as on any Linux desktop: every
     // start downloads, verifies and writes the offered installer, and then removes its folder.
-    TempDir root;
-    const TestPki pki = make_test_pki(root / "pki");
-    const MinisignKey key = make_minisign_key(root / "key");
-    write_file(root / "package.exe", "MZ" + std::string(1024 * 1024, 'u') + "signed installer");
-    const std::string signature = sign_file(key, root / "package.exe", false);
-    std::filesystem::create_directories(root / "tmp");
-    HttpsServer server(pki.server_cert, pki.server_key);
-    server.answer(
-        "/updates/latest.json",
-        {200, nlohmann::json{{"version", "0.2.24"},
-                             {"platforms",
-                              {{platform_key, {{"url", server.url("/packages/quillmere.exe")}, {"signature", signature}}}}}}
-                  .dump()});
-    server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
-
+    OfferedUpdate update;
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        UpdateFolderWatch watch(root / "tmp");
-        AppProcess app(executable, {{"QM_TEST_UPDATER_ENDPOINT", server.url("/updates/latest.json")},
-                                    {"QM_TEST_UPDATER_PUBKEY", key.pubkey_base64},
-                                    {"QM_TEST_UPDATER_CA_FILE", pki.ca_file.string()},
-                                    {"QM_TEST_UPDATE_LAUNCH_RECORD", ""},
-                                    {"QM_TEST_PAGE_SCRIPT", QM_PAGE_PROBE},
-                                    {"TMPDIR", (root / "tmp").string()}});
+        UpdateFolderWatch watch(update.root / "tmp");
+        AppProcess app(executable, update.environment(""));
         ASSERT_TRUE(app.wait_event("painted")) << app.standard_error();
         EXPECT_TRUE(watch.made_and_removed("Quillmere-0.2.24-updater-")) << "the update's folder was not removed";
         // The program runs on.
         ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
-        X11Display x;
-        const auto window = x.find_window("Quillmere");
-        ASSERT_TRUE(window);
-        x.request_close(*window);
-        EXPECT_EQ(app.wait_exit(), 0) << app.standard_error();
-        EXPECT_TRUE(std::filesystem::is_empty(root / "tmp"));
+        ASSERT_NO_FATAL_FAILURE(close_window(app));
+        EXPECT_TRUE(std::filesystem::is_empty(update.root / "tmp"));
     }
-    EXPECT_EQ(server.requests().size(), 6u);  // each start checked and downloaded
+    EXPECT_EQ(update.server.requests().size(), 6u);  // each start checked and downloaded
 }
 
 TEST(RealUpdate, QuittingWhileAnInstallIsUnderWayRemovesItsFolder) {
     // The test build's launcher holds the install once the installer is written, its folder in
     // place and no installer started; the window is then closed.
-    TempDir root;
-    const TestPki pki = make_test_pki(root / "pki");
-    const MinisignKey key = make_minisign_key(root / "key");
-    write_file(root / "package.exe", "MZ" + std::string(1024 * 1024, 'u') + "signed installer");
-    const std::string signature = sign_file(key, root / "package.exe", false);
-    std::filesystem::create_directories(root / "tmp");
-    HttpsServer server(pki.server_cert, pki.server_key);
-    server.answer(
-        "/updates/latest.json",
-        {200, nlohmann::json{{"version", "0.2.24"},
-                             {"platforms",
-                              {{platform_key, {{"url", server.url("/packages/quillmere.exe")}, {"signature", signature}}}}}}
-                  .dump()});
-    server.answer("/packages/quillmere.exe", {200, "", root / "package.exe"});
-
-    AppProcess app(executable, {{"QM_TEST_UPDATER_ENDPOINT", server.url("/updates/latest.json")},
-                                {"QM_TEST_UPDATER_PUBKEY", key.pubkey_base64},
-                                {"QM_TEST_UPDATER_CA_FILE", pki.ca_file.string()},
-                                {"QM_TEST_UPDATE_LAUNCH_RECORD", (root / "launch.json").string()},
-                                {"QM_TEST_UPDATE_LAUNCH_HOLD", "1"},
-                                {"QM_TEST_PAGE_SCRIPT", QM_PAGE_PROBE},
-                                {"TMPDIR", (root / "tmp").string()}});
+    OfferedUpdate update;
+    auto environment = update.environment((update.root / "launch.json").string());
+    environment["QM_TEST_UPDATE_LAUNCH_HOLD"] = "1";
+    AppProcess app(executable, environment);
     ASSERT_TRUE(app.wait_event("painted")) << app.standard_error();
     // The record is written when the install reaches the launcher; each bridge call is one turn of
     // the window's loop meanwhile.
@@ -214,19 +214,15 @@ TEST(RealUpdate, QuittingWhileAnInstallIsUnderWayRemovesItsFolder) {
     for (int turn = 0; !record.is_object(); ++turn) {
         ASSERT_LT(turn, 100000) << "the install never reached its launcher";
         ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
-        if (std::filesystem::exists(root / "launch.json"))
-            record = nlohmann::json::parse(read_file(root / "launch.json"), nullptr, false);
+        if (std::filesystem::exists(update.root / "launch.json"))
+            record = nlohmann::json::parse(read_file(update.root / "launch.json"), nullptr, false);
     }
     const std::filesystem::path installer = record.value("file", "");
     EXPECT_TRUE(std::filesystem::exists(installer));  // written, its folder in place
 
-    X11Display x;
-    const auto window = x.find_window("Quillmere");
-    ASSERT_TRUE(window);
-    x.request_close(*window);
-    EXPECT_EQ(app.wait_exit(), 0) << app.standard_error();
+    ASSERT_NO_FATAL_FAILURE(close_window(app));
     EXPECT_FALSE(std::filesystem::exists(installer.parent_path()));
-    EXPECT_TRUE(std::filesystem::is_empty(root / "tmp"));
+    EXPECT_TRUE(std::filesystem::is_empty(update.root / "tmp"));
 }
 
 TEST(RealUpdate, AFailingUpdateLeavesTheProgramRunning) {
