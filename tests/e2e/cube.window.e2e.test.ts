@@ -5,7 +5,7 @@ import path from 'node:path';
 import { By, until } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest';
 import type { PageDriver } from './pageDriver';
-import { openApp } from './pageJourneys';
+import { registerAnn } from './pageJourneys';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 import { ownBoardProblems } from './tableFit';
 import { literal } from './windowJourneyDriver';
@@ -46,14 +46,7 @@ describe('Vintage Cube in the real window', () => {
 
   it('creates a local draft with dev players and makes the first picks of pack one', { timeout: 120_000 }, async () => {
     const page = session.page;
-    await openApp(page);
-    await page.click('.quil-auth__tabs button:nth-child(2)');
-    await page.type('input[autocomplete="email"]', 'ann@example.com');
-    await page.type('input[autocomplete="username"]', 'ann');
-    await page.type('input[autocomplete="nickname"]', 'Ann Lee');
-    await page.type('input[autocomplete="new-password"]', 'password1');
-    await page.click('.quil-auth__submit');
-    await page.waitFor('nav[aria-label="Quillmere navigation"]');
+    await registerAnn(page);
 
     await page.click('button[aria-label="Vintage Cube"]');
     await page.click('form[aria-labelledby="cube-create-title"] button[type="submit"]');

@@ -8,9 +8,9 @@ import {
   devPlayerLooksEnabled,
   pagesOpenAtTheirTop,
   photoErrorInView,
-  registerAnn,
   type Resize,
 } from './inViewJourney';
+import { registerAnn } from './pageJourneys';
 import { chromiumPage, type PageDriver } from './pageDriver';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
 

@@ -7,9 +7,9 @@ import {
   devPlayerLooksEnabled,
   pagesOpenAtTheirTop,
   photoErrorInView,
-  registerAnn,
   type Resize,
 } from './inViewJourney';
+import { registerAnn } from './pageJourneys';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 
 describe('the shell as a new user meets it, in the real window', () => {

@@ -7,7 +7,6 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { expect } from 'vitest';
 import type { PageDriver } from './pageDriver';
-import { openApp } from './pageJourneys';
 import { WINDOW_SIZES } from './screens';
 
 export type WindowSize = (typeof WINDOW_SIZES)[number];
@@ -61,18 +60,6 @@ async function photograph(page: PageDriver, name: string, size: WindowSize): Pro
   }, null);
   mkdirSync(shots, { recursive: true });
   writeFileSync(path.join(shots, `${name}-${page.host}-${size.width}x${size.height}.png`), await page.screenshot());
-}
-
-/** From a first start: registers Ann and waits for the shell. */
-export async function registerAnn(page: PageDriver): Promise<void> {
-  await openApp(page);
-  await page.click('.quil-auth__tabs button:nth-child(2)');
-  await page.type('input[autocomplete="email"]', 'ann@example.com');
-  await page.type('input[autocomplete="username"]', 'ann');
-  await page.type('input[autocomplete="nickname"]', 'Ann Lee');
-  await page.type('input[autocomplete="new-password"]', 'password1');
-  await page.click('.quil-auth__submit');
-  await page.waitFor('nav[aria-label="Quillmere navigation"]');
 }
 
 const nav = (page: PageDriver, label: string) => page.click(`nav button[aria-label="${label}"]`);

@@ -24,6 +24,18 @@ export async function openApp(page: PageDriver): Promise<void> {
   await page.waitFor('.quil-auth');
 }
 
+/** From a first start: registers Ann and waits for the shell. */
+export async function registerAnn(page: PageDriver): Promise<void> {
+  await openApp(page);
+  await page.click('.quil-auth__tabs button:nth-child(2)');
+  await page.type('input[autocomplete="email"]', 'ann@example.com');
+  await page.type('input[autocomplete="username"]', 'ann');
+  await page.type('input[autocomplete="nickname"]', 'Ann Lee');
+  await page.type('input[autocomplete="new-password"]', 'password1');
+  await page.click('.quil-auth__submit');
+  await page.waitFor('nav[aria-label="Quillmere navigation"]');
+}
+
 export const journeys: Journey[] = [
   {
     name: 'the landing page loads from the app origin and renders the application',

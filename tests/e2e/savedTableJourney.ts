@@ -11,7 +11,7 @@ import {
   type DraftUser,
 } from '../../web/draft';
 import type { PageDriver } from './pageDriver';
-import { openApp } from './pageJourneys';
+import { registerAnn } from './pageJourneys';
 
 export const SET_ASIDE_TEXT =
   'The saved game could not be restored, so a new table was started. The saved game is kept on this device.';
@@ -112,14 +112,7 @@ const damageSave = (page: PageDriver, key: string, change: string) =>
  * table failed, with the save kept each time.
  */
 export async function savedDuelJourney(page: PageDriver): Promise<void> {
-  await openApp(page);
-  await page.click('.quil-auth__tabs button:nth-child(2)');
-  await page.type('input[autocomplete="email"]', 'ann@example.com');
-  await page.type('input[autocomplete="username"]', 'ann');
-  await page.type('input[autocomplete="nickname"]', 'Ann Lee');
-  await page.type('input[autocomplete="new-password"]', 'password1');
-  await page.click('.quil-auth__submit');
-  await page.waitFor('nav[aria-label="Quillmere navigation"]');
+  await registerAnn(page);
 
   const { userId, now } = await page.evaluate(
     () => ({ userId: localStorage.getItem('quillmere.session.v1')!, now: Date.now() }),

@@ -4,7 +4,7 @@
 // it runs in Chromium and in the real window.
 import { expect } from 'vitest';
 import type { PageDriver } from './pageDriver';
-import { openApp } from './pageJourneys';
+import { registerAnn } from './pageJourneys';
 
 /** What the page's script sees of the hook. */
 declare global {
@@ -35,14 +35,7 @@ const pageTitle = (page: PageDriver) =>
 
 /** From a first start: registers, makes the decks page fail and opens it; the notice is on screen. */
 export async function openFailingPage(page: PageDriver): Promise<void> {
-  await openApp(page);
-  await page.click('.quil-auth__tabs button:nth-child(2)');
-  await page.type('input[autocomplete="email"]', 'ann@example.com');
-  await page.type('input[autocomplete="username"]', 'ann');
-  await page.type('input[autocomplete="nickname"]', 'Ann Lee');
-  await page.type('input[autocomplete="new-password"]', 'password1');
-  await page.click('.quil-auth__submit');
-  await page.waitFor('nav[aria-label="Quillmere navigation"]');
+  await registerAnn(page);
 
   expect(await page.evaluate(() => window.__qmTestFaults instanceof Set, null), 'the fault hook is missing').toBe(true);
   await page.evaluate(() => void window.__qmTestFaults!.add('decks'), null);
