@@ -195,21 +195,45 @@ export async function closedNoticeFits(page: PageDriver, resize: Resize): Promis
   for (const size of [...WINDOW_SIZES].reverse()) {
     await resize(size);
     if (!(await page.evaluate(() => document.querySelector('.lobby-room') !== null, null))) await openRoom(page);
-    await page.evaluate(() => {
-      const document = JSON.parse(localStorage.getItem('quillmere.platform.v1')!);
-      document.lobbies = [];
-      localStorage.setItem('quillmere.platform.v1', JSON.stringify(document));
-    }, null);
+    // The notice stands for 2.6 s: it is measured the moment it shows, not when a poll comes by.
+    await page.evaluate((text) => {
+      const seen = window as unknown as { __closedNotice?: unknown };
+      seen.__closedNotice = null;
+      const observer = new MutationObserver(() => {
+        const toast = document.querySelector('.morvane-shell .toast');
+        const span = toast?.querySelector('span');
+        if (!toast || !span || document.querySelector('.lobby-room') !== null || span.textContent !== text) return;
+        const lines = Math.round(span.getBoundingClientRect().height / parseFloat(getComputedStyle(span).lineHeight));
+        const box = toast.getBoundingClientRect();
+        const inside = box.left >= 0 && box.right <= innerWidth && box.top >= 0 && box.bottom <= innerHeight;
+        const icon = toast.querySelector('svg')?.getAttribute('class') ?? '';
+        seen.__closedNotice = { lines, inside, error: !icon.includes('lucide-check') };
+        observer.disconnect();
+      });
+      observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+    }, CLOSED_TEXT);
+    // The lobby is dropped from the stored document until the room sees it gone: a write of the
+    // room's own that was under way may put it back once.
     await until(
       page,
       'the closed-table notice',
-      // The room gone and the shell back: a notice of the last round may still be on screen till then.
-      (text) =>
-        document.querySelector('.lobby-room') === null &&
-        document.querySelector('.morvane-shell .toast span')?.textContent === text,
-      CLOSED_TEXT,
+      () => {
+        if (document.querySelector('.lobby-room') !== null) {
+          const stored = JSON.parse(localStorage.getItem('quillmere.platform.v1')!);
+          if (stored.lobbies.length > 0) {
+            stored.lobbies = [];
+            localStorage.setItem('quillmere.platform.v1', JSON.stringify(stored));
+          }
+        }
+        return (window as unknown as { __closedNotice?: unknown }).__closedNotice != null;
+      },
+      null,
     );
-    const notice = await noticeOf(page);
+    const notice = await page.evaluate(
+      () =>
+        (window as unknown as { __closedNotice: { lines: number; inside: boolean; error: boolean } }).__closedNotice,
+      null,
+    );
     expect(notice.lines, `${size.width} x ${size.height}`).toBeLessThanOrEqual(2);
     expect(notice).toMatchObject({ inside: true, error: true });
     await photograph(page, 'closed-notice', size);
