@@ -6,6 +6,9 @@
 // message) and for freeing the line it drops, but for none of the kept lines. Goal: published within
 // 2x of the floor at either size, so the kept lines cost a line nothing whatever their size.
 //
+// Every line is timed on its own, published and in place alternating line by line (which goes first
+// swaps every line), and the figures are p50 and p99 over all lines of a case.
+//
 //   build-bench/bench/connection/chat_line_bench
 
 #include "cockatrice/connection/connection_state.hpp"
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,45 +50,79 @@ RoomSession room() {
     return session;
 }
 
-double median(std::vector<double> values) {
+// Nearest rank over every sample.
+double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const auto rank = static_cast<std::size_t>(p * static_cast<double>(values.size()));
+    return values[std::min(rank, values.size() - 1)];
 }
 
-// Microseconds a line, the median over the batches, of `apply` over lines of `line_bytes` after the
-// chat was filled with lines of `held_bytes`.
 template <class Apply>
-double per_line(std::size_t held_bytes, std::size_t line_bytes, Apply apply) {
-    std::vector<RoomEvent> events;
-    for (int i = 0; i < lines_a_batch; ++i) events.push_back(say(line_bytes, i));
-    std::vector<double> batch_us;
-    for (int b = 0; b < batches; ++b) {
-        // Each batch starts from a chat full of lines of the held size again.
-        for (int i = 0; i < static_cast<int>(max_chat_entries); ++i) apply(say(held_bytes, i));
-        const auto start = Clock::now();
-        for (const RoomEvent& event : events) apply(event);
-        batch_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / lines_a_batch);
+double timed_us(Apply&& apply) {
+    const auto start = Clock::now();
+    apply();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+struct Samples {
+    std::vector<double> published, in_place;
+};
+
+// Microseconds of each line of `line_bytes`, into a chat refilled with lines of `held_bytes` before
+// every batch.
+Samples per_line(std::size_t held_bytes, std::size_t line_bytes) {
+    std::vector<RoomEvent> held, lines;
+    for (int i = 0; i < lines_a_batch; ++i) {
+        held.push_back(say(held_bytes, i));
+        lines.push_back(say(line_bytes, i));
     }
-    return median(batch_us);
-}
+    LiveRoomCell published;
+    set_live_room(published, room());
+    LiveRoomSnapshot in_place;
+    in_place.session = room();
 
-double published(std::size_t held_bytes, std::size_t line_bytes) {
-    LiveRoomCell live;
-    set_live_room(live, room());
-    return per_line(held_bytes, line_bytes, [&](const RoomEvent& event) { apply_room_event(live, event); });
-}
-
-double in_place(std::size_t held_bytes, std::size_t line_bytes) {
-    LiveRoomSnapshot live;
-    live.session = room();
-    return per_line(held_bytes, line_bytes, [&](const RoomEvent& event) { apply_room_event(live, event); });
+    Samples samples;
+    samples.published.reserve(batches * lines_a_batch);
+    samples.in_place.reserve(batches * lines_a_batch);
+    for (int b = 0; b < batches; ++b) {
+        for (const RoomEvent& event : held) {
+            apply_room_event(published, event);
+            apply_room_event(in_place, event);
+        }
+        for (int i = 0; i < lines_a_batch; ++i) {
+            const RoomEvent& event = lines[static_cast<std::size_t>(i)];
+            const auto time_published = [&] {
+                samples.published.push_back(timed_us([&] { apply_room_event(published, event); }));
+            };
+            const auto time_in_place = [&] { samples.in_place.push_back(timed_us([&] { apply_room_event(in_place, event); })); };
+            if ((b + i) % 2 == 0) {
+                time_published();
+                time_in_place();
+            } else {
+                time_in_place();
+                time_published();
+            }
+        }
+    }
+    return samples;
 }
 
 }  // namespace
 
 int main() {
-    std::printf("one chat line into a full chat (%zu lines kept), us a line, median of %d batches of %d lines\n",
-                max_chat_entries, batches, lines_a_batch);
+    // The program applies room events with other threads running, so its shared pointers count
+    // atomically; a process that never started a thread counts them with plain adds (libstdc++).
+    std::thread([] {}).join();
+
+    const int lines = batches * lines_a_batch;
+    std::vector<double> clock_pairs;
+    for (int i = 0; i < lines; ++i) clock_pairs.push_back(timed_us([] {}));
+    std::printf(
+        "one chat line into a full chat (%zu lines kept), us a line, p50 and p99 over %d lines a case "
+        "(%d batches of %d), published and in place alternating line by line\n",
+        max_chat_entries, lines, batches, lines_a_batch);
+    std::printf("  clock read around nothing: p50 %.3f us, p99 %.3f us (included in every figure)\n",
+                percentile(clock_pairs, 0.50), percentile(clock_pairs, 0.99));
     struct Case {
         const char* name;
         std::size_t held, line;
@@ -94,11 +132,21 @@ int main() {
         {"64 KiB lines", 64 * 1024, 64 * 1024},
         {"40 B line, chat of 64 KiB lines", 64 * 1024, 40},
     };
+    double first_p50 = 0, first_floor_p50 = 0;  // the 40 B case's
     for (const Case& c : cases) {
-        const double view = published(c.held, c.line);
-        const double floor = in_place(c.held, c.line);
-        std::printf("  %-32s published %8.2f us   in place %8.2f us   published vs in place %5.2fx (goal 2x or less)\n", c.name,
-                    view, floor, view / floor);
+        const Samples s = per_line(c.held, c.line);
+        const double view50 = percentile(s.published, 0.50), view99 = percentile(s.published, 0.99);
+        const double floor50 = percentile(s.in_place, 0.50), floor99 = percentile(s.in_place, 0.99);
+        if (first_p50 == 0) {
+            first_p50 = view50;
+            first_floor_p50 = floor50;
+        }
+        std::printf("  %s\n", c.name);
+        std::printf("    published p50 %8.2f us  p99 %8.2f us    in place p50 %8.2f us  p99 %8.2f us\n", view50, view99, floor50,
+                    floor99);
+        std::printf("    published vs in place: p50 %6.2fx  p99 %6.2fx (goal 2x or less)\n", view50 / floor50, view99 / floor99);
+        std::printf("    p50 vs the 40 B case's: published %6.2fx (goal 2x or less), in place %6.2fx\n", view50 / first_p50,
+                    floor50 / first_floor_p50);
     }
     return 0;
 }
