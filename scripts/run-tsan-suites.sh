@@ -27,12 +27,27 @@ for suite in "${suites[@]}"; do
 done
 failed=0
 for i in "${!suites[@]}"; do
-  if ! wait "${pids[$i]}"; then
+  out="$logs/$(basename "${suites[$i]}").out"
+  # With exitcode=0 a suite the sanitizer stops after a crash also exits with 0: a suite passes only
+  # when it ran to its end and GoogleTest said so.
+  if ! wait "${pids[$i]}" || ! grep -q '^\[  PASSED  \]' "$out" || grep -q '^\[  FAILED  \]' "$out"; then
     echo "FAILED: ${suites[$i]}"
-    tail -n 60 "$logs/$(basename "${suites[$i]}").out"
+    tail -n 60 "$out"
     failed=1
   fi
 done
+
+# A crash or an internal failure of the sanitizer, in a suite or in a runner one started, whatever
+# its frames.
+crashes=0
+for log in "$logs"/report.*; do
+  [ -e "$log" ] || continue
+  if grep -qE '^==[0-9]+==(ERROR|FATAL): ThreadSanitizer|ThreadSanitizer: CHECK failed' "$log"; then
+    cat "$log"
+    crashes=$((crashes + 1))
+  fi
+done
+[ "$crashes" -eq 0 ] || { echo "thread sanitizer: $crashes log(s) with a crash"; failed=1; }
 
 # One report a block, from its warning to its summary line.
 ours=0 others=0

@@ -11,10 +11,12 @@
 #include "shell/test_probe.hpp"
 #endif
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <openssl/crypto.h>
 
 #include <chrono>
+#include <csignal>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -255,7 +257,33 @@ void start_for_automation(const std::shared_ptr<AppCore>& core) {
 }  // namespace
 #endif
 
+namespace {
+
+struct SignalQuit {
+    std::shared_ptr<AppCore> core;
+    int signal;
+};
+
+// A session's end (SIGTERM, SIGHUP) or Ctrl-C ends the program the way a closed window does, so the
+// quick-exit handlers run (an unfinished update's folder is removed); the default ending by the
+// signal would skip them. The code is the shell's usual 128 + the signal's number.
+void quit_on_signals(const std::shared_ptr<AppCore>& core) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add_full(
+            G_PRIORITY_HIGH, signal,
+            +[](gpointer data) -> gboolean {
+                const auto* quit = static_cast<SignalQuit*>(data);
+                quit->core->exit_code = 128 + quit->signal;
+                gtk_main_quit();
+                return G_SOURCE_CONTINUE;
+            },
+            new SignalQuit{core, signal}, +[](gpointer data) { delete static_cast<SignalQuit*>(data); });
+}
+
+}  // namespace
+
 void App::run() {
+    quit_on_signals(core_);
     // When the loop is ready: the windows first, then the setup hook, both on the main thread.
     post_to_main([core = core_] {
 #ifdef QM_TEST_FAULTS

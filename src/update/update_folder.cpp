@@ -43,7 +43,12 @@ PendingUpdateFolder::PendingUpdateFolder(std::filesystem::path folder) : folder_
     (void)registered;
     PendingFolders& pending = pending_folders();
     std::lock_guard guard(pending.lock);
-    pending.folders.push_back(folder_);
+    // Made just as the program began to end: nobody will look at the list again, so it goes now
+    // (and every write into it is refused from here on).
+    if (pending.ending)
+        remove_all_quietly(folder_);
+    else
+        pending.folders.push_back(folder_);
 }
 
 namespace {

@@ -202,27 +202,48 @@ TEST(RealUpdate, StartsThatStartNoInstallerLeaveNothingInTheTemporaryFolder) {
 
 TEST(RealUpdate, QuittingWhileAnInstallIsUnderWayRemovesItsFolder) {
     // The test build's launcher holds the install once the installer is written, its folder in
-    // place and no installer started; the window is then closed.
-    OfferedUpdate update;
-    auto environment = update.environment((update.root / "launch.json").string());
-    environment["QM_TEST_UPDATE_LAUNCH_HOLD"] = "1";
-    AppProcess app(executable, environment);
-    ASSERT_TRUE(app.wait_event("painted")) << app.standard_error();
-    // The record is written when the install reaches the launcher; each bridge call is one turn of
-    // the window's loop meanwhile.
-    nlohmann::json record;
-    for (int turn = 0; !record.is_object(); ++turn) {
-        ASSERT_LT(turn, 100000) << "the install never reached its launcher";
-        ASSERT_TRUE(app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
-        if (std::filesystem::exists(update.root / "launch.json"))
-            record = nlohmann::json::parse(read_file(update.root / "launch.json"), nullptr, false);
-    }
-    const std::filesystem::path installer = record.value("file", "");
-    EXPECT_TRUE(std::filesystem::exists(installer));  // written, its folder in place
+    // place and no installer started; the program is then ended: by the window's close button, or by
+    // a signal as a session's end or Ctrl-C sends it.
+    struct Case {
+        const char* name;
+        int signal;  // 0: the close button
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"the close button", 0, 0},
+        {"SIGTERM", SIGTERM, 128 + SIGTERM},
+        {"SIGINT", SIGINT, 128 + SIGINT},
+        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OfferedUpdate update;
+        auto environment = update.environment((update.root / "launch.json").string());
+        environment["QM_TEST_UPDATE_LAUNCH_HOLD"] = "1";
+        AppProcess app(executable, environment);
+        ASSERT_TRUE(app.wait_event("painted")) << app.standard_error();
+        // The record is written when the install reaches the launcher; each bridge call is one turn
+        // of the window's loop meanwhile.
+        nlohmann::json record;
+        for (int turn = 0; !record.is_object(); ++turn) {
+            ASSERT_LT(turn, 100000) << "the install never reached its launcher";
+            ASSERT_TRUE(
+                app.step({{"step", "invoke"}, {"cmd", "plugin:window|is_fullscreen"}, {"args", nlohmann::json::object()}}));
+            if (std::filesystem::exists(update.root / "launch.json"))
+                record = nlohmann::json::parse(read_file(update.root / "launch.json"), nullptr, false);
+        }
+        const std::filesystem::path installer = record.value("file", "");
+        EXPECT_TRUE(std::filesystem::exists(installer));  // written, its folder in place
 
-    ASSERT_NO_FATAL_FAILURE(close_window(app));
-    EXPECT_FALSE(std::filesystem::exists(installer.parent_path()));
-    EXPECT_TRUE(std::filesystem::is_empty(update.root / "tmp"));
+        if (c.signal == 0) {
+            ASSERT_NO_FATAL_FAILURE(close_window(app));
+        } else {
+            ASSERT_EQ(::kill(app.pid(), c.signal), 0);
+            EXPECT_EQ(app.wait_exit(), c.exit_code) << app.standard_error();
+        }
+        EXPECT_FALSE(std::filesystem::exists(installer.parent_path()));
+        EXPECT_TRUE(std::filesystem::is_empty(update.root / "tmp"));
+    }
 }
 
 TEST(RealUpdate, AFailingUpdateLeavesTheProgramRunning) {
