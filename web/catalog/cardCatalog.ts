@@ -140,9 +140,34 @@ export function readArtworkOverrides(): Map<string, CatalogCard> {
   return overrides;
 }
 
-/** Stores the overrides map (Object.fromEntries defines own properties, "__proto__" included). */
+/** Where a damaged overrides text is kept before a new choice is written over it. */
+export const ARTWORK_OVERRIDES_BACKUP_KEY = 'quillmere.card-artwork.backup.v1';
+
+/** Whether the stored overrides text holds anything the reader above has to leave out. */
+function overridesDamaged(text: string): boolean {
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return true;
+    return Object.values(parsed).some((value) => !isCatalogCard(value));
+  } catch {
+    return true;
+  }
+}
+
+/**
+ * Stores the overrides map (Object.fromEntries defines own properties, "__proto__" included). A
+ * damaged stored text is kept under the backup key first; when the key holds another text or has no
+ * room, the write is refused rather than lose the user's earlier choices.
+ */
 export function writeArtworkOverrides(overrides: Map<string, CatalogCard>): void {
-  globalThis.localStorage.setItem(ARTWORK_OVERRIDES_KEY, JSON.stringify(Object.fromEntries(overrides)));
+  const storage = globalThis.localStorage;
+  const stored = storage.getItem(ARTWORK_OVERRIDES_KEY);
+  if (stored !== null && overridesDamaged(stored)) {
+    const kept = storage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY);
+    if (kept !== null && kept !== stored) throw new Error('An earlier damaged copy of the artwork choices is kept.');
+    if (kept === null) storage.setItem(ARTWORK_OVERRIDES_BACKUP_KEY, stored);
+  }
+  storage.setItem(ARTWORK_OVERRIDES_KEY, JSON.stringify(Object.fromEntries(overrides)));
 }
 
 /** Tells every view that the override of a name (given in lower case) changed. */

@@ -4,11 +4,13 @@ import { gzipSync } from 'node:zlib';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   ARTWORK_CHANGED_EVENT,
+  ARTWORK_OVERRIDES_BACKUP_KEY,
   ARTWORK_OVERRIDES_KEY,
   CARD_DATABASE_NAME,
   CHANGED_ELSEWHERE_TEXT,
   INSTALL_MARKER_KEY,
 } from './cardCatalog';
+import { toCatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { delver, fireIce, fixtureCards, lightCards, noImage } from './fixtures';
 import { BUSY_TEXT, INSTALL_LOCK, installCardCatalog, NO_CARDS_TEXT, stalledText } from './installCardCatalog';
@@ -830,5 +832,31 @@ describe('setArtworkOverride', () => {
     setArtworkOverride('__proto__', card);
     expect(Object.keys(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!))).toEqual(['__proto__']);
     expect(await lookupCard('__proto__')).toEqual(card);
+    expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe('{not json');
+  });
+
+  it.each([
+    { name: 'a cut-off text', text: '{"bolt": {"name": "Lightning Bo' },
+    { name: 'a list', text: '[1, 2]' },
+    { name: 'an entry that is no card', text: '{"bolt": {"name": 7}}' },
+  ])('keeps $name under the backup key before a choice is written over it', ({ text }) => {
+    localStorage.setItem(ARTWORK_OVERRIDES_KEY, text);
+    setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
+    expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe(text);
+    expect(Object.keys(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!))).toEqual(['fire // ice']);
+  });
+
+  it('refuses a choice over damaged choices that cannot be kept, and changes nothing', () => {
+    localStorage.setItem(ARTWORK_OVERRIDES_KEY, '{"bolt": ');
+    localStorage.setItem(ARTWORK_OVERRIDES_BACKUP_KEY, 'an earlier damaged copy');
+    expect(() => setArtworkOverride('Fire // Ice', toCatalogCard(fireIce))).toThrow();
+    expect(localStorage.getItem(ARTWORK_OVERRIDES_KEY)).toBe('{"bolt": ');
+    expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe('an earlier damaged copy');
+  });
+
+  it('writes over sound choices without keeping a copy', () => {
+    setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
+    setArtworkOverride('Fire // Ice', null);
+    expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBeNull();
   });
 });
