@@ -216,8 +216,9 @@ describe('restoring a local table', () => {
     keep();
     await vi.advanceTimersByTimeAsync(0);
     await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
-    // The older save went to the database first; the newest damage holds the backup key.
-    expect(kept).toEqual([[KEY, 'an older save nobody recovered']]);
+    // The older save went to the database first, under the name it was held under; the newest
+    // damage holds the backup key.
+    expect(kept).toEqual([[TABLE_BACKUP_KEY, 'an older save nobody recovered']]);
     expect(storage.getItem(KEY)).toBe(JSON.stringify(sync.getSnapshot().state));
     expect(storage.getItem(TABLE_BACKUP_KEY)).toBe(damaged);
   });
