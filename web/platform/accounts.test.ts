@@ -119,6 +119,21 @@ describe('local sign-in', () => {
     expect(storage.getItem(SESSION_KEY)).toBe(alice.id);
   });
 
+  it('signs in for the page where storage has no room for the session', async () => {
+    const { platform, storage, alice } = await withAlice();
+    platform.signOut();
+    const write = storage.setItem;
+    storage.setItem = (key, value) => {
+      if (key === SESSION_KEY) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      write(key, value);
+    };
+    await expect(platform.signIn('alice', 'correct horse')).resolves.toEqual(alice);
+    expect(platform.currentUser()).toEqual(alice);
+    expect(storage.getItem(SESSION_KEY)).toBeNull();
+    platform.signOut();
+    expect(platform.currentUser()).toBeNull();
+  });
+
   it.each([
     { name: 'a wrong password', identity: 'alice', password: 'wrong horse' },
     { name: 'an unknown identity', identity: 'nobody', password: 'correct horse' },

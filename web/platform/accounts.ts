@@ -3,6 +3,7 @@ import { newId } from './lobbyRules';
 import { hashLocalPassword, isOutdatedPasswordRecord, verifyLocalPassword } from './localPassword';
 import { loadPlatformData, savePlatformData } from './platformData';
 import type { PlatformData, UserAccount, UserProfile } from './records';
+import { sessionItem, storeSession } from './session';
 import { REMOTE_TOKEN_KEY, SESSION_KEY, type KeyValueStorage } from './storage';
 
 export const DEFAULT_ACCENT = '#62e6bb';
@@ -58,7 +59,7 @@ function saveMirror(env: PlatformEnvironment, data: PlatformData, id: string): v
 
 /** The signed-in account, when the stored session names one. */
 export function sessionAccount(env: PlatformEnvironment, data = loadPlatformData(env)): UserAccount | undefined {
-  const id = env.storage.getItem(SESSION_KEY);
+  const id = sessionItem(env.storage, SESSION_KEY);
   return (id === null ? undefined : unsavedMirrors.get(env.storage)?.get(id)) ?? findAccount(data, id);
 }
 
@@ -104,7 +105,7 @@ export async function registerLocal(
   };
   data.accounts.push(account);
   savePlatformData(env, data);
-  env.storage.setItem(SESSION_KEY, account.id);
+  storeSession(env.storage, { [SESSION_KEY]: account.id });
   return withoutSecrets(account);
 }
 
@@ -134,7 +135,7 @@ export async function signInLocal(
     account.passwordHash = upgraded;
     savePlatformData(env, data);
   }
-  env.storage.setItem(SESSION_KEY, account.id);
+  storeSession(env.storage, { [SESSION_KEY]: account.id });
   return withoutSecrets(account);
 }
 
@@ -170,8 +171,8 @@ export function rememberSignIn(env: PlatformEnvironment, user: UserProfile, toke
   const data = withUnsavedMirrors(env, loadPlatformData(env));
   mirrorInto(env, data, user, true);
   saveMirror(env, data, user.id);
-  env.storage.setItem(SESSION_KEY, user.id);
-  env.storage.setItem(REMOTE_TOKEN_KEY, token);
+  // Where storage has no room, the session holds in memory like the mirror: the services accepted it.
+  storeSession(env.storage, { [SESSION_KEY]: user.id, [REMOTE_TOKEN_KEY]: token });
 }
 
 /** Keeps the local mirror of a user the services sent; the user is returned as sent. */

@@ -253,7 +253,10 @@ describe('a damaged text that local storage has no room to back up', () => {
   /** A backup store over a fresh fake IndexedDB, with what it holds. */
   const idb = () => {
     const factory = new IDBFactory();
-    return { store: indexedDbBackupStore(factory), held: async () => (await keptTexts(factory)).map((k) => k.text) };
+    return {
+      store: indexedDbBackupStore(factory),
+      held: async () => (await keptTexts(factory)).map((k): [string, string] => [k.key, k.text]),
+    };
   };
 
   it.each([
@@ -262,7 +265,8 @@ describe('a damaged text that local storage has no room to back up', () => {
       backups: idb,
       keyRoom: true,
       kept: true,
-      held: ['older damage'],
+      // Each text under the name it was found under.
+      held: [[PLATFORM_BACKUP_KEY, 'older damage']],
       backup: '{broken',
     },
     {
@@ -270,12 +274,18 @@ describe('a damaged text that local storage has no room to back up', () => {
       backups: idb,
       keyRoom: false,
       kept: true,
-      held: ['older damage', '{broken'],
+      held: [
+        [PLATFORM_BACKUP_KEY, 'older damage'],
+        [PLATFORM_KEY, '{broken'],
+      ],
       backup: 'older damage',
     },
     {
       name: 'keeps the older text under the key when the store refuses it',
-      backups: () => ({ store: { keep: () => Promise.reject(new Error('no IndexedDB')) }, held: async () => [] }),
+      backups: () => ({
+        store: { keep: () => Promise.reject(new Error('no IndexedDB')) },
+        held: async (): Promise<[string, string][]> => [],
+      }),
       keyRoom: true,
       kept: false,
       held: [],

@@ -129,6 +129,79 @@ describe('online sign-in where the device cannot save its document', () => {
   });
 });
 
+describe('online sign-in on a device whose storage is full', () => {
+  const documentWith = (accounts: unknown[]) =>
+    JSON.stringify({ accounts, directory: [], friendships: [], decks: [], lobbies: [], invites: [] });
+
+  /**
+   * A device whose storage has room for nothing more than `stored` (a write that would grow it is
+   * undone and refused) until `makeRoom`. Each `page()` is a page over that storage, as after a reload.
+   */
+  function fullDevice(stored: Record<string, string | undefined>) {
+    const fake = fakeEnvironment({
+      base: services.base,
+      fetch: (url, init) => globalThis.fetch(url, init),
+      backups: { keep: () => Promise.reject(new Error('no IndexedDB')) },
+    });
+    for (const [key, value] of Object.entries(stored)) if (value !== undefined) fake.storage.setItem(key, value);
+    const used = () => [...fake.storage.map].reduce((size, [key, value]) => size + key.length + value.length, 0);
+    let quota = used();
+    const page = () => {
+      const storage: KeyValueStorage = {
+        getItem: (key) => fake.storage.getItem(key),
+        removeItem: (key) => fake.storage.removeItem(key),
+        setItem: (key, value) => {
+          const before = fake.storage.getItem(key);
+          fake.storage.setItem(key, value);
+          if (used() <= quota) return;
+          if (before === null) fake.storage.removeItem(key);
+          else fake.storage.setItem(key, before);
+          throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        },
+      };
+      return createPlatform({ ...fake.env, storage });
+    };
+    return { stored: fake.storage, page, makeRoom: () => void (quota = Infinity) };
+  }
+
+  it.each([
+    { name: 'damaged data there can be kept nowhere', stored: { [PLATFORM_KEY]: documentWith([null]) } },
+    { name: 'the document has no room for the mirror', stored: { [PLATFORM_KEY]: documentWith([]) } },
+    {
+      name: "an earlier user's session is stored",
+      stored: { [PLATFORM_KEY]: documentWith([null]), [SESSION_KEY]: 'u', [REMOTE_TOKEN_KEY]: 't' },
+    },
+  ])('signs in with the session held in memory when $name', async ({ stored }) => {
+    const user = await register();
+    const device = fullDevice(stored);
+    const page = device.page();
+    expect(await page.signIn('Ann', 'password1')).toEqual(user);
+    expect(page.currentUser()).toEqual(user);
+    // The services' token is sent from memory.
+    expect(await page.refreshUser()).toEqual(user);
+    // Nothing older or half of this session is stored: a reload finds no one signed in.
+    expect(device.stored.getItem(SESSION_KEY)).toBeNull();
+    expect(device.stored.getItem(REMOTE_TOKEN_KEY)).toBeNull();
+    expect(device.page().currentUser()).toBeNull();
+    page.signOut();
+    expect(page.currentUser()).toBeNull();
+    await expect(page.serviceRequest('/me')).rejects.toThrow('Sign in again.');
+  });
+
+  it('stores the held session with the next write that succeeds', async () => {
+    const user = await register();
+    const device = fullDevice({ [PLATFORM_KEY]: documentWith([]) });
+    const page = device.page();
+    await page.signIn('Ann', 'password1');
+    device.makeRoom();
+    await page.saveProfile(user.id, { displayName: 'Ann Lee', bio: 'Plays elves.' });
+    expect(device.stored.getItem(SESSION_KEY)).toBe(user.id);
+    const reloaded = device.page();
+    expect(reloaded.currentUser()?.bio).toBe('Plays elves.');
+    expect(await reloaded.refreshUser()).toMatchObject({ id: user.id, bio: 'Plays elves.' });
+  });
+});
+
 describe('online account changes', () => {
   it('awaits the profile save and stores it only when the services accept it', async () => {
     const user = await register();

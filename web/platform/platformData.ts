@@ -9,6 +9,7 @@ import {
   type ReadNote,
 } from './readers';
 import type { Lobby, PlatformData } from './records';
+import { moveHeldSession } from './session';
 import {
   localTableKey,
   PLATFORM_BACKUP_KEY,
@@ -174,6 +175,8 @@ const REREAD_LIMIT = 64;
 export function savePlatformData(env: StoreEnvironment, data: PlatformData): void {
   const text = JSON.stringify(data);
   saveStored(env.storage, PLATFORM_KEY, text);
+  // Storage had room for the document: a session held in memory for want of it may fit now.
+  moveHeldSession(env.storage);
   const value = readSavedDocument(data);
   if (value) rememberSalvaged(salvageDocument, text, value);
 }

@@ -1,4 +1,5 @@
 import { TableClosedError } from './errors';
+import { sessionItem } from './session';
 import { REMOTE_TOKEN_KEY, type KeyValueStorage } from './storage';
 
 export const NOT_CONFIGURED_TEXT = 'Quillmere online services are not configured.';
@@ -37,7 +38,7 @@ const errorText = (body: unknown): string | undefined =>
 export function createServiceRequest(env: ServiceClientEnvironment): ServiceRequest {
   return async function serviceRequest(path, options = {}) {
     if (env.base === '') throw new Error(NOT_CONFIGURED_TEXT);
-    const token = env.storage.getItem(REMOTE_TOKEN_KEY);
+    const token = sessionItem(env.storage, REMOTE_TOKEN_KEY);
     const headers = new Headers();
     if (options.body !== undefined) headers.set('Content-Type', 'application/json');
     if (token) headers.set('Authorization', `Bearer ${token}`);

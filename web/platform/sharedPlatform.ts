@@ -6,9 +6,9 @@ import type { Platform } from './platform';
 import { isRecord, readUserProfile } from './readers';
 import type { UserProfile } from './records';
 import { postJson, type ServiceRequest } from './serviceRequest';
+import { clearSession } from './session';
 import type { ServicePaths } from './servicePaths';
 import * as social from './social';
-import { REMOTE_TOKEN_KEY, SESSION_KEY } from './storage';
 
 /** What both implementations of the platform are built on, made once by `createPlatform`. */
 export interface PlatformCore {
@@ -80,8 +80,7 @@ export function sharedOperations({ env, notices, serviceRequest, api }: Platform
     currentUser: () => currentUserOf(env),
 
     signOut(): void {
-      env.storage.removeItem(SESSION_KEY);
-      env.storage.removeItem(REMOTE_TOKEN_KEY);
+      clearSession(env.storage);
     },
 
     async enableTwoFactor(password, secret, code) {

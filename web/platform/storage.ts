@@ -189,17 +189,18 @@ function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, tex
     if (kept) entry.state = 'kept';
     else lost();
   };
-  // A store that throws at once fails like one that rejects.
-  const keepText = (kept: string) => Promise.resolve().then(() => store.keep(key, kept));
+  // A store that throws at once fails like one that rejects. Each text is kept under the name it was
+  // found under: the older one under the backup key, which many records may share.
+  const keepText = (name: string, kept: string) => Promise.resolve().then(() => store.keep(name, kept));
   const keepInStore = () =>
-    keepText(text).then(
+    keepText(key, text).then(
       () => settle(true),
       () => settle(false),
     );
   if (older === null) void keepInStore();
   else {
     const replaced = older;
-    keepText(replaced).then(
+    keepText(backupKey, replaced).then(
       () => (takeBackupKey(storage, backupKey, replaced, text) ? settle(true) : keepInStore()),
       () => settle(false),
     );

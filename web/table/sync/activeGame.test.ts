@@ -134,13 +134,13 @@ describe('a damaged running game record', () => {
   it('waits for the backup database, when the backup key is taken, before it is removed or written over', async () => {
     const text = damagedWith((json) => delete json.players[2].cards);
     const storage = memoryStorage({ [activeGameKey('u1')]: text, [ACTIVE_GAME_BACKUP_KEY]: 'an older record' });
-    const inStore: string[] = [];
+    const inStore: [string, string][] = [];
     let keep: (() => void) | undefined;
     const keeping = {
       storage,
       backups: {
-        keep: (_key: string, kept: string) =>
-          new Promise<void>((resolve) => (keep = () => (inStore.push(kept), resolve()))),
+        keep: (key: string, kept: string) =>
+          new Promise<void>((resolve) => (keep = () => (inStore.push([key, kept]), resolve()))),
       },
     };
     const settle = async () => {
@@ -155,8 +155,9 @@ describe('a damaged running game record', () => {
     await settle();
     storeActiveGame(keeping, 'u1', null);
     expect(storage.getItem(activeGameKey('u1'))).toBeNull();
-    // The older record went to the database first; the newest damage holds the key.
-    expect(inStore).toEqual(['an older record']);
+    // The older record went to the database first, under the name it was held under; the newest
+    // damage holds the key.
+    expect(inStore).toEqual([[ACTIVE_GAME_BACKUP_KEY, 'an older record']]);
     expect(storage.getItem(ACTIVE_GAME_BACKUP_KEY)).toBe(text);
   });
 

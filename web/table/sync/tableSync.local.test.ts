@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TableClosedError } from '../../platform/errors';
-import { localTableKey, UNKEPT_DAMAGE_TEXT } from '../../platform/storage';
+import { BACKUP_ANSWER_LIMIT_MS, localTableKey, UNKEPT_DAMAGE_TEXT } from '../../platform/storage';
 import { seat } from '../fixtures';
 import { fakeSyncDeps } from './fixtures';
 import { LOCAL_SAVE_FAILED_TEXT, SAVE_SET_ASIDE_TEXT, TABLE_BACKUP_KEY } from './localTableSave';
@@ -216,8 +216,9 @@ describe('restoring a local table', () => {
     keep();
     await vi.advanceTimersByTimeAsync(0);
     await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
-    // The older save went to the database first; the newest damage holds the backup key.
-    expect(kept).toEqual([[KEY, 'an older save nobody recovered']]);
+    // The older save went to the database first, under the name it was held under; the newest
+    // damage holds the backup key.
+    expect(kept).toEqual([[TABLE_BACKUP_KEY, 'an older save nobody recovered']]);
     expect(storage.getItem(KEY)).toBe(JSON.stringify(sync.getSnapshot().state));
     expect(storage.getItem(TABLE_BACKUP_KEY)).toBe(damaged);
   });
@@ -236,6 +237,62 @@ describe('restoring a local table', () => {
     expect(sync.getSnapshot().state.players.p1.life).toBe(19);
     expect(sync.getSnapshot().noticeText).toBe(LOCAL_SAVE_FAILED_TEXT);
     expect(storage.getItem(KEY)).toBe(damaged);
+  });
+
+  it.each([
+    {
+      name: 'storage had no room',
+      notice: LOCAL_SAVE_FAILED_TEXT,
+      after: '',
+      open: async () => {
+        const { deps, storage } = fakeSyncDeps('x');
+        const write = storage.setItem;
+        let full = true;
+        storage.setItem = (key, value) => {
+          if (full) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+          write(key, value);
+        };
+        const sync = localTable(deps);
+        await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+        return { sync, storage, recover: async () => void (full = false) };
+      },
+    },
+    {
+      name: 'the backup database answered too late for a damaged save',
+      notice: UNKEPT_DAMAGE_TEXT,
+      after: '',
+      open: async () => {
+        const { storage, saved } = await savedGame();
+        storage.setItem(KEY, JSON.stringify({ ...saved, players: {} }));
+        storage.setItem(TABLE_BACKUP_KEY, 'an older save nobody recovered');
+        let keep!: () => void;
+        const backups = { keep: () => new Promise<void>((resolve) => (keep = resolve)) };
+        const { deps } = fakeSyncDeps('x', { storage, backups });
+        const sync = localTable(deps);
+        await vi.advanceTimersByTimeAsync(BACKUP_ANSWER_LIMIT_MS);
+        return { sync, storage, recover: async () => (keep(), await vi.advanceTimersByTimeAsync(0)) };
+      },
+    },
+    {
+      name: 'the lobby could not be watched',
+      notice: 'The lobby could not be read.',
+      after: 'The lobby could not be read.',
+      open: async () => {
+        const { deps, storage } = fakeSyncDeps('x', {
+          getLobby: () => Promise.reject(new Error('The lobby could not be read.')),
+        });
+        const sync = localTable(deps);
+        await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS);
+        return { sync, storage, recover: async () => undefined };
+      },
+    },
+  ])('a save that succeeds after $name ends only a save notice', async ({ notice, after, open }) => {
+    const { sync, storage, recover } = await open();
+    expect(sync.getSnapshot().noticeText).toBe(notice);
+    await recover();
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p2', delta: -1 });
+    expect(storage.getItem(KEY)).toBe(JSON.stringify(sync.getSnapshot().state));
+    expect(sync.getSnapshot().noticeText).toBe(after);
   });
 
   it('a storage that cannot be read starts the fresh table', () => {

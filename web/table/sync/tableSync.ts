@@ -81,6 +81,9 @@ export interface TableSyncController {
   stop(): void;
 }
 
+/** The notices of a local table's own save, which a later save that succeeds ends. */
+const SAVE_NOTICES: ReadonlySet<string> = new Set([LOCAL_SAVE_FAILED_TEXT, UNKEPT_DAMAGE_TEXT, SAVE_SET_ASIDE_TEXT]);
+
 /** These three carry the sequence their sender expected, so the services can refuse a stale turn change. */
 const SEQUENCED: ReadonlySet<string> = new Set(['NEXT_PHASE', 'NEXT_TURN', 'SET_PHASE']);
 
@@ -162,8 +165,9 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     shown = next;
     if (saveKey === undefined) return;
     if (!saveLocalTable(deps.storage, saveKey, shown)) noticeText = LOCAL_SAVE_FAILED_TEXT;
-    // The new table is saved in the set-aside one's place: the notice has been read by then.
-    else if (noticeText === SAVE_SET_ASIDE_TEXT) noticeText = '';
+    // Saves work again (and a set-aside save's notice has been read by then): the table's own save
+    // notices end; any other notice stays.
+    else if (SAVE_NOTICES.has(noticeText)) noticeText = '';
   }
 
   function stopTimer() {
