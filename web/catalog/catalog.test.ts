@@ -13,7 +13,16 @@ import {
 import { toCatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { delver, fireIce, fixtureCards, lightCards, noImage } from './fixtures';
-import { BUSY_TEXT, INSTALL_LOCK, installCardCatalog, NO_CARDS_TEXT, stalledText } from './installCardCatalog';
+import { cardServiceRequest } from './cardServiceRequest';
+import {
+  BUSY_TEXT,
+  INSTALL_LOCK,
+  installCardCatalog,
+  NO_CARDS_TEXT,
+  stalledText,
+  tooLargeText,
+  UNREAD_LIMIT,
+} from './installCardCatalog';
 import { isCatalogInstalled } from './isCatalogInstalled';
 import { lookupCard } from './lookupCard';
 import { searchCardNames } from './searchCardNames';
@@ -507,6 +516,35 @@ describe('an install that stalls or is cancelled', () => {
     expect(await searchCardNames('fire')).toHaveLength(2);
   });
 
+  it('counts the stall time from when its request is sent, not from its wait behind card look-ups', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    try {
+      configureCardService({ requestInterval: 100 });
+      const fetch = fakeCardService({
+        '/bulk-data': bulkIndex(),
+        [FILE]: file(gzipSync(jsonLines(fixtureCards))),
+        '/cards/named': () => json({}),
+      });
+      // A deck list on screen with nothing installed: 30 s of look-ups queued ahead of the install.
+      const lookups = Array.from({ length: 300 }, (_, i) =>
+        cardServiceRequest(`${API}/cards/named?exact=${i}`, 'application/json'),
+      );
+      const install = installCardCatalog(() => undefined);
+      let failure: unknown;
+      install.catch((error: unknown) => (failure = error));
+      await vi.advanceTimersByTimeAsync(30_000);
+      expect(failure).toBeUndefined();
+      expect(fetch).toHaveBeenLastCalledWith(`${API}/bulk-data`, expect.anything());
+      await vi.advanceTimersByTimeAsync(100);
+      expect(fetch).toHaveBeenLastCalledWith(FILE, expect.anything());
+      vi.useRealTimers();
+      expect(await install).toBe(13);
+      await Promise.all(lookups);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('waits as long as bytes keep coming, however slowly', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     try {
@@ -551,6 +589,72 @@ describe('an install that stalls or is cancelled', () => {
     expect(await storedKeys()).toEqual(before);
     expect(await storeNames()).toEqual(['cards']);
     expect((await install({ '/bulk-data': bulkIndex(), [FILE]: file(bytes, {}, 1 << 14) })).n).toBe(3000);
+  });
+});
+
+describe('a download that arrives faster than the store takes it', () => {
+  const MEGABYTE = 1_048_576;
+  const card = JSON.stringify({ ...(fixtureCards[0] as object), name: 'Filler', oracle_text: 'x'.repeat(2000) }) + '\n';
+  const chunk = new TextEncoder().encode(card.repeat(Math.ceil(MEGABYTE / card.length)));
+
+  it('takes no more from the network than the unread limit beyond what the reading took', async () => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    // A connection that does not let go keeps the staging store from being made: the reading stops
+    // at its first batch, behind a store slower than any network.
+    const holder = await openDatabase();
+    holder.onversionchange = () => undefined;
+    const ceiling = 4 * UNREAD_LIMIT;
+    let pulled = 0;
+    const body = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        if (pulled >= ceiling) return controller.close();
+        pulled += chunk.length;
+        controller.enqueue(chunk.slice());
+      },
+    });
+    fakeCardService({
+      '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://files.test/o.jsonl' }),
+      'https://files.test/o.jsonl': () => new Response(body),
+    });
+    const cancel = new AbortController();
+    const running = installCardCatalog(() => undefined, { signal: cancel.signal });
+    running.catch(() => undefined);
+    // Let the download run until it asks for nothing more.
+    for (let idle = 0; idle < 50 && pulled < ceiling;) {
+      const before = pulled;
+      await new Promise((resolve) => setImmediate(resolve));
+      idle = pulled === before ? idle + 1 : 0;
+    }
+    // The reading took one batch of cards and a few chunks on their way through it.
+    expect(pulled).toBeLessThanOrEqual(UNREAD_LIMIT + 750 * card.length + 4 * chunk.length);
+    cancel.abort();
+    holder.close();
+    await expect(running).rejects.toMatchObject({ name: 'AbortError' });
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    expect(await searchCardNames('fire')).toHaveLength(2);
+  });
+
+  // A file that never ends: an empty list followed by blanks, 17 MB of them.
+  const endless = () => {
+    const bytes = new Uint8Array(17 * MEGABYTE).fill(32);
+    bytes.set([91, 93]);
+    return bytes;
+  };
+  it.each<{ name: string; size: number; text: string }>([
+    { name: 'far past a small announced size', size: 1000, text: tooLargeText(UNREAD_LIMIT) },
+    { name: 'within four times the announced size', size: 5 * MEGABYTE, text: NO_CARDS_TEXT },
+  ])('fails a download that grows $name with its text, keeping the previous catalog', async ({ size, text }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    await expect(
+      install({
+        '/bulk-data': bulkIndex({ jsonl_download_uri: undefined, download_uri: 'https://files.test/o.json', size }),
+        'https://files.test/o.json': file(endless(), {}, MEGABYTE),
+      }),
+    ).rejects.toThrow(text);
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    expect(await searchCardNames('fire')).toHaveLength(2);
   });
 });
 

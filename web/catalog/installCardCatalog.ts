@@ -26,6 +26,18 @@ export const WRITES_IN_FLIGHT = 4;
 /** The size assumed for progress when neither the answer nor the index tells it. */
 const ASSUMED_SIZE = 150_000_000;
 const MEGABYTE = 1_048_576;
+/**
+ * The most bytes taken from the network and not yet read by the parser. Past it the download waits
+ * for the reading (which waits for the store), so a fast connection does not pile the file up in memory.
+ */
+export const UNREAD_LIMIT = 16 * MEGABYTE;
+/**
+ * How many times the announced size a download may bring before it is taken for a runaway (but at
+ * least the unread limit, so a stale or odd announcement of a small file stops nothing real).
+ */
+const ANNOUNCED_MARGIN = 4;
+/** The most a download may bring when the card service does not tell its size. */
+const UNANNOUNCED_LIMIT = 1024 * MEGABYTE;
 
 const count = (n: number) => n.toLocaleString();
 
@@ -36,9 +48,7 @@ interface BulkEntry {
 }
 
 async function findOracleCards(session: Session): Promise<BulkEntry> {
-  const response = await session.network(
-    cardServiceRequest(`${cardServiceSettings().apiBase}/bulk-data`, 'application/json', session.signal),
-  );
+  const response = await session.request(`${cardServiceSettings().apiBase}/bulk-data`, 'application/json');
   if (!response.ok) throw new Error(`Card catalog request failed (${response.status}).`);
   const index: unknown = await session.network(response.json());
   const data = typeof index === 'object' && index !== null ? (index as { data?: unknown }).data : undefined;
@@ -77,6 +87,10 @@ function installSession(cancel?: AbortSignal) {
     controller.abort(error);
     fail(error);
   };
+  const stallTimer = () => {
+    const { stallTimeout } = cardServiceSettings();
+    return setTimeout(() => stop(new Error(stalledText(stallTimeout))), stallTimeout);
+  };
   const cancelled = () => stop(cancel?.reason ?? new DOMException('The install was cancelled.', 'AbortError'));
   if (cancel?.aborted) cancelled();
   else cancel?.addEventListener('abort', cancelled, { once: true });
@@ -88,9 +102,17 @@ function installSession(cancel?: AbortSignal) {
     within: <T>(step: Promise<T>): Promise<T> => Promise.race([step, failed]),
     /** Waits for the card service, giving up after the stall time without an answer. */
     network<T>(step: Promise<T>): Promise<T> {
-      const { stallTimeout } = cardServiceSettings();
-      const timer = setTimeout(() => stop(new Error(stalledText(stallTimeout))), stallTimeout);
+      const timer = stallTimer();
       return Promise.race([step, failed]).finally(() => clearTimeout(timer));
+    },
+    /**
+     * Asks the card service. The stall time counts from when the request is sent: its wait behind
+     * the page's other card-service requests is no sign of a dead connection.
+     */
+    request(url: string, accept: string): Promise<Response> {
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      const sending = cardServiceRequest(url, accept, controller.signal, () => (timer = stallTimer()));
+      return Promise.race([sending, failed]).finally(() => clearTimeout(timer));
     },
     /** Throws when the install was stopped. */
     check: () => controller.signal.throwIfAborted(),
@@ -101,30 +123,35 @@ type Session = ReturnType<typeof installSession>;
 
 export const stalledText = (timeout: number) =>
   `The card catalog download stopped: nothing arrived for ${Math.round(timeout / 1000)} seconds. Check the connection and try again.`;
+export const tooLargeText = (limit: number) =>
+  `The card catalog download was stopped: it grew past ${Math.round(limit / MEGABYTE)} MB, far more than the card service announced. The previous catalog is kept.`;
 export const BUSY_TEXT = 'Another card library install is still running. Try again when it has finished.';
 
 /**
- * Reads the download from the network as fast as it arrives, handing on each chunk and reporting
- * the bytes received, so the progress shows the download and not how far the reading behind it got.
- * Resolves with the number of bytes.
+ * Reads the download from the network, handing on each chunk and reporting the bytes received, so
+ * the progress shows the download and not how far the reading behind it got. `take` holds the next
+ * read back while the reading is too far behind; only the network's own silence counts as a stall.
+ * Fails once more than `limit` bytes arrive. Resolves with the number of bytes.
  */
 async function receive(
   response: Response,
   total: number,
+  limit: number,
   session: Session,
   progress: InstallProgress,
-  take: (chunk: Uint8Array) => void,
+  take: (chunk: Uint8Array) => Promise<void> | void,
 ): Promise<number> {
   let bytes = 0;
   const report = (chunk: Uint8Array) => {
     bytes += chunk.length;
-    take(chunk);
+    if (bytes > limit) throw new Error(tooLargeText(limit));
     const fraction = Math.min(total > 0 ? bytes / total : bytes / ASSUMED_SIZE, 1);
     progress(5 + Math.round(fraction * 60), `Downloading card catalog… ${Math.round(bytes / MEGABYTE)} MB`);
+    return take(chunk);
   };
   if (!response.body) {
     // Without a readable stream the whole body arrives at once, with nothing to watch in between.
-    report(new Uint8Array(await session.within(response.arrayBuffer())));
+    await report(new Uint8Array(await session.within(response.arrayBuffer())));
     return bytes;
   }
   const reader = response.body.getReader();
@@ -132,7 +159,7 @@ async function receive(
     for (;;) {
       const { done, value } = await session.network(reader.read());
       if (done) return bytes;
-      report(value);
+      await report(value);
     }
   } catch (error) {
     void reader.cancel(error).catch(() => undefined);
@@ -269,12 +296,15 @@ async function install(progress: InstallProgress, session: Session): Promise<num
   const entry = await findOracleCards(session);
 
   report(5, 'Downloading card names, rules and artwork links…');
-  const response = await session.network(
-    cardServiceRequest(entry.url, 'application/json, application/gzip', session.signal),
-  );
+  const response = await session.request(entry.url, 'application/json, application/gzip');
   if (!response.ok) throw new Error(`Card database download failed (${response.status}).`);
   const total =
     positive(response.headers.get('content-length')) ?? positive(entry.sizes[0]) ?? positive(entry.sizes[1]) ?? 0;
+  // The file's unpacked size in the index bounds what may come, packed or not. Not a packed length
+  // (the answer's, or the index's compressed size): a server may send the file content-encoded, and
+  // the page then receives it unpacked.
+  const announced = positive(entry.sizes[1]);
+  const limit = announced ? Math.max(announced * ANNOUNCED_MARGIN, UNREAD_LIMIT) : UNANNOUNCED_LIMIT;
 
   const staging = stagingName();
   let promoted = false;
@@ -298,9 +328,16 @@ async function install(progress: InstallProgress, session: Session): Promise<num
     let feed!: ReadableStreamDefaultController<Uint8Array>;
     const arriving = new ReadableStream<Uint8Array>({ start: (controller) => void (feed = controller) });
     let readBytes = 0;
+    let receivedBytes = 0;
+    let caughtUp: (() => void) | undefined;
+    const wake = () => {
+      caughtUp?.();
+      caughtUp = undefined;
+    };
     const counted = new TransformStream<Uint8Array, Uint8Array>({
       transform(chunk, controller) {
         readBytes += chunk.length;
+        if (receivedBytes - readBytes <= UNREAD_LIMIT) wake();
         controller.enqueue(chunk);
       },
     });
@@ -359,8 +396,15 @@ async function install(progress: InstallProgress, session: Session): Promise<num
       if (batch.length >= BATCH_SIZE) return flushFull();
     };
     const reading = readFile(arriving.pipeThrough(counted), entry.url, take);
+    let readingOver = false;
     // A file that cannot be read stops the download at once.
     reading.catch((error: unknown) => session.stop(error));
+    void reading
+      .finally(() => {
+        readingOver = true;
+        wake();
+      })
+      .catch(() => undefined);
     // Once the reading has stopped its stream takes nothing more.
     const pass = (step: () => void) => {
       try {
@@ -370,7 +414,13 @@ async function install(progress: InstallProgress, session: Session): Promise<num
       }
     };
     try {
-      arrivedBytes = await receive(response, total, session, report, (chunk) => pass(() => feed.enqueue(chunk)));
+      arrivedBytes = await receive(response, total, limit, session, report, async (chunk) => {
+        receivedBytes += chunk.length;
+        pass(() => feed.enqueue(chunk));
+        // No more is taken from the network until the reading is back within the limit.
+        while (!readingOver && receivedBytes - readBytes > UNREAD_LIMIT)
+          await session.within(new Promise<void>((resolve) => (caughtUp = resolve)));
+      });
       pass(() => feed.close());
     } catch (error) {
       // A stop (a cancel, a stall, a file that cannot be read) tells its own reason.
