@@ -10,7 +10,7 @@ import { ann, register, waitForSignIn } from './journeys';
 import { EXPORTED_LIST } from './lobbyJourneys';
 import { summarizePng } from './png';
 import { expectQuadrants } from './tableBoards';
-import { arrowTear, buttonUnderArrow, ownBoardProblems, spotForArrowAcrossPanel } from './tableFit';
+import { arrowTear, buttonUnderArrow, growPanels, ownBoardProblems, spotForArrowAcrossPanel } from './tableFit';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 import { dismissCatalogOfferInWindow, literal, windowJourneyDriver } from './windowJourneyDriver';
 
@@ -427,14 +427,7 @@ describe('a local game in the real window', () => {
     expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
     // So does a change of an area's size with the window unchanged (the panels grow by 16 px).
     for (const grow of [true, false]) {
-      await page.evaluate((on) => {
-        document.getElementById('grow-panels')?.remove();
-        if (on)
-          document.head.insertAdjacentHTML(
-            'beforeend',
-            '<style id="grow-panels">.player-hud { padding-top: 19px !important; }</style>',
-          );
-      }, grow);
+      await page.evaluate(growPanels, grow);
       await frames();
       expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
     }

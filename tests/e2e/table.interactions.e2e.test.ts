@@ -3,7 +3,7 @@ import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './axe';
 import { launchChromium, type BrowserSession } from './support';
-import { arrowTear, buttonUnderArrow, ownBoardProblems, spotForArrowAcrossPanel } from './tableFit';
+import { arrowTear, buttonUnderArrow, growPanels, ownBoardProblems, spotForArrowAcrossPanel } from './tableFit';
 import { buildTableHarness, serveTableHarness, type HarnessServer } from './tableHarness';
 
 // The table's pointer gestures, menus, zone viewer and dialogs with real mouse input.
@@ -600,14 +600,7 @@ describe.each([
     // So does a change of an area's size with the window unchanged (here the panels grow by 16 px,
     // as when a scroll bar or a late font moves the boards).
     for (const grow of [true, false]) {
-      await page.evaluate((on) => {
-        document.getElementById('grow-panels')?.remove();
-        if (on)
-          document.head.insertAdjacentHTML(
-            'beforeend',
-            '<style id="grow-panels">.player-hud { padding-top: 19px !important; }</style>',
-          );
-      }, grow);
+      await page.evaluate(growPanels, grow);
       await settle(page);
       expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
     }

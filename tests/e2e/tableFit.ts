@@ -156,3 +156,16 @@ export function buttonUnderArrow(): { x: number; y: number; button: string; reac
   }
   return null;
 }
+
+/**
+ * Grows the player panels by 16 px (or takes that back), as a scroll bar or a late font moves the
+ * boards while the window keeps its size. Runs in the page.
+ */
+export function growPanels(on: boolean): void {
+  document.getElementById('grow-panels')?.remove();
+  if (on)
+    document.head.insertAdjacentHTML(
+      'beforeend',
+      '<style id="grow-panels">.player-hud { padding-top: 19px !important; }</style>',
+    );
+}
