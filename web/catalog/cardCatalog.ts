@@ -1,5 +1,6 @@
 // The catalog's storage: the IndexedDB database of card records, the install marker and the
 // artwork overrides in local storage, and the event that tells views an override changed.
+import { readStoredObject, saveStored } from '../platform/storage';
 import { catalogKey, isCatalogCard, type CatalogCard } from './catalogCard';
 
 export const CARD_DATABASE_NAME = 'quillmere-card-database';
@@ -143,31 +144,21 @@ export function readArtworkOverrides(): Map<string, CatalogCard> {
 /** Where a damaged overrides text is kept before a new choice is written over it. */
 export const ARTWORK_OVERRIDES_BACKUP_KEY = 'quillmere.card-artwork.backup.v1';
 
-/** Whether the stored overrides text holds anything the reader above has to leave out. */
-function overridesDamaged(text: string): boolean {
-  try {
-    const parsed: unknown = JSON.parse(text);
-    if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return true;
-    return Object.values(parsed).some((value) => !isCatalogCard(value));
-  } catch {
-    return true;
-  }
-}
+/** What a damaged overrides text is to the store's reader: an entry that is no catalog record. */
+const salvageOverrides = (record: Record<string, unknown>) => ({
+  value: record,
+  damaged: Object.values(record).some((value) => !isCatalogCard(value)),
+});
 
 /**
  * Stores the overrides map (Object.fromEntries defines own properties, "__proto__" included). A
- * damaged stored text is kept under the backup key first; when the key holds another text or has no
- * room, the write is refused rather than lose the user's earlier choices.
+ * damaged stored text is kept under the backup key first, as the store keeps its documents; when it
+ * cannot be kept the write is refused rather than lose the user's earlier choices.
  */
 export function writeArtworkOverrides(overrides: Map<string, CatalogCard>): void {
   const storage = globalThis.localStorage;
-  const stored = storage.getItem(ARTWORK_OVERRIDES_KEY);
-  if (stored !== null && overridesDamaged(stored)) {
-    const kept = storage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY);
-    if (kept !== null && kept !== stored) throw new Error('An earlier damaged copy of the artwork choices is kept.');
-    if (kept === null) storage.setItem(ARTWORK_OVERRIDES_BACKUP_KEY, stored);
-  }
-  storage.setItem(ARTWORK_OVERRIDES_KEY, JSON.stringify(Object.fromEntries(overrides)));
+  readStoredObject({ storage }, ARTWORK_OVERRIDES_KEY, ARTWORK_OVERRIDES_BACKUP_KEY, salvageOverrides);
+  saveStored(storage, ARTWORK_OVERRIDES_KEY, JSON.stringify(Object.fromEntries(overrides)));
 }
 
 /** Tells every view that the override of a name (given in lower case) changed. */
