@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the suites of the runtime, the connection and the bridge from a thread-sanitizer build side by
-# side: run-tsan-suites.sh BUILD_DIR. Fails when a suite fails or when any report of the sanitizer (the
-# runner processes the bridge suites start included) has a frame in the project's own code.
+# side: run-tsan-suites.sh BUILD_DIR. Fails when a suite fails, when any report of the sanitizer (the
+# runner processes the bridge suites start included) has a frame in the project's own code, or when
+# the suppressions hide a planted race on an executor (check-tsan-suppressions.sh, run first).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -17,6 +18,10 @@ fi
 export TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 log_path=$logs/report \
 suppressions=$top/tests/tsan/suppressions.txt external_symbolizer_path=$symbolizer"
 
+# A suppression that hid races of the project's code would let every suite below pass.
+suppressions_hold=0
+"$top/scripts/check-tsan-suppressions.sh" "$build" || suppressions_hold=1
+
 suites=(tests/runtime/runtime_tests tests/connection/connection_tests tests/bridge/bridge_tests
         tests/bridge/bridge_runner_tests)
 pids=()
@@ -25,7 +30,7 @@ for suite in "${suites[@]}"; do
   (cd "$build/$(dirname "$suite")" && timeout 600 "./$(basename "$suite")" > "$logs/$(basename "$suite").out" 2>&1) &
   pids+=($!)
 done
-failed=0
+failed=$suppressions_hold
 for i in "${!suites[@]}"; do
   out="$logs/$(basename "${suites[$i]}").out"
   # With exitcode=0 a suite the sanitizer stops after a crash also exits with 0: a suite passes only

@@ -46,12 +46,14 @@ clang_builds() {
     $unity -DQM_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
   cmake --build build-sanitize -j "$jobs"
   # The thread sanitizer over the suites of the runtime, the connection and the bridge (the runner
-  # they start included), and only what they link. Optimised, as the programs ship: clang's
-  # optimiser is where a value cached across a coroutine's suspension shows as a race.
+  # they start included), and only what they link, with the program that checks the suppressions.
+  # Optimised, as the programs ship: clang's optimiser is where a value cached across a coroutine's
+  # suspension shows as a race.
   CC=clang-16 CXX=clang++-16 cmake -S . -B build-tsan -G Ninja -DQM_WERROR=ON -DQM_SANITIZE_THREAD=ON -DQM_TEST_FAULTS=ON \
     $unity -DQM_BUILD_APP=OFF -DQM_EMBED_WEB=OFF -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" >/dev/null
-  cmake --build build-tsan -j "$jobs" --target runtime_tests connection_tests bridge_tests bridge_runner_tests
+  cmake --build build-tsan -j "$jobs" --target runtime_tests connection_tests bridge_tests bridge_runner_tests \
+    tsan_executor_race
   if [ -f tests/fuzz/CMakeLists.txt ] && ls tests/fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
     CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DQM_WERROR=ON -DQM_BUILD_FUZZ=ON -DQM_BUILD_APP=OFF \
       -DQM_EMBED_WEB=OFF -DQM_BUILD_TESTS=OFF $unity -DCMAKE_BUILD_TYPE=Release \

@@ -2,6 +2,7 @@
 
 #include "bridge/json_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <charconv>
@@ -132,24 +133,72 @@ ReadResult<void> secret_field(json& value, auto& record) {
     return {};
 }
 
-// The longest name DNS can resolve, in bytes.
+// The longest name DNS can resolve, in bytes, not counting the dot that may close a fully
+// qualified name.
 constexpr std::size_t max_host_bytes = 253;
 
-// The format characters (Unicode category Cf) and the line and paragraph separators: invisible, they
-// can make the host shown differ from the host connected to (a right-to-left override, for one).
-bool is_format_character(char32_t c) noexcept {
-    constexpr struct {
-        char32_t first, last;
-    } ranges[] = {
-        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
-        {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
-        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
-        {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
-    };
-    for (const auto& range : ranges)
-        if (c >= range.first && c <= range.last) return true;
-    return false;
+struct CodePointRange {
+    char32_t first, last;
+};
+
+template <std::size_t N>
+constexpr bool sorted_and_apart(const std::array<CodePointRange, N>& ranges) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (ranges[i].first > ranges[i].last || (i > 0 && ranges[i - 1].last + 1 >= ranges[i].first)) return false;
+    return true;
 }
+
+template <std::size_t N>
+bool in_ranges(const std::array<CodePointRange, N>& ranges, char32_t c) noexcept {
+    const auto after = std::upper_bound(ranges.begin(), ranges.end(), c,
+                                        [](char32_t value, const CodePointRange& range) { return value < range.first; });
+    return after != ranges.begin() && c <= std::prev(after)->last;
+}
+
+// The code points with the Unicode property Default_Ignorable_Code_Point (DerivedCoreProperties.txt
+// of Unicode 16.0, the same set since 14.0), neighbouring ranges joined. Text renderers draw them as
+// nothing: fillers, variation selectors, joiners, bidi controls, tags.
+constexpr std::array<CodePointRange, 17> default_ignorable{{
+    {0x00AD, 0x00AD},
+    {0x034F, 0x034F},
+    {0x061C, 0x061C},
+    {0x115F, 0x1160},
+    {0x17B4, 0x17B5},
+    {0x180B, 0x180F},
+    {0x200B, 0x200F},
+    {0x202A, 0x202E},
+    {0x2060, 0x206F},
+    {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},
+    {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFF8},
+    {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A},
+    {0xE0000, 0xE0FFF},
+}};
+static_assert(sorted_and_apart(default_ignorable));
+
+// The format characters (Unicode category Cf) that are not default-ignorable (number signs and
+// marks drawn around the text that follows, hieroglyph layout controls), and the line and
+// paragraph separators.
+constexpr std::array<CodePointRange, 10> other_format{{
+    {0x0600, 0x0605},
+    {0x06DD, 0x06DD},
+    {0x070F, 0x070F},
+    {0x0890, 0x0891},
+    {0x08E2, 0x08E2},
+    {0x2028, 0x2029},
+    {0xFFF9, 0xFFFB},
+    {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD},
+    {0x13430, 0x1343F},
+}};
+static_assert(sorted_and_apart(other_format));
+
+// Invisible or layout-changing characters: they can make the host shown differ from the host
+// connected to (a right-to-left override, a filler that looks like nothing).
+bool is_format_character(char32_t c) noexcept { return in_ranges(default_ignorable, c) || in_ranges(other_format, c); }
 
 // The character that starts at text[at] and the number of its bytes; a byte that starts no
 // well-formed sequence reads as U+FFFD on its own.
@@ -181,7 +230,9 @@ ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
         if (is_format_character(c)) return std::unexpected("server host cannot hold format characters");
         at += length;
     }
-    if (host.size() > max_host_bytes)
+    // A name written with the dot of the root after it is as long as the same name without.
+    const std::size_t length = host.ends_with('.') ? host.size() - 1 : host.size();
+    if (length > max_host_bytes)
         return std::unexpected("server host cannot be longer than " + std::to_string(max_host_bytes) + " bytes");
     return {};
 }

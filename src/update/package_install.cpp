@@ -54,22 +54,22 @@ std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage
     if (kind == PackageKind::not_installer)
         return std::unexpected(UpdateError{UpdateErrorKind::not_installer, "the package is not an installer"});
 
-    auto folder = make_update_folder(temp_root, client.product_name, update.version);
-    if (!folder) return std::unexpected(folder.error());
-    // From here on the folder goes on every way this ends without a started installer, the
-    // program's end included.
-    PendingUpdateFolder guard(*folder);
+    // The folder goes on every way this ends without a started installer, the program's end
+    // included.
+    auto guard = make_update_folder(temp_root, client.product_name, update.version);
+    if (!guard) return std::unexpected(guard.error());
+    const std::filesystem::path& folder = guard->path();
 
     FoundInstaller installer;
     if (kind == PackageKind::zip) {
-        if (auto unpacked = extract_zip(package.fd(), *folder); !unpacked) return std::unexpected(unpacked.error());
-        auto found = find_installer(*folder);
+        if (auto unpacked = extract_zip(package.fd(), folder); !unpacked) return std::unexpected(unpacked.error());
+        auto found = find_installer(folder);
         if (!found) return std::unexpected(UpdateError{UpdateErrorKind::no_installer, "the archive holds no installer"});
         installer = std::move(*found);
     } else {
         installer.kind = kind == PackageKind::nsis ? InstallerKind::nsis : InstallerKind::msi;
-        installer.path = *folder / installer_file_name(client.product_name, update.version,
-                                                       installer.kind == InstallerKind::nsis ? "exe" : "msi");
+        installer.path = folder / installer_file_name(client.product_name, update.version,
+                                                      installer.kind == InstallerKind::nsis ? "exe" : "msi");
         if (auto written = write_installer(package, installer.path); !written) return std::unexpected(written.error());
     }
 
@@ -79,7 +79,7 @@ std::expected<StartedInstaller, UpdateError> install_package(const StagedPackage
     started.file = installer.kind == InstallerKind::nsis ? installer.path : std::filesystem::path(msiexec_path(system_root));
     if (!launch(started.file, started.parameters))
         return std::unexpected(UpdateError{UpdateErrorKind::not_started, "the installer did not start"});
-    guard.keep();
+    guard->keep();
     return started;
 }
 

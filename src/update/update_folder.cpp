@@ -3,6 +3,7 @@
 #include "update/version_order.hpp"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,17 +39,9 @@ void remove_pending_update_folders() noexcept {
     for (const auto& folder : pending.folders) remove_all_quietly(folder);
 }
 
-PendingUpdateFolder::PendingUpdateFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
-    static const bool registered = std::at_quick_exit(remove_pending_update_folders) == 0;
-    (void)registered;
-    PendingFolders& pending = pending_folders();
-    std::lock_guard guard(pending.lock);
-    // Made just as the program began to end: nobody will look at the list again, so it goes now
-    // (and every write into it is refused from here on).
-    if (pending.ending)
-        remove_all_quietly(folder_);
-    else
-        pending.folders.push_back(folder_);
+PendingUpdateFolder::PendingUpdateFolder(PendingUpdateFolder&& other) noexcept
+    : folder_(std::move(other.folder_)), kept_(other.kept_) {
+    other.kept_ = true;
 }
 
 namespace {
@@ -76,14 +69,28 @@ void PendingUpdateFolder::keep() noexcept {
 
 UpdateFolderWrite::UpdateFolderWrite() : hold_(pending_folders().lock), open_(!pending_folders().ending) {}
 
-std::expected<std::filesystem::path, UpdateError> make_update_folder(const std::filesystem::path& temp_root,
-                                                                     std::string_view product, const SemanticVersion& version) {
+std::expected<PendingUpdateFolder, UpdateError> make_update_folder(const std::filesystem::path& temp_root,
+                                                                   std::string_view product, const SemanticVersion& version) {
+    static const bool registered = std::at_quick_exit(remove_pending_update_folders) == 0;
+    (void)registered;
     // mkdtemp draws the six characters from letters and digits and creates the folder for this
     // user alone, failing rather than reusing a folder that exists.
     std::string pattern = (temp_root / (std::string(product) + "-" + version_text(version) + "-updater-XXXXXX")).string();
+    PendingFolders& pending = pending_folders();
+    std::lock_guard guard(pending.lock);
+    if (pending.ending)
+        return std::unexpected(UpdateError{UpdateErrorKind::file_system, "no temporary folder: the program is ending"});
     if (!::mkdtemp(pattern.data()))
         return std::unexpected(UpdateError{UpdateErrorKind::file_system, "no temporary folder in " + temp_root.string()});
-    return std::filesystem::path(pattern);
+    std::filesystem::path folder;
+    try {
+        folder = pattern;
+        pending.folders.push_back(folder);
+    } catch (...) {
+        ::rmdir(pattern.c_str());  // still empty, and in no list
+        throw;
+    }
+    return PendingUpdateFolder(std::move(folder));
 }
 
 std::string installer_file_name(std::string_view product, const SemanticVersion& version, std::string_view extension) {

@@ -8,12 +8,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillmere::update {
-
-/// A new folder in `temp_root` named "<product>-<version>-updater-" and six random characters.
-std::expected<std::filesystem::path, UpdateError> make_update_folder(const std::filesystem::path& temp_root,
-                                                                     std::string_view product, const SemanticVersion& version);
 
 /// The folder of an install under way: removed with everything in it when this object goes, unless
 /// kept for an installer that started, and also when the program ends meanwhile. The program ends
@@ -21,9 +18,8 @@ std::expected<std::filesystem::path, UpdateError> make_update_folder(const std::
 /// folder; no destructor runs then.
 class PendingUpdateFolder {
 public:
-    explicit PendingUpdateFolder(std::filesystem::path folder);
-    PendingUpdateFolder(const PendingUpdateFolder&) = delete;
-    PendingUpdateFolder& operator=(const PendingUpdateFolder&) = delete;
+    PendingUpdateFolder(PendingUpdateFolder&& other) noexcept;
+    PendingUpdateFolder& operator=(PendingUpdateFolder&&) = delete;
     ~PendingUpdateFolder();
 
     const std::filesystem::path& path() const noexcept { return folder_; }
@@ -31,9 +27,20 @@ public:
     void keep() noexcept;
 
 private:
+    friend std::expected<PendingUpdateFolder, UpdateError> make_update_folder(const std::filesystem::path&, std::string_view,
+                                                                              const SemanticVersion&);
+    explicit PendingUpdateFolder(std::filesystem::path&& folder) noexcept : folder_(std::move(folder)) {}
+
     std::filesystem::path folder_;
-    bool kept_ = false;
+    bool kept_ = false;  // also true once moved from: nothing of the folder is left to this object
 };
+
+/// A new folder in `temp_root` named "<product>-<version>-updater-" and six random characters, for
+/// an install under way. It is made and entered in the list the program's end removes in one step,
+/// under that list's lock, and only while the program is not ending: no end can come between the two
+/// and leave the folder behind.
+std::expected<PendingUpdateFolder, UpdateError> make_update_folder(const std::filesystem::path& temp_root,
+                                                                   std::string_view product, const SemanticVersion& version);
 
 /// Held while a file or folder is made inside an update folder, so that the program's end cannot
 /// remove the folder between the check and the making; false once the program is ending, when

@@ -27,6 +27,9 @@ TEST(Arguments, EachFailureHasItsText) {
     std::string wide_host;  // 253 characters of three bytes each: 759 bytes
     for (int i = 0; i < 253; ++i) wide_host += "\u6f22";
     const std::string long_wide_host = R"({"profile": [")" + wide_host + R"(", 4747]})";
+    // Only one closing dot is left out of the count.
+    const std::string long_host_dot = R"({"profile": [")" + std::string(254, 'a') + R"(.", 4747]})";
+    const std::string host_two_dots = R"({"profile": [")" + std::string(253, 'a') + R"(..", 4747]})";
     const struct {
         const char* what;
         const char* command;
@@ -170,6 +173,10 @@ TEST(Arguments, EachFailureHasItsText) {
          "server host cannot be longer than 253 bytes"},
         {"253 characters of 759 bytes", "connect_cockatrice", long_wide_host, "profile",
          "server host cannot be longer than 253 bytes"},
+        {"254 bytes and a closing dot", "connect_cockatrice", long_host_dot, "profile",
+         "server host cannot be longer than 253 bytes"},
+        {"253 bytes and two closing dots", "connect_cockatrice", host_two_dots, "profile",
+         "server host cannot be longer than 253 bytes"},
         // invisible characters that make the host shown differ from the host connected to
         {"a right-to-left override", "connect_cockatrice", R"({"profile": ["evil\u202egro.elpmaxe", 1]})", "profile",
          "server host cannot hold format characters"},
@@ -188,6 +195,25 @@ TEST(Arguments, EachFailureHasItsText) {
         {"a paragraph separator", "connect_cockatrice", R"({"profile": ["example.org\u2029x", 1]})", "profile",
          "server host cannot hold format characters"},
         {"a tag character beyond the first plane", "connect_cockatrice", R"({"profile": ["example.org\udb40\udc41", 1]})",
+         "profile", "server host cannot hold format characters"},
+        // default-ignorable code points that are not format characters: drawn as nothing all the same
+        {"a combining grapheme joiner", "connect_cockatrice", R"({"profile": ["exam\u034fple.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a Hangul choseong filler", "connect_cockatrice", R"({"profile": ["\u115fexample.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a Hangul jungseong filler", "connect_cockatrice", R"({"profile": ["exa\u1160mple.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a Mongolian variation selector", "connect_cockatrice", R"({"profile": ["example\u180b.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a Hangul filler", "probe_cockatrice", R"({"profile": ["example.org\u3164", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"variation selector 16", "connect_cockatrice", R"({"profile": ["\u2665\ufe0f.example", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"a halfwidth Hangul filler", "connect_cockatrice", R"({"profile": ["exam\uffa0ple.org", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"variation selector 17", "connect_cockatrice", R"({"profile": ["example.org\udb40\udd00", 1]})", "profile",
+         "server host cannot hold format characters"},
+        {"the last default-ignorable code point", "connect_cockatrice", R"({"profile": ["example.org\udb43\udfff", 1]})",
          "profile", "server host cannot hold format characters"},
         {"the host is read before the port", "probe_cockatrice", R"({"profile": {"port": -1, "host": "a\u0000"}})", "profile",
          "server host cannot hold control characters"},
@@ -293,10 +319,18 @@ TEST(Arguments, RecordsReadFromEitherForm) {
         ASSERT_TRUE(profile) << profile.error();
         EXPECT_EQ(*profile, c.profile);
     }
-    // The longest host a DNS name allows, counted in bytes, and hosts with letters beyond ASCII.
+    // The longest host a DNS name allows, counted in bytes (with or without the closing dot), and
+    // hosts with letters beyond ASCII, among them neighbours of invisible ones.
     std::string longest(251, 'a');
     longest += "\u00e9";
-    const std::string hosts[] = {longest, "b\u00fccher.example", "\u6f22\u5b57.example", "\U0001f0a1.example"};
+    const std::string hosts[] = {longest,
+                                 longest + ".",
+                                 "b\u00fccher.example",
+                                 "\u6f22\u5b57.example",
+                                 "\U0001f0a1.example",
+                                 "\u1161\u3165.example",
+                                 "\u2665\ufe10.example",
+                                 "example.\U000e1000"};
     for (const std::string& host : hosts) {
         SCOPED_TRACE(host);
         json value = {{"host", host}, {"port", 1}};

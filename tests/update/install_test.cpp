@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 #include <stdexcept>
@@ -317,28 +320,29 @@ TEST(PackageInstall, TheProgramsEndRemovesAnUnfinishedInstallsFolderAndLeavesASt
     // The program ends through std::quick_exit, with no destructor run: a child process ends that way
     // while each folder is pending.
     TempDir temp;
-    const auto unfinished = temp.path() / "Quillmere-0.2.24-updater-aaaaaa";
-    const auto started = temp.path() / "Quillmere-0.2.24-updater-bbbbbb";
+    const auto version = parse_semantic_version("0.2.24").value();
     EXPECT_EXIT(
         {
-            std::filesystem::create_directories(unfinished / "sub");
-            write_file(unfinished / "sub" / "part.exe", "MZ half written");
-            std::filesystem::create_directories(started);
-            write_file(started / "setup.exe", "MZ started");
-            PendingUpdateFolder pending(unfinished);
-            PendingUpdateFolder kept(started);
-            kept.keep();
+            const auto unfinished = make_update_folder(temp.path(), "Quillmere", version).value();
+            std::filesystem::create_directories(unfinished.path() / "sub");
+            write_file(unfinished.path() / "sub" / "part.exe", "MZ half written");
+            auto started = make_update_folder(temp.path(), "Quillmere", version).value();
+            write_file(started.path() / "setup.exe", "MZ started");
+            started.keep();
             std::quick_exit(0);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(std::filesystem::exists(unfinished));
-    EXPECT_EQ(read_file(started / "setup.exe"), "MZ started");
+    const auto left = entries_of(temp.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(read_file(left[0] / "setup.exe"), "MZ started");
+    std::filesystem::remove_all(left[0]);
 
     // A worker still unpacking into the folder while the program ends makes nothing more in it once
-    // the removal has begun: it stops, and the folder stays gone.
+    // the removal has begun: it stops, and the folder stays gone. No new folder is made after that.
     EXPECT_EXIT(
         {
-            PendingUpdateFolder pending(unfinished);
+            const auto pending = make_update_folder(temp.path(), "Quillmere", version).value();
+            const auto unfinished = pending.path();
             std::atomic<int> made{0};
             std::atomic<bool> stopped{false};
             std::thread([&] {
@@ -356,9 +360,60 @@ TEST(PackageInstall, TheProgramsEndRemovesAnUnfinishedInstallsFolderAndLeavesASt
             const int made_at_end = made.load();
             // A writer that goes on would make a thousand more entries long before this gives up.
             while (!stopped.load() && made.load() < made_at_end + 1000) std::this_thread::yield();
-            std::_Exit(stopped.load() && !std::filesystem::exists(unfinished) ? 0 : 1);
+            const bool refused = !make_update_folder(temp.path(), "Quillmere", version).has_value();
+            std::_Exit(stopped.load() && refused && std::filesystem::is_empty(temp.path()) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Runs `body`, which ends the process itself, in a child process: true when the child exited with 0.
+bool ends_cleanly_in_a_child(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        std::_Exit(3);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(PackageInstall, AQuitRacingAStartingInstallLeavesNoFolder) {
+    // A child process quits (std::quick_exit, as the program does) while a worker starts installs:
+    // in half of the runs one after another, in the others a single one with the quit a little later
+    // in each run. The installer never starts, so every install that is not cut short removes its
+    // own folder.
+    TempDir temp;
+    const auto root = temp / "tmp";
+    const AvailableUpdate update{parse_semantic_version("0.2.24").value(), "https://pkg.example/x", "s"};
+    const InstallerLauncher refuse = [](const std::filesystem::path&, const std::string&) { return false; };
+    constexpr int runs = 300;
+    int unclean = 0;
+    int left = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::filesystem::create_directory(root);
+        const bool again_and_again = run % 2 == 0;
+        const bool clean = ends_cleanly_in_a_child([&] {
+            std::atomic<bool> begun{false};
+            std::thread([&] {
+                const StagedPackage package = stage(temp.path(), "MZ installer");
+                do {
+                    begun.store(true);
+                    (void)install_package(package, update, windows_client(), root, refuse, nullptr);
+                } while (again_and_again);
+            }).detach();
+            while (!begun.load()) std::this_thread::yield();
+            // Each run lets the worker go on a little longer before the quit; a counter the compiler
+            // cannot drop times it, for a yield can wait far longer on a busy machine.
+            for (std::atomic<int> spun{0}; spun.load(std::memory_order_relaxed) < run * 20;)
+                spun.fetch_add(1, std::memory_order_relaxed);
+            std::quick_exit(0);
+        });
+        unclean += clean ? 0 : 1;
+        left += std::filesystem::is_empty(root) ? 0 : 1;
+        std::filesystem::remove_all(root);
+    }
+    EXPECT_EQ(unclean, 0);
+    EXPECT_EQ(left, 0) << left << " of " << runs << " runs left a folder";
 }
 
 }  // namespace
