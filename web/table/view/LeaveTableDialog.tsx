@@ -2,7 +2,7 @@ import { X } from 'lucide-react';
 import { useId } from 'react';
 import { useDialogFocus } from '../../shared/useDialogFocus';
 
-export const LEAVE_TABLE_TEXT = 'This table is not saved. If you leave, the game ends here and cannot be opened again.';
+const LEAVE_TABLE_TEXT = 'This table is not saved. If you leave, the game ends here and cannot be opened again.';
 
 interface Props {
   onStay(): void;
