@@ -99,7 +99,9 @@ describe('a clock set back in local play', () => {
     await button(page, 'Draw opening hand').click();
     await page.waitForFunction(() => document.querySelectorAll('.hand-row [data-card-id]').length > 0);
     expect(await page.getByText(CLOSED_TEXT).count()).toBe(0);
+    // The four-seat table is kept nowhere: leaving it is confirmed first.
     await button(page, 'Leave game').click();
+    await button(page, 'Leave table').click();
 
     // The draft duel opens again on its saved table.
     await openCubePage(page);

@@ -92,6 +92,12 @@ describe('decks and lobbies in local play', () => {
     await page.getByRole('dialog', { name: 'Delete deck' }).waitFor();
     await checkScreen('deck-delete-dialog');
     await button(page, 'Cancel').click();
+    // The edits are not saved yet: going back asks first, and staying keeps them.
+    await button(page, '← Back to decks').click();
+    await page.getByRole('dialog', { name: 'Unsaved changes' }).waitFor();
+    await checkScreen('deck-unsaved-dialog');
+    await page.keyboard.press('Escape');
+    await page.getByText('7 unique · 99 main deck').waitFor();
     await button(page, 'Save changes').click();
     await page.getByText('Deck saved').waitFor();
     await button(page, '← Back to decks').click();

@@ -33,7 +33,7 @@ function draftAtFirstDuel(me: DraftUser, now: number): DraftSession {
 }
 
 /** Marks the first button named exactly `text` (its text or label), so that it can be clicked with real input. */
-async function buttonByText(page: PageDriver, text: string): Promise<string> {
+export async function buttonByText(page: PageDriver, text: string): Promise<string> {
   const found = await page.evaluate((wanted) => {
     const button = [...document.querySelectorAll('button')].find(
       (b) => b.textContent?.trim() === wanted || b.getAttribute('aria-label') === wanted,
@@ -46,7 +46,7 @@ async function buttonByText(page: PageDriver, text: string): Promise<string> {
 }
 
 /** Polls the page until fn answers true, or fails with the reason. */
-async function until<A>(page: PageDriver, what: string, fn: (arg: A) => boolean, arg: A): Promise<void> {
+export async function until<A>(page: PageDriver, what: string, fn: (arg: A) => boolean, arg: A): Promise<void> {
   const started = Date.now();
   while (!(await page.evaluate(fn, arg))) {
     if (Date.now() - started > 15_000) throw new Error(`waited in vain for ${what}`);
@@ -140,6 +140,25 @@ export async function savedDuelJourney(page: PageDriver): Promise<void> {
   await page.waitFor('button[aria-label="Lose one life"]');
   await page.click('button[aria-label="Lose one life"]');
   await until(page, 'a life of 19', (k) => localStorage.getItem(k)?.includes('"life":19') === true, key);
+  await backToBracket();
+
+  // The draft's activity stamp damaged past any number (1e400 reads as Infinity): it counts as now,
+  // so the draft and its saved table stay.
+  const stamped = await page.evaluate(() => {
+    const text = localStorage.getItem('quillmere.cube.sessions.v1')!;
+    localStorage.setItem('quillmere.cube.sessions.v1', text.replace(/"lastActivityAt":\d+/, '"lastActivityAt":1e400'));
+    return localStorage.getItem('quillmere.cube.sessions.v1')!.includes('"lastActivityAt":1e400');
+  }, null);
+  expect(stamped).toBe(true);
+  await enterDuel();
+  await page.waitFor('.commander-board--own');
+  expect(await ownLife(page)).toBe('19');
+  expect(
+    await page.evaluate(
+      (id) => typeof JSON.parse(localStorage.getItem('quillmere.cube.sessions.v1')!)[id].lastActivityAt,
+      session.id,
+    ),
+  ).toBe('number');
   await backToBracket();
 
   // One field fewer and a null mana pool: mended, the game goes on where it was.

@@ -128,8 +128,10 @@ describe('the table board in Chromium', () => {
     await page.screenshot({ path: path.join(shots, `table-${width}x${height}.png`) });
     expect(await seriousViolations(page)).toEqual([]);
 
-    // Leaving a local table goes straight back through the leave callback.
+    // Leaving a local four-seat table, which is kept nowhere, asks first; it then goes back through
+    // the leave callback.
     await page.getByRole('button', { name: 'Leave game' }).click();
+    await page.getByRole('dialog', { name: 'Leave this game?' }).getByRole('button', { name: 'Leave table' }).click();
     await expect(
       page.evaluate(() => (window as unknown as { __tableHarness: { left: number } }).__tableHarness.left),
     ).resolves.toBe(1);

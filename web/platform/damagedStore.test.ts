@@ -391,13 +391,13 @@ describe('a damaged text that local storage has no room to back up', () => {
 });
 
 describe('an unreadable activity time', () => {
+  // Damage and a clock set back alike: the stamp counts as now, so a game in play is not removed.
   it.each([
-    { name: 'a text', stamp: 'soon', kept: false },
-    { name: 'an object', stamp: { at: 1 }, kept: false },
-    { name: 'a time past any date', stamp: 9e15, kept: false },
-    // A readable time ahead of the clock is a clock set back, not damage: it counts as now.
-    { name: 'a time far in the future', stamp: START_TIME + 10 * IDLE_LIMIT_MS, kept: true },
-  ])('as $name decides whether a local lobby and a local draft outlive the next load', async ({ stamp, kept }) => {
+    { name: 'a text', stamp: 'soon' },
+    { name: 'an object', stamp: { at: 1 } },
+    { name: 'a time past any date', stamp: 9e15 },
+    { name: 'a time far in the future', stamp: START_TIME + 10 * IDLE_LIMIT_MS },
+  ])('as $name keeps a local lobby and a local draft, stamped with the present', async ({ stamp }) => {
     const { env, storage, platform, lobbyId, data } = await storeWithAlice();
     const document = structuredClone(data) as unknown as StoredJson;
     document.lobbies[0].lastActivityAt = stamp;
@@ -414,9 +414,9 @@ describe('an unreadable activity time', () => {
     };
     storage.setItem(DRAFT_SESSIONS_KEY, JSON.stringify({ D1: draft }));
 
-    const stamps = kept ? [env.now()] : [];
+    const stamps = [env.now()];
     expect(loadPlatformData(env).lobbies.map((lobby) => lobby.lastActivityAt)).toEqual(stamps);
     expect(Object.values(loadDraftSessions(env)).map((session) => session.lastActivityAt)).toEqual(stamps);
-    expect((await platform.getLobby(lobbyId)) !== null).toBe(kept);
+    expect(await platform.getLobby(lobbyId)).not.toBeNull();
   });
 });

@@ -4,7 +4,15 @@ import { createPlatform } from './createPlatform';
 import type { Platform } from './platform';
 import { IDLE_LIMIT_MS } from './platformData';
 import type { Deck, UserProfile } from './records';
-import { draftDeckKey, DRAFT_SESSIONS_KEY, localTableKey, PLATFORM_KEY, type KeyValueStorage } from './storage';
+import {
+  draftDeckKey,
+  DRAFT_SESSIONS_BACKUP_KEY,
+  DRAFT_SESSIONS_KEY,
+  localTableKey,
+  PLATFORM_BACKUP_KEY,
+  PLATFORM_KEY,
+  type KeyValueStorage,
+} from './storage';
 import { fakeEnvironment } from './testing/fakeEnvironment';
 
 const SAVED = '{"turn":3}';
@@ -23,10 +31,17 @@ interface RunningGame {
   touch(platform: Platform): Promise<void>;
   /** The saved table, and for a draft the working deck. */
   keys: string[];
-  /** The document the game belongs to, and how to damage it. */
+  /** The document the game belongs to, where its damage is kept, and how to damage it. */
   documentKey: string;
+  backupKey: string;
   damage(document: Record<string, unknown>): void;
+  /** The game's own record (its lobby or draft) in the parsed document. */
+  record(document: StoredJson): StoredJson;
 }
+
+// The stored documents are edited at any depth.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+type StoredJson = Record<string, any>;
 
 type Start = (platform: Platform, ann: UserProfile, storage: KeyValueStorage) => Promise<RunningGame>;
 
@@ -54,7 +69,9 @@ const localGame: Start = async (platform, ann, storage) => {
     touch: (platform) => platform.touchLobby(lobby.id),
     keys: [key],
     documentKey: PLATFORM_KEY,
+    backupKey: PLATFORM_BACKUP_KEY,
     damage: (document) => (document.directory as unknown[]).push(null),
+    record: (document) => document.lobbies.find((stored: StoredJson) => stored.id === lobby.id),
   };
 };
 
@@ -78,7 +95,9 @@ const draftDuel: Start = async (platform, ann, storage) => {
     touch: (platform) => platform.touchDraft(view.id),
     keys,
     documentKey: DRAFT_SESSIONS_KEY,
+    backupKey: DRAFT_SESSIONS_BACKUP_KEY,
     damage: (document) => void (document.BROKEN = null),
+    record: (document) => document[view.id],
   };
 };
 
@@ -116,6 +135,46 @@ describe('a clock set back during a game', () => {
     expect(await game.alive(platform)).toBe(false);
     expect(saved()).toEqual(game.keys.map(() => null));
   });
+});
+
+describe('a game whose activity stamp is damaged in storage', () => {
+  // Stamps as JSON text: a NaN is written as null, and 1e400 parses as Infinity.
+  const STAMPS = [
+    { stamp: 'null', text: 'null' },
+    { stamp: 'too large for a number', text: '1e400' },
+    { stamp: 'a text', text: '"yesterday"' },
+    { stamp: 'past any date', text: '9e15' },
+  ];
+  const CASES = [
+    ...GAMES.flatMap((game) => STAMPS.map((stamp) => ({ ...game, ...stamp, field: 'lastActivityAt', drop: [] }))),
+    // Without an activity time a lobby's idle time counts from its creation.
+    ...STAMPS.map((stamp) => ({ ...GAMES[0], ...stamp, field: 'createdAt', drop: ['lastActivityAt'] })),
+  ];
+
+  it.each(CASES)(
+    'keeps $name whose $field is $stamp with its saved state, restamped by the load',
+    async ({ start, text, field, drop }) => {
+      const { storage, platform, game, saved, advance, now } = await playing(start);
+      const document = JSON.parse(storage.getItem(game.documentKey)!);
+      const record = game.record(document);
+      for (const key of drop) delete record[key];
+      record[field] = '@stamp@';
+      const damaged = JSON.stringify(document).replace('"@stamp@"', text);
+      storage.setItem(game.documentKey, damaged);
+
+      advance(60_000);
+      expect(await game.alive(platform)).toBe(true);
+      expect(saved().every((kept) => kept === SAVED)).toBe(true);
+      expect(storage.getItem(game.backupKey)).toBe(damaged);
+      // The stamp is the load's present, written back: the game expires five idle minutes later.
+      expect(game.record(JSON.parse(storage.getItem(game.documentKey)!))[field]).toBe(now());
+      advance(IDLE_LIMIT_MS - 1);
+      expect(await game.alive(platform)).toBe(true);
+      advance(1);
+      expect(await game.alive(platform)).toBe(false);
+      expect(saved()).toEqual(game.keys.map(() => null));
+    },
+  );
 });
 
 describe('the saved state of an expired game whose document cannot be rewritten', () => {

@@ -46,8 +46,9 @@ const isDemo = (id: unknown) => typeof id === 'string' && id.startsWith('demo-')
 export const lobbyIdleFor = (lobby: Lobby, now: number) => now - (lobby.lastActivityAt ?? lobby.createdAt);
 
 /**
- * Whether a stored lobby or draft has expired. A stamp ahead of the clock (the clock was set back)
- * is not idle: the load stamps it with the present, so it expires only after five minutes more.
+ * Whether a stored lobby or draft has expired. A stamp ahead of the clock (the clock was set back,
+ * or the stamp could not be read) is not idle: the load stamps it with the present, so it expires
+ * only after five minutes more.
  */
 export const isExpired = (idleFor: number) => idleFor >= IDLE_LIMIT_MS;
 
@@ -83,9 +84,9 @@ export function readPlatformDocument(env: StoreEnvironment): PlatformData {
     else if (isExpired(idleFor)) {
       removedLobbies.add(lobby.id);
       expired.push(lobby);
-    } else if (idleFor < 0) {
+    } else if (idleFor < 0 || lobby.createdAt > now) {
       // A stamp ahead of the clock counts as now; the stored records are shared, so this is a new one.
-      lobbies.push(trustRecord({ ...lobby, lastActivityAt: now }));
+      lobbies.push(trustRecord(restampLobby(lobby, idleFor, now)));
       restamped = true;
     } else lobbies.push(lobby);
   }
@@ -118,6 +119,16 @@ export function readPlatformDocument(env: StoreEnvironment): PlatformData {
     }
   }
   return cleaned;
+}
+
+/**
+ * The lobby with its stamps ahead of the clock set to the present. A creation time ahead of the
+ * clock beside a readable past activity time changes only itself: the lobby stays as idle as it was.
+ */
+function restampLobby(lobby: Lobby, idleFor: number, now: number): Lobby {
+  const restamped = { ...lobby, createdAt: Math.min(lobby.createdAt, now) };
+  if (idleFor < 0) restamped.lastActivityAt = now;
+  return restamped;
 }
 
 function resetDocument(env: StoreEnvironment): PlatformData {

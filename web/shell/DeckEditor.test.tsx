@@ -1,15 +1,17 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { DeckEditor, SEARCH_DELAY_MS } from './DeckEditor';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { PlatformShell } from './PlatformShell';
 
 const searches: Array<{ query: string; resolve: (cards: unknown[]) => void }> = [];
 vi.mock('../catalog', () => ({
   searchCardNames: (query: string) => new Promise((resolve) => searches.push({ query, resolve })),
   CardArtwork: ({ name }: { name: string }) => <span>{name}</span>,
+  ArtworkPicker: () => null,
 }));
 
 afterEach(() => {
@@ -26,20 +28,21 @@ async function renderEditor() {
   const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann', 'password1');
   const deck = await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring\n1 Forest');
   const onChanged = vi.fn();
+  const onBack = vi.fn();
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
       <DeckEditor
         deck={deck}
         userId={user.id}
         backLabel="Back to decks"
-        onBack={vi.fn()}
+        onBack={onBack}
         onOpenArtwork={vi.fn()}
         onChanged={onChanged}
         onDeleted={vi.fn()}
       />
     </PlatformProvider>,
   );
-  return { platform, user, deck, onChanged };
+  return { platform, user, deck, onChanged, onBack };
 }
 
 const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
@@ -122,5 +125,114 @@ describe('DeckEditor', () => {
     } finally {
       delete (Element.prototype as Partial<Element>).scrollIntoView;
     }
+  });
+
+  describe('leaving', () => {
+    const click = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+    const copies = (name: string) =>
+      screen.getByRole('button', { name: `Add one ${name}` }).previousSibling?.textContent;
+
+    it.each([
+      { name: 'nothing changed', edit: () => undefined },
+      {
+        name: 'a card added and taken away again',
+        edit: () => (click('Add one Sol Ring'), click('Remove one Sol Ring')),
+      },
+      { name: 'only blanks around the name', edit: () => type('Deck name', '  Mine ') },
+      {
+        name: 'the changes saved',
+        edit: async () => (click('Add one Sol Ring'), click('Save changes'), await screen.findByText('Deck saved')),
+      },
+    ])('goes back at once with $name', async ({ edit }) => {
+      const { onBack } = await renderEditor();
+      await edit();
+      click('← Back to decks');
+      expect(onBack).toHaveBeenCalledTimes(1);
+      expect(screen.queryByRole('dialog')).toBeNull();
+    });
+
+    it.each([
+      { name: 'two more of a card', edit: () => (click('Add one Sol Ring'), click('Add one Sol Ring')) },
+      { name: 'a card removed', edit: () => click('Remove Forest') },
+      { name: 'a new name', edit: () => type('Deck name', 'Theirs') },
+      { name: 'a new commander', edit: () => type('Commander', 'Kenrith') },
+    ])('asks first with $name, and staying keeps the edits', async ({ edit }) => {
+      const { onBack, platform, user } = await renderEditor();
+      edit();
+      const shown = document.querySelector('.deck-editor')!.innerHTML;
+      const back = screen.getByRole('button', { name: '← Back to decks' });
+      back.focus();
+      fireEvent.click(back);
+      const dialog = screen.getByRole('dialog', { name: 'Unsaved changes' });
+      expect(dialog.textContent).toContain('Your changes to Mine are not saved.');
+      expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Stay' }));
+      fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect(document.activeElement).toBe(back);
+      expect(document.querySelector('.deck-editor')!.innerHTML).toBe(shown);
+
+      fireEvent.click(back);
+      click('Stay');
+      expect(document.querySelector('.deck-editor')!.innerHTML).toBe(shown);
+      expect(onBack).not.toHaveBeenCalled();
+      fireEvent.click(back);
+      click('Leave without saving');
+      expect(onBack).toHaveBeenCalledTimes(1);
+      expect((await platform.decksOf(user.id))[0]).toMatchObject({
+        name: 'Mine',
+        commander: 'Atraxa',
+        cards: [
+          { name: 'Sol Ring', quantity: 1 },
+          { name: 'Forest', quantity: 1 },
+        ],
+      });
+    });
+
+    it("asks before the sidebar's navigation takes the page away, and names the deck as saved", async () => {
+      const device = fakeEnvironment();
+      const platform = createPlatform(device.env);
+      const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann', 'password1');
+      await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring\n1 Forest');
+      render(
+        <PlatformProvider platform={platform} storage={device.storage}>
+          <PlatformShell user={user} onSignOut={vi.fn()} onUserUpdated={vi.fn()} onStartGame={vi.fn()} />
+        </PlatformProvider>,
+      );
+      const openMine = async () => {
+        click('Decks');
+        fireEvent.click(await screen.findByRole('button', { name: 'Open deck Mine' }));
+      };
+
+      // Without changes the sidebar goes at once.
+      await openMine();
+      click('Friends');
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect(screen.queryByRole('button', { name: '← Back to decks' })).toBeNull();
+
+      await openMine();
+      click('Add one Sol Ring');
+      click('Add one Sol Ring');
+      for (const way of ['Home', 'Open your profile']) {
+        click(way);
+        click('Stay');
+        expect(copies('Sol Ring')).toBe('3');
+      }
+      click('Home');
+      click('Leave without saving');
+      expect(screen.queryByRole('button', { name: '← Back to decks' })).toBeNull();
+      await openMine();
+      expect(copies('Sol Ring')).toBe('1');
+
+      // Saved under a new name: nothing is left to lose, and the delete dialog names the deck so.
+      type('Deck name', 'Elves');
+      click('Save changes');
+      await screen.findByText('Deck saved');
+      click('Delete deck');
+      expect(screen.getByRole('dialog', { name: 'Delete deck' }).textContent).toContain('Delete Elves?');
+      click('Cancel');
+      click('Home');
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect(screen.queryByRole('button', { name: '← Back to decks' })).toBeNull();
+    });
   });
 });

@@ -1,12 +1,14 @@
-import { Minus, Plus, Trash2, X } from 'lucide-react';
-import { useEffect, useId, useMemo, useRef, useState, type FormEvent, type Ref } from 'react';
+import { Minus, Plus, Trash2 } from 'lucide-react';
+import { useCallback, useEffect, useId, useMemo, useRef, useState, type FormEvent, type Ref } from 'react';
 import { CardArtwork, searchCardNames, type CatalogCard } from '../catalog';
 import { parseDeckList } from '../platform/deckList';
 import type { Deck, DeckEntry } from '../platform/records';
 import { answerOrder } from './answerOrder';
-import { deckCardCount, mainDeckCount, mergeDeckEntries, stepEntry } from './deckEditing';
+import { ConfirmDialog } from './ConfirmDialog';
+import { deckCardCount, hasUnsavedChanges, mainDeckCount, mergeDeckEntries, stepEntry } from './deckEditing';
 import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
+import { useLeaveGuard } from './leaveGuard';
 import { usePlatform } from '../ui/PlatformContext';
 import { useReveal } from '../shared/useReveal';
 import './decks.css';
@@ -41,7 +43,23 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
   const [listMessageRef, revealListMessage] = useReveal<HTMLParagraphElement>();
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
+  // The deck as the store holds it: as opened, then as each save answered.
+  const [stored, setStored] = useState<Pick<Deck, 'name' | 'commander' | 'cards'>>(deck);
+  // The way out waiting for the user's word while changes are unsaved.
+  const [leaving, setLeaving] = useState<{ leave: () => void } | null>(null);
   const searches = useMemo(answerOrder, []);
+
+  const unsaved = hasUnsavedChanges(stored, { name, commander, cards });
+  const unsavedNow = useRef(unsaved);
+  useEffect(() => {
+    unsavedNow.current = unsaved;
+  });
+  // Both ways out, the back button and the frame's navigation, ask first while changes are unsaved.
+  const askBeforeLeaving = useCallback((leave: () => void) => {
+    if (unsavedNow.current) setLeaving({ leave });
+    else leave();
+  }, []);
+  useLeaveGuard(askBeforeLeaving);
 
   // Search 160 ms after the last keystroke; only the answer to the latest text is shown.
   useEffect(() => {
@@ -91,6 +109,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
     try {
       checkDeckLimits(cards);
       const saved = await platform.updateDeck(deck.id, userId, { name, commander, cards });
+      setStored(saved);
       await onChanged(saved);
       setMessage('Deck saved');
     } catch (error) {
@@ -112,7 +131,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
   return (
     <div className="deck-editor">
       <div className="deck-editor__top">
-        <button type="button" className="text-button" disabled={saving} onClick={onBack}>
+        <button type="button" className="text-button" disabled={saving} onClick={() => askBeforeLeaving(onBack)}>
           ← {backLabel}
         </button>
         <div className="deck-editor__head">
@@ -263,7 +282,33 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
           </div>
         </div>
       </div>
-      {confirming && <DeleteDeckDialog deckName={deck.name} onCancel={() => setConfirming(false)} onDelete={remove} />}
+      {confirming && (
+        <ConfirmDialog
+          label="Delete deck"
+          kicker="Confirm action"
+          title={`Delete ${stored.name}?`}
+          text="This cannot be undone."
+          cancelLabel="Cancel"
+          confirmLabel="Delete deck"
+          onCancel={() => setConfirming(false)}
+          onConfirm={remove}
+        />
+      )}
+      {leaving && (
+        <ConfirmDialog
+          label="Unsaved changes"
+          kicker="Unsaved changes"
+          title="Leave without saving?"
+          text={`Your changes to ${stored.name} are not saved. If you leave now, they are lost.`}
+          cancelLabel="Stay"
+          confirmLabel="Leave without saving"
+          onCancel={() => setLeaving(null)}
+          onConfirm={() => {
+            setLeaving(null);
+            leaving.leave();
+          }}
+        />
+      )}
     </div>
   );
 }
@@ -279,42 +324,6 @@ function MessageLine({ message, lineRef }: { message: string; lineRef?: Ref<HTML
     <p ref={lineRef} className="form-error" role="alert">
       {message}
     </p>
-  );
-}
-
-function DeleteDeckDialog({
-  deckName,
-  onCancel,
-  onDelete,
-}: {
-  deckName: string;
-  onCancel: () => void;
-  onDelete: () => void;
-}) {
-  const backdrop = useRef<HTMLDivElement>(null);
-  return (
-    <div
-      ref={backdrop}
-      className="dialog-backdrop"
-      onClick={(event) => event.target === backdrop.current && onCancel()}
-    >
-      <div className="dialog" role="dialog" aria-modal="true" aria-label="Delete deck">
-        <button type="button" className="icon-button dialog__close" aria-label="Close dialog" onClick={onCancel}>
-          <X size={16} aria-hidden="true" />
-        </button>
-        <p className="page-heading__kicker">Confirm action</p>
-        <h2 className="dialog__title">Delete {deckName}?</h2>
-        <p>This cannot be undone.</p>
-        <div className="dialog__buttons">
-          <button type="button" className="qm-button" onClick={onCancel}>
-            Cancel
-          </button>
-          <button type="button" className="qm-button qm-button--danger" onClick={onDelete}>
-            Delete deck
-          </button>
-        </div>
-      </div>
-    </div>
   );
 }
 

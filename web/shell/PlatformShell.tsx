@@ -10,6 +10,7 @@ import { DecksPage } from './DecksPage';
 import { FriendsPage } from './FriendsPage';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { HomePage } from './HomePage';
+import { leaveThrough, LeaveGuardContext, type LeaveGuard } from './leaveGuard';
 import { LeaguePage } from './LeaguePage';
 import { LobbyBrowser } from './LobbyBrowser';
 import { LobbyRoom } from './LobbyRoom';
@@ -42,6 +43,14 @@ interface Props {
 export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: Props) {
   const platform = usePlatform();
   const [page, setPage] = useState<PageId>('home');
+  // A page with work that leaving would lose (the deck editor's unsaved changes) asks first.
+  const leaveGuard = useRef<LeaveGuard | null>(null);
+  const goTo = useCallback(
+    (next: PageId) => {
+      if (next !== page) leaveThrough(leaveGuard, () => setPage(next));
+    },
+    [page],
+  );
   const [openLobby, setOpenLobby] = useState<Lobby | null>(null);
   const [revision, setRevision] = useState(0);
   const [toast, notify] = useToast();
@@ -107,7 +116,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     notify,
     refresh,
     openLobby: showLobby,
-    goTo: setPage,
+    goTo,
     onStartGame,
     onUserUpdated,
     onSignOut,
@@ -160,7 +169,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
                 aria-current={current ? 'page' : undefined}
                 aria-label={label}
                 title={label}
-                onClick={() => setPage(entry)}
+                onClick={() => goTo(entry)}
               >
                 <Icon size={19} aria-hidden="true" />
                 <span className="morvane-shell__nav-label">{label}</span>
@@ -187,7 +196,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             className="morvane-shell__account-button"
             aria-label="Open your profile"
             title="Open your profile"
-            onClick={() => setPage('profile')}
+            onClick={() => goTo('profile')}
           />
         </div>
       </aside>
@@ -208,14 +217,16 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
         </header>
         <main className="morvane-shell__page">
           {/* Keyed on the page, so moving to another page clears a fault. */}
-          <ScreenBoundary
-            key={page === 'home' ? `home-${userGeneration.current.generation}` : page}
-            screen={page}
-            title={PAGE_TITLES[page]}
-            back={page === 'home' ? undefined : { label: BACK_HOME, onBack: () => setPage('home') }}
-          >
-            <ShellPage page={page} {...pageProps} />
-          </ScreenBoundary>
+          <LeaveGuardContext.Provider value={leaveGuard}>
+            <ScreenBoundary
+              key={page === 'home' ? `home-${userGeneration.current.generation}` : page}
+              screen={page}
+              title={PAGE_TITLES[page]}
+              back={page === 'home' ? undefined : { label: BACK_HOME, onBack: () => setPage('home') }}
+            >
+              <ShellPage page={page} {...pageProps} />
+            </ScreenBoundary>
+          </LeaveGuardContext.Provider>
         </main>
       </div>
     </div>

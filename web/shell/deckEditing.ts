@@ -1,4 +1,5 @@
 import type { Deck, DeckEntry } from '../platform/records';
+import { normalizeDeckEntries } from '../platform/deckList';
 
 /**
  * Adds entries to a list: empty names and non-positive quantities are dropped, the rest merge by
@@ -32,3 +33,20 @@ export const mainDeckCount = (entries: readonly DeckEntry[]) => entries.reduce((
 
 /** The count a deck is shown with: the main deck plus its commander. */
 export const deckCardCount = (deck: Pick<Deck, 'cards'>) => mainDeckCount(deck.cards) + 1;
+
+/**
+ * Whether the editor holds changes that the stored deck lacks: what saving would store (names
+ * trimmed, entries merged and in their order) differs from what is stored.
+ */
+export function hasUnsavedChanges(
+  stored: Pick<Deck, 'name' | 'commander' | 'cards'>,
+  edited: Pick<Deck, 'name' | 'commander' | 'cards'>,
+): boolean {
+  if (edited.name.trim() !== stored.name.trim() || edited.commander.trim() !== stored.commander.trim()) return true;
+  const before = normalizeDeckEntries(stored.cards);
+  const after = normalizeDeckEntries(edited.cards);
+  return (
+    before.length !== after.length ||
+    before.some((entry, i) => entry.name !== after[i].name || entry.quantity !== after[i].quantity)
+  );
+}

@@ -118,8 +118,8 @@ export function readDraftView(value: unknown, note: ReadNote = ignoredNote()): D
 
 /**
  * A stored local draft, or undefined without a text id. An activity time that is present but
- * unreadable reads as the epoch, so the draft counts as idle and expires at the load; a missing
- * one is stamped by the load.
+ * unreadable reads as `LATEST_TIME`, ahead of any clock, and a missing one is absent: the load
+ * stamps either with the present instead of removing a draft in play.
  */
 export function readDraftSession(value: unknown, note: ReadNote = ignoredNote()): DraftSession | undefined {
   if (!isRecord(value) || typeof value.id !== 'string') return undefined;
@@ -137,7 +137,7 @@ export function readDraftSession(value: unknown, note: ReadNote = ignoredNote())
     pending: f.textMap('pending'),
     matches,
     ...counters,
-    lastActivityAt: f.has('lastActivityAt') ? f.number('lastActivityAt', TIME, 0) : undefined,
+    lastActivityAt: f.optStamp('lastActivityAt'),
   });
 }
 

@@ -26,8 +26,14 @@ export interface NumberRange {
   fraction?: boolean;
 }
 
+/**
+ * The latest time a `Date` can hold. An activity stamp that cannot be read reads as this time: ahead
+ * of any clock, like a stamp written before the clock was set back, so the local store's load counts
+ * it as now and restamps it rather than expiring a game in play.
+ */
+export const LATEST_TIME = 8.64e15;
 /** Times are milliseconds since the epoch within the range a `Date` can hold. */
-export const TIME: NumberRange = { min: 0, max: 8.64e15 };
+export const TIME: NumberRange = { min: 0, max: LATEST_TIME };
 /** Counts shown to users: whole and not negative. */
 export const COUNT: NumberRange = { min: 0, max: Number.MAX_SAFE_INTEGER };
 /** A seed drawn as an unsigned 32-bit number. */
@@ -54,6 +60,8 @@ export interface Fields {
   textOrNull(key: string): string | null;
   number(key: string, range: NumberRange, empty: number): number;
   optNumber(key: string, range: NumberRange): number | undefined;
+  /** A time, undefined when absent, `LATEST_TIME` when present but unreadable. */
+  optStamp(key: string): number | undefined;
   flag(key: string, empty?: boolean): boolean;
   optFlag(key: string): boolean | undefined;
   oneOf<T extends string>(key: string, words: readonly T[], empty: T): T;
@@ -131,6 +139,11 @@ class RecordFields implements Fields {
 
   optNumber(key: string, range: NumberRange): number | undefined {
     return this.optionalNumber(key, range);
+  }
+
+  optStamp(key: string): number | undefined {
+    if (!this.has(key)) return undefined;
+    return this.optionalNumber(key, TIME) ?? LATEST_TIME;
   }
 
   flag(key: string, empty = false): boolean {

@@ -19,6 +19,7 @@ import {
   ignoredNote,
   inRange,
   isRecord,
+  LATEST_TIME,
   TIME,
   UINT32,
   type NumberRange,
@@ -210,13 +211,13 @@ export function readLobbyMessage(value: unknown, note: ReadNote = ignoredNote())
 }
 
 /**
- * A lobby, or undefined without a text id. An unreadable activity time reads as the epoch, so a
- * stored lobby with one counts as idle and expires at the load.
+ * A lobby, or undefined without a text id. Its stamps are what expiry reads: an activity time that
+ * cannot be read, and a creation time that cannot be read or is missing, read as `LATEST_TIME`, so
+ * the store's load restamps the lobby with the present instead of removing a game in play.
  */
 export function readLobby(value: unknown, note: ReadNote = ignoredNote()): Lobby | undefined {
   if (!isRecord(value) || typeof value.id !== 'string') return undefined;
   const f = fieldsOf(value, note);
-  const lastActivityAt = f.has('lastActivityAt') ? f.number('lastActivityAt', TIME, 0) : undefined;
   return withoutUndefined({
     id: value.id,
     code: f.text('code'),
@@ -226,8 +227,8 @@ export function readLobby(value: unknown, note: ReadNote = ignoredNote()): Lobby
     status: f.oneOf('status', STATUSES, 'waiting'),
     players: f.list('players', readLobbySeat),
     messages: f.list('messages', readLobbyMessage),
-    createdAt: f.number('createdAt', TIME, 0),
-    lastActivityAt,
+    createdAt: f.optStamp('createdAt') ?? LATEST_TIME,
+    lastActivityAt: f.optStamp('lastActivityAt'),
     gameSeed: f.optNumber('gameSeed', UINT32),
     leagueEligible: f.optFlag('leagueEligible'),
     interrupted: f.optFlag('interrupted'),

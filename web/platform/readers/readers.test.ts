@@ -4,6 +4,7 @@ import { HOSTILE_VALUES, MARKUP } from '../testing/hostile';
 import {
   checkLobbyActionFields,
   checkLobbySettings,
+  LATEST_TIME,
   readDeck,
   readDeckEntry,
   readDraftListRow,
@@ -266,9 +267,12 @@ describe('record readers', () => {
     expect(readDraftPlayer({ ...player, name: MARKUP })?.name).toBe(MARKUP);
   });
 
+  // A stamp that cannot be read is ahead of any clock, so the store's load restamps it with the present.
   it.each([
-    { name: 'an unreadable activity time', fields: { lastActivityAt: 'yesterday' }, at: 0 },
-    { name: 'an activity time past any date', fields: { lastActivityAt: 9e15 }, at: 0 },
+    { name: 'an unreadable activity time', fields: { lastActivityAt: 'yesterday' }, at: LATEST_TIME },
+    { name: 'a null activity time', fields: { lastActivityAt: null }, at: LATEST_TIME },
+    { name: 'an activity time past any date', fields: { lastActivityAt: 9e15 }, at: LATEST_TIME },
+    { name: 'an infinite activity time', fields: { lastActivityAt: Infinity }, at: LATEST_TIME },
     { name: 'no activity time', fields: { lastActivityAt: undefined }, at: undefined },
   ])('read a lobby and a draft with $name', ({ fields, at }) => {
     expect(readLobby({ ...lobby, ...fields })?.lastActivityAt).toBe(at);

@@ -10,8 +10,10 @@ import {
   HONOR_AWARDED_TEXT,
   initialEndGame,
   leavingAsksForResult,
+  leavingLosesGame,
   type EndGameState,
 } from './endGame';
+import { LeaveTableDialog } from './LeaveTableDialog';
 import type { TableServices } from './tableServices';
 import { TableScreen } from './TableScreen';
 
@@ -54,6 +56,7 @@ export function TableSession({
     ),
   );
   const [dialog, setDialog] = useState<EndGameState>(initialEndGame);
+  const [askingToStay, setAskingToStay] = useState(false);
   // Set before a request goes out and cleared when it settles, so a second press in the same
   // moment (before React has drawn "saving") sends nothing.
   const busy = useRef(false);
@@ -70,6 +73,7 @@ export function TableSession({
 
   const onBack = () => {
     if (leavingAsksForResult(seats, game.gameId, services.online)) setDialog((d) => ({ ...d, open: true }));
+    else if (leavingLosesGame(seats, game.gameId, services.online)) setAskingToStay(true);
     else onLeave();
   };
 
@@ -124,6 +128,7 @@ export function TableSession({
           onLeave={onLeave}
         />
       )}
+      {askingToStay && <LeaveTableDialog onStay={() => setAskingToStay(false)} onLeave={onLeave} />}
     </TableScreen>
   );
 }

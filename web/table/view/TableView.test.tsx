@@ -166,19 +166,66 @@ describe('the end-of-game agreement', () => {
   });
 });
 
-describe('leaving, closing and the Forge preview', () => {
+describe('leaving a table that is kept nowhere', () => {
+  const duel = (gameId: string): ActiveGame => ({ ...game(gameId), players: game(gameId).players.slice(0, 2) });
+
   it.each([
-    { name: 'a local table', online: false, gameId: 'g1' },
-    { name: 'a table without a game id', online: true, gameId: '' },
-  ])('leaves $name at once', ({ online, gameId }) => {
+    { name: 'a local four-seat table', table: game('g1'), online: false, back: 'Leave game', asks: true },
+    { name: 'a four-seat table without a game id', table: game(''), online: true, back: 'Leave game', asks: true },
+    { name: 'a saved local duel', table: duel('g1'), online: false, back: 'Back to bracket', asks: false },
+    { name: 'an online duel', table: duel('g1'), online: true, back: 'Back to bracket', asks: false },
+  ])('$name: asks first is $asks', ({ table, online, back, asks }) => {
     const onLeave = vi.fn();
-    const { deps } = fakeSyncDeps('p1');
-    render(<TableView game={game(gameId)} services={services({ online })} syncDeps={deps} onLeave={onLeave} />);
-    fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
-    expect(onLeave).toHaveBeenCalledTimes(1);
-    expect(screen.queryByRole('dialog')).toBeNull();
+    const { deps } = fakeSyncDeps('p1', { online });
+    render(<TableView game={table} services={services({ online })} syncDeps={deps} onLeave={onLeave} />);
+    fireEvent.click(screen.getByRole('button', { name: back }));
+    expect(onLeave).toHaveBeenCalledTimes(asks ? 0 : 1);
+    expect(screen.queryByRole('dialog', { name: 'Leave this game?' }) !== null).toBe(asks);
   });
 
+  it.each([
+    {
+      way: 'Stay',
+      stay: (dialog: HTMLElement) => fireEvent.click(within(dialog).getByRole('button', { name: 'Stay' })),
+    },
+    { way: 'Escape', stay: () => fireEvent.keyDown(document.activeElement!, { key: 'Escape' }) },
+    { way: 'the backdrop', stay: (dialog: HTMLElement) => fireEvent.click(dialog.parentElement!) },
+  ])('keeps every card where it was on $way, with the focus back on the way out', async ({ stay }) => {
+    const onLeave = vi.fn();
+    const { deps } = fakeSyncDeps('p1');
+    const forests = seat('p1', [], { local: true, name: 'Ada', cards: [{ name: 'Forest', quantity: 10 }] });
+    const table = { ...game('g1'), players: [forests, ...game('g1').players.slice(1)] };
+    render(<TableView game={table} services={services({ online: false })} syncDeps={deps} onLeave={onLeave} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Draw opening hand' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    const board = document.querySelector('.commander-table')!.innerHTML;
+    expect(document.querySelectorAll('.hand-row [data-card-id]')).toHaveLength(7);
+
+    const leave = screen.getByRole('button', { name: 'Leave game' });
+    leave.focus();
+    fireEvent.click(leave);
+    const dialog = screen.getByRole('dialog', { name: 'Leave this game?' });
+    expect(dialog.getAttribute('aria-modal')).toBe('true');
+    expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Stay' }));
+    // The focus goes round the dialog's controls and never behind it.
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+    expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Close dialog' }));
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Stay' }));
+
+    stay(dialog);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(leave);
+    expect(document.querySelector('.commander-table')!.innerHTML).toBe(board);
+    expect(onLeave).not.toHaveBeenCalled();
+
+    fireEvent.click(leave);
+    fireEvent.click(screen.getByRole('button', { name: 'Leave table' }));
+    expect(onLeave).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('leaving, closing and the Forge preview', () => {
   it('replaces a closed table by the closed screen, whatever the error said', async () => {
     const history = fakeHistoryService();
     history.failFetches(new TableClosedError('Lobby expired'));

@@ -33,6 +33,14 @@ export const humanSeatIds = (state: TableState) => state.playerOrder.filter((id)
 export const leavingAsksForResult = (seats: number, gameId: string, online: boolean) =>
   seats === 4 && gameId !== '' && online;
 
+/**
+ * Whether leaving asks the player to stay: a four-seat table that is neither an online game (its
+ * history stays with the services) nor saved on this device, which only two-seat tables are, ends
+ * for good when left.
+ */
+export const leavingLosesGame = (seats: number, gameId: string, online: boolean) =>
+  seats === 4 && !(online && gameId !== '');
+
 export function mainButtonLabel(dialog: EndGameState): string {
   if (dialog.saving) return 'Saving…';
   return dialog.confirmed ? 'Check result' : 'Confirm / check result';
