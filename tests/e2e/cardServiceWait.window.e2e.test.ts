@@ -32,7 +32,8 @@ describe('waiting on a card service that never answers, in the real window', () 
     } finally {
       await session.close();
     }
-    // The look-ups reached the silent stub, under the service's own host name.
-    expect(new Set(proxy.targets)).toEqual(new Set([`${CARD_SERVICE_HOST}:443`]));
+    // The look-ups reached the silent stub, under the service's own host name (the table's mana
+    // symbols went the same way, under theirs).
+    expect(proxy.targets).toContain(`${CARD_SERVICE_HOST}:443`);
   }, 120_000);
 });
