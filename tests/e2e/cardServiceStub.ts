@@ -1,6 +1,8 @@
 // A loopback stand-in for the card service, written from its documented answers: the bulk-data
 // index, the bulk file (held halfway on request, so a test can watch the progress, or stalled after
-// its headers) and a 404 for everything else; taken offline, it drops every connection. It speaks HTTPS under the service's own host name, which the browser is told
+// its headers) and a 404 for everything else; taken offline, it drops every connection, and made
+// silent, it takes every request and never answers, as a captive portal or a dead proxy does. It
+// speaks HTTPS under the service's own host name, which the browser is told
 // to resolve to this server, so the application is tested with its compiled-in addresses.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -22,6 +24,8 @@ export interface CardServiceStub {
   stallFile(): void;
   /** While true, every request's connection is dropped unanswered, as with no network. */
   setOffline(offline: boolean): void;
+  /** While true, every request is taken and left unanswered, its connection open, until the stub stops. */
+  setSilent(silent: boolean): void;
   /** Chromium switch that sends the service's host name to this server. */
   resolverRule: string;
   stop(): Promise<void>;
@@ -62,11 +66,13 @@ export async function startCardServiceStub(): Promise<CardServiceStub> {
   let gate = Promise.resolve();
   let stalled = false;
   let offline = false;
+  let silent = false;
   const server: Server = createServer(selfSignedCertificate(), (request, response) => {
     if (offline) {
       request.socket.destroy();
       return;
     }
+    if (silent) return;
     const headers = { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' };
     const url = new URL(request.url ?? '/', `https://${CARD_SERVICE_HOST}`);
     if (url.pathname === '/bulk-data') {
@@ -124,6 +130,7 @@ export async function startCardServiceStub(): Promise<CardServiceStub> {
     release: () => released?.(),
     stallFile: () => void (stalled = true),
     setOffline: (value) => void (offline = value),
+    setSilent: (value) => void (silent = value),
     stop: () =>
       new Promise((resolve) => {
         released?.();

@@ -126,9 +126,9 @@ describe('Vintage Cube in the real window', () => {
       await enter.click();
 
       // The duel: its top bar holds the fullscreen toggle beside the way back, as the four-seat table's.
-      // Entering waits for the card service's look-ups of the deck's names, which fail here only
-      // after about half a minute (the service is out of reach).
-      await driver.wait(until.elementLocated(By.css('main.duel-screen')), 90_000, 'the duel does not open');
+      // Entering waits for the card service's look-ups of the deck's names, which the service out of
+      // reach fails, or which give up within their wait limit.
+      await driver.wait(until.elementLocated(By.css('main.duel-screen')), 30_000, 'the duel does not open');
       expect(
         await page.evaluate(
           () =>

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cardServiceRequest } from './cardServiceRequest';
+import { CardServiceTimeoutError, cardServiceRequest, readCardServiceAnswer } from './cardServiceRequest';
 import { configureCardService } from './settings';
+import { fakeClockPastQueue } from './testing';
 
 describe('the spacing of card-service requests', () => {
   afterEach(() => {
@@ -52,5 +53,71 @@ describe('the spacing of card-service requests', () => {
     expect(sent).toEqual(['a', 'c']);
     expect(fetch.mock.calls.map(([url]) => url)).toEqual(['https://cards.test/a', 'https://cards.test/c']);
     await Promise.all([first, last]);
+  });
+});
+
+/** A fetch that never answers, as a server that takes the connection and says nothing; an abort ends it. */
+const silentFetch = (_url: string, init?: RequestInit) =>
+  new Promise<Response>((_, reject) => init?.signal?.addEventListener('abort', () => reject(init.signal!.reason)));
+
+describe('the time limit of a card-service request', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+    configureCardService({ requestInterval: 100, requestTimeout: 10_000 });
+  });
+
+  it.each([
+    { name: 'no answer at all', respond: silentFetch },
+    // The headers come, the body never does: the reading is bounded as well.
+    { name: 'headers without a body', respond: async () => new Response(new ReadableStream()) },
+  ])('gives up on $name at the limit counted from the send, not from the wait in the queue', async ({ respond }) => {
+    fakeClockPastQueue();
+    configureCardService({ requestInterval: 5_000, requestTimeout: 1_000 });
+    const signals: AbortSignal[] = [];
+    vi.stubGlobal(
+      'fetch',
+      vi.fn((url: string, init?: RequestInit) => {
+        signals.push(init!.signal!);
+        return url.endsWith('/first') ? Promise.resolve(new Response('{}')) : respond(url, init);
+      }),
+    );
+    const read = (response: Response) => response.json();
+    await readCardServiceAnswer('https://cards.test/first', 'application/json', read);
+    let outcome: unknown;
+    readCardServiceAnswer('https://cards.test/second', 'application/json', read).then(
+      (value) => (outcome = value),
+      (error: unknown) => (outcome = error),
+    );
+    // Sent at 5,000 ms, after its turn in the queue; given up 1,000 ms later.
+    await vi.advanceTimersByTimeAsync(5_999);
+    expect(signals).toHaveLength(2);
+    expect(outcome).toBeUndefined();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(outcome).toBeInstanceOf(CardServiceTimeoutError);
+    expect((outcome as Error).message).toBe(
+      'The card service did not answer within 1 seconds. Check the connection and try again.',
+    );
+    expect(signals.map((signal) => signal.aborted)).toEqual([false, true]);
+  });
+
+  it('leaves an answer in time alone, and a cancel ends the request with its own reason', async () => {
+    fakeClockPastQueue();
+    configureCardService({ requestInterval: 0, requestTimeout: 1_000 });
+    const fetch = vi.fn((url: string, init?: RequestInit) =>
+      url.endsWith('/quick') ? Promise.resolve(new Response('{"ok":true}')) : silentFetch(url, init),
+    );
+    vi.stubGlobal('fetch', fetch);
+    const read = (response: Response) => response.json();
+    expect(await readCardServiceAnswer('https://cards.test/quick', 'application/json', read)).toEqual({ ok: true });
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(fetch.mock.calls[0][1]!.signal!.aborted).toBe(false);
+
+    const cancel = new AbortController();
+    const cancelled = readCardServiceAnswer('https://cards.test/slow', 'application/json', read, cancel.signal);
+    await vi.advanceTimersByTimeAsync(500);
+    cancel.abort();
+    await expect(cancelled).rejects.toMatchObject({ name: 'AbortError' });
+    expect(fetch.mock.calls[1][1]!.signal!.aborted).toBe(true);
   });
 });

@@ -27,6 +27,52 @@ export async function cardServiceRequest(
   return fetch(url, signal ? { headers: { Accept: accept }, signal } : { headers: { Accept: accept } });
 }
 
+/** A card-service request that passed its time limit; the message is the user's text. */
+export class CardServiceTimeoutError extends Error {
+  constructor(timeout: number) {
+    super(
+      `The card service did not answer within ${Math.round(timeout / 1000)} seconds. Check the connection and try again.`,
+    );
+    this.name = 'CardServiceTimeoutError';
+  }
+}
+
+/**
+ * Asks the card service and reads its answer with `read`, within the request time limit. The limit
+ * counts from when the request is sent (`onStart`, as the install's stall time does): a wait behind
+ * the page's other requests is no sign of a service that does not answer. When it passes, the
+ * request is aborted and the call rejects with a `CardServiceTimeoutError`; `signal` cancels it.
+ */
+export async function readCardServiceAnswer<T>(
+  url: string,
+  accept: string,
+  read: (response: Response) => Promise<T>,
+  signal?: AbortSignal,
+): Promise<T> {
+  const controller = new AbortController();
+  const cancel = () => controller.abort(signal!.reason);
+  if (signal?.aborted) cancel();
+  else signal?.addEventListener('abort', cancel, { once: true });
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const startClock = () => {
+    const { requestTimeout } = cardServiceSettings();
+    timer = setTimeout(() => controller.abort(new CardServiceTimeoutError(requestTimeout)), requestTimeout);
+  };
+  // The abort ends the wait even where an engine goes on reading a body whose request was aborted.
+  const stopped = new Promise<never>((_, reject) => {
+    const stop = () => reject(controller.signal.reason);
+    if (controller.signal.aborted) stop();
+    else controller.signal.addEventListener('abort', stop, { once: true });
+  });
+  stopped.catch(() => undefined);
+  try {
+    return await Promise.race([cardServiceRequest(url, accept, controller.signal, startClock).then(read), stopped]);
+  } finally {
+    clearTimeout(timer);
+    signal?.removeEventListener('abort', cancel);
+  }
+}
+
 /** Waits `ms` for the request's turn, or until the request is aborted. */
 function queued(ms: number, signal?: AbortSignal): Promise<void> {
   return new Promise<void>((resolve, reject) => {

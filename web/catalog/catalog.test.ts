@@ -28,7 +28,16 @@ import { lookupCard } from './lookupCard';
 import { searchCardNames } from './searchCardNames';
 import { setArtworkOverride } from './setArtworkOverride';
 import { configureCardService } from './settings';
-import { API, chunkedBody, fakeCardService, json, jsonLines, resetCatalog, type Route } from './testing';
+import {
+  API,
+  chunkedBody,
+  fakeCardService,
+  fakeClockPastQueue,
+  json,
+  jsonLines,
+  resetCatalog,
+  type Route,
+} from './testing';
 
 const FILE = 'https://files.test/oracle-cards.jsonl.gz';
 const bulkIndex =
@@ -896,6 +905,21 @@ describe('fetchPrintings', () => {
   ])('fails with its text on a $status answer', async ({ status, text }) => {
     fakeCardService({ '/cards/search': () => json({}, status) });
     await expect(fetchPrintings('X')).rejects.toThrow(text);
+  });
+
+  it('gives up on a page the card service never answers, with its text', async () => {
+    fakeClockPastQueue();
+    try {
+      fakeCardService({ '/cards/search': () => new Promise<Response>(() => undefined) });
+      const printings = fetchPrintings('X');
+      const failed = expect(printings).rejects.toThrow(
+        'The card service did not answer within 10 seconds. Check the connection and try again.',
+      );
+      await vi.advanceTimersByTimeAsync(10_000);
+      await failed;
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('stops following a service that keeps answering empty pages', async () => {

@@ -1,5 +1,5 @@
 import { toCatalogCard, type CatalogCard } from './catalogCard';
-import { cardServiceRequest, isWebAddress } from './cardServiceRequest';
+import { isWebAddress, readCardServiceAnswer } from './cardServiceRequest';
 import { cardServiceSettings } from './settings';
 
 export const PRINTINGS_LIMIT = 500;
@@ -11,7 +11,7 @@ const text = (value: unknown): string | undefined => (typeof value === 'string' 
 /**
  * Every printing of a card, in the order the card service answers (release order), page by page
  * until the pages end or 500 are listed; only printings with an image and set details are kept.
- * Throws with the user's text when a page fails.
+ * Throws with the user's text when a page fails or the card service does not answer in time.
  */
 export async function fetchPrintings(name: string): Promise<CatalogCard[]> {
   const printings: CatalogCard[] = [];
@@ -19,10 +19,11 @@ export async function fetchPrintings(name: string): Promise<CatalogCard[]> {
   let url: string | undefined =
     `${cardServiceSettings().apiBase}/cards/search?order=released&unique=prints&q=${search}`;
   for (let page = 0; url && printings.length < PRINTINGS_LIMIT && page < MAX_PAGES; page++) {
-    const response = await cardServiceRequest(url, 'application/json;q=0.9,*/*;q=0.8');
-    if (response.status === 404) throw new Error('No printings found for this card.');
-    if (!response.ok) throw new Error(`Artwork request failed (${response.status}).`);
-    const answer: unknown = await response.json();
+    const answer: unknown = await readCardServiceAnswer(url, 'application/json;q=0.9,*/*;q=0.8', (response) => {
+      if (response.status === 404) throw new Error('No printings found for this card.');
+      if (!response.ok) throw new Error(`Artwork request failed (${response.status}).`);
+      return response.json();
+    });
     const {
       data,
       has_more: hasMore,

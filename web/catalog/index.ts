@@ -3,7 +3,7 @@ export { toCatalogCard } from './catalogCard';
 export { isCatalogInstalled } from './isCatalogInstalled';
 export { installCardCatalog, type InstallProgress } from './installCardCatalog';
 export { lookupCard } from './lookupCard';
-export { lookupCards } from './lookupCards';
+export { FETCHING_CARDS_TEXT, lookupCards } from './lookupCards';
 export { searchCardNames } from './searchCardNames';
 export { fetchPrintings } from './fetchPrintings';
 export { setArtworkOverride } from './setArtworkOverride';

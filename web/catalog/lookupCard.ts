@@ -1,6 +1,6 @@
 import { catalogKey, isCatalogCard, preferLargeImages, toCatalogCard, type CatalogCard } from './catalogCard';
 import { hasInstallMarker, readArtworkOverrides, readCards } from './cardCatalog';
-import { cardServiceRequest } from './cardServiceRequest';
+import { readCardServiceAnswer } from './cardServiceRequest';
 import { cardServiceSettings } from './settings';
 
 // Shared by every screen for the life of the page.
@@ -22,9 +22,10 @@ const isObject = (value: unknown): value is Record<string, unknown> =>
 
 async function requestExactName(name: string): Promise<CatalogCard | null> {
   const url = `${cardServiceSettings().apiBase}/cards/named?exact=${encodeURIComponent(name)}`;
-  const response = await cardServiceRequest(url, 'application/json;q=0.9,*/*;q=0.8');
-  if (!response.ok) return null;
-  const card: unknown = await response.json();
+  // A service that does not answer within the time limit counts as one that failed.
+  const card: unknown = await readCardServiceAnswer(url, 'application/json;q=0.9,*/*;q=0.8', (response) =>
+    response.ok ? response.json() : Promise.resolve(null),
+  );
   return isObject(card) ? toCatalogCard(card, name) : null;
 }
 

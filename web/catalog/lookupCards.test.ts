@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 import 'fake-indexeddb/auto';
 import { gzipSync } from 'node:zlib';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fixtureCards, noImage } from './fixtures';
 import { installCardCatalog } from './installCardCatalog';
-import { lookupCards } from './lookupCards';
+import { LOOKUPS_SLOW_MS, LOOKUPS_WAIT_LIMIT_MS, lookupCards } from './lookupCards';
 import { setArtworkOverride } from './setArtworkOverride';
-import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog } from './testing';
+import { configureCardService } from './settings';
+import { chunkedBody, fakeCardService, fakeClockPastQueue, json, jsonLines, resetCatalog } from './testing';
 
 const FILE = 'https://files.test/oracle-cards.jsonl.gz';
 
@@ -60,5 +61,77 @@ describe('lookupCards', () => {
     const open = vi.spyOn(indexedDB, 'open');
     expect(await lookupCards(['Nothing Here', 'nothing here'])).toEqual(new Map([['nothing here', null]]));
     expect(open).not.toHaveBeenCalled();
+  });
+});
+
+describe('lookupCards on a card service that does not answer', () => {
+  beforeEach(() => {
+    resetCatalog();
+    fakeClockPastQueue();
+    configureCardService({ requestInterval: 100 });
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    configureCardService({ requestTimeout: 10_000 });
+  });
+
+  it('tells a waiting screen after a few seconds, and answers null once the requests give up, remembered', async () => {
+    // Takes the connection and says nothing; only an abort ends the request.
+    const fetch = vi.fn(
+      (_url: string, init?: RequestInit) =>
+        new Promise<Response>((_, reject) =>
+          init?.signal?.addEventListener('abort', () => reject(init.signal!.reason)),
+        ),
+    );
+    vi.stubGlobal('fetch', fetch);
+    const onSlow = vi.fn();
+    let found: Map<string, unknown> | undefined;
+    void lookupCards(['Mox Pearl', 'Black Lotus'], onSlow).then((answer) => (found = answer));
+    await vi.advanceTimersByTimeAsync(LOOKUPS_SLOW_MS - 1);
+    expect(onSlow).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(onSlow).toHaveBeenCalledTimes(1);
+    // The second request was sent 100 ms after the first; each is given up 10 s after its send.
+    await vi.advanceTimersByTimeAsync(10_100 - LOOKUPS_SLOW_MS - 1);
+    expect(found).toBeUndefined();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(found).toEqual(
+      new Map([
+        ['mox pearl', null],
+        ['black lotus', null],
+      ]),
+    );
+    expect(fetch.mock.calls.every(([, init]) => init!.signal!.aborted)).toBe(true);
+    // A look-up that timed out counts as failed: not asked again while the page lives.
+    expect(await lookupCards(['Mox Pearl'])).toEqual(new Map([['mox pearl', null]]));
+    expect(fetch).toHaveBeenCalledTimes(2);
+  });
+
+  it('answers at the wait limit with what is known, while a slower look-up goes on and is remembered', async () => {
+    configureCardService({ requestTimeout: 60_000 });
+    let answerLotus!: (response: Response) => void;
+    fakeCardService({
+      '/cards/named': (url) =>
+        url.searchParams.get('exact') === 'Black Lotus'
+          ? new Promise<Response>((resolve) => (answerLotus = resolve))
+          : json({ ...noImage, name: url.searchParams.get('exact') }),
+    });
+    const onSlow = vi.fn();
+    expect((await lookupCards(['Mox Pearl'], onSlow)).get('mox pearl')).toMatchObject({ name: 'Mox Pearl' });
+    let found: Map<string, unknown> | undefined;
+    void lookupCards(['Mox Pearl', 'Black Lotus'], onSlow).then((answer) => (found = answer));
+    await vi.advanceTimersByTimeAsync(LOOKUPS_WAIT_LIMIT_MS - 1);
+    expect(found).toBeUndefined();
+    // Only the wait that lasted told the screen.
+    expect(onSlow).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(found?.get('mox pearl')).toMatchObject({ name: 'Mox Pearl' });
+    expect(found?.get('black lotus')).toBeNull();
+
+    answerLotus(json({ ...noImage, name: 'Black Lotus' }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect((await lookupCards(['Black Lotus'])).get('black lotus')).toMatchObject({ name: 'Black Lotus' });
+    // What the screen was given stays as it was.
+    expect(found?.get('black lotus')).toBeNull();
   });
 });

@@ -8,6 +8,11 @@ export interface CardServiceSettings {
   requestInterval: number;
   /** How long an install waits for the card service's next bytes before it gives up, in milliseconds. */
   stallTimeout: number;
+  /**
+   * How long one look-up or printings request may take, from when it is sent to its whole answer,
+   * before it counts as failed, in milliseconds.
+   */
+  requestTimeout: number;
 }
 
 const trimSlash = (url: string) => url.replace(/\/+$/, '');
@@ -19,6 +24,7 @@ const settings: CardServiceSettings = {
   // The card service asks its clients for 50 to 100 ms between requests.
   requestInterval: 100,
   stallTimeout: 20_000,
+  requestTimeout: 10_000,
 };
 
 /** The settings in force. */
@@ -30,4 +36,5 @@ export function configureCardService(changes: Partial<CardServiceSettings>): voi
   if (changes.symbolBase !== undefined) settings.symbolBase = trimSlash(changes.symbolBase);
   if (changes.requestInterval !== undefined) settings.requestInterval = Math.max(0, changes.requestInterval);
   if (changes.stallTimeout !== undefined) settings.stallTimeout = Math.max(1, changes.stallTimeout);
+  if (changes.requestTimeout !== undefined) settings.requestTimeout = Math.max(1, changes.requestTimeout);
 }

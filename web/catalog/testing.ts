@@ -53,3 +53,13 @@ export function resetCatalog(): void {
   configureCardService({ apiBase: API, requestInterval: 0 });
   vi.unstubAllGlobals();
 }
+
+let hoursAhead = 0;
+/**
+ * Fake timers (and `Date`) on a clock an hour past the last one this gave, so that no turn an
+ * earlier test took in the page's card-service queue still lies ahead.
+ */
+export function fakeClockPastQueue(): void {
+  hoursAhead += 1;
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'], now: Date.now() + hoursAhead * 3_600_000 });
+}

@@ -1,13 +1,26 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { forgetLookups } from '../catalog/lookupCard';
+import { configureCardService } from '../catalog/settings';
 import { createPlatform } from '../platform/createPlatform';
 import { DRAFT_SESSIONS_KEY } from '../platform/storage';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { CubePage } from './CubePage';
 import type { DraftView } from '../draft/types';
 
-vi.mock('../catalog', () => ({ watchCatalogCard: () => null, lookupCard: async () => null }));
+// The page's own look-ups, over a `fetch` each test gives.
+vi.mock('../catalog', async () => {
+  const { FETCHING_CARDS_TEXT, lookupCards } =
+    await vi.importActual<typeof import('../catalog/lookupCards')>('../catalog/lookupCards');
+  return { watchCatalogCard: () => null, FETCHING_CARDS_TEXT, lookupCards };
+});
+// The duel itself is the table's business; here it only shows that it opened, and with what.
+vi.mock('./CubeDuel', () => ({
+  CubeDuel: ({ duel }: { duel: { seats: { cards: { manaCost: string }[] }[] } }) => (
+    <p>Duel open · {duel.seats.map((seat) => seat.cards.length).join(' / ')} cards</p>
+  ),
+}));
 
 afterEach(cleanup);
 
@@ -28,6 +41,17 @@ async function setUp() {
       />,
     );
   return { device, platform, user, show };
+}
+
+/** A two-seat draft with a dev player, its decks submitted, at its bracket. */
+async function playingDraft(env: Awaited<ReturnType<typeof setUp>>): Promise<DraftView> {
+  const view = await buildingDraft(env);
+  const playing = await env.platform.sendDraftAction(view.id, env.user, {
+    type: 'deck',
+    cards: Array.from({ length: 40 }, () => 'Island'),
+  });
+  expect(playing.phase).toBe('playing');
+  return playing;
 }
 
 /** A two-seat draft with a dev player, drafted to the end, open for deck building. */
@@ -138,5 +162,64 @@ describe('CubePage', () => {
       },
       { timeout: 3_000 },
     );
+  });
+});
+
+describe('entering a duel while the card service does not answer', () => {
+  beforeEach(() => {
+    forgetLookups();
+    configureCardService({ requestInterval: 100 });
+    // Takes the connection and says nothing; only an abort ends the request.
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(
+        (_url: string, init?: RequestInit) =>
+          new Promise<Response>((_, reject) =>
+            init?.signal?.addEventListener('abort', () => reject(init.signal!.reason)),
+          ),
+      ),
+    );
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  const enterDuel = async () => {
+    const env = await setUp();
+    await playingDraft(env);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+    env.show();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Enter / resume duel' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    return env;
+  };
+  const menuButton = () => screen.getByRole('button', { name: 'Draft menu' }) as HTMLButtonElement;
+  const waitingWord = () => screen.queryByRole('status')?.textContent ?? null;
+
+  it('says it is still fetching card data after a few seconds, then opens the duel as on a failed service', async () => {
+    await enterDuel();
+    expect(waitingWord()).toBeNull();
+    expect(menuButton().disabled).toBe(false);
+    await act(() => vi.advanceTimersByTimeAsync(3_000));
+    expect(waitingWord()).toBe('Still fetching card data from the card service…');
+    expect(screen.queryByText(/^Duel open/)).toBeNull();
+    // Every look-up has given up well within the wait limit: the duel opens without mana costs.
+    await act(() => vi.advanceTimersByTimeAsync(15_000));
+    expect(screen.getByText('Duel open · 40 / 40 cards')).toBeTruthy();
+  });
+
+  it('goes back to the menu from a waiting entry at once, and the entry opens nothing later', async () => {
+    const env = await enterDuel();
+    await act(() => vi.advanceTimersByTimeAsync(3_000));
+    fireEvent.click(menuButton());
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByRole('heading', { name: 'Create a draft' })).toBeTruthy();
+    expect(waitingWord()).toBeNull();
+    expect((screen.getByRole('button', { name: 'Join draft' }) as HTMLButtonElement).disabled).toBe(false);
+    await act(() => vi.advanceTimersByTimeAsync(20_000));
+    expect(screen.queryByText(/^Duel open/)).toBeNull();
+    expect(env.device.storage.getItem(`quillmere.cube.active.${env.user.id}`)).toBeNull();
   });
 });

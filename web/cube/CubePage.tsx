@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { lookupCard } from '../catalog';
+import { FETCHING_CARDS_TEXT, lookupCards } from '../catalog';
 import { TableClosedError, TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Platform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
@@ -86,6 +86,9 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   const [error, setError] = useState('');
   const [preview, setPreview] = useState<string | null>(null);
   const [duel, setDuel] = useState<DuelTable | null>(null);
+  /** The duel entry under way: the way back to the menu abandons it. */
+  const [entry, setEntry] = useState<AbortController | null>(null);
+  const [fetchingCards, setFetchingCards] = useState(false);
   const busyRef = useRef(false);
   const viewRef = useRef<DraftView | null>(null);
   viewRef.current = view;
@@ -222,17 +225,32 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     run(async () => {
       const current = viewRef.current;
       if (!current) return;
-      const table = await buildDuelSeats(current, match, user, {
-        startDraftMatch: platform.startDraftMatch,
-        lookupCard,
-      });
-      if (readKey(storage, activeKey) !== current.id) return;
-      const title = `${current.name} · Cube duel`;
-      if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
-      else setDuel(table);
+      const leaving = new AbortController();
+      const left = new Promise<null>((resolve) => leaving.signal.addEventListener('abort', () => resolve(null)));
+      setEntry(leaving);
+      try {
+        const table = await Promise.race([
+          buildDuelSeats(current, match, user, {
+            startDraftMatch: platform.startDraftMatch,
+            lookupCards: (names) =>
+              lookupCards(names, () => {
+                if (!leaving.signal.aborted) setFetchingCards(true);
+              }),
+          }),
+          left,
+        ]);
+        if (!table || readKey(storage, activeKey) !== current.id) return;
+        const title = `${current.name} · Cube duel`;
+        if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
+        else setDuel(table);
+      } finally {
+        setEntry(null);
+        setFetchingCards(false);
+      }
     });
 
   const toMenu = () => {
+    entry?.abort();
     writeKey(storage, activeKey, null);
     show(null);
     setDuel(null);
@@ -277,7 +295,8 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     );
   }
 
-  const bar = <SessionBar view={view} busy={busy} onMenu={toMenu} />;
+  // While a duel entry waits, the way back stays open.
+  const bar = <SessionBar view={view} busy={busy && !entry} onMenu={toMenu} />;
   const seats = <DraftSeats players={view.players} userId={user.id} />;
 
   if (view.phase === 'drafting' || view.phase === 'building') {
@@ -323,6 +342,11 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           : 'Assisted tabletop · Players confirm match results. No league points.'}
       </p>
       {errorLine}
+      {fetchingCards && (
+        <p className="cube-note" role="status">
+          {FETCHING_CARDS_TEXT}
+        </p>
+      )}
       {bar}
       {seats}
       {view.phase === 'waiting' ? (

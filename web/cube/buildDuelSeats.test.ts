@@ -10,7 +10,9 @@ const catalog: Record<string, CatalogCard> = {
   Counterspell: card('Counterspell', '{U}{U}', ['U']),
   'Izzet Charm': card('Izzet Charm', '{U}{R}', ['U', 'R']),
 };
-const lookupCard = async (name: string) => catalog[name] ?? null;
+const lookupCards = vi.fn(
+  async (names: readonly string[]) => new Map(names.map((name) => [name.toLowerCase(), catalog[name] ?? null])),
+);
 
 const match: DraftViewMatch = {
   id: 'D-r1-m0',
@@ -37,8 +39,11 @@ const view = {
 describe('the seats of a duel', () => {
   it('keeps every copy of a tabletop deck with its mana cost and the colours in the order met', async () => {
     const startDraftMatch = vi.fn(async () => ({ gameId: 'D-r1-m0', engine: 'tabletop' }));
-    const table = await buildDuelSeats(view, match, { id: 'u1' }, { startDraftMatch, lookupCard });
+    lookupCards.mockClear();
+    const table = await buildDuelSeats(view, match, { id: 'u1' }, { startDraftMatch, lookupCards });
     expect(startDraftMatch).toHaveBeenCalledWith('D', 'D-r1-m0');
+    // Both players' names in one batch, so the seats wait for the card service once.
+    expect(lookupCards.mock.calls).toEqual([[[...match.decks!.u1, ...match.decks!['bot-1']]]]);
     expect(table).toMatchObject({ gameId: 'D-r1-m0', seed: 77, engine: 'tabletop' });
     const [mine, theirs] = table.seats;
     expect(mine).toMatchObject({
@@ -64,7 +69,7 @@ describe('the seats of a duel', () => {
       forgeView,
       bye,
       { id: 'u1' },
-      { startDraftMatch: async () => ({ gameId: 'g-9', engine: 'forge' }), lookupCard },
+      { startDraftMatch: async () => ({ gameId: 'g-9', engine: 'forge' }), lookupCards },
     );
     expect(table.engine).toBe('forge');
     expect(table.seats).toHaveLength(1);
@@ -74,7 +79,7 @@ describe('the seats of a duel', () => {
   it('refuses a tabletop match without decks before starting it', async () => {
     const startDraftMatch = vi.fn();
     await expect(
-      buildDuelSeats(view, { ...match, decks: undefined }, { id: 'u1' }, { startDraftMatch, lookupCard }),
+      buildDuelSeats(view, { ...match, decks: undefined }, { id: 'u1' }, { startDraftMatch, lookupCards }),
     ).rejects.toThrow('Your match decks are unavailable.');
     expect(startDraftMatch).not.toHaveBeenCalled();
   });

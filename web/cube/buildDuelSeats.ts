@@ -1,4 +1,4 @@
-import type { CatalogCard } from '../catalog/catalogCard';
+import { catalogKey, type CatalogCard } from '../catalog/catalogCard';
 import type { ManaColor, TableDeckEntry, TablePlayerSetup } from '../table/types';
 import type { DraftEngine, DraftUser, DraftView, DraftViewMatch } from '../draft/types';
 
@@ -11,7 +11,8 @@ export interface DuelTable {
 
 export interface DuelServices {
   startDraftMatch(draftId: string, matchId: string): Promise<{ gameId: string; engine: string }>;
-  lookupCard(name: string): Promise<CatalogCard | null>;
+  /** The catalog data of many names at once, keyed by the lower-case name. */
+  lookupCards(names: readonly string[]): Promise<ReadonlyMap<string, CatalogCard | null>>;
 }
 
 export const DECKS_UNAVAILABLE_TEXT = 'Your match decks are unavailable.';
@@ -31,6 +32,11 @@ export async function buildDuelSeats(
   if (view.engine === 'tabletop' && !match.decks) throw new Error(DECKS_UNAVAILABLE_TEXT);
   const started = await services.startDraftMatch(view.id, match.id);
   const engine: DraftEngine = started.engine === 'forge' ? 'forge' : 'tabletop';
+  // Every deck's names in one batch, so the players' look-ups share one wait.
+  const facts =
+    engine === 'tabletop'
+      ? await services.lookupCards(match.players.flatMap((id) => (id === null ? [] : (match.decks?.[id] ?? []))))
+      : new Map<string, CatalogCard | null>();
   const seats: TablePlayerSetup[] = [];
   for (const playerId of match.players) {
     if (playerId === null) continue;
@@ -45,7 +51,7 @@ export async function buildDuelSeats(
     };
     if (engine === 'tabletop') {
       const deck = match.decks?.[playerId] ?? [];
-      const cards = await Promise.all(deck.map((name) => services.lookupCard(name).catch(() => null)));
+      const cards = deck.map((name) => facts.get(catalogKey(name)) ?? null);
       // One entry per copy: a deck with eight Islands keeps all eight.
       seat.cards = deck.map((name, i): TableDeckEntry => ({ name, quantity: 1, manaCost: cards[i]?.manaCost ?? '' }));
       const met: ManaColor[] = [];

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { forgetLookups } from '../catalog/lookupCard';
 import { createPlatform } from '../platform/createPlatform';
 import type { UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
@@ -9,17 +10,28 @@ import { NAME_PAUSE_MS } from './LobbySettingsPanel';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { PlatformShell } from './PlatformShell';
 
-// The catalog is not installed in these tests; the start step's lookups answer nothing.
-vi.mock('../catalog', () => ({
-  lookupCards: async (names: readonly string[]) => new Map(names.map((name) => [name.toLowerCase(), null])),
-  searchCardNames: async () => [],
-  CardArtwork: ({ name }: { name: string }) => <span>{name}</span>,
-  ArtworkPicker: () => null,
-}));
+// The catalog is not installed in these tests; the start step's lookups answer nothing at once, or,
+// where a test asks for the card service, go the catalog's own way over the `fetch` it gives.
+const catalogUse = vi.hoisted(() => ({ cardService: false }));
+vi.mock('../catalog', async () => {
+  const catalog = await vi.importActual<typeof import('../catalog/lookupCards')>('../catalog/lookupCards');
+  return {
+    lookupCards: (names: readonly string[], onSlow?: () => void) =>
+      catalogUse.cardService
+        ? catalog.lookupCards(names, onSlow)
+        : Promise.resolve(new Map(names.map((name) => [name.toLowerCase(), null]))),
+    FETCHING_CARDS_TEXT: catalog.FETCHING_CARDS_TEXT,
+    searchCardNames: async () => [],
+    CardArtwork: ({ name }: { name: string }) => <span>{name}</span>,
+    ArtworkPicker: () => null,
+  };
+});
 
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  vi.unstubAllGlobals();
+  catalogUse.cardService = false;
 });
 
 async function signedInDevice() {
@@ -70,6 +82,27 @@ async function openByCode(code: string) {
   await flush();
 }
 
+/** A local lobby "Four" of mine with three bots, my deck chosen and every seat Ready. */
+async function startableLobby() {
+  const { device, platform, user } = await signedInDevice();
+  const lobby = await platform.createLobby(user, {
+    name: 'Four',
+    format: 'Commander',
+    privacy: 'private',
+    maxPlayers: 4,
+    spectatorsAllowed: true,
+    startingLife: 40,
+    password: '',
+    description: '',
+    bracket: 3,
+  });
+  const deck = await platform.createDeck(user.id, 'Mine', "Atraxa, Praetors' Voice", '1 Sol Ring\r\n98 Forest');
+  for (let i = 0; i < 3; i += 1) await platform.lobbyAction(lobby.id, 'add-bot');
+  await platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck });
+  await platform.lobbyAction(lobby.id, 'ready', { userId: user.id, ready: true });
+  return { device, platform, user, lobby };
+}
+
 describe('lobby room', () => {
   beforeEach(() => {
     vi.useFakeTimers({
@@ -95,22 +128,7 @@ describe('lobby room', () => {
   });
 
   it('sends one start however quickly the button is pressed twice, and hands over four seats once', async () => {
-    const { device, platform, user } = await signedInDevice();
-    const lobby = await platform.createLobby(user, {
-      name: 'Four',
-      format: 'Commander',
-      privacy: 'private',
-      maxPlayers: 4,
-      spectatorsAllowed: true,
-      startingLife: 40,
-      password: '',
-      description: '',
-      bracket: 3,
-    });
-    const deck = await platform.createDeck(user.id, 'Mine', "Atraxa, Praetors' Voice", '1 Sol Ring\r\n98 Forest');
-    for (let i = 0; i < 3; i += 1) await platform.lobbyAction(lobby.id, 'add-bot');
-    await platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck });
-    await platform.lobbyAction(lobby.id, 'ready', { userId: user.id, ready: true });
+    const { device, platform, user, lobby } = await startableLobby();
     const onStartGame = renderShell(platform, device, user);
     await openByCode(lobby.code);
 
@@ -156,6 +174,63 @@ describe('lobby room', () => {
     expect(settings()).toHaveLength(2);
     expect(settings()[1]).toEqual({ hostId: user.id, patch: { name: 'Chess night' } });
     expect(screen.getByRole('heading', { name: 'Chess night' })).toBeTruthy();
+  });
+});
+
+describe('a start while the card service does not answer', () => {
+  beforeEach(() => {
+    vi.useFakeTimers({
+      shouldAdvanceTime: false,
+      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
+    });
+    catalogUse.cardService = true;
+    forgetLookups();
+    // Takes the connection and says nothing; only an abort ends the request.
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(
+        (_url: string, init?: RequestInit) =>
+          new Promise<Response>((_, reject) =>
+            init?.signal?.addEventListener('abort', () => reject(init.signal!.reason)),
+          ),
+      ),
+    );
+  });
+  const FETCHING = 'Still fetching card data from the card service…';
+  const waitingWord = () => screen.queryByText(FETCHING)?.getAttribute('role') ?? null;
+
+  it('says it is still fetching card data, then starts the game within the wait limit', async () => {
+    const { device, platform, user, lobby } = await startableLobby();
+    const onStartGame = renderShell(platform, device, user);
+    await openByCode(lobby.code);
+    fireEvent.click(button('Start Game'));
+    await flush(2_900);
+    expect(button('Starting…')).toBeTruthy();
+    expect(waitingWord()).toBeNull();
+    await flush(100);
+    // Said as a status, so that a screen reader tells it too.
+    expect(waitingWord()).toBe('status');
+    expect(onStartGame).not.toHaveBeenCalled();
+    // However many names wait in the queue, the start goes on once the wait limit has passed.
+    await flush(12_000);
+    expect(onStartGame).toHaveBeenCalledTimes(1);
+    expect(onStartGame.mock.calls[0][0][0].cards).toEqual([
+      { name: 'Sol Ring', quantity: 1, manaCost: '' },
+      { name: 'Forest', quantity: 98, manaCost: '' },
+    ]);
+  });
+
+  it('leaves the room during the start without being pulled into the game', async () => {
+    const { device, platform, user, lobby } = await startableLobby();
+    const onStartGame = renderShell(platform, device, user);
+    await openByCode(lobby.code);
+    fireEvent.click(button('Start Game'));
+    await flush(3_000);
+    fireEvent.click(button('Leave Lobby'));
+    await flush();
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Play');
+    await flush(20_000);
+    expect(onStartGame).not.toHaveBeenCalled();
   });
 });
 

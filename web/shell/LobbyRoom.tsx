@@ -1,6 +1,6 @@
 import { Check, Copy, Lock } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
-import { ArtworkPicker, lookupCards } from '../catalog';
+import { ArtworkPicker, FETCHING_CARDS_TEXT, lookupCards } from '../catalog';
 import type { Deck, Lobby, LobbySettingsPatch, UserProfile } from '../platform/records';
 import { DeckEditor, errorText } from './DeckEditor';
 import { lobbyGame, seatSources } from './gameStart';
@@ -46,8 +46,17 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
   const [editing, setEditing] = useState<Deck | null>(null);
   const [editorError, setEditorError] = useState('');
   const [artworkName, setArtworkName] = useState<string | null>(null);
+  const [fetchingCards, setFetchingCards] = useState(false);
   const startRunning = useRef(false);
   const handedOver = useRef(false);
+  // A start still looking up cards when the user leaves the room must not pull them into the game.
+  const inRoom = useRef(true);
+  useEffect(() => {
+    inRoom.current = true;
+    return () => {
+      inRoom.current = false;
+    };
+  }, []);
 
   const mySeat = lobby.players.find((seat) => seat.userId === user.id);
   const isHost = lobby.hostId === user.id;
@@ -63,8 +72,14 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
   const handOver = async (started: Lobby) => {
     if (handedOver.current) return;
     handedOver.current = true;
+    const lookup = (names: readonly string[]) =>
+      lookupCards(names, () => {
+        if (inRoom.current) setFetchingCards(true);
+      });
     try {
-      const game = await lobbyGame(started, user.id, decks, platform.isOnline, lookupCards);
+      const game = await lobbyGame(started, user.id, decks, platform.isOnline, lookup);
+      if (!inRoom.current) return;
+      setFetchingCards(false);
       onStartGame(
         game.players,
         game.startingLife,
@@ -75,6 +90,8 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
         game.leagueEligible,
       );
     } catch (error) {
+      if (!inRoom.current) return;
+      setFetchingCards(false);
       notify(errorText(error), 'error');
     }
   };
@@ -292,6 +309,11 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
               {startButtonText(lobby, starting)}
             </button>
             {!(isHost && startable) && <p className="lobby-controls__note">{START_REQUIREMENT_TEXT}</p>}
+            {fetchingCards && (
+              <p className="lobby-controls__note" role="status">
+                {FETCHING_CARDS_TEXT}
+              </p>
+            )}
           </div>
           {isHost && showSettings && <LobbySettingsPanel lobby={lobby} onChange={changeSettings} />}
         </main>
