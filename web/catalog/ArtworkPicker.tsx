@@ -5,6 +5,7 @@ import { useLoadEffect } from '../shared/useLoadEffect';
 import type { CatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { setArtworkOverride } from './setArtworkOverride';
+import { useEscapeKey } from './useEscapeKey';
 import { watchCatalogCard } from './watchCatalogCard';
 import './catalog.css';
 
@@ -31,6 +32,7 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
   const list = printings.loading ? undefined : printings.value;
 
   const [notSaved, setNotSaved] = useState(false);
+  useEscapeKey(onClose);
 
   // A choice that could not be stored is not applied anywhere: the picker stays open and says so.
   const choose = (printing: CatalogCard | null) => {

@@ -36,18 +36,19 @@ export function openCardDatabase(): Promise<IDBDatabase> {
  * Opens the card database at `version` and runs `upgrade` in that version change. Resolves only
  * when the change really ran: another install may have reached that version first, in which case
  * nothing of ours happened. `upgrade` answers false to undo the change (what it expects is not
- * there); either way this rejects with the text that another install changed the database.
+ * there), or calls `refuse` to undo it later in the change (what a request of its own found); either
+ * way this rejects with the text that another install changed the database.
  */
 export function changeCardDatabase(
   version: number,
-  upgrade: (db: IDBDatabase, tx: IDBTransaction) => boolean,
+  upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: () => void) => boolean,
 ): Promise<IDBDatabase> {
   return openAt(version, upgrade);
 }
 
 function openAt(
   version: number | undefined,
-  upgrade: (db: IDBDatabase, tx: IDBTransaction) => boolean,
+  upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: () => void) => boolean,
 ): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     let request: IDBOpenDBRequest;
@@ -62,11 +63,12 @@ function openAt(
     let refused = false;
     request.onupgradeneeded = () => {
       const tx = request.transaction!;
-      if (upgrade(request.result, tx)) upgraded = true;
-      else {
+      const refuse = () => {
         refused = true;
         tx.abort();
-      }
+      };
+      if (upgrade(request.result, tx, refuse)) upgraded = true;
+      else refuse();
     };
     request.onsuccess = () => {
       const db = request.result;

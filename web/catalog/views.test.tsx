@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ArtworkPicker, ARTWORK_NOT_SAVED_TEXT } from './ArtworkPicker';
 import { CardArtwork } from './CardArtwork';
 import { CardDownloadModal } from './CardDownloadModal';
+import { UNREACHABLE_TEXT } from './installCardCatalog';
 import { INSTALL_MARKER_KEY } from './cardCatalog';
 import { toCatalogCard } from './catalogCard';
 import { fireIce, noImage } from './fixtures';
@@ -157,6 +158,8 @@ describe('CardDownloadModal', () => {
       leave: () => fireEvent.click(screen.getAllByRole('button', { name: 'Not now' })[1]),
       closes: 1,
     },
+    // Escape counts wherever the focus is: the dialog opens over a screen that keeps it.
+    { name: 'Escape', leave: () => fireEvent.keyDown(document.body, { key: 'Escape' }), closes: 1 },
     { name: 'leaving the screen', leave: (view) => view.unmount(), closes: 0 },
   ])('cancels a running install through $name and keeps what was there', async ({ leave, closes }) => {
     const release = serveHeld();
@@ -187,10 +190,11 @@ describe('CardDownloadModal', () => {
   });
 
   it('shows a failure with the bar and status back at the start, so they agree with the alert', async () => {
+    // The web view's own text for a request that never reached the service is replaced by ours.
     fakeCardService({ '/bulk-data': () => Promise.reject(new TypeError('Load failed')) });
     render(<CardDownloadModal onClose={() => undefined} onComplete={() => undefined} />);
     fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Load failed'));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(UNREACHABLE_TEXT));
     expect(screen.getByRole('status').textContent).toBe('Ready to install');
     expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', false);
@@ -271,6 +275,25 @@ describe('ArtworkPicker', () => {
     expect(onSelect).not.toHaveBeenCalled();
     expect(onClose).not.toHaveBeenCalled();
     expect(localStorage.getItem('quillmere.card-artwork.v1')).toBe(before);
+  });
+
+  it.each([
+    {
+      name: 'its close button',
+      close: () => fireEvent.click(screen.getByRole('button', { name: 'Close artwork picker' })),
+    },
+    { name: 'Escape', close: () => fireEvent.keyDown(document.body, { key: 'Escape' }) },
+  ])('closes through $name without choosing', ({ close }) => {
+    fakeCardService({ '/cards/search': () => new Promise<Response>(() => undefined) });
+    const onSelect = vi.fn();
+    const onClose = vi.fn();
+    render(<ArtworkPicker name="Fire // Ice" onClose={onClose} onSelect={onSelect} />);
+    fireEvent.keyDown(document.body, { key: 'Enter' });
+    expect(onClose).not.toHaveBeenCalled();
+    close();
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(onSelect).not.toHaveBeenCalled();
+    expect(localStorage.getItem('quillmere.card-artwork.v1')).toBeNull();
   });
 
   it('shows the failure text of the printings', async () => {
