@@ -10,6 +10,8 @@ import {
   CHANGED_ELSEWHERE_TEXT,
   INSTALL_MARKER_KEY,
 } from './cardCatalog';
+import { keptTexts } from '../platform/backupStore';
+import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { toCatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { delver, fireIce, fixtureCards, lightCards, noImage } from './fixtures';
@@ -827,7 +829,7 @@ describe('lookupCard', () => {
       '/cards/named': named({ ...noImage, image_uris: { normal: 'https://img.test/normal/mox.jpg' } }),
     });
 
-    setArtworkOverride('Lightning Bolt', {
+    await setArtworkOverride('Lightning Bolt', {
       ...(await lookupCard('Fire'))!,
       imageUrl: 'https://img.test/normal/chosen.jpg',
     });
@@ -1021,9 +1023,9 @@ describe('setArtworkOverride', () => {
     const standard = await lookupCard('Fire // Ice');
     const chosen = { ...standard!, printingId: 'other', imageUrl: 'https://img.test/large/other.jpg' };
 
-    setArtworkOverride('Fire // Ice', chosen);
+    await setArtworkOverride('Fire // Ice', chosen);
     expect(await lookupCard('fire // ice')).toEqual(chosen);
-    setArtworkOverride('FIRE // ICE', null);
+    await setArtworkOverride('FIRE // ICE', null);
     expect(await lookupCard('Fire // Ice')).toEqual(standard);
     expect(events).toEqual(['fire // ice', 'fire // ice']);
     expect(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!)).toEqual({});
@@ -1039,7 +1041,7 @@ describe('setArtworkOverride', () => {
         return lookupCard('Mox Pearl');
       })())!,
     };
-    setArtworkOverride('__proto__', card);
+    await setArtworkOverride('__proto__', card);
     expect(Object.keys(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!))).toEqual(['__proto__']);
     expect(await lookupCard('__proto__')).toEqual(card);
     expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe('{not json');
@@ -1049,24 +1051,50 @@ describe('setArtworkOverride', () => {
     { name: 'a cut-off text', text: '{"bolt": {"name": "Lightning Bo' },
     { name: 'a list', text: '[1, 2]' },
     { name: 'an entry that is no card', text: '{"bolt": {"name": 7}}' },
-  ])('keeps $name under the backup key before a choice is written over it', ({ text }) => {
+  ])('keeps $name under the backup key before a choice is written over it', async ({ text }) => {
     localStorage.setItem(ARTWORK_OVERRIDES_KEY, text);
-    setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
+    await setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
     expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe(text);
     expect(Object.keys(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!))).toEqual(['fire // ice']);
   });
 
-  it('refuses a choice over damaged choices that cannot be kept, and changes nothing', () => {
-    localStorage.setItem(ARTWORK_OVERRIDES_KEY, '{"bolt": ');
+  // Damaged a second time while the backup key still holds the first damage, as the platform's own
+  // records: the older copy goes to the backup database, then the newer takes the key. (Each row's
+  // damage is its own text: how a text was kept is remembered for the page's life.)
+  it.each([
+    {
+      name: 'moves the older copy to the backup database and saves the choice',
+      damage: '{"bolt": ',
+      database: true,
+      held: [[ARTWORK_OVERRIDES_BACKUP_KEY, 'an earlier damaged copy']],
+      backup: '{"bolt": ',
+    },
+    {
+      name: 'refuses the choice and changes nothing when the older copy can be kept nowhere',
+      damage: '{"helix": ',
+      database: false,
+      held: [],
+      backup: 'an earlier damaged copy',
+    },
+  ])('with damaged choices over an older damaged copy, $name', async ({ damage, database, held, backup }) => {
+    const factory = indexedDB;
+    if (!database) vi.stubGlobal('indexedDB', undefined);
+    localStorage.setItem(ARTWORK_OVERRIDES_KEY, damage);
     localStorage.setItem(ARTWORK_OVERRIDES_BACKUP_KEY, 'an earlier damaged copy');
-    expect(() => setArtworkOverride('Fire // Ice', toCatalogCard(fireIce))).toThrow();
-    expect(localStorage.getItem(ARTWORK_OVERRIDES_KEY)).toBe('{"bolt": ');
-    expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe('an earlier damaged copy');
+    const choosing = setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
+    if (database) await choosing;
+    else await expect(choosing).rejects.toThrow(UNKEPT_SAVE_TEXT);
+    vi.unstubAllGlobals();
+    expect((await keptTexts(factory)).map(({ key, text }) => [key, text])).toEqual(held);
+    expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe(backup);
+    const stored = localStorage.getItem(ARTWORK_OVERRIDES_KEY)!;
+    if (database) expect(Object.keys(JSON.parse(stored))).toEqual(['fire // ice']);
+    else expect(stored).toBe(damage);
   });
 
-  it('writes over sound choices without keeping a copy', () => {
-    setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
-    setArtworkOverride('Fire // Ice', null);
+  it('writes over sound choices without keeping a copy', async () => {
+    await setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
+    await setArtworkOverride('Fire // Ice', null);
     expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBeNull();
   });
 });

@@ -62,7 +62,7 @@ describe('watchCatalogCard', () => {
     );
     const images = () => screen.queryAllByRole('img').map((img) => img.getAttribute('src'));
     await waitFor(() => expect(images()).toEqual(Array(3).fill('https://img.test/large/fire-ice.jpg')));
-    act(() =>
+    await act(() =>
       setArtworkOverride('FIRE // ICE', {
         ...toCatalogCard(fireIce),
         printingId: 'x',
@@ -76,7 +76,7 @@ describe('watchCatalogCard', () => {
         'https://img.test/large/fire-ice.jpg',
       ]),
     );
-    act(() => setArtworkOverride('Fire // Ice', null));
+    await act(() => setArtworkOverride('Fire // Ice', null));
     await waitFor(() => expect(images()).toEqual(Array(3).fill('https://img.test/large/fire-ice.jpg')));
   });
 
@@ -239,8 +239,8 @@ describe('ArtworkPicker', () => {
     expect(screen.getByText('BETA · #2 · 1991')).toBeTruthy();
     expect(screen.getByAltText('Fire // Ice — Set beta').closest('button')?.getAttribute('aria-current')).toBe('true');
     fireEvent.click(screen.getByAltText('Fire // Ice — Set alpha'));
+    await waitFor(() => expect(closed).toBe(1));
     expect(chosen).toMatchObject({ printingId: 'p-alpha', setCode: 'ALPHA' });
-    expect(closed).toBe(1);
     expect(JSON.parse(localStorage.getItem('quillmere.card-artwork.v1')!)['fire // ice'].printingId).toBe('p-alpha');
   });
 
@@ -267,7 +267,7 @@ describe('ArtworkPicker', () => {
       render(<ArtworkPicker name="Fire // Ice" onClose={onClose} onSelect={onSelect} />);
       await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
       pick();
-      expect(screen.getByRole('alert').textContent).toBe(ARTWORK_NOT_SAVED_TEXT);
+      await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(ARTWORK_NOT_SAVED_TEXT));
     } finally {
       full.mockRestore();
     }
