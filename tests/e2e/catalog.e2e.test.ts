@@ -17,6 +17,9 @@ import {
   type JourneyPage,
 } from './catalogJourney';
 import { DEFINE_FAULT_HOOK } from './screenFaultJourney';
+import { ann, playwrightDriver, register } from './journeys';
+import { EXPORTED_LIST, importDeck } from './lobbyJourneys';
+import { screenshotAtBothSizes, WINDOW_SIZES } from './screens';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
 import type { Page } from 'playwright-core';
 
@@ -124,12 +127,33 @@ describe('the card library in Chromium', () => {
     await browser.close();
   }, 90_000);
 
-  it('offers the library in a dialog that axe finds no serious fault in', async () => {
-    const context = await chromium.browser.newContext({ viewport: { width: 1280, height: 800 } });
+  /** Each theme as the shell switches it, at both window sizes: pictures, and axe's serious faults. */
+  const inEachTheme = async (page: Page, name: string) => {
+    const problems: string[] = [];
+    for (const theme of ['dark', 'light'] as const) {
+      await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+      problems.push(...(await screenshotAtBothSizes(page, `${name}-${theme}`)));
+      problems.push(...(await seriousViolations(page)).map((fault) => `${theme}: ${fault}`));
+    }
+    return problems;
+  };
+
+  it('draws the install dialog and the artwork picker in the theme, readable, and closes both with Escape', async () => {
+    const context = await chromium.browser.newContext({ ignoreHTTPSErrors: true, viewport: WINDOW_SIZES[0] });
     const page = await context.newPage();
     await page.goto(server.url);
     await page.locator('.card-download__panel').waitFor();
-    expect(await seriousViolations(page)).toEqual([]);
+    expect(await inEachTheme(page, 'catalog-dialog')).toEqual([]);
+    await page.keyboard.press('Escape');
+    await page.locator('.card-download').waitFor({ state: 'detached' });
+
+    await register(playwrightDriver(page), ann);
+    await importDeck(page, 'Atraxa Superfriends', "Atraxa, Praetors' Voice", EXPORTED_LIST);
+    await page.locator('.deck-card__art').click();
+    await page.getByText('5 printings').waitFor();
+    expect(await inEachTheme(page, 'artwork-picker')).toEqual([]);
+    await page.keyboard.press('Escape');
+    await page.locator('.artwork-picker').waitFor({ state: 'detached' });
     await context.close();
   });
 });
