@@ -3,6 +3,7 @@ import 'fake-indexeddb/auto';
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { gzipSync } from 'node:zlib';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { ArtworkPicker, ARTWORK_NOT_SAVED_TEXT } from './ArtworkPicker';
 import { CardArtwork } from './CardArtwork';
 import { CardDownloadModal } from './CardDownloadModal';
@@ -294,6 +295,25 @@ describe('ArtworkPicker', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(onSelect).not.toHaveBeenCalled();
     expect(localStorage.getItem('quillmere.card-artwork.v1')).toBeNull();
+  });
+
+  it('says a choice over damaged choices that could be kept nowhere was not saved for that reason', async () => {
+    const printing = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
+    fakeCardService({
+      '/cards/named': () => json(printing),
+      '/cards/search': () => json({ data: [printing], has_more: false }),
+    });
+    // Damaged a second time, with no backup database to take the first damage from the backup key.
+    vi.stubGlobal('indexedDB', undefined);
+    localStorage.setItem('quillmere.card-artwork.v1', '{"fire // ice": ');
+    localStorage.setItem('quillmere.card-artwork.backup.v1', '{"bolt": ');
+    const onClose = vi.fn();
+    render(<ArtworkPicker name="Fire // Ice" onClose={onClose} />);
+    await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+    fireEvent.click(screen.getByAltText('Fire // Ice — Set alpha'));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(UNKEPT_SAVE_TEXT));
+    expect(onClose).not.toHaveBeenCalled();
+    expect(localStorage.getItem('quillmere.card-artwork.v1')).toBe('{"fire // ice": ');
   });
 
   it('shows the failure text of the printings', async () => {
