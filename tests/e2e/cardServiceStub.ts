@@ -1,8 +1,8 @@
 // A loopback stand-in for the card service, written from its documented answers: the bulk-data
 // index, the bulk file (held halfway on request, so a test can watch the progress, or stalled after
-// its headers) and a 404 for everything else; taken offline, it drops every connection, and made
-// silent, it takes every request and never answers, as a captive portal or a dead proxy does. It
-// speaks HTTPS under the service's own host name, which the browser is told
+// its headers), a card's printings and a 404 for everything else; taken offline, it drops every
+// connection, and made silent, it takes every request and never answers, as a captive portal or a
+// dead proxy does. It speaks HTTPS under the service's own host name, which the browser is told
 // to resolve to this server, so the application is tested with its compiled-in addresses.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -111,6 +111,32 @@ export async function startCardServiceStub(): Promise<CardServiceStub> {
       const half = Math.floor(bytes.length / 2);
       response.write(bytes.subarray(0, half));
       void (wait ?? Promise.resolve()).then(() => response.end(bytes.subarray(half)));
+      return;
+    }
+    if (url.pathname === '/cards/search') {
+      // Every printing of the asked card (q is !"name"): a few sets, each with its image address
+      // (which answers 404, so the picker draws its frame for a missing picture).
+      const name = (url.searchParams.get('q') ?? '').replace(/^!"|"$/g, '');
+      const sets = ['Alpha', 'Commander Legends', 'Double Masters', 'Modern Horizons 2', 'Secret Lair'];
+      response.writeHead(200, { ...headers, 'Content-Type': 'application/json' });
+      response.end(
+        JSON.stringify({
+          object: 'list',
+          has_more: false,
+          data: sets.map((setName, i) => ({
+            object: 'card',
+            id: `printing-${i}`,
+            name,
+            set: `s${i}`,
+            set_name: setName,
+            collector_number: String(10 + i),
+            released_at: `20${10 + i * 3}-06-01`,
+            artist: `Artist ${i + 1}`,
+            type_line: 'Legendary Creature',
+            image_uris: { normal: `https://${CARD_SERVICE_HOST}/images/${i}.jpg` },
+          })),
+        }),
+      );
       return;
     }
     response.writeHead(404, { ...headers, 'Content-Type': 'application/json' });

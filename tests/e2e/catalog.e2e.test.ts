@@ -17,6 +17,9 @@ import {
   type JourneyPage,
 } from './catalogJourney';
 import { DEFINE_FAULT_HOOK } from './screenFaultJourney';
+import { ann, playwrightDriver, register } from './journeys';
+import { EXPORTED_LIST, importDeck } from './lobbyJourneys';
+import { screenshotAtBothSizes, WINDOW_SIZES } from './screens';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
 import type { Page } from 'playwright-core';
 
@@ -124,12 +127,61 @@ describe('the card library in Chromium', () => {
     await browser.close();
   }, 90_000);
 
-  it('offers the library in a dialog that axe finds no serious fault in', async () => {
-    const context = await chromium.browser.newContext({ viewport: { width: 1280, height: 800 } });
+  /**
+   * The contrast of a close button's icon with its dialog's panel. Axe reads text only, and the icon
+   * is the button's whole face: it needs the 3:1 of a control.
+   */
+  const closeContrast = (page: Page, close: string, panel: string) =>
+    page.evaluate(
+      ([closeSelector, panelSelector]) => {
+        const rgb = (colour: string) =>
+          colour
+            .match(/[\d.]+/g)!
+            .slice(0, 3)
+            .map(Number);
+        const luminance = (colour: string) => {
+          const [r, g, b] = rgb(colour).map((v) => {
+            const c = v / 255;
+            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+          });
+          return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        const icon = luminance(getComputedStyle(document.querySelector(`${closeSelector} svg`)!).color);
+        const ground = luminance(getComputedStyle(document.querySelector(panelSelector)!).backgroundColor);
+        return (Math.max(icon, ground) + 0.05) / (Math.min(icon, ground) + 0.05);
+      },
+      [close, panel] as const,
+    );
+
+  /** Each theme as the shell switches it, at both window sizes: pictures, axe's serious faults, the close button. */
+  const inEachTheme = async (page: Page, name: string, close: string, panel: string) => {
+    const problems: string[] = [];
+    for (const theme of ['dark', 'light'] as const) {
+      await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+      problems.push(...(await screenshotAtBothSizes(page, `${name}-${theme}`)));
+      problems.push(...(await seriousViolations(page)).map((fault) => `${theme}: ${fault}`));
+      const contrast = await closeContrast(page, close, panel);
+      if (contrast < 3) problems.push(`${theme}: the close button's icon has a contrast of ${contrast.toFixed(2)}`);
+    }
+    return problems;
+  };
+
+  it('draws the install dialog and the artwork picker in the theme, readable, and closes both with Escape', async () => {
+    const context = await chromium.browser.newContext({ ignoreHTTPSErrors: true, viewport: WINDOW_SIZES[0] });
     const page = await context.newPage();
     await page.goto(server.url);
     await page.locator('.card-download__panel').waitFor();
-    expect(await seriousViolations(page)).toEqual([]);
+    expect(await inEachTheme(page, 'catalog-dialog', '.card-download__close', '.card-download__panel')).toEqual([]);
+    await page.keyboard.press('Escape');
+    await page.locator('.card-download').waitFor({ state: 'detached' });
+
+    await register(playwrightDriver(page), ann);
+    await importDeck(page, 'Atraxa Superfriends', "Atraxa, Praetors' Voice", EXPORTED_LIST);
+    await page.locator('.deck-card__art').click();
+    await page.getByText('5 printings').waitFor();
+    expect(await inEachTheme(page, 'artwork-picker', '.artwork-picker__close', '.artwork-picker__panel')).toEqual([]);
+    await page.keyboard.press('Escape');
+    await page.locator('.artwork-picker').waitFor({ state: 'detached' });
     await context.close();
   });
 });

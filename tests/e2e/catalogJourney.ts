@@ -26,6 +26,8 @@ export const STATUS = '.card-download__status';
 export const ALERT = '.card-download__error';
 export const BAR = '[role="progressbar"]';
 export const BUSY_TEXT = 'Another card library install is still running. Try again when it has finished.';
+/** Ours, in place of the web view's own text for a request that never reached the service. */
+const UNREACHABLE_TEXT = 'The card service could not be reached. Check the connection and try again.';
 const STALL_SECONDS = 20;
 const STALLED_TEXT = `The card catalog download stopped: nothing arrived for ${STALL_SECONDS} seconds. Check the connection and try again.`;
 
@@ -234,6 +236,7 @@ export async function catalogStallJourney(page: JourneyPage, service: CardServic
     () => page.text(ALERT),
     (text) => Boolean(text),
   );
+  expect(await page.text(ALERT)).toBe(UNREACHABLE_TEXT);
   expect(await page.text(STATUS)).toBe('Ready to install');
   expect(await page.text(BAR)).toBeNull();
   expect(await page.text(PRIMARY)).toBe('Download card library');

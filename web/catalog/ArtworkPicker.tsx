@@ -1,10 +1,12 @@
 import { Check, ImageOff, LoaderCircle, X } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
+import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { ServiceImage } from '../shared/ServiceImage';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import type { CatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { setArtworkOverride } from './setArtworkOverride';
+import { useEscapeKey } from './useEscapeKey';
 import { watchCatalogCard } from './watchCatalogCard';
 import './catalog.css';
 
@@ -30,15 +32,24 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
   const printings = useLoadEffect(() => fetchPrintings(name), [name], { reset: true, showsError: true });
   const list = printings.loading ? undefined : printings.value;
 
-  const [notSaved, setNotSaved] = useState(false);
+  const [notSaved, setNotSaved] = useState<string | null>(null);
+  const saving = useRef(false);
+  useEscapeKey(onClose);
 
   // A choice that could not be stored is not applied anywhere: the picker stays open and says so.
-  const choose = (printing: CatalogCard | null) => {
+  const choose = async (printing: CatalogCard | null) => {
+    if (saving.current) return;
+    saving.current = true;
     try {
-      setArtworkOverride(name, printing);
-    } catch {
-      setNotSaved(true);
+      await setArtworkOverride(name, printing);
+    } catch (error) {
+      // Damaged earlier choices that could be kept nowhere say so; anything else is storage refusing.
+      setNotSaved(
+        error instanceof Error && error.message === UNKEPT_SAVE_TEXT ? UNKEPT_SAVE_TEXT : ARTWORK_NOT_SAVED_TEXT,
+      );
       return;
+    } finally {
+      saving.current = false;
     }
     onSelect?.(printing);
     onClose();
@@ -63,14 +74,14 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
           </button>
         </header>
         <div className="artwork-picker__actions">
-          <button type="button" className="artwork-picker__default" onClick={() => choose(null)}>
+          <button type="button" className="artwork-picker__default" onClick={() => void choose(null)}>
             Use default artwork
           </button>
           <span className="artwork-picker__count">{list ? `${list.length} printings` : 'Official printings'}</span>
         </div>
         {notSaved && (
           <p className="artwork-picker__error" role="alert">
-            {ARTWORK_NOT_SAVED_TEXT}
+            {notSaved}
           </p>
         )}
         {printings.loading && (
@@ -94,7 +105,7 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
                     type="button"
                     className={`artwork-picker__printing${selected ? ' artwork-picker__printing--current' : ''}`}
                     aria-current={selected ? 'true' : undefined}
-                    onClick={() => choose(printing)}
+                    onClick={() => void choose(printing)}
                   >
                     {printing.imageUrl ? (
                       <ServiceImage

@@ -2,6 +2,7 @@ import { Database, Download, Image as ImageIcon, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { faultForced } from '../shared/testFaults';
 import { installCardCatalog } from './installCardCatalog';
+import { useEscapeKey } from './useEscapeKey';
 import './catalog.css';
 
 interface Props {
@@ -21,8 +22,8 @@ const READY_TEXT = 'Ready to install';
 
 /**
  * The first-start dialog that offers to install the card catalog and shows the install's progress.
- * It can be closed at any time: closing (or leaving the screen) cancels a running install, which
- * keeps the catalog that was there.
+ * It can be closed at any time (its close button, "Not now" or Escape): closing (or leaving the
+ * screen) cancels a running install, which keeps the catalog that was there.
  */
 export function CardDownloadModal({ onClose, onComplete }: Props) {
   const [installing, setInstalling] = useState(false);
@@ -37,6 +38,15 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
     },
     [],
   );
+
+  const close = () => {
+    running.current?.abort();
+    running.current = null;
+    onClose();
+  };
+
+  // Escape is the close button: it cancels a running install.
+  useEscapeKey(close);
 
   // A test build can make the dialog fail while drawing, as it can every screen.
   if (faultForced('card-download')) throw new Error('Fault forced in the card-download dialog by a test.');
@@ -69,12 +79,6 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
     } finally {
       if (current()) setInstalling(false);
     }
-  };
-
-  const close = () => {
-    running.current?.abort();
-    running.current = null;
-    onClose();
   };
 
   const shown = Math.round(value);

@@ -1,6 +1,7 @@
 // The catalog's storage: the IndexedDB database of card records, the install marker and the
 // artwork overrides in local storage, and the event that tells views an override changed.
-import { readStoredObject, saveStored } from '../platform/storage';
+import { indexedDbBackupStore } from '../platform/backupStore';
+import { keepingOver, readStoredObject, saveStored, type DamageKeeping } from '../platform/storage';
 import { catalogKey, isCatalogCard, type CatalogCard } from './catalogCard';
 
 export const CARD_DATABASE_NAME = 'quillmere-card-database';
@@ -36,18 +37,19 @@ export function openCardDatabase(): Promise<IDBDatabase> {
  * Opens the card database at `version` and runs `upgrade` in that version change. Resolves only
  * when the change really ran: another install may have reached that version first, in which case
  * nothing of ours happened. `upgrade` answers false to undo the change (what it expects is not
- * there); either way this rejects with the text that another install changed the database.
+ * there), or calls `refuse` to undo it later in the change (what a request of its own found); either
+ * way this rejects with the text that another install changed the database.
  */
 export function changeCardDatabase(
   version: number,
-  upgrade: (db: IDBDatabase, tx: IDBTransaction) => boolean,
+  upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: () => void) => boolean,
 ): Promise<IDBDatabase> {
   return openAt(version, upgrade);
 }
 
 function openAt(
   version: number | undefined,
-  upgrade: (db: IDBDatabase, tx: IDBTransaction) => boolean,
+  upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: () => void) => boolean,
 ): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     let request: IDBOpenDBRequest;
@@ -62,11 +64,12 @@ function openAt(
     let refused = false;
     request.onupgradeneeded = () => {
       const tx = request.transaction!;
-      if (upgrade(request.result, tx)) upgraded = true;
-      else {
+      const refuse = () => {
         refused = true;
         tx.abort();
-      }
+      };
+      if (upgrade(request.result, tx, refuse)) upgraded = true;
+      else refuse();
     };
     request.onsuccess = () => {
       const db = request.result;
@@ -124,23 +127,6 @@ export function writeInstallMarker(version: string | null, count: number): void 
   globalThis.localStorage.setItem(INSTALL_MARKER_KEY, JSON.stringify({ version, count }));
 }
 
-/**
- * The stored artwork overrides by lower-case name. Unreadable text counts as none; entries that are
- * not catalog records are skipped. A Map, so names like "__proto__" stay plain keys.
- */
-export function readArtworkOverrides(): Map<string, CatalogCard> {
-  const overrides = new Map<string, CatalogCard>();
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(globalThis.localStorage.getItem(ARTWORK_OVERRIDES_KEY) ?? '{}');
-  } catch {
-    return overrides;
-  }
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return overrides;
-  for (const [key, value] of Object.entries(parsed)) if (isCatalogCard(value)) overrides.set(key, value);
-  return overrides;
-}
-
 /** Where a damaged overrides text is kept before a new choice is written over it. */
 export const ARTWORK_OVERRIDES_BACKUP_KEY = 'quillmere.card-artwork.backup.v1';
 
@@ -151,14 +137,39 @@ const salvageOverrides = (record: Record<string, unknown>) => ({
 });
 
 /**
- * Stores the overrides map (Object.fromEntries defines own properties, "__proto__" included). A
- * damaged stored text is kept under the backup key first, as the store keeps its documents; when it
- * cannot be kept the write is refused rather than lose the user's earlier choices.
+ * Local storage and the backup database, as the platform keeps its own records: a damaged text goes
+ * under the backup key, an older one there to the backup database first. Looked up on each call, so
+ * that importing the module needs no browser.
  */
-export function writeArtworkOverrides(overrides: Map<string, CatalogCard>): void {
-  const storage = globalThis.localStorage;
-  readStoredObject({ storage }, ARTWORK_OVERRIDES_KEY, ARTWORK_OVERRIDES_BACKUP_KEY, salvageOverrides);
-  saveStored(storage, ARTWORK_OVERRIDES_KEY, JSON.stringify(Object.fromEntries(overrides)));
+const artworkKeeping = (): DamageKeeping => ({ storage: globalThis.localStorage, backups: indexedDbBackupStore() });
+
+/**
+ * The stored artwork overrides by lower-case name. Unreadable text counts as none; entries that are
+ * not catalog records are skipped. Damaged text is kept before anything can be written over it. A
+ * Map, so names like "__proto__" stay plain keys.
+ */
+export function readArtworkOverrides(keeping = artworkKeeping()): Map<string, CatalogCard> {
+  const overrides = new Map<string, CatalogCard>();
+  const stored = readStoredObject(keeping, ARTWORK_OVERRIDES_KEY, ARTWORK_OVERRIDES_BACKUP_KEY, salvageOverrides);
+  if (stored.kind !== 'object') return overrides;
+  for (const [key, value] of Object.entries(stored.value)) if (isCatalogCard(value)) overrides.set(key, value);
+  return overrides;
+}
+
+/**
+ * Changes the stored overrides map (Object.fromEntries defines own properties, "__proto__" included).
+ * A damaged stored text is kept first, and the change waits while it is on its way to the backup
+ * database; when it could be kept nowhere the change is refused rather than lose the user's earlier
+ * choices.
+ */
+export async function changeArtworkOverrides(change: (overrides: Map<string, CatalogCard>) => void): Promise<void> {
+  const keeping = artworkKeeping();
+  readArtworkOverrides(keeping);
+  await keepingOver(keeping.storage, ARTWORK_OVERRIDES_KEY);
+  // Read again: the text may have changed meanwhile (another window's choice).
+  const overrides = readArtworkOverrides(keeping);
+  change(overrides);
+  saveStored(keeping.storage, ARTWORK_OVERRIDES_KEY, JSON.stringify(Object.fromEntries(overrides)));
 }
 
 /** Tells every view that the override of a name (given in lower case) changed. */

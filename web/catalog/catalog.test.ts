@@ -10,6 +10,8 @@ import {
   CHANGED_ELSEWHERE_TEXT,
   INSTALL_MARKER_KEY,
 } from './cardCatalog';
+import { keptTexts } from '../platform/backupStore';
+import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { toCatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { delver, fireIce, fixtureCards, lightCards, noImage } from './fixtures';
@@ -18,10 +20,13 @@ import {
   BUSY_TEXT,
   INSTALL_LOCK,
   installCardCatalog,
+  MARKER_FAILED_TEXT,
   NO_CARDS_TEXT,
   stalledText,
   tooLargeText,
+  UNREACHABLE_TEXT,
   UNREAD_LIMIT,
+  WRITES_IN_FLIGHT,
 } from './installCardCatalog';
 import { isCatalogInstalled } from './isCatalogInstalled';
 import { lookupCard } from './lookupCard';
@@ -144,6 +149,28 @@ describe('installCardCatalog', () => {
     expect(JSON.parse(localStorage.getItem(INSTALL_MARKER_KEY)!).count).toBe(1000);
     expect((await storedKeys()).length).toBe(999);
     expect((await lookupCard('Card 0'))?.imageUrl).toBe('https://img.test/replaced');
+  });
+
+  it('hands the store several batches at once, never more than the writes in flight', async () => {
+    const uncommitted = new Set<IDBTransaction>();
+    let most = 0;
+    const original = IDBObjectStore.prototype.put;
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, ...args) {
+      const tx = this.transaction;
+      if (!uncommitted.has(tx)) {
+        uncommitted.add(tx);
+        tx.addEventListener('complete', () => uncommitted.delete(tx));
+        most = Math.max(most, uncommitted.size);
+      }
+      return original.apply(this, args);
+    });
+    const { n } = await install({
+      '/bulk-data': bulkIndex(),
+      [FILE]: file(jsonLines(manyCards(12 * 750)), {}, 1 << 16),
+    });
+    put.mockRestore();
+    expect(n).toBe(12 * 750);
+    expect(most).toBe(WRITES_IN_FLIGHT);
   });
 
   it('keeps batches at 750 records when one card brings more than a batch of faces', async () => {
@@ -315,13 +342,24 @@ describe('installCardCatalog', () => {
       routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards)).slice(0, 400)) },
       text: /./,
     },
+    // A network failure gets a sentence of ours in place of the web view's ("Load failed").
+    {
+      name: 'an index request that never reaches the service',
+      routes: { '/bulk-data': () => Promise.reject(new TypeError('Load failed')) },
+      text: UNREACHABLE_TEXT,
+    },
+    {
+      name: 'a download request that never reaches the service',
+      routes: { '/bulk-data': bulkIndex(), [FILE]: () => Promise.reject(new TypeError('Failed to fetch')) },
+      text: UNREACHABLE_TEXT,
+    },
     {
       name: 'a connection lost in the middle',
       routes: {
         '/bulk-data': bulkIndex(),
         [FILE]: () => new Response(chunkedBody(gzipSync(jsonLines(fixtureCards)), 64, 300)),
       },
-      text: 'network error',
+      text: UNREACHABLE_TEXT,
     },
   ])('fails on $name and keeps the previous catalog and its marker', async ({ routes, text }) => {
     await installFixture();
@@ -471,6 +509,76 @@ describe('one install at a time', () => {
     expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
     expect(await storedKeys()).toEqual(before);
     expect(await isCatalogInstalled()).toBe(true);
+  });
+});
+
+describe('the swap and its marker', () => {
+  const deleteDatabase = () =>
+    new Promise((resolve) => {
+      indexedDB.deleteDatabase(CARD_DATABASE_NAME).onsuccess = resolve;
+    });
+
+  it.each([
+    { name: 'over a previous catalog', previous: true },
+    { name: 'with no catalog before', previous: false },
+  ])('fails when storage has no room for the marker, $name, and nothing new goes live', async ({ previous }) => {
+    if (previous) await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    const before = previous ? await storedKeys() : [];
+    const original = Storage.prototype.setItem;
+    const full = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key, value) {
+      if (key === INSTALL_MARKER_KEY) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      original.call(this, key, value);
+    });
+    await expect(install({ '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines([delver]))) })).rejects.toThrow(
+      MARKER_FAILED_TEXT,
+    );
+    full.mockRestore();
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    expect(await storedKeys()).toEqual(before);
+    expect(await storeNames()).toEqual(['cards']);
+    // The first-start dialog comes back exactly when no catalog is live.
+    expect(await isCatalogInstalled()).toBe(previous);
+  });
+
+  // Each case reaches one check of the swap, which must refuse it: nothing of the staging store goes
+  // live, and the marker is what it was.
+  it.each<{ name: string; at: RegExp; meddle: () => Promise<unknown>; kept: boolean }>([
+    {
+      // The database goes between the last commit and the swap (as when the profile's data is
+      // cleared): the swap would otherwise create a new database without the staging store.
+      name: 'the staging store is gone when the swap runs',
+      at: /^Saving cards… 1,500 \//,
+      meddle: deleteDatabase,
+      kept: false,
+    },
+    {
+      name: 'the staging store lost a record that was stored in it',
+      at: /^Saving cards… 750 \//,
+      meddle: async () => {
+        const db = await openDatabase();
+        const staging = [...db.objectStoreNames].find((store) => store.startsWith('cards-staging'))!;
+        const tx = db.transaction(staging, 'readwrite');
+        tx.objectStore(staging).delete('card x 0');
+        await new Promise((resolve) => (tx.oncomplete = resolve));
+        db.close();
+      },
+      kept: true,
+    },
+  ])('refuses the swap when $name', async ({ at, meddle, kept }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    const before = await storedKeys();
+    fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines(manyCards(1500)), {}, 1 << 16) });
+    let meddling: Promise<unknown> | undefined;
+    const running = installCardCatalog((_, text) => {
+      if (at.test(text) && !meddling) meddling = meddle();
+    });
+    await expect(running).rejects.toThrow(CHANGED_ELSEWHERE_TEXT);
+    await meddling;
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    expect(await storedKeys()).toEqual(kept ? before : []);
+    expect(await storeNames()).toEqual(['cards']);
   });
 });
 
@@ -730,7 +838,7 @@ describe('lookupCard', () => {
       '/cards/named': named({ ...noImage, image_uris: { normal: 'https://img.test/normal/mox.jpg' } }),
     });
 
-    setArtworkOverride('Lightning Bolt', {
+    await setArtworkOverride('Lightning Bolt', {
       ...(await lookupCard('Fire'))!,
       imageUrl: 'https://img.test/normal/chosen.jpg',
     });
@@ -939,9 +1047,9 @@ describe('setArtworkOverride', () => {
     const standard = await lookupCard('Fire // Ice');
     const chosen = { ...standard!, printingId: 'other', imageUrl: 'https://img.test/large/other.jpg' };
 
-    setArtworkOverride('Fire // Ice', chosen);
+    await setArtworkOverride('Fire // Ice', chosen);
     expect(await lookupCard('fire // ice')).toEqual(chosen);
-    setArtworkOverride('FIRE // ICE', null);
+    await setArtworkOverride('FIRE // ICE', null);
     expect(await lookupCard('Fire // Ice')).toEqual(standard);
     expect(events).toEqual(['fire // ice', 'fire // ice']);
     expect(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!)).toEqual({});
@@ -957,7 +1065,7 @@ describe('setArtworkOverride', () => {
         return lookupCard('Mox Pearl');
       })())!,
     };
-    setArtworkOverride('__proto__', card);
+    await setArtworkOverride('__proto__', card);
     expect(Object.keys(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!))).toEqual(['__proto__']);
     expect(await lookupCard('__proto__')).toEqual(card);
     expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe('{not json');
@@ -967,24 +1075,50 @@ describe('setArtworkOverride', () => {
     { name: 'a cut-off text', text: '{"bolt": {"name": "Lightning Bo' },
     { name: 'a list', text: '[1, 2]' },
     { name: 'an entry that is no card', text: '{"bolt": {"name": 7}}' },
-  ])('keeps $name under the backup key before a choice is written over it', ({ text }) => {
+  ])('keeps $name under the backup key before a choice is written over it', async ({ text }) => {
     localStorage.setItem(ARTWORK_OVERRIDES_KEY, text);
-    setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
+    await setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
     expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe(text);
     expect(Object.keys(JSON.parse(localStorage.getItem(ARTWORK_OVERRIDES_KEY)!))).toEqual(['fire // ice']);
   });
 
-  it('refuses a choice over damaged choices that cannot be kept, and changes nothing', () => {
-    localStorage.setItem(ARTWORK_OVERRIDES_KEY, '{"bolt": ');
+  // Damaged a second time while the backup key still holds the first damage, as the platform's own
+  // records: the older copy goes to the backup database, then the newer takes the key. (Each row's
+  // damage is its own text: how a text was kept is remembered for the page's life.)
+  it.each([
+    {
+      name: 'moves the older copy to the backup database and saves the choice',
+      damage: '{"bolt": ',
+      database: true,
+      held: [[ARTWORK_OVERRIDES_BACKUP_KEY, 'an earlier damaged copy']],
+      backup: '{"bolt": ',
+    },
+    {
+      name: 'refuses the choice and changes nothing when the older copy can be kept nowhere',
+      damage: '{"helix": ',
+      database: false,
+      held: [],
+      backup: 'an earlier damaged copy',
+    },
+  ])('with damaged choices over an older damaged copy, $name', async ({ damage, database, held, backup }) => {
+    const factory = indexedDB;
+    if (!database) vi.stubGlobal('indexedDB', undefined);
+    localStorage.setItem(ARTWORK_OVERRIDES_KEY, damage);
     localStorage.setItem(ARTWORK_OVERRIDES_BACKUP_KEY, 'an earlier damaged copy');
-    expect(() => setArtworkOverride('Fire // Ice', toCatalogCard(fireIce))).toThrow();
-    expect(localStorage.getItem(ARTWORK_OVERRIDES_KEY)).toBe('{"bolt": ');
-    expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe('an earlier damaged copy');
+    const choosing = setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
+    if (database) await choosing;
+    else await expect(choosing).rejects.toThrow(UNKEPT_SAVE_TEXT);
+    vi.unstubAllGlobals();
+    expect((await keptTexts(factory)).map(({ key, text }) => [key, text])).toEqual(held);
+    expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBe(backup);
+    const stored = localStorage.getItem(ARTWORK_OVERRIDES_KEY)!;
+    if (database) expect(Object.keys(JSON.parse(stored))).toEqual(['fire // ice']);
+    else expect(stored).toBe(damage);
   });
 
-  it('writes over sound choices without keeping a copy', () => {
-    setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
-    setArtworkOverride('Fire // Ice', null);
+  it('writes over sound choices without keeping a copy', async () => {
+    await setArtworkOverride('Fire // Ice', toCatalogCard(fireIce));
+    await setArtworkOverride('Fire // Ice', null);
     expect(localStorage.getItem(ARTWORK_OVERRIDES_BACKUP_KEY)).toBeNull();
   });
 });

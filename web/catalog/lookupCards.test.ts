@@ -27,7 +27,7 @@ describe('lookupCards', () => {
     const named = vi.fn(() => json({ ...noImage, image_uris: { normal: 'https://img.test/normal/mox.jpg' } }));
     fakeCardService({ '/cards/named': named });
     const bolt = (await lookupCards(['Lightning Bolt'])).get('lightning bolt')!;
-    setArtworkOverride('Lightning Helix', { ...bolt, imageUrl: 'https://img.test/normal/chosen.jpg' });
+    await setArtworkOverride('Lightning Helix', { ...bolt, imageUrl: 'https://img.test/normal/chosen.jpg' });
     const open = vi.spyOn(indexedDB, 'open');
 
     const found = await lookupCards([

@@ -3,9 +3,11 @@ import 'fake-indexeddb/auto';
 import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { gzipSync } from 'node:zlib';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { ArtworkPicker, ARTWORK_NOT_SAVED_TEXT } from './ArtworkPicker';
 import { CardArtwork } from './CardArtwork';
 import { CardDownloadModal } from './CardDownloadModal';
+import { UNREACHABLE_TEXT } from './installCardCatalog';
 import { INSTALL_MARKER_KEY } from './cardCatalog';
 import { toCatalogCard } from './catalogCard';
 import { fireIce, noImage } from './fixtures';
@@ -61,7 +63,7 @@ describe('watchCatalogCard', () => {
     );
     const images = () => screen.queryAllByRole('img').map((img) => img.getAttribute('src'));
     await waitFor(() => expect(images()).toEqual(Array(3).fill('https://img.test/large/fire-ice.jpg')));
-    act(() =>
+    await act(() =>
       setArtworkOverride('FIRE // ICE', {
         ...toCatalogCard(fireIce),
         printingId: 'x',
@@ -75,7 +77,7 @@ describe('watchCatalogCard', () => {
         'https://img.test/large/fire-ice.jpg',
       ]),
     );
-    act(() => setArtworkOverride('Fire // Ice', null));
+    await act(() => setArtworkOverride('Fire // Ice', null));
     await waitFor(() => expect(images()).toEqual(Array(3).fill('https://img.test/large/fire-ice.jpg')));
   });
 
@@ -157,6 +159,8 @@ describe('CardDownloadModal', () => {
       leave: () => fireEvent.click(screen.getAllByRole('button', { name: 'Not now' })[1]),
       closes: 1,
     },
+    // Escape counts wherever the focus is: the dialog opens over a screen that keeps it.
+    { name: 'Escape', leave: () => fireEvent.keyDown(document.body, { key: 'Escape' }), closes: 1 },
     { name: 'leaving the screen', leave: (view) => view.unmount(), closes: 0 },
   ])('cancels a running install through $name and keeps what was there', async ({ leave, closes }) => {
     const release = serveHeld();
@@ -187,10 +191,11 @@ describe('CardDownloadModal', () => {
   });
 
   it('shows a failure with the bar and status back at the start, so they agree with the alert', async () => {
+    // The web view's own text for a request that never reached the service is replaced by ours.
     fakeCardService({ '/bulk-data': () => Promise.reject(new TypeError('Load failed')) });
     render(<CardDownloadModal onClose={() => undefined} onComplete={() => undefined} />);
     fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Load failed'));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(UNREACHABLE_TEXT));
     expect(screen.getByRole('status').textContent).toBe('Ready to install');
     expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', false);
@@ -235,8 +240,8 @@ describe('ArtworkPicker', () => {
     expect(screen.getByText('BETA · #2 · 1991')).toBeTruthy();
     expect(screen.getByAltText('Fire // Ice — Set beta').closest('button')?.getAttribute('aria-current')).toBe('true');
     fireEvent.click(screen.getByAltText('Fire // Ice — Set alpha'));
+    await waitFor(() => expect(closed).toBe(1));
     expect(chosen).toMatchObject({ printingId: 'p-alpha', setCode: 'ALPHA' });
-    expect(closed).toBe(1);
     expect(JSON.parse(localStorage.getItem('quillmere.card-artwork.v1')!)['fire // ice'].printingId).toBe('p-alpha');
   });
 
@@ -263,7 +268,7 @@ describe('ArtworkPicker', () => {
       render(<ArtworkPicker name="Fire // Ice" onClose={onClose} onSelect={onSelect} />);
       await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
       pick();
-      expect(screen.getByRole('alert').textContent).toBe(ARTWORK_NOT_SAVED_TEXT);
+      await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(ARTWORK_NOT_SAVED_TEXT));
     } finally {
       full.mockRestore();
     }
@@ -271,6 +276,44 @@ describe('ArtworkPicker', () => {
     expect(onSelect).not.toHaveBeenCalled();
     expect(onClose).not.toHaveBeenCalled();
     expect(localStorage.getItem('quillmere.card-artwork.v1')).toBe(before);
+  });
+
+  it.each([
+    {
+      name: 'its close button',
+      close: () => fireEvent.click(screen.getByRole('button', { name: 'Close artwork picker' })),
+    },
+    { name: 'Escape', close: () => fireEvent.keyDown(document.body, { key: 'Escape' }) },
+  ])('closes through $name without choosing', ({ close }) => {
+    fakeCardService({ '/cards/search': () => new Promise<Response>(() => undefined) });
+    const onSelect = vi.fn();
+    const onClose = vi.fn();
+    render(<ArtworkPicker name="Fire // Ice" onClose={onClose} onSelect={onSelect} />);
+    fireEvent.keyDown(document.body, { key: 'Enter' });
+    expect(onClose).not.toHaveBeenCalled();
+    close();
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(onSelect).not.toHaveBeenCalled();
+    expect(localStorage.getItem('quillmere.card-artwork.v1')).toBeNull();
+  });
+
+  it('says a choice over damaged choices that could be kept nowhere was not saved for that reason', async () => {
+    const printing = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
+    fakeCardService({
+      '/cards/named': () => json(printing),
+      '/cards/search': () => json({ data: [printing], has_more: false }),
+    });
+    // Damaged a second time, with no backup database to take the first damage from the backup key.
+    vi.stubGlobal('indexedDB', undefined);
+    localStorage.setItem('quillmere.card-artwork.v1', '{"fire // ice": ');
+    localStorage.setItem('quillmere.card-artwork.backup.v1', '{"bolt": ');
+    const onClose = vi.fn();
+    render(<ArtworkPicker name="Fire // Ice" onClose={onClose} />);
+    await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+    fireEvent.click(screen.getByAltText('Fire // Ice — Set alpha'));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(UNKEPT_SAVE_TEXT));
+    expect(onClose).not.toHaveBeenCalled();
+    expect(localStorage.getItem('quillmere.card-artwork.v1')).toBe('{"fire // ice": ');
   });
 
   it('shows the failure text of the printings', async () => {

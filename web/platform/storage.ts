@@ -136,8 +136,14 @@ export function deepFreeze<T>(value: T): T {
 }
 
 type KeepState = 'pending' | 'kept' | 'lost';
+interface Keeping {
+  text: string;
+  state: KeepState;
+  /** Resolves when the state is no longer pending. */
+  over: Promise<void>;
+}
 /** Damaged texts the backup key could not take at once, per storage and key, with how keeping went. */
-const unkeptTexts = new WeakMap<KeyValueStorage, Map<string, { text: string; state: KeepState }>>();
+const unkeptTexts = new WeakMap<KeyValueStorage, Map<string, Keeping>>();
 
 /**
  * A backup store that has not answered in this time counts as unavailable: the user is told, and an
@@ -169,13 +175,15 @@ function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, tex
   } catch {
     // No room under the backup key: the backup store is tried.
   }
-  const entry = { text, state: 'pending' as KeepState };
-  const byKey = unkeptTexts.get(storage) ?? new Map();
+  let over!: () => void;
+  const entry: Keeping = { text, state: 'pending', over: new Promise((resolve) => (over = resolve)) };
+  const byKey = unkeptTexts.get(storage) ?? new Map<string, Keeping>();
   byKey.set(key, entry);
   unkeptTexts.set(storage, byKey);
   const lost = () => {
     if (entry.state !== 'pending') return;
     entry.state = 'lost';
+    over();
     keeping.reportUnkeptDamage?.();
   };
   const store = keeping.backups;
@@ -186,8 +194,9 @@ function keepDamaged(keeping: DamageKeeping, key: string, backupKey: string, tex
   const timer = setTimeout(lost, BACKUP_ANSWER_LIMIT_MS);
   const settle = (kept: boolean) => {
     clearTimeout(timer);
-    if (kept) entry.state = 'kept';
-    else lost();
+    if (!kept) return lost();
+    entry.state = 'kept';
+    over();
   };
   // A store that throws at once fails like one that rejects. Each text is kept under the name it was
   // found under: the older one under the backup key, which many records may share.
@@ -217,6 +226,15 @@ function takeBackupKey(storage: KeyValueStorage, backupKey: string, replaced: st
   } catch {
     return false;
   }
+}
+
+/**
+ * Waits until the keeping of the damaged text a read found under `key` is no longer under way, kept
+ * or not (at most the backup store's answer time); at once when none is under way. A change the user
+ * makes then waits for the backup rather than being refused while it is on its way.
+ */
+export function keepingOver(storage: KeyValueStorage, key: string): Promise<void> {
+  return unkeptTexts.get(storage)?.get(key)?.over ?? Promise.resolve();
 }
 
 /**
