@@ -8,8 +8,12 @@ if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); proce
   echo "build-web: Node.js 20.19 or newer is needed; this machine has $(node --version 2>/dev/null || echo none)." >&2
   exit 1
 fi
-if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null; then
+# npm's own record of what it installed (node_modules/.package-lock.json) is written in another form than
+# the lock file, so a copy of the lock file taken after a successful install says whether it changed.
+stamp=node_modules/.quillmere-installed-lock.json
+if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
   npm ci --no-audit --no-fund
+  cp package-lock.json "$stamp"
 fi
 [ "${1:-}" = --packages-only ] && exit 0
 npm run build
