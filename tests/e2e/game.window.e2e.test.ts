@@ -414,8 +414,12 @@ describe('a local game in the real window', () => {
     await driver.wait(async () => (await panel()) !== before, waitLimitMs, `a click on "${over.button}" did nothing`);
     const after = await panel();
 
-    // Fullscreen and back: the arrow follows its ends.
-    await step.click('Enter fullscreen');
+    // Fullscreen and back: the arrow follows its ends. The button is pressed by the mouse after its
+    // tooltip shows; the tooltip goes with the press and is not left on the fullscreen window.
+    await findWindow();
+    mouseAt(await centreOf('.fullscreen-button'));
+    await step.shown("//*[@role='tooltip'][normalize-space(.)='Enter fullscreen']");
+    xdotool('click', '1');
     await driver.wait(
       async () => (await page.evaluate(() => innerWidth, null)) === realWindow.screen.width,
       waitLimitMs,
@@ -423,6 +427,7 @@ describe('a local game in the real window', () => {
     );
     await frames();
     expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    expect(await driver.findElements(By.css('[role="tooltip"]'))).toHaveLength(0);
     writeFileSync(path.join(shots, 'window-arrow-fullscreen.png'), await page.screenshot());
     await step.click('Exit fullscreen');
     await driver.wait(
