@@ -3,7 +3,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
-import { draftHeading, openCubePage, pickFirstCard, pickUntilBuilding } from './cubeJourney';
+import { draftHeading, openCubePage, pickFirstCard, pickUntilBuilding, tileNameProblems } from './cubeJourney';
 import { ann, dismissCatalogOffer, playwrightDriver, register, waitForSignIn, type JourneyDriver } from './journeys';
 import { screenshotAtBothSizes, screenshotPath, WINDOW_SIZES } from './screens';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
@@ -56,6 +56,15 @@ describe('Vintage Cube in local play', () => {
     await page.setViewportSize({ width: 1600, height: 1000 });
   };
 
+  /** Tile names break between words only, and the longest words of the cube fit, at each size. */
+  const checkTileNames = async (grid: string) => {
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      expect(await tileNameProblems(page, grid), `${size.width} x ${size.height}`).toEqual({ broken: [], cut: [] });
+    }
+    await page.setViewportSize({ width: 1600, height: 1000 });
+  };
+
   it(
     'drafts three packs, builds and submits a deck, plays a tabletop duel and reaches round two',
     { timeout: 240_000 },
@@ -87,6 +96,7 @@ describe('Vintage Cube in local play', () => {
       expect(await draftHeading(page)).toBe('Pack 1 / 3 Pick 1 / 15');
       await driver.waitForText('15 in pack · Pass left');
       await checkScreen('cube-drafting');
+      await checkTileNames('.cube-grid--pack');
       for (let i = 0; i < 20; i += 1) await pickFirstCard(page);
       expect(await draftHeading(page)).toBe('Pack 2 / 3 Pick 6 / 15');
       await driver.waitForText('10 in pack · Pass right');
@@ -107,6 +117,7 @@ describe('Vintage Cube in local play', () => {
       await page.getByLabel('Island', { exact: true }).fill('17');
       await driver.waitForText('Main deck · 40');
       await checkScreen('cube-building');
+      await checkTileNames('.cube-builder__pool .cube-grid');
 
       // A refused import is shown where the user is looking, at either size, though the line stands
       // low in the deck column, which scrolls on its own.

@@ -27,3 +27,50 @@ export async function pickUntilBuilding(page: Page): Promise<number> {
 
 /** Opens the Vintage Cube page from the shell's navigation. */
 export const openCubePage = (page: Page) => page.getByRole('button', { name: 'Vintage Cube', exact: true }).click();
+
+/** Card names with the longest single words of the cube, set on extra tiles to try the worst case. */
+export const LONG_WORD_NAMES = [
+  "Spara's Headquarters",
+  'Miscalculation',
+  'Demonic Consultation',
+  'Unexpectedly Absent',
+];
+
+/**
+ * The tile names in `grid` that break a word across two lines, and those cut short by an ellipsis,
+ * over the tiles shown and copies of the first carrying `extraNames`.
+ */
+export function tileNameProblems(
+  page: Page,
+  grid: string,
+  extraNames: readonly string[] = LONG_WORD_NAMES,
+): Promise<{ broken: string[]; cut: string[] }> {
+  return page.evaluate(
+    ({ grid, extraNames }) => {
+      const container = document.querySelector(grid)!;
+      const first = container.querySelector('.cube-tile')!;
+      const copies = extraNames.map((name) => {
+        const copy = first.cloneNode(true) as HTMLElement;
+        copy.querySelector('.cube-tile__name')!.textContent = name;
+        container.append(copy);
+        return copy;
+      });
+      const broken: string[] = [];
+      const cut: string[] = [];
+      for (const name of container.querySelectorAll<HTMLElement>('.cube-tile__name')) {
+        const text = name.firstChild as Text;
+        for (const word of (name.textContent ?? '').matchAll(/\S+/g)) {
+          const range = document.createRange();
+          range.setStart(text, word.index);
+          range.setEnd(text, word.index + word[0].length);
+          const lines = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+          if (lines.size > 1) broken.push(`${name.textContent}: ${word[0]}`);
+        }
+        if (name.scrollWidth > name.clientWidth + 1) cut.push(name.textContent ?? '');
+      }
+      copies.forEach((copy) => copy.remove());
+      return { broken, cut };
+    },
+    { grid, extraNames },
+  );
+}

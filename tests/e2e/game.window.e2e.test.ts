@@ -378,6 +378,15 @@ describe('a local game in the real window', () => {
     await click({ x: first.x + 10, y: first.y + first.height / 2 }, 'right');
     await step.click('Graveyard / Sacrifice');
     await step.shown("//*[contains(@class, 'zone-pile--graveyard')]//*[contains(@class, 'zone-pile__name')]");
+    // A hand card carried over the zone labels onto the graveyard leaves no page text selected.
+    const carried = await handCard();
+    const start = await box(`.hand-row [data-card-id="${carried}"]`);
+    await drag(
+      { x: start.x + 10, y: start.y + start.height / 2 },
+      await centreOf('.commander-board--own .zone-pile--graveyard'),
+    );
+    await step.gone(`.hand-row [data-card-id="${carried}"]`);
+    expect(await page.evaluate(() => getSelection()?.toString() ?? '', null)).toBe('');
     await resize(1600, 1000);
     await corner(1, 1);
     await corner(0, 0);
@@ -405,8 +414,12 @@ describe('a local game in the real window', () => {
     await driver.wait(async () => (await panel()) !== before, waitLimitMs, `a click on "${over.button}" did nothing`);
     const after = await panel();
 
-    // Fullscreen and back: the arrow follows its ends.
-    await step.click('Enter fullscreen');
+    // Fullscreen and back: the arrow follows its ends. The button is pressed by the mouse after its
+    // tooltip shows; the tooltip goes with the press and is not left on the fullscreen window.
+    await findWindow();
+    mouseAt(await centreOf('.fullscreen-button'));
+    await step.shown("//*[@role='tooltip'][normalize-space(.)='Enter fullscreen']");
+    xdotool('click', '1');
     await driver.wait(
       async () => (await page.evaluate(() => innerWidth, null)) === realWindow.screen.width,
       waitLimitMs,
@@ -414,6 +427,7 @@ describe('a local game in the real window', () => {
     );
     await frames();
     expect(await page.evaluate(arrowTear, { from, to })).toBeLessThan(1);
+    expect(await driver.findElements(By.css('[role="tooltip"]'))).toHaveLength(0);
     writeFileSync(path.join(shots, 'window-arrow-fullscreen.png'), await page.screenshot());
     await step.click('Exit fullscreen');
     await driver.wait(
@@ -446,7 +460,7 @@ describe('a local game in the real window', () => {
     await step.fill('Number of cards', '30');
     await step.click('Confirm');
     await driver.wait(
-      async () => (await step.textOf('.hand-row__count')) === '32',
+      async () => (await step.textOf('.hand-row__count')) === '31',
       waitLimitMs,
       'no thirty cards drawn',
     );

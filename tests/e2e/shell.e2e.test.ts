@@ -15,7 +15,7 @@ import {
   type JourneyDriver,
   dismissCatalogOffer,
 } from './journeys';
-import { screenshotAtBothSizes, WINDOW_SIZES } from './screens';
+import { screenshotAtBothSizes, screenshotPath, WINDOW_SIZES } from './screens';
 import { useLocalApp } from './suites';
 import type { AssetServer } from './support';
 
@@ -186,7 +186,42 @@ describe('sign-in and shell in local play', () => {
     expect(await page.evaluate(() => document.fullscreenElement)).toBeNull();
 
     await button.click();
-    await page.locator('.fullscreen-button[title="Enter fullscreen"]').waitFor();
+    // The pointer rests on the button, so its title is held by the page's own tooltip; the name follows.
+    await page.locator('.fullscreen-button[aria-label="Enter fullscreen"]').waitFor();
+  });
+
+  it("draws a title as the page's own tooltip, gone once its button is pressed into fullscreen or moves", async () => {
+    await open();
+    await register(driver, ann);
+    const button = page.locator('.fullscreen-button');
+    const tooltip = page.getByRole('tooltip');
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      await page.mouse.move(0, 0);
+      await button.hover();
+      await tooltip.filter({ hasText: 'Enter fullscreen' }).waitFor();
+      // Only the page's tooltip: the engine's own has no title to show meanwhile.
+      expect(await button.getAttribute('title')).toBeNull();
+      const [tip, box] = [(await tooltip.boundingBox())!, (await button.boundingBox())!];
+      expect(tip.y).toBeGreaterThan(box.y + box.height);
+      expect(tip.x + tip.width).toBeLessThanOrEqual(size.width);
+      await page.screenshot({ path: screenshotPath(`tooltip-${size.width}x${size.height}`) });
+    }
+
+    await button.click();
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await tooltip.waitFor({ state: 'detached' });
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+
+    // Moved by the page with no input at all, as a re-layout moves it.
+    await page.mouse.move(0, 0);
+    await button.hover();
+    await tooltip.waitFor();
+    await button.evaluate((el) => ((el as HTMLElement).style.translate = '0 60px'));
+    await tooltip.waitFor({ state: 'detached' });
+    await page.mouse.move(0, 0);
+    expect(await button.getAttribute('title')).toBe('Enter fullscreen');
   });
 
   it('F11 falls back to the document fullscreen without the desktop shell', async () => {

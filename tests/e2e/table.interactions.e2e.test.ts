@@ -151,6 +151,32 @@ describe('table interactions in Chromium', () => {
     expect(edge.x).toBeCloseTo(inner - placedWidth / 2, 0);
   });
 
+  it('leaves no page text selected after a hand card is dragged over the labels to a pile, and the chat still selects', async () => {
+    const id = (await page.locator('.hand-row [data-card-id]').first().getAttribute('data-card-id'))!;
+    const pile = page.locator('.commander-board--own .zone-pile--graveyard');
+    // A word already selected on the page stays so in Chromium through a press on a card; WebKit
+    // starts one at the press itself. Either way the drop must leave none.
+    await page.locator('.player-hud__name').first().dblclick();
+    expect(await page.evaluate(() => getSelection()?.toString() ?? '')).not.toBe('');
+    // Down the hand, across the zone labels, and onto the pile.
+    const from = await centre(shell(page, id));
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 8, from.y + 8, { steps: 2 });
+    const to = await centre(pile);
+    await page.mouse.move(from.x - 200, to.y + 40, { steps: 8 });
+    await page.mouse.move(to.x, to.y, { steps: 8 });
+    await page.mouse.up();
+    await page.locator(`.hand-row [data-card-id="${id}"]`).waitFor({ state: 'detached' });
+    expect(await page.evaluate(() => getSelection()?.toString() ?? '')).toBe('');
+
+    const chat = page.getByRole('textbox', { name: 'Game chat message' });
+    await chat.fill('still selectable');
+    await chat.selectText();
+    expect(await chat.evaluate((el: HTMLInputElement) => [el.selectionStart, el.selectionEnd])).toEqual([0, 16]);
+    await chat.fill('');
+  });
+
   it('selects two of three cards with the rubber band and moves both with one drag', async () => {
     // A clean row of three cards across the middle.
     const cards = battlefield(page).locator('.commander-card-shell');

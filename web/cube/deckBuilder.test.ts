@@ -74,7 +74,7 @@ describe('the deck builder', () => {
     ['1 Ancestral Recall', 'Not in your pool: Ancestral Recall'],
     ['2 Sol Ring', 'Not in your pool: Sol Ring'],
     ['101 Island', 'Maximum 100 cards.'],
-    ['Sol Ring', 'Could not read deck line: Sol Ring'],
+    ['Sol Ring', 'Could not read deck line 1: "Sol Ring"'],
   ])('refuses the text %j with %j', (text, error) => {
     expect(importDeckText(text, pool)).toEqual({ error });
   });

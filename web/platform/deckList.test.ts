@@ -41,13 +41,15 @@ describe('parseDeckList', () => {
   ])('$name', ({ text, cards }) => expect(parseDeckList(text)).toEqual(cards));
 
   it.each([
-    { text: 'Sol Ring', line: 'Sol Ring' },
-    { text: '1 Sol Ring\n  x2 Island  ', line: 'x2 Island' },
-    { text: '1Sol Ring', line: '1Sol Ring' },
-    { text: '-1 Island', line: '-1 Island' },
-    { text: 'Commander: Atraxa', line: 'Commander: Atraxa' },
-  ])('refuses the line "$line"', ({ text, line }) => {
-    expect(() => parseDeckList(text)).toThrow(`Could not read deck line: ${line}`);
+    { text: 'Sol Ring', error: 'Could not read deck line 1: "Sol Ring"' },
+    { text: '1 Sol Ring\n  x2 Island  ', error: 'Could not read deck line 2: "x2 Island"' },
+    { text: '1Sol Ring', error: 'Could not read deck line 1: "1Sol Ring"' },
+    { text: '-1 Island', error: 'Could not read deck line 1: "-1 Island"' },
+    { text: 'Commander: Atraxa', error: 'Could not read deck line 1: "Commander: Atraxa"' },
+    // Blank, comment and heading lines count, so the number is the line the user sees.
+    { text: '// main\r\n1 Sol Ring\n\ncommander\n3', error: 'Could not read deck line 5: "3"' },
+  ])('refuses $text with $error', ({ text, error }) => {
+    expect(() => parseDeckList(text)).toThrow(error);
   });
 
   it.each(['', '\n\n', '// only a comment\ncommander:'])('refuses a list without cards: %j', (text) => {
@@ -121,7 +123,7 @@ describe('decks', () => {
   it.each([
     { name: 'a blank name', args: ['  ', 'C', '1 Island'], text: 'Deck name and commander are required.' },
     { name: 'a blank commander', args: ['N', ' ', '1 Island'], text: 'Deck name and commander are required.' },
-    { name: 'an unreadable line', args: ['N', 'C', 'Island'], text: 'Could not read deck line: Island' },
+    { name: 'an unreadable line', args: ['N', 'C', 'Island'], text: 'Could not read deck line 1: "Island"' },
   ])('refuses a deck with $name', async ({ args, text }) => {
     const { platform, owner } = await withDeckInLobby();
     await expect(platform.createDeck(owner.id, args[0], args[1], args[2])).rejects.toThrow(text);

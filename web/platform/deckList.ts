@@ -7,11 +7,12 @@ const COMMANDER_HEADING = /^commander:?$/i;
 /** Reads a card list as deck sites export it; counts of repeated names are added up. */
 export function parseDeckList(text: string): DeckEntry[] {
   const counts = new Map<string, number>();
-  for (const raw of text.split(/\r?\n/)) {
+  for (const [index, raw] of text.split(/\r?\n/).entries()) {
     const line = raw.trim();
     if (line === '' || line.startsWith('//') || COMMANDER_HEADING.test(line)) continue;
     const match = DECK_LINE.exec(line);
-    if (!match) throw new Error(`Could not read deck line: ${line}`);
+    // The line's own text is quoted: a bare "3" after the colon would read as a line number.
+    if (!match) throw new Error(`Could not read deck line ${index + 1}: "${line}"`);
     const name = match[2];
     counts.set(name, (counts.get(name) ?? 0) + Number(match[1]));
   }

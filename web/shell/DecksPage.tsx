@@ -12,6 +12,14 @@ import './decks.css';
 
 const DEFAULT_LIST = '1 Sol Ring\n1 Arcane Signet\n1 Command Tower\n1 Swords to Plowshares';
 
+type ImportField = 'name' | 'commander' | 'list';
+
+/** An import failure and the fields whose editing may mend it, so editing them clears it. */
+interface ImportError {
+  text: string;
+  about: readonly ImportField[];
+}
+
 interface Props {
   user: UserProfile;
   decks: Deck[];
@@ -26,21 +34,29 @@ export function DecksPage({ user, decks, onSaved }: Props) {
   const [name, setName] = useState('My Commander Deck');
   const [commander, setCommander] = useState('');
   const [list, setList] = useState(DEFAULT_LIST);
-  const [error, setError] = useState('');
+  const [error, setError] = useState<ImportError | null>(null);
   const [openDeck, setOpenDeck] = useState<Deck | null>(null);
   const [artworkName, setArtworkName] = useState<string | null>(null);
 
   const importDeck = async (event: FormEvent) => {
     event.preventDefault();
+    let about: readonly ImportField[] = ['list'];
     try {
       // The list is read here too, so an oversized one is refused before anything is stored.
       checkDeckLimits(parseDeckList(list));
+      // The list reads, so the store refuses a blank name or commander, or something no field mends.
+      about = name.trim() === '' || commander.trim() === '' ? ['name', 'commander'] : ['name', 'commander', 'list'];
       await platform.createDeck(user.id, name, commander, list);
-      setError('');
+      setError(null);
       onSaved();
     } catch (failure) {
-      setError(errorText(failure));
+      setError({ text: errorText(failure), about });
     }
+  };
+  /** Sets a field; an error about that field goes, as the user is mending it. */
+  const edit = (field: ImportField, set: (value: string) => void) => (value: string) => {
+    set(value);
+    setError((shown) => (shown?.about.includes(field) ? null : shown));
   };
 
   const picker = artworkName !== null && <ArtworkPicker name={artworkName} onClose={() => setArtworkName(null)} />;
@@ -109,8 +125,8 @@ export function DecksPage({ user, decks, onSaved }: Props) {
           <DeckIdentityFields
             name={name}
             commander={commander}
-            onName={setName}
-            onCommander={setCommander}
+            onName={edit('name', setName)}
+            onCommander={edit('commander', setCommander)}
             commanderPlaceholder="Atraxa, Praetors' Voice"
           />
           <div className="form-field">
@@ -120,12 +136,12 @@ export function DecksPage({ user, decks, onSaved }: Props) {
               className="monospace"
               rows={12}
               value={list}
-              onChange={(e) => setList(e.target.value)}
+              onChange={(e) => edit('list', setList)(e.target.value)}
             />
           </div>
-          {error !== '' && (
+          {error && (
             <p className="form-error" role="alert">
-              {error}
+              {error.text}
             </p>
           )}
           <button type="submit" className="qm-button qm-button--primary">

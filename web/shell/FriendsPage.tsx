@@ -13,15 +13,16 @@ import './screens.css';
 export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps) {
   const platform = usePlatform();
   const [query, setQuery] = useState('');
-  // A failed search shows no results; a failed friends list leaves the last one shown.
+  // A failed search shows its failure and no results; a failed friends list leaves the last one shown.
   const found = useLoadEffect(() => platform.searchPeople(query, user.id), [platform, query, user.id, revision], {
     fallback: [],
-    what: 'the people found',
+    showsError: true,
   });
   const friends = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], {
     what: 'the friends and requests',
   });
   const results = found.value ?? [];
+  const searched = query.trim();
   const social = friends.value ?? { friends: [], requests: [] };
 
   const add = async (person: UserProfile) => {
@@ -57,6 +58,15 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
             onChange={(event) => setQuery(event.target.value)}
           />
         </label>
+        {found.error ? (
+          <p className="form-error" role="alert">
+            {found.error.message}
+          </p>
+        ) : (
+          searched !== '' &&
+          !found.loading &&
+          results.length === 0 && <EmptyNote>No players match "{searched}".</EmptyNote>
+        )}
         {results.length > 0 && (
           <ul className="person-list">
             {results.map((person) => (

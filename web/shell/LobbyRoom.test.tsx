@@ -153,6 +153,25 @@ describe('lobby room', () => {
     expect([life, name, gameId]).toEqual([40, 'Four', lobby.id]);
   });
 
+  it.each([
+    { field: 'Max players', value: '3', reason: 'This lobby cannot start with 3 seats.' },
+    { field: 'Max players', value: '2', reason: 'This lobby cannot start with 2 seats.' },
+    { field: 'Format', value: 'Modern', reason: 'This lobby cannot start in the Modern format.' },
+  ])('says why a lobby created with $field $value can never start', async ({ field, value, reason }) => {
+    const { device, platform, user } = await signedInDevice();
+    renderShell(platform, device, user);
+    fireEvent.click(button('Lobbies'));
+    await flush();
+    fireEvent.click(button('Create Lobby'));
+    await flush();
+    fireEvent.change(screen.getByLabelText(field), { target: { value } });
+    fireEvent.click(button('Create Lobby'));
+    await flush();
+    expect(screen.getByText(`${reason} Games start from a Commander lobby of four players.`)).toBeTruthy();
+    expect(screen.queryByText('Commander start requires four occupied seats and every player Ready.')).toBeNull();
+    expect((button('Start Game') as HTMLButtonElement).disabled).toBe(true);
+  });
+
   it('sends the lobby name when typing pauses or on blur, not per keystroke', async () => {
     const { device, platform, user } = await signedInDevice();
     renderShell(platform, device, user);

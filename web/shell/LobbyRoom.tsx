@@ -12,6 +12,7 @@ import {
   canStartLobby,
   deckIssueText,
   lobbySlots,
+  neverStartsText,
   roomKicker,
   START_REQUIREMENT_TEXT,
   startButtonText,
@@ -61,6 +62,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
   const mySeat = lobby.players.find((seat) => seat.userId === user.id);
   const isHost = lobby.hostId === user.id;
   const startable = canStartLobby(lobby);
+  const neverStarts = neverStartsText(lobby);
   const myDeckOfSeat = decks.find((deck) => deck.id === mySeat?.deckId);
 
   const act = (action: string, fields: Record<string, unknown> = {}) =>
@@ -308,7 +310,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
             >
               {startButtonText(lobby, starting)}
             </button>
-            {!(isHost && startable) && <p className="lobby-controls__note">{START_REQUIREMENT_TEXT}</p>}
+            {!(isHost && startable) && <p className="lobby-controls__note">{neverStarts ?? START_REQUIREMENT_TEXT}</p>}
             {fetchingCards && (
               <p className="lobby-controls__note" role="status">
                 {FETCHING_CARDS_TEXT}

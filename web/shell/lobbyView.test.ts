@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Lobby, LobbySeat } from '../platform/records';
 import { changeCreateForm, DEFAULT_CREATE_FORM, lobbySettingsOf } from './createLobbyForm';
-import { canStartLobby, lobbyCodeInput, lobbySlots, roomKicker } from './lobbyView';
+import { canStartLobby, lobbyCodeInput, lobbySlots, neverStartsText, roomKicker } from './lobbyView';
 
 const seat = (n: number, fields: Partial<LobbySeat> = {}): LobbySeat => ({
   id: `seat-${n}`,
@@ -47,6 +47,37 @@ describe('canStartLobby', () => {
     { name: 'another format', lobby: lobbyWith({ format: 'Modern' }), start: false },
     { name: 'a lobby of 3', lobby: lobbyWith({ maxPlayers: 3, players: [seat(1), seat(2), seat(3)] }), start: false },
   ])('$name: $start', ({ lobby, start }) => expect(canStartLobby(lobby)).toBe(start));
+});
+
+describe('neverStartsText', () => {
+  it.each([
+    { name: 'a Commander lobby of 4, however empty', lobby: lobbyWith({ players: [seat(1)] }), text: null },
+    {
+      name: 'a lobby of 2, though a table takes two',
+      lobby: lobbyWith({ maxPlayers: 2 }),
+      text: 'This lobby cannot start with 2 seats. Games start from a Commander lobby of four players.',
+    },
+    {
+      name: 'a lobby of 3',
+      lobby: lobbyWith({ maxPlayers: 3 }),
+      text: 'This lobby cannot start with 3 seats. Games start from a Commander lobby of four players.',
+    },
+    {
+      name: 'a lobby of 1',
+      lobby: lobbyWith({ maxPlayers: 1 }),
+      text: 'This lobby cannot start with 1 seat. Games start from a Commander lobby of four players.',
+    },
+    {
+      name: 'another format',
+      lobby: lobbyWith({ format: 'Modern' }),
+      text: 'This lobby cannot start in the Modern format. Games start from a Commander lobby of four players.',
+    },
+    {
+      name: 'both',
+      lobby: lobbyWith({ format: 'Pauper', maxPlayers: 3 }),
+      text: 'This lobby cannot start with 3 seats in the Pauper format. Games start from a Commander lobby of four players.',
+    },
+  ])('$name', ({ lobby, text }) => expect(neverStartsText(lobby)).toBe(text));
 });
 
 describe('room display', () => {

@@ -3,6 +3,20 @@ import type { Lobby, LobbySeat } from '../platform/records';
 /** The line under the start button when the lobby cannot start. */
 export const START_REQUIREMENT_TEXT = 'Commander start requires four occupied seats and every player Ready.';
 
+/** The rule every lobby start follows, said after the reason a lobby breaks it. */
+const START_RULE_TEXT = 'Games start from a Commander lobby of four players.';
+
+/**
+ * Why the lobby can never start, or null when filling its seats and setting Ready is enough. Its
+ * format and its number of seats are chosen when it is created and no setting changes them.
+ */
+export function neverStartsText(lobby: Pick<Lobby, 'format' | 'maxPlayers'>): string | null {
+  const seats = lobby.maxPlayers === 4 ? '' : ` with ${lobby.maxPlayers} ${lobby.maxPlayers === 1 ? 'seat' : 'seats'}`;
+  const format = lobby.format === 'Commander' ? '' : ` in the ${lobby.format} format`;
+  if (seats === '' && format === '') return null;
+  return `This lobby cannot start${seats}${format}. ${START_RULE_TEXT}`;
+}
+
 /** A Commander lobby of four with four seats, every one Ready. */
 export function canStartLobby(lobby: Lobby): boolean {
   return (

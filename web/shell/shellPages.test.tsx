@@ -8,6 +8,7 @@ import { HomePage } from './HomePage';
 import { PlatformProvider } from '../ui/PlatformContext';
 import type { ShellPageProps } from './shellPage';
 import { ProfilePage } from './ProfilePage';
+import { FriendsPage } from './FriendsPage';
 
 afterEach(cleanup);
 
@@ -46,7 +47,7 @@ const table = (id: string, fields: Partial<Lobby>): Lobby => ({
   ...fields,
 });
 
-function renderPage(page: 'home' | 'profile', overrides: Record<string, unknown> = {}) {
+function renderPage(page: 'home' | 'profile' | 'friends', overrides: Record<string, unknown> = {}) {
   const device = fakeEnvironment();
   const platform = { ...createPlatform(device.env), ...overrides } as ReturnType<typeof createPlatform>;
   const props: ShellPageProps = {
@@ -61,7 +62,7 @@ function renderPage(page: 'home' | 'profile', overrides: Record<string, unknown>
     onUserUpdated: vi.fn(),
     onSignOut: vi.fn(),
   };
-  const Page = page === 'home' ? HomePage : ProfilePage;
+  const Page = { home: HomePage, profile: ProfilePage, friends: FriendsPage }[page];
   const view = render(
     <PlatformProvider platform={platform} storage={device.storage}>
       <Page {...props} />
@@ -166,5 +167,37 @@ describe('ProfilePage photo failure', () => {
     } finally {
       delete (Element.prototype as Partial<Element>).scrollIntoView;
     }
+  });
+});
+
+describe('FriendsPage search', () => {
+  const bo: UserProfile = { id: 'bo', username: 'bo', displayName: 'Bo Reyes' };
+  const searchPeople = async (query: string) => {
+    if (query === 'down') throw new Error('The services could not be reached.');
+    return query.trim() === 'bo' ? [bo] : [];
+  };
+  const search = (text: string) =>
+    act(async () => {
+      fireEvent.change(screen.getByLabelText('Search by username'), { target: { value: text } });
+    });
+  const searchPanel = () => within(screen.getByRole('region', { name: 'Find players' }));
+
+  it('says when nothing matches, and only then', async () => {
+    renderPage('friends', { searchPeople });
+    expect(searchPanel().queryByText(/No players match/)).toBeNull();
+    await search('  zed ');
+    expect(searchPanel().getByText('No players match "zed".')).toBeTruthy();
+    await search('bo');
+    expect(searchPanel().getByText('Bo Reyes')).toBeTruthy();
+    expect(searchPanel().queryByText(/No players match/)).toBeNull();
+    await search('   ');
+    expect(searchPanel().queryByText(/No players match/)).toBeNull();
+  });
+
+  it('shows a failed search as its failure, not as no match', async () => {
+    renderPage('friends', { searchPeople });
+    await search('down');
+    expect(searchPanel().getByRole('alert').textContent).toBe('The services could not be reached.');
+    expect(searchPanel().queryByText(/No players match/)).toBeNull();
   });
 });

@@ -93,6 +93,17 @@ const rectOf = (a: Point, b: Point): Rect => ({
 const farther = (a: Point, b: Point, limit: number) => Math.hypot(a.x - b.x, a.y - b.y) > limit;
 
 /**
+ * Drops the text selection a card drag may draw: a press on a card can start one in the engine,
+ * and it grows over every label the card passes. A text field keeps its own selection.
+ */
+function clearDragSelection(): void {
+  const active = document.activeElement;
+  if (active instanceof HTMLInputElement || active instanceof HTMLTextAreaElement) return;
+  if (active instanceof HTMLElement && active.isContentEditable) return;
+  document.getSelection()?.removeAllRanges();
+}
+
+/**
  * The table's pointer gestures on the screen element: dragging cards, the rubber band, right-drag
  * arrows, and the card and zone menus on right-button release. Gestures are kept in a ref; only
  * what must be drawn goes into state.
@@ -188,6 +199,7 @@ export function usePointerLayer(options: PointerLayerOptions) {
         if (!farther(point, g.start, DRAG_THRESHOLD)) return;
         g.started = true;
         capture(event);
+        clearDragSelection();
         opts.current.closeMenus();
       }
       const card = cardOf(opts.current.state(), g.cardId);
@@ -274,6 +286,7 @@ export function usePointerLayer(options: PointerLayerOptions) {
       setView(NO_GESTURE);
       if (g.kind === 'drag' && g.started) {
         clickGuard.current = now + CLICK_GUARD_MS;
+        clearDragSelection();
         drop(g, point);
         consumed = true;
       } else if (g.kind === 'arrow' && g.started) {
@@ -316,6 +329,7 @@ export function usePointerLayer(options: PointerLayerOptions) {
 
   const onPointerCancel = (event: PointerEvent) => {
     if (gesture.current?.pointerId !== event.pointerId) return;
+    if (gesture.current.kind === 'drag' && gesture.current.started) clearDragSelection();
     gesture.current = null;
     setView(NO_GESTURE);
   };

@@ -1,0 +1,68 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createPlatform } from '../platform/createPlatform';
+import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
+import { PlatformProvider } from '../ui/PlatformContext';
+import { DecksPage } from './DecksPage';
+
+vi.mock('../catalog', () => ({
+  CardArtwork: ({ name }: { name: string }) => <span>{name}</span>,
+  ArtworkPicker: () => null,
+}));
+
+afterEach(cleanup);
+
+function renderDecks() {
+  const device = fakeEnvironment();
+  const platform = createPlatform(device.env);
+  const onSaved = vi.fn();
+  render(
+    <PlatformProvider platform={platform} storage={device.storage}>
+      <DecksPage user={{ id: 'me', username: 'me' }} decks={[]} onSaved={onSaved} />
+    </PlatformProvider>,
+  );
+  return onSaved;
+}
+
+const field = (label: string) => screen.getByLabelText(label);
+const type = (label: string, value: string) => fireEvent.change(field(label), { target: { value } });
+const importDeck = () => fireEvent.click(screen.getByRole('button', { name: 'Import Commander deck' }));
+const shownError = () => screen.queryByRole('alert')?.textContent ?? null;
+
+describe('deck import error', () => {
+  it.each([
+    {
+      name: 'an unreadable line',
+      fields: { Commander: 'Krenko, Mob Boss', 'Card list': '1 Sol Ring\n\n3' },
+      error: 'Could not read deck line 3: "3"',
+      keptBy: ['Deck name', 'Commander'],
+      clearedBy: 'Card list',
+    },
+    {
+      name: 'a blank commander',
+      fields: { Commander: '  ' },
+      error: 'Deck name and commander are required.',
+      keptBy: ['Card list'],
+      clearedBy: 'Commander',
+    },
+    {
+      name: 'a blank name',
+      fields: { 'Deck name': '', Commander: 'Krenko, Mob Boss' },
+      error: 'Deck name and commander are required.',
+      keptBy: ['Card list'],
+      clearedBy: 'Deck name',
+    },
+  ])('$name: stays while other fields change, goes once its field is edited', async (row) => {
+    const onSaved = renderDecks();
+    for (const [label, value] of Object.entries(row.fields)) type(label, value);
+    importDeck();
+    await screen.findByRole('alert');
+    expect(shownError()).toBe(row.error);
+    for (const label of row.keptBy) type(label, `${(field(label) as HTMLInputElement).value} `);
+    expect(shownError()).toBe(row.error);
+    type(row.clearedBy, 'Sol Ring');
+    expect(shownError()).toBeNull();
+    expect(onSaved).not.toHaveBeenCalled();
+  });
+});
