@@ -22,6 +22,7 @@
 
 #include "bridge/dispatch_command.hpp"
 #include "runtime/answer_slot.hpp"
+#include "runtime/answer_wait.hpp"
 #include "runtime/runtime.hpp"
 
 #include <sys/prctl.h>
@@ -85,6 +86,9 @@ private:
 
 enum class Way { lane_and_wait, plain };
 
+// The handler's record of its waits, with the window's grace; the main thread's alone, as in the window.
+AnswerWait answer_wait(std::chrono::microseconds(200));
+
 struct Sample {
     double processor_us_per_call;
     std::vector<double> round_trips_us;
@@ -120,11 +124,14 @@ Sample run(Way way, const cockatrice::connection::CockatriceConnectionState& sta
             bridge::dispatch_command(request, state);
         else
             bridge::dispatch_command(request, state, runtime_executor());
-        const auto grace = request.answers_at_once ? std::chrono::microseconds(200) : std::chrono::microseconds::zero();
-        if (auto delivery = slot->await(grace))
-            delivery();
-        else if (grace.count() > 0)
-            ++sample.waits_ran_out;
+        // As the window's handler does: the plain way never waits, since nothing answers at once there.
+        const auto grace = answer_wait.before_answer(request.answers_at_once);
+        auto delivery = slot->await(grace);
+        if (grace.count() > 0) {
+            answer_wait.ended(static_cast<bool>(delivery));
+            sample.waits_ran_out += delivery ? 0 : 1;
+        }
+        if (delivery) delivery();
         sample.caught += request.answers_at_once ? 1 : 0;
         while (!delivered) queue.run_one();
         sample.round_trips_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
