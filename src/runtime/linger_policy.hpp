@@ -11,8 +11,9 @@ namespace quillmere {
 /// recent gaps between the lane's tasks and how the recent lingers ended, with the time handed in.
 ///
 /// A lingering worker burns a processor for as long as it spins, and catching the next task saves
-/// only one wake-up of a sleeping worker, which costs about as much processor as a few tens of
-/// microseconds of spinning. So a worker lingers only where spinning is the cheaper way:
+/// only one wake-up of a sleeping worker (and of the thread waiting for the answer), which costs
+/// about the processor of ten or twenty microseconds of spinning. So a worker lingers only where
+/// spinning is the cheaper way:
 ///  - after a task that came at most half the longest linger after the one before (calls in a quick
 ///    run, each sent as soon as the one before was answered), and for twice that gap (the next call is
 ///    likely about one gap later), never less than a quarter of the longest linger (a gap of a few
