@@ -39,8 +39,8 @@ bool dispatch_command(CommandRequest& request, const cockatrice::connection::Coc
 }
 
 bool dispatch_command(CommandRequest& request, const cockatrice::connection::CockatriceConnectionState& connection) {
-    // The reading commands take the runtime's warm lane: a run of them (a page polling the status and
-    // the live room) starts on a worker that is still awake.
+    // The reading commands take the runtime's warm lane: in a run of them sent back to back, each
+    // starts on a worker that is still awake.
     return dispatch_to(request, connection, command_lane(), runtime_executor());
 }
 

@@ -5,23 +5,25 @@
 
 #include <boost/asio/post.hpp>
 
+#include <optional>
 #include <utility>
 
 namespace quillmere {
 
 WarmLane::WarmLane(boost::asio::any_io_executor executor, std::chrono::microseconds longest_linger, Clock now)
-    : executor_(std::move(executor)), longest_linger_(longest_linger), now_(std::move(now)) {}
+    : executor_(std::move(executor)), now_(std::move(now)), policy_(longest_linger) {}
 
 bool WarmLane::has_lingering_worker() const noexcept { return state_.load(std::memory_order_acquire) == lingering; }
 
 std::chrono::nanoseconds WarmLane::linger_after_post() {
-    const std::int64_t now = now_().time_since_epoch().count();
-    const std::int64_t previous = last_post_.exchange(now, std::memory_order_relaxed);
-    if (previous == std::numeric_limits<std::int64_t>::min() || now < previous) return {};  // no gap known
-    const std::chrono::nanoseconds gap(now - previous);
-    // The next task is likely to come about one gap later; twice the gap covers its jitter.
-    if (gap > longest_linger_ / 2) return {};
-    return 2 * gap;
+    const auto now = now_();
+    std::lock_guard guard(policy_lock_);
+    return policy_.after_task(now);
+}
+
+void WarmLane::linger_ended(bool caught, std::chrono::nanoseconds spun) {
+    std::lock_guard guard(policy_lock_);
+    policy_.linger_ended(caught, spun);
 }
 
 bool WarmLane::post(Task task) {
@@ -38,14 +40,18 @@ bool WarmLane::post(Task task) {
 }
 
 void WarmLane::run_then_linger(Task task, std::chrono::nanoseconds linger) {
+    std::optional<std::chrono::nanoseconds> caught_after;  // the spin of the linger that caught task
     for (;;) {
         task();
         task = nullptr;
+        // Told once the task has run, so that the bookkeeping never delays it.
+        if (caught_after) linger_ended(true, *std::exchange(caught_after, std::nullopt));
         if (linger <= std::chrono::nanoseconds::zero()) return;
         int expected = no_worker;
         if (!state_.compare_exchange_strong(expected, lingering, std::memory_order_acq_rel, std::memory_order_relaxed))
             return;  // another worker lingers already
-        const auto deadline = now_() + linger;
+        const auto start = now_();
+        const auto deadline = start + linger;
         for (unsigned turn = 0;; ++turn) {
             const int state = state_.load(std::memory_order_acquire);
             if (state == handed) {
@@ -54,12 +60,20 @@ void WarmLane::run_then_linger(Task task, std::chrono::nanoseconds linger) {
                 linger = handed_linger_;
                 // Busy again: a task handed over now goes to the executor rather than waiting behind this one.
                 state_.store(no_worker, std::memory_order_release);
+                caught_after = now_() - start;
                 break;
             }
-            if (state == lingering && turn % 16 == 0 && now_() >= deadline) {
+            if (state == lingering && turn % 16 == 0) {
+                const auto now = now_();
+                if (now < deadline) {
+                    spin_relax(turn);
+                    continue;
+                }
                 expected = lingering;
-                if (state_.compare_exchange_strong(expected, no_worker, std::memory_order_acq_rel, std::memory_order_relaxed))
+                if (state_.compare_exchange_strong(expected, no_worker, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+                    linger_ended(false, now - start);
                     return;
+                }
                 continue;  // claimed in the meantime: the task is on its way
             }
             spin_relax(turn);
@@ -68,9 +82,9 @@ void WarmLane::run_then_linger(Task task, std::chrono::nanoseconds linger) {
 }
 
 WarmLane& command_lane() {
-    // A page's next call after an answer comes a few hundred microseconds later when it calls in a
-    // run; calls further apart than half of this never keep a worker awake.
-    static auto* lane = new WarmLane(runtime_executor(), std::chrono::microseconds(1000));
+    // Spinning for longer than this costs more processor than the wake-up of a sleeping worker it
+    // would save: only calls sent back to back (a few microseconds apart) keep a worker awake.
+    static auto* lane = new WarmLane(runtime_executor(), std::chrono::microseconds(50));
     return *lane;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "runtime/linger_policy.hpp"
+
 #include <boost/asio/any_io_executor.hpp>
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <functional>
-#include <limits>
+#include <mutex>
 
 namespace quillmere {
 
@@ -15,10 +16,10 @@ namespace quillmere {
 /// the lane within it at once, so a quick run of commands does not pay a sleeping worker's wake-up
 /// for each.
 ///
-/// Spinning costs a processor, so a worker lingers only when that pays: after a task that came soon
-/// after the one before it (the gap between the two at most half the longest linger), and for twice
-/// that gap. A task that came after a longer pause is followed by none: calls a few milliseconds
-/// apart cost what they cost without the lane.
+/// Spinning costs a processor, so a worker lingers only when that pays, as LingerPolicy decides from
+/// the gaps between the tasks and how the last lingers ended: in a run of calls each sent as soon as
+/// the one before was answered, not between calls that come at a steady rate further apart, which
+/// cost what they cost without the lane.
 ///
 /// At most one worker lingers at a time, and it runs one task at a time: a task handed over while
 /// that worker is busy, or while none lingers, is posted to the executor as usual.
@@ -46,12 +47,13 @@ private:
 
     /// How long a worker lingers after a task handed over now.
     std::chrono::nanoseconds linger_after_post();
+    void linger_ended(bool caught, std::chrono::nanoseconds spun);
     void run_then_linger(Task task, std::chrono::nanoseconds linger);
 
     boost::asio::any_io_executor executor_;
-    std::chrono::nanoseconds longest_linger_;
     Clock now_;
-    std::atomic<std::int64_t> last_post_{std::numeric_limits<std::int64_t>::min()};  // ns on now_'s clock
+    std::mutex policy_lock_;
+    LingerPolicy policy_;  // under policy_lock_
     std::atomic<int> state_{no_worker};
     // Written by the poster that claimed the worker, read by that worker after `handed`.
     Task handed_;

@@ -6,6 +6,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/origin.hpp"
 #include "runtime/answer_slot.hpp"
+#include "runtime/answer_wait.hpp"
 #ifdef QM_TEST_FAULTS
 #include "shell/automation.hpp"
 #include "shell/test_probe.hpp"
@@ -55,8 +56,14 @@ void release(JSCContext* js, WebKitScriptMessageReply* reply) {
 // only reads published state, started on a worker that was awake). An answer given inside the
 // handler reaches the page sooner than one given from a later turn of the main loop. Every other
 // command is answered through the main thread's queue without a wait; the wait never holds the main
-// thread longer than this.
+// thread longer than this, and stops while such waits run out (see AnswerWait).
 constexpr std::chrono::microseconds answer_grace{200};
+
+// The main thread's record of how its waits for answers went; touched on the main thread only.
+AnswerWait& main_thread_answer_wait() {
+    static AnswerWait wait(answer_grace);
+    return wait;
+}
 
 // Sends delivery to the main thread: to the handler when it is waiting, else through the queue. On the
 // main thread itself the answer is delivered at once and the handler waits no longer.
@@ -200,8 +207,11 @@ void AppCore::on_bridge_message(const std::shared_ptr<AppCore>& self, WebWindow&
             return;
         }
         // An answer that came while the handler ran is given here too.
-        if (auto delivery = slot->await(invocation.answers_at_once ? answer_grace : std::chrono::microseconds::zero()))
-            delivery();
+        AnswerWait& wait = main_thread_answer_wait();
+        const auto grace = wait.before_answer(invocation.answers_at_once);
+        auto delivery = slot->await(grace);
+        if (grace > std::chrono::microseconds::zero()) wait.ended(static_cast<bool>(delivery));
+        if (delivery) delivery();
         return;
     }
     }

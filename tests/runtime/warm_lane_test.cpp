@@ -61,17 +61,20 @@ struct HandClock {
     void advance(std::chrono::nanoseconds by) { ns.fetch_add(by.count()); }
 };
 
-TEST(WarmLane, AWorkerLingersOnlyAfterATaskThatCameSoonAfterTheOneBeforeAndForTwiceThatGap) {
+// The lane as a whole, one task at a time on a clock the test moves: a worker lingers as LingerPolicy
+// says, stays until the clock passes the linger, and a linger that ran out counts against the next.
+TEST(WarmLane, AWorkerLingersAsThePolicySaysUntilTheClockPassesTheLinger) {
     const struct Case {
         const char* what;
         std::chrono::microseconds gap;  // since the task before
-        bool lingers;
+        std::chrono::microseconds linger;  // after this task
     } cases[] = {
-        {"the first task", 0us, false},
-        {"right after the one before", 1us, true},
-        {"10 ms after", 10ms, false},
-        {"600 us after: twice that is beyond the longest linger", 600us, false},
-        {"400 us after: twice that is within it", 400us, true},
+        {"the first task", 0us, 0us},
+        {"10 ms after", 10ms, 0us},
+        {"600 us after: beyond half the longest linger", 600us, 0us},
+        {"100 us after: a quarter of the longest", 100us, 250us},
+        {"300 us after, right after a linger that ran out: the chance is let go", 300us, 0us},
+        {"300 us after: twice the gap", 300us, 600us},
     };
     HandClock clock;
     boost::asio::io_context io;
@@ -86,11 +89,13 @@ TEST(WarmLane, AWorkerLingersOnlyAfterATaskThatCameSoonAfterTheOneBeforeAndForTw
         EXPECT_FALSE(lane.post([&] { ran = true; }));  // nobody lingers between the cases
         io.restart();
         auto worker = std::async(std::launch::async, [&] { io.run(); });
-        if (c.lingers) {
+        if (c.linger > 0us) {
             ASSERT_TRUE(eventually([&] { return lane.has_lingering_worker(); }));
-            EXPECT_NE(worker.wait_for(1ms), std::future_status::ready);  // held by the frozen clock
-            clock.advance(2 * c.gap);
-            since_post += 2 * c.gap;
+            clock.advance(c.linger - 1us);
+            since_post += c.linger - 1us;
+            EXPECT_NE(worker.wait_for(1ms), std::future_status::ready);  // held by the clock
+            clock.advance(1us);
+            since_post += 1us;
         }
         ASSERT_EQ(worker.wait_for(5s), std::future_status::ready);
         EXPECT_TRUE(ran);
@@ -130,8 +135,9 @@ TEST(WarmLane, TheNextTaskStartsOnTheWorkerStillAwakeAndABusyOneHoldsNobodyUp) {
     EXPECT_NE(third_done.get(), lingering_worker);
 
     release.set_value();
-    clock.advance(1s);  // past every linger
-    pool.join();
+    // Past every linger, also one a worker starts after the clock last moved.
+    auto joined = std::async(std::launch::async, [&] { pool.join(); });
+    while (joined.wait_for(1ms) != std::future_status::ready) clock.advance(1s);
     EXPECT_FALSE(lane.has_lingering_worker());
 }
 
