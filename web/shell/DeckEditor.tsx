@@ -1,5 +1,15 @@
 import { Minus, Plus, Trash2 } from 'lucide-react';
-import { useCallback, useEffect, useId, useMemo, useRef, useState, type FormEvent, type Ref } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useId,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type FormEvent,
+  type Ref,
+} from 'react';
 import { CardArtwork, searchCardNames, type CatalogCard } from '../catalog';
 import { parseDeckList } from '../platform/deckList';
 import type { Deck, DeckEntry } from '../platform/records';
@@ -51,7 +61,9 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
 
   const unsaved = hasUnsavedChanges(stored, { name, commander, cards });
   const unsavedNow = useRef(unsaved);
-  useEffect(() => {
+  // A layout effect: set in the same commit that shows the change, so a click that follows the
+  // "Deck saved" line at once already sees the deck as saved.
+  useLayoutEffect(() => {
     unsavedNow.current = unsaved;
   });
   // Both ways out, the back button and the frame's navigation, ask first while changes are unsaved.
