@@ -6,8 +6,8 @@
 // replaces without making readers wait, so a read stays within 2x of its floor at p99. Three reader
 // threads: the status, a copy of the live room (floor: the same copy of a private record), and the
 // live room's answer written straight from the published view (floor: the same JSON written from a
-// private record). A reader that lets go of a replaced view last frees it; the answer's reader, like
-// the command, lets go of its view after the answer is written.
+// private record). A reader that lets go of a replaced view last hands it to a task on the runtime,
+// which frees it; the answer's reader, like the command, lets go of its view after the answer is written.
 
 #include <benchmark/benchmark.h>
 
