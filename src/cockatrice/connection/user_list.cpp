@@ -228,7 +228,8 @@ UserList UserList::without(std::string_view name) const {
     if (found.empty()) return *this;
     NodePtr root = root_;
     for (auto at = found.rbegin(); at != found.rend(); ++at) root = without_position(std::move(root), *at);
-    return UserList(std::move(root), sorted_ || !root || root->count < 2);
+    const bool sorted = sorted_ || !root || root->count < 2;
+    return UserList(std::move(root), sorted);
 }
 
 UserList UserList::with(UserSummary user) const {
