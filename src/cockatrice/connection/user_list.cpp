@@ -17,17 +17,21 @@ using NodePtr = std::shared_ptr<const Node>;
 // least a quarter of that (`narrowest`), so the tree stays shallow (three levels at 100,000 users) whatever
 // order users come and go in.
 template <class Item>
-constexpr std::size_t widest = std::is_same_v<Item, UserSummary> ? 32 : 64;
+constexpr std::size_t widest = std::is_same_v<Item, UserSummary> ? UserList::leaf_width : 64;
 
 bool is_leaf(const Node& node) { return node.children.empty(); }
 std::size_t width(const Node& node) { return is_leaf(node) ? node.users.size() : node.children.size(); }
 std::size_t narrowest(const Node& node) { return (is_leaf(node) ? widest<UserSummary> : widest<NodePtr>) / 4; }
 
+// The bytes of a user's texts, beside the record its leaf holds.
+std::size_t text_bytes(const UserSummary& user) noexcept { return user.name.size() + user.country.size(); }
+
 NodePtr make_leaf(std::vector<UserSummary> users) {
     auto node = std::make_shared<Node>();
     node->count = users.size();
-    for (const auto& user : users) node->bytes += user_bytes(user);
-    node->users = std::move(users);
+    node->bytes = sizeof(Node);
+    for (const auto& user : users) node->bytes += text_bytes(user);
+    node->users.assign(std::make_move_iterator(users.begin()), std::make_move_iterator(users.end()));
     return node;
 }
 
@@ -35,6 +39,7 @@ const UserSummary* first_of(const Node& node) { return is_leaf(node) ? &node.use
 
 NodePtr make_inner(std::vector<NodePtr> children) {
     auto node = std::make_shared<Node>();
+    node->bytes = sizeof(Node) + children.size() * (sizeof(NodePtr) + sizeof(const UserSummary*));
     node->firsts.reserve(children.size());
     for (const auto& child : children) {
         node->count += child->count;
@@ -96,7 +101,7 @@ std::vector<NodePtr> repack(std::vector<Item> items) {
 // The node with the user inserted before position `index`: one node, or two when it split.
 std::vector<NodePtr> insert_at(const NodePtr& node, std::size_t index, UserSummary user) {
     if (is_leaf(*node)) {
-        auto users = node->users;
+        std::vector<UserSummary> users(node->users.begin(), node->users.end());
         users.insert(users.begin() + static_cast<std::ptrdiff_t>(index), std::move(user));
         return repack(std::move(users));
     }
@@ -111,7 +116,7 @@ std::vector<NodePtr> insert_at(const NodePtr& node, std::size_t index, UserSumma
 // Two neighbouring nodes of one depth as one, or as two even halves when that would be too wide.
 std::vector<NodePtr> merge(const NodePtr& left, const NodePtr& right) {
     if (is_leaf(*left)) {
-        auto users = left->users;
+        std::vector<UserSummary> users(left->users.begin(), left->users.end());
         users.insert(users.end(), right->users.begin(), right->users.end());
         return repack(std::move(users));
     }
@@ -125,7 +130,7 @@ std::vector<NodePtr> merge(const NodePtr& left, const NodePtr& right) {
 NodePtr erase_at(const NodePtr& node, std::size_t index) {
     if (is_leaf(*node)) {
         if (node->users.size() == 1) return nullptr;
-        auto users = node->users;
+        std::vector<UserSummary> users(node->users.begin(), node->users.end());
         users.erase(users.begin() + static_cast<std::ptrdiff_t>(index));
         return make_leaf(std::move(users));
     }
@@ -190,8 +195,6 @@ void collect_leaves(const Node& node, Fn& fn) {
 
 }  // namespace
 
-std::size_t user_bytes(const UserSummary& user) noexcept { return sizeof(UserSummary) + user.name.size() + user.country.size(); }
-
 UserList UserList::in_server_order(std::vector<UserSummary> users) {
     if (users.size() > max_room_users) users.resize(max_room_users);
     const bool sorted = users.size() < 2;
@@ -204,7 +207,7 @@ std::size_t UserList::bytes() const noexcept { return root_ ? root_->bytes : 0; 
 std::vector<UserSummary> UserList::to_vector() const {
     std::vector<UserSummary> users;
     users.reserve(size());
-    for_each([&](const UserSummary& user) { users.push_back(user); });
+    for_each_piece([&](const auto& piece) { users.insert(users.end(), piece.begin(), piece.end()); });
     return users;
 }
 

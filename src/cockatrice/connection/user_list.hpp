@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/container/static_vector.hpp>
+
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -15,6 +17,9 @@ namespace quillmere::cockatrice::connection {
 /// the rest; a list never changes once made. Holds at most max_room_users.
 class UserList {
 public:
+    /// The most users a leaf holds.
+    static constexpr std::size_t leaf_width = 32;
+
     UserList() = default;
 
     /// The users in the server's order, the first max_room_users of them.
@@ -22,13 +27,20 @@ public:
 
     std::size_t size() const noexcept;
     bool empty() const noexcept { return size() == 0; }
-    /// The bytes the users take: each user's record and its texts.
+    /// The bytes the users take: the pieces that hold them and their texts.
     std::size_t bytes() const noexcept;
 
+    /// Calls fn with the users of each leaf, in order (a contiguous range: begin() and end()).
+    template <class Fn>
+    void for_each_piece(Fn&& fn) const {
+        if (root_) visit(*root_, fn);
+    }
     /// Calls fn with each user, in order.
     template <class Fn>
     void for_each(Fn&& fn) const {
-        if (root_) visit(*root_, fn);
+        for_each_piece([&](const auto& users) {
+            for (const auto& user : users) fn(user);
+        });
     }
     std::vector<UserSummary> to_vector() const;
 
@@ -60,21 +72,20 @@ private:
 struct UserList::Node {
     std::size_t count = 0;  // users under this node
     std::size_t bytes = 0;  // their bytes
-    std::vector<UserSummary> users;  // a leaf's users
+    boost::container::static_vector<UserSummary, leaf_width> users;  // a leaf's users, held in the node itself
     std::vector<NodePtr> children;  // an inner node's children, all at the same depth; empty in a leaf
     std::vector<const UserSummary*> firsts;  // each child's first user (held by that child), searched through
 };
 
 template <class Fn>
 void UserList::visit(const Node& node, Fn& fn) {
-    if (node.children.empty()) {
-        for (const auto& user : node.users) fn(user);
-        return;
+    if (node.children.empty()) return fn(node.users);
+    const auto& children = node.children;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        // The pieces lie wherever they were made: the next is fetched while this one is read.
+        if (i + 1 < children.size()) __builtin_prefetch(children[i + 1].get());
+        visit(*children[i], fn);
     }
-    for (const auto& child : node.children) visit(*child, fn);
 }
-
-/// The bytes one user takes in the live room's accounting.
-std::size_t user_bytes(const UserSummary& user) noexcept;
 
 }  // namespace quillmere::cockatrice::connection
