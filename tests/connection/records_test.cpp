@@ -525,7 +525,7 @@ TEST(LiveRoom, ARoomOfAHundredThousandUsersKeepsItsLimitAndAJoinSharesAllButAPat
     std::vector<const void*> shared;
     std::set_intersection(old_pieces.begin(), old_pieces.end(), new_pieces.begin(), new_pieces.end(), std::back_inserter(shared));
     EXPECT_GE(shared.size() + 2, new_pieces.size());
-    EXPECT_GT(new_pieces.size(), 1000u);
+    EXPECT_GT(new_pieces.size(), 500u);
     // The room's summary and games are shared as they were.
     EXPECT_EQ(live_room_view(state)->session->room, at_join->session->room);
     EXPECT_EQ(live_room_view(state)->session->games, at_join->session->games);
@@ -540,38 +540,61 @@ TEST(LiveRoom, ARoomOfAHundredThousandUsersKeepsItsLimitAndAJoinSharesAllButAPat
 }
 
 TEST(LiveRoom, TheSharedUserListFollowsJoinsAndLeavesAsTheRecordDoes) {
-    // Enough users for a tree several levels deep, in the server's order, then joins and leaves of
-    // names that differ only in letter case, so that leaves split, merge and empty.
+    // Enough users for a tree three levels deep, in the server's order; then joins and leaves of names
+    // that differ only in letter case, so that leaves split; then most of the room leaves in name order,
+    // emptying and merging leaves and the nodes above them; then the room fills again.
+    constexpr std::uint32_t users = 9000;
     std::vector<std::string> server_order;
-    for (int i = 0; i < 1500; ++i) server_order.push_back((i % 3 ? "p" : "P") + std::to_string((i * 7919) % 1500));
+    for (std::uint32_t i = 0; i < users; ++i) server_order.push_back((i % 3 ? "p" : "P") + std::to_string(i * 7919 % users));
     CockatriceConnectionState state;
     set_live_room(state, joined_room(server_order).session);
     auto expected = joined_room(server_order);
-    std::uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % 3000;
-    };
-    for (int step = 0; step < 6000; ++step) {
-        const std::uint32_t n = next();
-        const std::string name = (n % 2 ? "P" : "p") + std::to_string(n / 2);
-        auto event = event_for(7);
-        // Leaves only at first, while the server's order stands; then joins and leaves, the leaves
-        // winning every other stretch so that the room shrinks and grows again.
-        const bool joining = step >= 300 && (step / 1000 % 2 == 0 ? n % 3 != 0 : n % 5 == 0);
-        if (joining) {
-            event.join_room.emplace().user_info = ServerInfoUser{};
-            event.join_room->user_info->name = name;
-        } else {
-            event.leave_room.emplace().name = name;
-        }
+    auto apply = [&](const RoomEvent& event) {
         apply_room_event(*state.live_room, event);
         apply_room_event(expected, event);
-        if (step % 500 == 0 || step == 5999) {
-            SCOPED_TRACE(step);
-            ASSERT_EQ(read_live_room(state), expected);
+    };
+    auto join = [](const std::string& name) {
+        auto event = event_for(7);
+        event.join_room.emplace().user_info = ServerInfoUser{};
+        event.join_room->user_info->name = name;
+        return event;
+    };
+    auto leave = [](const std::string& name) {
+        auto event = event_for(7);
+        event.leave_room.emplace().name = name;
+        return event;
+    };
+    std::uint32_t seed = 12345;
+    auto random_name = [&] {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t n = (seed >> 8) % (2 * users);
+        return (n % 2 ? "P" : "p") + std::to_string(n / 2);
+    };
+    for (int step = 0; step < 200; ++step) apply(leave(random_name()));  // while the server's order stands
+    ASSERT_EQ(read_live_room(state), expected);
+    for (int step = 0; step < 1000; ++step) apply(step % 3 ? join(random_name()) : leave(random_name()));
+    ASSERT_EQ(read_live_room(state), expected);
+    // Leaving in name order, the room holds the names that have not left, in order.
+    const auto before = read_live_room(state);
+    std::vector<std::string> names;
+    for (const auto& user : before.session->users) names.push_back(user.name);
+    auto names_now = [&] {
+        std::vector<std::string> out;
+        live_room_view(state)->session->users.for_each([&](const UserSummary& user) { out.push_back(user.name); });
+        return out;
+    };
+    const std::size_t leaving = names.size() * 9 / 10;
+    for (std::size_t i = 0; i < leaving; ++i) {
+        apply_room_event(*state.live_room, leave(names[i]));
+        if (i % 1000 == 0) {
+            ASSERT_EQ(names_now(), std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(i) + 1, names.end()))
+                << i;
         }
     }
+    ASSERT_EQ(names_now(), std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(leaving), names.end()));
+    expected = read_live_room(state);
+    for (int step = 0; step < 2000; ++step) apply(join(random_name()));
+    ASSERT_EQ(read_live_room(state), expected);
 }
 
 TEST(LiveRoom, ReadersSeeWholeViewsWhileAWriterPublishes) {

@@ -13,7 +13,7 @@ namespace {
 using Node = UserList::Node;
 using NodePtr = std::shared_ptr<const Node>;
 
-// A leaf holds at most 32 users and an inner node 64 children (`widest`); every node but the root at
+// A leaf holds at most 128 users and an inner node 64 children (`widest`); every node but the root at
 // least a quarter of that (`narrowest`), so the tree stays shallow (three levels at 100,000 users) whatever
 // order users come and go in.
 template <class Item>

@@ -12,13 +12,13 @@
 namespace quillmere::cockatrice::connection {
 
 /// The users of the joined room as published: an immutable tree of small pieces (a B-tree whose
-/// leaves hold a few dozen users), shared by every list made from it. A join or a leave copies the
-/// pieces on one path from the root to a leaf, a few dozen users and pointers at any size, and shares
+/// leaves hold up to 128 users), shared by every list made from it. A join or a leave copies the
+/// pieces on one path from the root to a leaf, a leaf and a few dozen pointers at any size, and shares
 /// the rest; a list never changes once made. Holds at most max_room_users.
 class UserList {
 public:
     /// The most users a leaf holds.
-    static constexpr std::size_t leaf_width = 32;
+    static constexpr std::size_t leaf_width = 128;
 
     UserList() = default;
 
