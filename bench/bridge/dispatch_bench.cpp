@@ -74,12 +74,15 @@ void fill_live_room(const CockatriceConnectionState& state) {
     }
     set_live_room(state, room);
     auto messages = std::make_shared<ChatLines>();
-    for (int i = 0; i < 200; ++i)
+    std::size_t bytes = 0;
+    for (int i = 0; i < 200; ++i) {
         messages->push_back(std::make_shared<const ChatEntry>(
             ChatEntry{"player" + std::to_string(i % 20), "anyone up for a \"quick\" game? line " + std::to_string(i), "user",
                       1700000000000u + static_cast<std::uint64_t>(i)}));
+        bytes += chat_line_bytes(*messages->back());
+    }
     state.live_room->update([&](const LiveRoomView& now) {
-        return std::optional<LiveRoomView>(LiveRoomView{now.session, std::move(messages)});
+        return std::optional<LiveRoomView>(LiveRoomView{now.session, std::move(messages), bytes});
     });
 }
 

@@ -4,7 +4,8 @@
 // into a chat of 64 KiB lines. Beside each, the same lines applied in place to a private record (no
 // view, no publishing): the floor, which pays for the line's own bytes (copied once from the decoded
 // message) and for freeing the line it drops, but for none of the kept lines. Goal: published within
-// 2x of the floor at either size, so the kept lines cost a line nothing whatever their size.
+// 2x of the floor at either size, so the kept lines cost a line nothing whatever their size. A line
+// longer than the chat keeps (8 KiB) is kept clipped, so a 64 KiB line keeps its first 8 KiB.
 //
 // Every line is timed on its own, published and in place alternating line by line (which goes first
 // swaps every line), and the figures are p50 and p99 over all lines of a case.

@@ -3,11 +3,12 @@
 // which a busy room would change it. Each reader alternates its read with the floor: the same copy
 // of a record it holds privately, with no lock and no writer. Goal: status reads stay below 50
 // microseconds at p99; a live-room read takes the published view of the room, which a writer
-// replaces without making readers wait, so a read stays within 2x of its floor at p99. Three reader
+// replaces without making readers wait, and never frees a view, so a read stays within 1.2x of its
+// floor at p99. Ten rounds, each on a fresh session and room, their samples pooled. Three reader
 // threads: the status, a copy of the live room (floor: the same copy of a private record), and the
 // live room's answer written straight from the published view (floor: the same JSON written from a
-// private record). A reader that lets go of a replaced view last frees it; the answer's reader, like
-// the command, lets go of its view after the answer is written.
+// private record). A reader that lets go of a replaced view last hands it to a task on the runtime,
+// which frees it; the answer's reader, like the command, lets go of its view after the answer is written.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,7 @@
 #include "cockatrice/connection/testing/manual_clock.hpp"
 #include "cockatrice/connection/session_api.hpp"
 #include "cockatrice/connection/session_task.hpp"
+#include "runtime/runtime.hpp"
 
 namespace {
 
@@ -40,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int room_users = 10'000;
 constexpr int burst_events = 2'500;  // every fifth a user joining, the rest chat lines
+constexpr int rounds = 10;  // each on a fresh session and room
 
 double percentile(std::vector<double>& samples, double p) {
     if (samples.empty()) return 0;
@@ -66,6 +69,14 @@ double time_us(Fn&& fn) {
 }
 
 void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
+    // The samples of every round, pooled: a round's burst now takes tens of milliseconds, too few reads
+    // for a p99 of their own.
+    std::vector<double> status_us, status_floor_us, live_us, live_floor_us, answer_us, answer_floor_us;
+    std::vector<double> burst_ms_each;
+    int status_writes_all = 0;
+    // The program's runtime runs its sessions and commands, so it is running before any read; here it
+    // is started before the first round, not by the first view a reader hands to it.
+    quillmere::runtime_executor();
     for (auto _ : bench) {
         net::io_context io;
         auto work = net::make_work_guard(io);
@@ -110,7 +121,6 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         const LiveRoomSnapshot room_record = read_live_room(state);
 
         std::atomic<bool> done{false};
-        std::vector<double> status_us, status_floor_us, live_us, live_floor_us, answer_us, answer_floor_us;
         std::thread status_reader([&] {
             while (!done.load()) {
                 status_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_connection_status(state)); }));
@@ -199,14 +209,22 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         net::post(io, [&] { state.session->handle.reset(); });
         work.reset();
         session_thread.join();
-
+        burst_ms_each.push_back(burst_ms);
+        status_writes_all += status_writes.load();
+    }
+    {
         bench.counters["status_p50_us"] = percentile(status_us, 0.50);
         bench.counters["status_p99_us"] = percentile(status_us, 0.99);
         bench.counters["live_p50_us"] = percentile(live_us, 0.50);
         bench.counters["live_p99_us"] = percentile(live_us, 0.99);
-        bench.counters["burst_ms"] = burst_ms;
-        std::printf("burst of %d room events (%d joins, %d chat lines) applied in %.1f ms, with %d status writes\n", burst_events,
-                    (burst_events + 4) / 5, burst_events - (burst_events + 4) / 5, burst_ms, status_writes.load());
+        std::sort(burst_ms_each.begin(), burst_ms_each.end());
+        bench.counters["burst_ms"] = burst_ms_each[burst_ms_each.size() / 2];
+        std::printf(
+            "%zu rounds, each a burst of %d room events (%d joins, %d chat lines) with %d status writes, applied in %.1f to "
+            "%.1f ms (median %.1f ms); figures over all rounds\n",
+            burst_ms_each.size(), burst_events, (burst_events + 4) / 5, burst_events - (burst_events + 4) / 5,
+            status_writes_all / static_cast<int>(burst_ms_each.size()), burst_ms_each.front(), burst_ms_each.back(),
+            burst_ms_each[burst_ms_each.size() / 2]);
         std::printf("status reads:    %7zu, p50 %8.2f us, p99 %8.2f us (goal p99 < 50 us)\n", status_us.size(),
                     percentile(status_us, 0.50), percentile(status_us, 0.99));
         std::printf("  floor (copy):  %7zu, p50 %8.2f us, p99 %8.2f us\n", status_floor_us.size(),
@@ -216,14 +234,14 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
             const double floor_p50 = percentile(floors, 0.50), floor_p99 = percentile(floors, 0.99);
             std::printf("%-16s %7zu, p50 %8.1f us, p99 %8.1f us, max %.1f us\n", name, reads.size(), p50, p99,
                         reads.empty() ? 0.0 : *std::max_element(reads.begin(), reads.end()));
-            std::printf("  %-14s %7zu, p50 %8.1f us, p99 %8.1f us; reads/floor p50 %.2fx, p99 %.2fx (goal p99 2x or less)\n",
+            std::printf("  %-14s %7zu, p50 %8.1f us, p99 %8.1f us; reads/floor p50 %.2fx, p99 %.2fx (goal p99 1.2x or less)\n",
                         floor_name, floors.size(), floor_p50, floor_p99, p50 / floor_p50, p99 / floor_p99);
         };
         compare("live-room reads:", "floor (copy):", live_us, live_floor_us);
         compare("live-room JSON:", "floor (write):", answer_us, answer_floor_us);
     }
 }
-BENCHMARK(StatusAndLiveRoomReadsDuringRoomBurst)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StatusAndLiveRoomReadsDuringRoomBurst)->Iterations(rounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "bridge/result_json.hpp"
 
+#include <utility>
+
 namespace quillmere::bridge {
 namespace {
 
@@ -179,10 +181,22 @@ void write_json(JsonWriter& out, const connection::LiveRoomSnapshot& snapshot) {
 
 void write_json(JsonWriter& out, const connection::LiveRoomView& view) {
     out.raw("{\"session\":");
-    if (view.session)
-        write_json(out, *view.session);
-    else
+    if (view.session) {
+        // The same record as a RoomSession's, the users read from the shared list in place.
+        out.raw("{\"room\":");
+        write_json(out, *view.session->room);
+        out.raw(",\"users\":[");
+        bool first = true;
+        view.session->users.for_each([&](const connection::UserSummary& user) {
+            if (!std::exchange(first, false)) out.raw(",");
+            write_json(out, user);
+        });
+        out.raw("],\"games\":");
+        write_list(out, *view.session->games);
+        out.raw("}");
+    } else {
         out.null();
+    }
     out.raw(",\"messages\":");
     write_list(out, *view.messages);
     out.raw("}");

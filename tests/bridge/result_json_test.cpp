@@ -136,6 +136,18 @@ TEST(ResultJson, TheLiveRoomAnswerIsWrittenFromThePublishedViewAsFromItsCopy) {
                           std::string(game_json) +
                           R"(]},"messages":[{"author":"alice","message":"hello \"all\"","kind":"user","timestamp":0},)"
                           R"({"author":"alice","message":"second","kind":"user","timestamp":0}]})");
+
+    // Enough users for the list to be split in pieces: the answer lists them all, in order.
+    for (int i = 0; i < 300; ++i) {
+        cockatrice::RoomEvent join;
+        join.room_id = joined.room.roomId;
+        join.join_room.emplace().user_info.emplace().name = "user" + std::to_string(i * 37 % 300);
+        ASSERT_TRUE(apply_room_event(*state.live_room, join));
+    }
+    const auto crowded = call(state, "cockatrice_live_room", "{}");
+    ASSERT_TRUE(crowded && *crowded);
+    ASSERT_EQ(read_live_room(state).session->users.size(), 301u);
+    EXPECT_EQ(**crowded, result_json(read_live_room(state)));
 }
 
 TEST(ResultJson, TextsAreEscapedAsJsonRequiresAndReadBackUnchanged) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -7,8 +9,22 @@
 #include <memory>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QM_SANITIZER_HEAP
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QM_SANITIZER_HEAP
+#endif
+#endif
+#ifdef QM_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 #include "cockatrice/connection/connection_state.hpp"
 #include "cockatrice/connection/identity.hpp"
+#include "cockatrice/connection/kept_text.hpp"
 #include "cockatrice/connection/password_hash.hpp"
 #include "cockatrice/connection/record_builders.hpp"
 #include "cockatrice/connection/response_codes.hpp"
@@ -16,6 +32,8 @@
 
 namespace quillmere::cockatrice::connection {
 namespace {
+
+namespace net = boost::asio;
 
 // An independent computation of the salted hash: Python's hashlib, run at test time.
 std::optional<std::string> python_hash(const std::string& password, const std::string& salt) {
@@ -321,39 +339,262 @@ TEST(LiveRoom, PublishedChangesMatchTheRecordAndLeaveAHeldViewAsItWas) {
     EXPECT_FALSE(apply_room_event(*state.live_room, say));
 }
 
-TEST(LiveRoom, AViewNobodyHoldsIsFreedAtOnceAndChatLinesAreSharedNotCopied) {
+TEST(LiveRoom, AReaderHandsTheViewItLetsGoOfLastToATaskAndChatLinesAreSharedNotCopied) {
+    net::io_context reclaim;
     CockatriceConnectionState state;
+    state.live_room = new_live_state(reclaim.get_executor());
+    // The tasks queued for the reclaiming executor, run here; how many ran.
+    auto run_reclaim = [&] {
+        reclaim.restart();
+        return reclaim.poll();
+    };
     set_live_room(state, joined_room({"alice"}).session);
     auto say = event_for(7);
     say.room_say.emplace().message = "hello";
     ASSERT_TRUE(apply_room_event(*state.live_room, say));
 
-    // A reader holds a view while a writer replaces it; letting go of it last frees it, with no
-    // further write.
+    // A reader holds a view while a writer replaces it. Letting go of it last frees nothing on the
+    // reader's thread: the view goes to a task, which frees it with no further write.
     auto held = live_room_view(state);
-    const std::weak_ptr<const LiveRoomView> held_view = held;
     const std::weak_ptr<const ChatLines> held_chat = held->messages;
     const std::weak_ptr<const ChatEntry> first_line = held->messages->front();
     ASSERT_TRUE(apply_room_event(*state.live_room, say));
     EXPECT_EQ(live_room_view(state)->messages->front(), held->messages->front());  // the same line, not a copy
     held.reset();
-    EXPECT_TRUE(held_view.expired());
+    EXPECT_FALSE(held_chat.expired());
+    EXPECT_EQ(run_reclaim(), 1u);
     EXPECT_TRUE(held_chat.expired());
     EXPECT_FALSE(first_line.expired());  // still shown
+
+    // Views handed over while the task waits are freed by that one task.
+    std::vector<std::shared_ptr<const LiveRoomView>> readers;
+    std::vector<std::weak_ptr<const ChatLines>> chats;
+    for (int i = 0; i < 3; ++i) {
+        readers.push_back(live_room_view(state));
+        chats.push_back(readers.back()->messages);
+        ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    }
+    readers.clear();
+    EXPECT_EQ(run_reclaim(), 1u);
+    for (const auto& chat : chats) EXPECT_TRUE(chat.expired());
 
     // A line that leaves the last view showing it is freed with that view.
     for (std::size_t i = 1; i < max_chat_entries; ++i) ASSERT_TRUE(apply_room_event(*state.live_room, say));
     EXPECT_TRUE(first_line.expired());
 
     // A view nobody holds is freed by the writer that replaces it: leaving the room frees the room and
-    // its chat at once.
-    const std::weak_ptr<const LiveRoomView> last_view = live_room_view(state);
-    const std::weak_ptr<const RoomSession> room = live_room_view(state)->session;
+    // its chat at once, and hands nothing to the task.
+    const std::weak_ptr<const PublishedRoom> room = live_room_view(state)->session;
     const std::weak_ptr<const ChatEntry> last_line = live_room_view(state)->messages->back();
     set_live_room(state, std::nullopt);
-    EXPECT_TRUE(last_view.expired());
     EXPECT_TRUE(room.expired());
     EXPECT_TRUE(last_line.expired());
+    EXPECT_EQ(run_reclaim(), 0u);
+}
+
+TEST(KeptText, ClipsAtACharacterBoundaryAndMarksTheCut) {
+    const std::string mark(clipped_mark);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t limit;
+        std::string kept;
+    } const cases[] = {
+        {"fits", "hello", 5, "hello"},
+        {"ASCII", "hello world", 8, "hello" + mark},
+        {"a two-byte character across the cut", "ab\xC3\xA9xyz", 6, "ab" + mark},
+        {"a four-byte character just before the cut", "\xF0\x9F\x82\xA1zzzz", 7, "\xF0\x9F\x82\xA1" + mark},
+        {"not UTF-8: a run of continuation bytes", std::string(10, '\x80'), 6, std::string(3, '\x80') + mark},
+        {"a limit below the mark", "hello", 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(clip_text(c.text, c.limit), c.kept);
+        EXPECT_LE(clip_text(c.text, c.limit).size(), c.limit);
+    }
+}
+
+// The bytes the heap holds for the program: what the sanitizer's allocator hands out, or glibc's.
+std::size_t heap_in_use() {
+#ifdef QM_SANITIZER_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+TEST(LiveRoom, ChatLinesAreClippedAndTheChatStaysWithinItsBudget) {
+    CockatriceConnectionState state;
+    set_live_room(state, joined_room({"alice"}).session);
+    auto expected = joined_room({"alice"});
+    // 200 lines of 8 MB, from a server that sends what it likes: the chat keeps each line's first
+    // 8 KiB and the newest lines that fit in its budget.
+    auto say = event_for(7);
+    say.room_say.emplace().message = std::string(8'000'000, 'x');
+    say.room_say->name = std::string(1000, 'n');
+    auto send_lines = [&](auto& live) {
+        for (int i = 0; i < 200; ++i) {
+            say.room_say->time_of = static_cast<std::uint64_t>(i);
+            ASSERT_TRUE(apply_room_event(live, say));
+        }
+    };
+    const std::size_t heap_before = heap_in_use();
+    send_lines(*state.live_room);
+    const auto view = live_room_view(state);
+    EXPECT_LE(view->chat_bytes, max_chat_bytes);
+    EXPECT_LT(heap_in_use() - heap_before, max_chat_bytes + max_chat_bytes / 4);
+    send_lines(expected);
+    const auto& line = *view->messages->back();
+    EXPECT_EQ(line.message.size(), max_chat_message_bytes);
+    EXPECT_TRUE(line.message.ends_with(clipped_mark));
+    EXPECT_EQ(line.timestamp, 199u);
+    EXPECT_EQ(line.author.size(), max_short_text_bytes);
+    // The oldest lines went: as many as fit remain, the published chat the same as the record's.
+    const std::size_t fit = max_chat_bytes / chat_line_bytes(line);
+    EXPECT_EQ(view->messages->size(), fit);
+    EXPECT_EQ(view->messages->front()->timestamp, 200 - fit);
+    EXPECT_EQ(view->snapshot(), expected);
+
+    // Short lines fill the chat again up to 200 lines.
+    say.room_say->message = "hi";
+    say.room_say->name = "alice";
+    for (std::size_t i = 0; i < max_chat_entries; ++i) ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_EQ(read_live_room(state).messages, std::vector<ChatEntry>(max_chat_entries, ChatEntry{"alice", "hi", "user", 199}));
+}
+
+std::vector<std::string> sorted_names(std::vector<std::string> names) {
+    std::stable_sort(names.begin(), names.end(), name_key_less);
+    return names;
+}
+
+TEST(LiveRoom, ARoomOfAHundredThousandUsersKeepsItsLimitAndAJoinSharesAllButAPath) {
+    // One user past the limit, every thousandth with a name longer than a real one.
+    CockatriceConnectionState state;
+    const std::size_t heap_before = heap_in_use();
+    auto response = with_code(1);
+    auto& info = response.join_room.emplace().room_info.emplace();
+    info.room_id = 7;
+    const std::string long_tail(300, 'z');
+    auto name = [&](std::size_t i) { return "u" + std::to_string(i) + (i % 1000 == 5 ? long_tail : ""); };
+    for (std::size_t i = 0; i <= max_room_users; ++i) info.user_list.emplace_back().name = name(i);
+    {
+        auto joined = interpret_join_room_response(response, 7);
+        ASSERT_TRUE(joined);
+        ASSERT_EQ(joined->users.size(), max_room_users);
+        EXPECT_EQ(joined->users[5].name.size(), max_short_text_bytes);
+        set_live_room(state, std::move(*joined));
+    }
+    response = Response{};
+    const auto at_join = live_room_view(state);
+    // What the heap holds for the room is what the room counts, give or take the allocator's rounding.
+    EXPECT_LT(heap_in_use() - heap_before, at_join->kept_bytes() + at_join->kept_bytes() / 4);
+    EXPECT_LT(at_join->kept_bytes(), max_room_users * (sizeof(UserSummary) + 2 * max_short_text_bytes));
+
+    auto join = [&](const std::string& name) {
+        auto event = event_for(7);
+        event.join_room.emplace().user_info = ServerInfoUser{};
+        event.join_room->user_info->name = name;
+        return apply_room_event(*state.live_room, event);
+    };
+    auto leave = [&](const std::string& name) {
+        auto event = event_for(7);
+        event.leave_room.emplace().name = name;
+        return apply_room_event(*state.live_room, event);
+    };
+    auto users = [&] { return live_room_view(state)->session->users; };
+
+    // The room is full: a newcomer is not kept, until a leave makes room. The first join kept sorts
+    // the server's order, and a user who joins again is kept once.
+    ASSERT_TRUE(join("newcomer"));
+    EXPECT_EQ(users().size(), max_room_users);
+    ASSERT_TRUE(leave(name(5)));  // clipped as the list holds it
+    EXPECT_EQ(users().size(), max_room_users - 1);
+    ASSERT_TRUE(join("newcomer"));
+    ASSERT_TRUE(join("newcomer"));
+    EXPECT_EQ(users().size(), max_room_users);
+    // A join shares every leaf of the list but the one or two it changes.
+    ASSERT_TRUE(leave(name(6)));
+    const UserList before = users();
+    ASSERT_TRUE(join("Newcomer"));
+    const UserList after = users();
+    EXPECT_EQ(after.size(), max_room_users);
+    auto old_pieces = before.pieces(), new_pieces = after.pieces();
+    std::sort(old_pieces.begin(), old_pieces.end());
+    std::sort(new_pieces.begin(), new_pieces.end());
+    std::vector<const void*> shared;
+    std::set_intersection(old_pieces.begin(), old_pieces.end(), new_pieces.begin(), new_pieces.end(), std::back_inserter(shared));
+    EXPECT_GE(shared.size() + 2, new_pieces.size());
+    EXPECT_GT(new_pieces.size(), 500u);
+    // The room's summary and games are shared as they were.
+    EXPECT_EQ(live_room_view(state)->session->room, at_join->session->room);
+    EXPECT_EQ(live_room_view(state)->session->games, at_join->session->games);
+    const auto names = [&] {
+        std::vector<std::string> out;
+        users().for_each([&](const UserSummary& user) { out.push_back(user.name); });
+        return out;
+    }();
+    EXPECT_EQ(names, sorted_names(names));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "newcomer"), 1);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "newcomer") + 1, std::find(names.begin(), names.end(), "Newcomer"));
+}
+
+TEST(LiveRoom, TheSharedUserListFollowsJoinsAndLeavesAsTheRecordDoes) {
+    // Enough users for a tree three levels deep, in the server's order; then joins and leaves of names
+    // that differ only in letter case, so that leaves split; then most of the room leaves in name order,
+    // emptying and merging leaves and the nodes above them; then the room fills again.
+    constexpr std::uint32_t users = 9000;
+    std::vector<std::string> server_order;
+    for (std::uint32_t i = 0; i < users; ++i) server_order.push_back((i % 3 ? "p" : "P") + std::to_string(i * 7919 % users));
+    CockatriceConnectionState state;
+    set_live_room(state, joined_room(server_order).session);
+    auto expected = joined_room(server_order);
+    auto apply = [&](const RoomEvent& event) {
+        apply_room_event(*state.live_room, event);
+        apply_room_event(expected, event);
+    };
+    auto join = [](const std::string& name) {
+        auto event = event_for(7);
+        event.join_room.emplace().user_info = ServerInfoUser{};
+        event.join_room->user_info->name = name;
+        return event;
+    };
+    auto leave = [](const std::string& name) {
+        auto event = event_for(7);
+        event.leave_room.emplace().name = name;
+        return event;
+    };
+    std::uint32_t seed = 12345;
+    auto random_name = [&] {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t n = (seed >> 8) % (2 * users);
+        return (n % 2 ? "P" : "p") + std::to_string(n / 2);
+    };
+    for (int step = 0; step < 200; ++step) apply(leave(random_name()));  // while the server's order stands
+    ASSERT_EQ(read_live_room(state), expected);
+    for (int step = 0; step < 1000; ++step) apply(step % 3 ? join(random_name()) : leave(random_name()));
+    ASSERT_EQ(read_live_room(state), expected);
+    // Leaving in name order, the room holds the names that have not left, in order.
+    const auto before = read_live_room(state);
+    std::vector<std::string> names;
+    for (const auto& user : before.session->users) names.push_back(user.name);
+    auto names_now = [&] {
+        std::vector<std::string> out;
+        live_room_view(state)->session->users.for_each([&](const UserSummary& user) { out.push_back(user.name); });
+        return out;
+    };
+    const std::size_t leaving = names.size() * 9 / 10;
+    for (std::size_t i = 0; i < leaving; ++i) {
+        apply_room_event(*state.live_room, leave(names[i]));
+        if (i % 1000 == 0) {
+            ASSERT_EQ(names_now(), std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(i) + 1, names.end()))
+                << i;
+        }
+    }
+    ASSERT_EQ(names_now(), std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(leaving), names.end()));
+    expected = read_live_room(state);
+    for (int step = 0; step < 2000; ++step) apply(join(random_name()));
+    ASSERT_EQ(read_live_room(state), expected);
 }
 
 TEST(LiveRoom, ReadersSeeWholeViewsWhileAWriterPublishes) {

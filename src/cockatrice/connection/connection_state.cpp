@@ -1,12 +1,20 @@
 #include "cockatrice/connection/connection_state.hpp"
 
+#include <boost/asio/post.hpp>
+
 #include <mutex>
+#include <utility>
+
+#include "runtime/runtime.hpp"
 
 namespace quillmere::cockatrice::connection {
 
 std::shared_ptr<StatusCell> new_status() { return std::make_shared<StatusCell>(); }
 std::shared_ptr<SessionSlot> new_session_slot() { return std::make_shared<SessionSlot>(); }
 std::shared_ptr<LiveRoomCell> new_live_state() { return std::make_shared<LiveRoomCell>(); }
+std::shared_ptr<LiveRoomCell> new_live_state(boost::asio::any_io_executor reclaim) {
+    return std::make_shared<LiveRoomCell>(std::move(reclaim));
+}
 
 void publish_status(StatusCell& status, std::string_view phase, std::optional<std::string> last_error,
                     std::optional<ServerSummary> last_server, std::optional<AuthenticatedUser> user) {
@@ -29,21 +37,132 @@ void publish_error(StatusCell& status, std::string text) {
     publish_status(status, phase::error, std::move(text), std::move(server), std::nullopt);
 }
 
-namespace {
+std::size_t chat_line_bytes(const ChatEntry& line) noexcept {
+    return sizeof(ChatEntry) + line.author.size() + line.message.size() + line.kind.size();
+}
 
-std::shared_ptr<const ChatLines> empty_chat() { return std::make_shared<const ChatLines>(); }
-
-}  // namespace
+RoomSession PublishedRoom::record() const {
+    RoomSession copy;
+    copy.room = *room;
+    copy.users = users.to_vector();
+    copy.games = *games;
+    return copy;
+}
 
 LiveRoomSnapshot LiveRoomView::snapshot() const {
     LiveRoomSnapshot copy;
-    if (session) copy.session = *session;
+    if (session) copy.session = session->record();
     copy.messages.reserve(messages->size());
     for (const auto& line : *messages) copy.messages.push_back(*line);
     return copy;
 }
 
-LiveRoomCell::LiveRoomCell() : current_(std::make_shared<const LiveRoomView>(LiveRoomView{nullptr, empty_chat()})) {}
+std::size_t game_bytes(const GameSummary& game) noexcept {
+    return sizeof(GameSummary) + game.description.size() + game.creatorName.size() +
+           game.gameTypeIds.size() * sizeof(std::int32_t);
+}
+
+std::size_t LiveRoomView::kept_bytes() const noexcept {
+    std::size_t bytes = chat_bytes;
+    if (session) {
+        bytes += session->users.bytes() + sizeof(RoomSummary);
+        for (const auto& game : *session->games) bytes += game_bytes(game);
+    }
+    return bytes;
+}
+
+/// The views that readers let go of last, waiting for the task that frees them.
+struct LiveRoomCell::Reclaim {
+    std::optional<boost::asio::any_io_executor> executor;  // the runtime when none was given
+    std::mutex lock;
+    std::vector<const LiveRoomView*> views;
+    bool task_queued = false;
+};
+
+namespace {
+
+namespace net = boost::asio;
+
+std::shared_ptr<const ChatLines> empty_chat() { return std::make_shared<const ChatLines>(); }
+
+// Set while a thread that may free views lets go of them: a writer, or the task that frees them.
+thread_local bool frees_views_here = false;
+
+class FreeingHere {
+public:
+    FreeingHere() noexcept : was_(std::exchange(frees_views_here, true)) {}
+    ~FreeingHere() { frees_views_here = was_; }
+    FreeingHere(const FreeingHere&) = delete;
+    FreeingHere& operator=(const FreeingHere&) = delete;
+
+private:
+    bool was_;
+};
+
+void free_handed_views(LiveRoomCell::Reclaim& reclaim) noexcept {
+    std::vector<const LiveRoomView*> views;
+    {
+        std::lock_guard lock(reclaim.lock);
+        views.swap(reclaim.views);
+        reclaim.task_queued = false;
+    }
+    const FreeingHere freeing;
+    for (const auto* view : views) delete view;
+}
+
+// The deleter of every published view. On a writer's thread it frees the view; on a reader's it hands
+// the view to the task that frees handed views, queued on the reclaiming executor when none is queued.
+struct HandToReclaim {
+    std::shared_ptr<LiveRoomCell::Reclaim> reclaim;
+
+    void operator()(const LiveRoomView* view) const noexcept {
+        if (frees_views_here) {
+            delete view;
+            return;
+        }
+        try {
+            bool queue = false;
+            {
+                std::lock_guard lock(reclaim->lock);
+                reclaim->views.push_back(view);
+                view = nullptr;
+                queue = !std::exchange(reclaim->task_queued, true);
+            }
+            if (queue) {
+                auto executor = reclaim->executor ? *reclaim->executor : runtime_executor();
+                net::post(executor, [reclaim = reclaim]() noexcept { free_handed_views(*reclaim); });
+            }
+        } catch (...) {
+            // Nothing could be handed over or queued: what waits is freed here, as it must be freed somewhere.
+            if (view) {
+                const FreeingHere freeing;
+                delete view;
+            } else {
+                free_handed_views(*reclaim);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+LiveRoomCell::LiveRoomCell() : reclaim_(std::make_shared<Reclaim>()), current_(publish(LiveRoomView{nullptr, empty_chat(), 0})) {}
+
+LiveRoomCell::LiveRoomCell(boost::asio::any_io_executor reclaim) : LiveRoomCell() { reclaim_->executor = std::move(reclaim); }
+
+LiveRoomCell::~LiveRoomCell() {
+    const FreeingHere freeing;
+    current_.reset();
+}
+
+std::shared_ptr<const LiveRoomView> LiveRoomCell::publish(LiveRoomView view) const {
+    return std::shared_ptr<const LiveRoomView>(new const LiveRoomView(std::move(view)), HandToReclaim{reclaim_});
+}
+
+void LiveRoomCell::let_go_as_writer(std::shared_ptr<const LiveRoomView> view) noexcept {
+    const FreeingHere freeing;
+    view.reset();
+}
 
 std::shared_ptr<const LiveRoomView> LiveRoomCell::view() const {
     std::lock_guard lock(swap_lock_);
@@ -52,7 +171,12 @@ std::shared_ptr<const LiveRoomView> LiveRoomCell::view() const {
 
 void set_live_room(LiveRoomCell& live_room, std::optional<RoomSession> room) {
     // Built before the write lock is taken; the lock then covers only the swap.
-    LiveRoomView next{room ? std::make_shared<const RoomSession>(std::move(*room)) : nullptr, empty_chat()};
+    LiveRoomView next{nullptr, empty_chat(), 0};
+    if (room) {
+        next.session = std::make_shared<const PublishedRoom>(PublishedRoom{
+            std::make_shared<const RoomSummary>(std::move(room->room)), UserList::in_server_order(std::move(room->users)),
+            std::make_shared<const std::vector<GameSummary>>(std::move(room->games))});
+    }
     live_room.update([&](const LiveRoomView&) { return std::optional<LiveRoomView>(std::move(next)); });
 }
 

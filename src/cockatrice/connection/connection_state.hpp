@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "cockatrice/protocol/server_summary.hpp"
 #include "cockatrice/connection/session_records.hpp"
 #include "cockatrice/connection/session_request.hpp"
+#include "cockatrice/connection/user_list.hpp"
 
 namespace quillmere::cockatrice::connection {
 
@@ -55,22 +58,45 @@ struct SessionSlot {
 /// shows it, so that a new line copies pointers and never the lines.
 using ChatLines = std::vector<std::shared_ptr<const ChatEntry>>;
 
+/// The bytes one chat line takes in the live room's accounting (its record and its texts).
+std::size_t chat_line_bytes(const ChatEntry& line) noexcept;
+/// The bytes one game takes in the same accounting.
+std::size_t game_bytes(const GameSummary& game) noexcept;
+
+/// The joined room as published: each part is shared from one view to the next until a change
+/// replaces it, and a join or a leave shares all but one path of the user list.
+struct PublishedRoom {
+    std::shared_ptr<const RoomSummary> room;  // never null
+    UserList users;
+    std::shared_ptr<const std::vector<GameSummary>> games;  // never null
+    /// A copy as a plain record.
+    RoomSession record() const;
+};
+
 /// The live room as it is published: immutable parts, shared from one view to the next, so that a
-/// chat line copies only the chat's pointers and a join only the room.
+/// chat line copies only the chat's pointers and a join only one path of the users.
 struct LiveRoomView {
-    std::shared_ptr<const RoomSession> session;  // null when no room is joined
+    std::shared_ptr<const PublishedRoom> session;  // null when no room is joined
     std::shared_ptr<const ChatLines> messages;  // never null
+    std::size_t chat_bytes = 0;  // the chat's bytes, at most max_chat_bytes
     /// A copy of the joined room and its chat.
     LiveRoomSnapshot snapshot() const;
+    /// The bytes the view keeps: its chat, its users and its games.
+    std::size_t kept_bytes() const noexcept;
 };
 
 /// The joined room and its chat. A change builds a new view next to the current one and swaps it in,
 /// so a reader only copies a pointer and never waits while a writer works on the next view. A view
-/// is freed as soon as nobody holds it: by the writer that replaced it, or by the last reader to let
-/// go of it.
+/// is freed as soon as nobody holds it, never on a reader's thread: the writer that replaces a view
+/// nobody else holds frees it, and a reader that lets go of a replaced view last hands it to a task
+/// on the reclaiming executor (the runtime unless another is given), which frees it at once.
 class LiveRoomCell {
 public:
     LiveRoomCell();
+    explicit LiveRoomCell(boost::asio::any_io_executor reclaim);
+    ~LiveRoomCell();
+    LiveRoomCell(const LiveRoomCell&) = delete;
+    LiveRoomCell& operator=(const LiveRoomCell&) = delete;
 
     /// The current view; the view stays as it is for as long as it is held.
     std::shared_ptr<const LiveRoomView> view() const;
@@ -82,15 +108,22 @@ public:
         // Only writers replace `current_`, and they hold the write lock, so it may be read here.
         std::optional<LiveRoomView> next = make_next(*current_);
         if (!next) return;
-        auto published = std::make_shared<const LiveRoomView>(std::move(*next));
+        auto published = publish(std::move(*next));
         {
             std::lock_guard swapping(swap_lock_);
             current_.swap(published);
         }
-        // `published` (the old view) is let go of outside the swap lock, freed here unless a reader holds it.
+        // The old view, let go of outside the swap lock: freed here unless a reader holds it.
+        let_go_as_writer(std::move(published));
     }
 
+    struct Reclaim;
+
 private:
+    std::shared_ptr<const LiveRoomView> publish(LiveRoomView view) const;
+    static void let_go_as_writer(std::shared_ptr<const LiveRoomView> view) noexcept;
+
+    std::shared_ptr<Reclaim> reclaim_;  // shared with every view's deleter
     mutable std::mutex swap_lock_;  // held only to copy or replace current_
     std::shared_ptr<const LiveRoomView> current_;  // never null
     std::mutex write_lock_;  // one writer at a time, so each change builds on the one before
@@ -99,6 +132,7 @@ private:
 std::shared_ptr<StatusCell> new_status();
 std::shared_ptr<SessionSlot> new_session_slot();
 std::shared_ptr<LiveRoomCell> new_live_state();
+std::shared_ptr<LiveRoomCell> new_live_state(boost::asio::any_io_executor reclaim);
 
 /// The one shared connection state: its three parts are shared with every session task it starts.
 struct CockatriceConnectionState {

@@ -12,7 +12,8 @@ bool registered_level(std::uint32_t level) { return (level & 2u) != 0; }
 
 unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
-// Byte-wise comparison of the ASCII-lowered names; a prefix sorts first.
+}  // namespace
+
 bool name_key_less(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -22,8 +23,6 @@ bool name_key_less(std::string_view a, std::string_view b) {
     }
     return a.size() < b.size();
 }
-
-}  // namespace
 
 RoomSummary room_summary_from_info(const ServerInfoRoom& info) {
     RoomSummary room;

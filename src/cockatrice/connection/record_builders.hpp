@@ -16,6 +16,9 @@ UserSummary user_summary_from_info(const ServerInfoUser& info);
 /// The game join's result, or "The server accepted the game join without game details."
 std::expected<GameJoinResult, std::string> game_join_result_from_event(const EventGameJoined& event);
 
+/// Whether name `a` sorts before `b`: bytes compared with the ASCII letters A to Z as a to z, a
+/// beginning before the longer name.
+bool name_key_less(std::string_view a, std::string_view b);
 /// Removes every user whose name equals `name` byte for byte.
 void remove_user_by_name(std::vector<UserSummary>& users, std::string_view name);
 /// Stable sort by name with ASCII letters compared without case.

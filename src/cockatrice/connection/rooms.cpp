@@ -1,5 +1,6 @@
 #include "cockatrice/connection/rooms.hpp"
 
+#include "cockatrice/connection/kept_text.hpp"
 #include "cockatrice/connection/record_builders.hpp"
 #include "cockatrice/connection/response_codes.hpp"
 #include "cockatrice/connection/session_commands.hpp"
@@ -39,70 +40,128 @@ bool for_joined_room(const RoomSession* joined, const RoomEvent& event) {
     return event.room_id && joined && joined->room.roomId == *event.room_id;
 }
 
-bool changes_room(const RoomEvent& event) {
-    return (event.join_room && event.join_room->user_info) || (event.leave_room && event.leave_room->name) || event.list_games;
+bool changes_users(const RoomEvent& event) {
+    return (event.join_room && event.join_room->user_info) || (event.leave_room && event.leave_room->name);
 }
 
 bool adds_chat_line(const RoomEvent& event) {
     return event.room_say && event.room_say->message && !event.room_say->message->empty();
 }
 
-// Users joining or leaving and a new game list.
-void apply_room_change(RoomSession& room, const RoomEvent& event) {
-    if (event.join_room && event.join_room->user_info) {
-        auto user = user_summary_from_info(*event.join_room->user_info);
-        remove_user_by_name(room.users, user.name);
-        add_user_sorted(room.users, std::move(user));
-    }
-    if (event.leave_room && event.leave_room->name) remove_user_by_name(room.users, *event.leave_room->name);
-    if (event.list_games) {
-        room.games.clear();
-        for (const auto& game : event.list_games->game_list) room.games.push_back(game_summary_from_info(game));
-    }
+// A user as the live room keeps it: name and country clipped to what a real one never exceeds.
+UserSummary kept_user(const ServerInfoUser& info) {
+    auto user = user_summary_from_info(info);
+    if (user.name.size() > max_short_text_bytes) user.name = clip_text(user.name, max_short_text_bytes);
+    if (user.country.size() > max_short_text_bytes) user.country = clip_text(user.country, max_short_text_bytes);
+    return user;
 }
 
+// A leaving user's name as the list would hold it.
+std::string kept_name(std::string_view name) { return clip_text(name, max_short_text_bytes); }
+
+GameSummary kept_game(const ServerInfoGame& info) {
+    auto game = game_summary_from_info(info);
+    if (game.description.size() > max_short_text_bytes) game.description = clip_text(game.description, max_short_text_bytes);
+    if (game.creatorName.size() > max_short_text_bytes) game.creatorName = clip_text(game.creatorName, max_short_text_bytes);
+    if (game.gameTypeIds.size() > max_game_type_ids) game.gameTypeIds.resize(max_game_type_ids);
+    return game;
+}
+
+// The first max_room_games of a game list.
+std::vector<GameSummary> kept_games(const std::vector<ServerInfoGame>& list) {
+    std::vector<GameSummary> games;
+    games.reserve(std::min(list.size(), max_room_games));
+    for (const auto& info : list) {
+        if (games.size() == max_room_games) break;
+        games.push_back(kept_game(info));
+    }
+    return games;
+}
+
+// Users joining or leaving: the join's user is added (once) unless the room is full.
+void apply_user_change(std::vector<UserSummary>& users, const RoomEvent& event) {
+    if (event.join_room && event.join_room->user_info) {
+        auto user = kept_user(*event.join_room->user_info);
+        remove_user_by_name(users, user.name);
+        if (users.size() < max_room_users) add_user_sorted(users, std::move(user));
+    }
+    if (event.leave_room && event.leave_room->name) remove_user_by_name(users, kept_name(*event.leave_room->name));
+}
+
+UserList apply_user_change(UserList users, const RoomEvent& event) {
+    if (event.join_room && event.join_room->user_info) {
+        auto user = kept_user(*event.join_room->user_info);
+        users = users.without(user.name).with(std::move(user));
+    }
+    if (event.leave_room && event.leave_room->name) users = users.without(kept_name(*event.leave_room->name));
+    return users;
+}
+
+// The line as the chat keeps it: author and message clipped.
 ChatEntry chat_line(const RoomEvent& event) {
     const auto& say = *event.room_say;
-    return ChatEntry{std::string(say.name.value_or("Server")), std::string(*say.message),
-                     std::string(chat_kind(say.message_type)), say.time_of.value_or(0)};
+    return ChatEntry{clip_text(say.name.value_or("Server"), max_short_text_bytes),
+                     clip_text(*say.message, max_chat_message_bytes), std::string(chat_kind(say.message_type)),
+                     say.time_of.value_or(0)};
 }
 
-// The chat line, dropping the oldest beyond the most the room keeps.
-template <class Line>
-void append_chat_line(std::vector<Line>& messages, Line line) {
-    messages.push_back(std::move(line));
-    if (messages.size() > max_chat_entries)
-        messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(messages.size() - max_chat_entries));
+// How many of the oldest lines go when a line of `line_bytes` joins the chat, so that at most
+// max_chat_entries lines and max_chat_bytes bytes remain, and the chat's bytes then.
+struct RoomForLine {
+    std::size_t drop = 0;
+    std::size_t bytes = 0;
+};
+
+template <class Lines, class BytesOf>
+RoomForLine make_room_for(const Lines& lines, std::size_t chat_bytes, std::size_t line_bytes, BytesOf bytes_of) {
+    std::size_t drop = lines.size() + 1 > max_chat_entries ? lines.size() + 1 - max_chat_entries : 0;
+    for (std::size_t i = 0; i < drop; ++i) chat_bytes -= bytes_of(lines[i]);
+    while (drop < lines.size() && chat_bytes + line_bytes > max_chat_bytes) chat_bytes -= bytes_of(lines[drop++]);
+    return {drop, chat_bytes + line_bytes};
 }
 
 }  // namespace
 
 bool apply_room_event(LiveRoomSnapshot& live, const RoomEvent& event) {
     if (!for_joined_room(live.session ? &*live.session : nullptr, event)) return false;
-    if (changes_room(event)) apply_room_change(*live.session, event);
-    if (adds_chat_line(event)) append_chat_line(live.messages, chat_line(event));
+    if (changes_users(event)) apply_user_change(live.session->users, event);
+    if (event.list_games) live.session->games = kept_games(event.list_games->game_list);
+    if (adds_chat_line(event)) {
+        auto line = chat_line(event);
+        std::size_t bytes = 0;
+        for (const auto& kept : live.messages) bytes += chat_line_bytes(kept);
+        const auto room = make_room_for(live.messages, bytes, chat_line_bytes(line), chat_line_bytes);
+        live.messages.erase(live.messages.begin(), live.messages.begin() + static_cast<std::ptrdiff_t>(room.drop));
+        live.messages.push_back(std::move(line));
+    }
     return true;
 }
 
 bool apply_room_event(LiveRoomCell& live, const RoomEvent& event) {
     bool applied = false;
     live.update([&](const LiveRoomView& now) -> std::optional<LiveRoomView> {
-        if (!for_joined_room(now.session.get(), event)) return std::nullopt;
+        if (!now.session || !event.room_id || now.session->room->roomId != *event.room_id) return std::nullopt;
         applied = true;
         LiveRoomView next = now;  // the parts this event leaves alone stay shared
-        if (changes_room(event)) {
-            auto room = std::make_shared<RoomSession>(*now.session);
-            apply_room_change(*room, event);
+        if (changes_users(event) || event.list_games) {
+            auto room = std::make_shared<PublishedRoom>(*now.session);
+            if (changes_users(event)) room->users = apply_user_change(room->users, event);
+            if (event.list_games)
+                room->games = std::make_shared<const std::vector<GameSummary>>(kept_games(event.list_games->game_list));
             next.session = std::move(room);
         }
         if (adds_chat_line(event)) {
-            ChatLines messages;
-            messages.reserve(std::min(now.messages->size() + 1, max_chat_entries));
+            auto line = std::make_shared<const ChatEntry>(chat_line(event));
+            const auto& lines = *now.messages;
+            const auto room = make_room_for(lines, now.chat_bytes, chat_line_bytes(*line),
+                                            [](const auto& kept) { return chat_line_bytes(*kept); });
             // The lines that stay are shared with the view before: only their pointers are copied.
-            const std::size_t kept = std::min(now.messages->size(), max_chat_entries - 1);
-            messages.assign(now.messages->end() - static_cast<std::ptrdiff_t>(kept), now.messages->end());
-            append_chat_line(messages, std::make_shared<const ChatEntry>(chat_line(event)));
+            ChatLines messages;
+            messages.reserve(lines.size() - room.drop + 1);
+            messages.assign(lines.begin() + static_cast<std::ptrdiff_t>(room.drop), lines.end());
+            messages.push_back(std::move(line));
             next.messages = std::make_shared<const ChatLines>(std::move(messages));
+            next.chat_bytes = room.bytes;
         }
         return next;
     });
@@ -118,10 +177,13 @@ std::expected<RoomSession, std::string> interpret_join_room_response(const Respo
     const auto& info = *response.join_room->room_info;
     RoomSession session;
     session.room = room_summary_from_info(info);
-    session.users.reserve(info.user_list.size());
-    for (const auto& user : info.user_list) session.users.push_back(user_summary_from_info(user));
-    session.games.reserve(info.game_list.size());
-    for (const auto& game : info.game_list) session.games.push_back(game_summary_from_info(game));
+    // The room keeps the first max_room_users users and max_room_games games the server lists.
+    session.users.reserve(std::min(info.user_list.size(), max_room_users));
+    for (const auto& user : info.user_list) {
+        if (session.users.size() == max_room_users) break;
+        session.users.push_back(kept_user(user));
+    }
+    session.games = kept_games(info.game_list);
     return session;
 }
 

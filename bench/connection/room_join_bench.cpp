@@ -1,0 +1,123 @@
+// The cost of one user joining the published live room, by the size of the room: a room of 1,000
+// users against a room of 100,000 (the most a room keeps). Each join is the whole room event as the
+// session applies it: the user's record, the next view with the user in the list, and freeing the
+// view before (no reader holds it). Before each timed join an untimed leave of a user picked at
+// random keeps the room at its size, so every join is kept. The joins into the two rooms alternate,
+// and which goes first swaps every round. Goal: a join into 100,000 users within 2x of a join into
+// 1,000 at p50 and p99, the list shared piece by piece rather than copied.
+//
+//   build-bench/bench/connection/room_join_bench
+
+#include "cockatrice/connection/connection_state.hpp"
+#include "cockatrice/connection/kept_text.hpp"
+#include "cockatrice/connection/rooms.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace quillmere::cockatrice;
+using namespace quillmere::cockatrice::connection;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int32_t room_id = 7;
+constexpr int joins = 20'000;
+
+// Nearest rank over every sample.
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(p * static_cast<double>(values.size()));
+    return values[std::min(rank, values.size() - 1)];
+}
+
+RoomEvent join_event(const std::string& name) {
+    RoomEvent event;
+    event.room_id = room_id;
+    auto& user = event.join_room.emplace().user_info.emplace();
+    user.name = name;
+    user.user_level = 1;
+    user.country = "nz";
+    return event;
+}
+
+RoomEvent leave_event(const std::string& name) {
+    RoomEvent event;
+    event.room_id = room_id;
+    event.leave_room.emplace().name = name;
+    return event;
+}
+
+// A joined room of `size` users and the names it holds.
+struct Room {
+    LiveRoomCell cell;
+    std::vector<std::string> names;
+    std::mt19937 random{42};
+    int next_name = 0;
+
+    explicit Room(std::size_t size) {
+        RoomSession session;
+        session.room.roomId = room_id;
+        for (std::size_t i = 0; i < size; ++i) {
+            names.push_back(name(next_name++));
+            session.users.push_back(UserSummary{names.back(), 1, false, "nz"});
+        }
+        set_live_room(cell, std::move(session));
+        // The first join sorts the server's order, once; every later one inserts in place.
+        leave_one();
+        join_one();
+    }
+
+    static std::string name(int i) { return "player" + std::to_string(i * 7919 % 1'000'003); }
+
+    void leave_one() {
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random);
+        apply_room_event(cell, leave_event(names[at]));
+        names[at] = names.back();
+        names.pop_back();
+    }
+
+    // Microseconds of one join of a new user.
+    double join_one() {
+        names.push_back(name(next_name++));
+        const auto event = join_event(names.back());
+        const auto start = Clock::now();
+        apply_room_event(cell, event);
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+};
+
+}  // namespace
+
+int main() {
+    // The program applies room events with other threads running, so shared pointers count
+    // atomically; a process that never started a thread would count them with plain adds.
+    std::thread([] {}).join();
+
+    Room small(1'000), large(max_room_users);
+    std::vector<double> small_us, large_us;
+    for (int i = 0; i < joins; ++i) {
+        small.leave_one();
+        large.leave_one();
+        if (i % 2) {
+            small_us.push_back(small.join_one());
+            large_us.push_back(large.join_one());
+        } else {
+            large_us.push_back(large.join_one());
+            small_us.push_back(small.join_one());
+        }
+    }
+    const auto users = [](const Room& room) { return room.cell.view()->session->users.size(); };
+    std::printf("one user joining a room, us a join, p50 and p99 over %d joins a room, the rooms alternating\n", joins);
+    std::printf("  room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_us, 0.50),
+                percentile(small_us, 0.99));
+    std::printf("  room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(large), percentile(large_us, 0.50),
+                percentile(large_us, 0.99));
+    std::printf("  %zu vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", users(large), users(small),
+                percentile(large_us, 0.50) / percentile(small_us, 0.50), percentile(large_us, 0.99) / percentile(small_us, 0.99));
+}
