@@ -8,6 +8,10 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include <set>
 
 namespace quillmere::window_test {
@@ -158,9 +162,19 @@ std::optional<Picture> X11Display::capture(XWindow window) {
     if (!image) return std::nullopt;
     Picture picture{attributes.width, attributes.height, {}};
     picture.rgb.reserve(static_cast<std::size_t>(attributes.width) * static_cast<std::size_t>(attributes.height) * 3);
+    // Xvfb's 24-bit screens hold each pixel in four bytes in the host's order: read them straight, as
+    // a call per pixel makes each capture slow enough under load for a short-lived frame to fall
+    // between two captures.
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+                        image->blue_mask == 0xff &&
+                        image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (int y = 0; y < attributes.height; ++y)
         for (int x = 0; x < attributes.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
+            std::uint32_t pixel = 0;
+            if (direct)
+                std::memcpy(&pixel, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + x * 4, 4);
+            else
+                pixel = static_cast<std::uint32_t>(XGetPixel(image, x, y));
             picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
             picture.rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
             picture.rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
