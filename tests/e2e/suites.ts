@@ -5,6 +5,8 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, expect } from 'vitest';
+import { startCardServiceStub, type CardServiceStub } from './cardServiceStub';
+import { startConnectProxy, type ConnectProxy } from './connectProxy';
 import { playwrightDriver, type JourneyDriver } from './journeys';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 import { WINDOW_SIZES } from './screens';
@@ -46,6 +48,31 @@ export function useLocalApp(): LocalApp {
   afterEach(async () => {
     expect(errors).toEqual([]);
     await app.context.close();
+  });
+  return app;
+}
+
+export interface CardServiceApp {
+  server: AssetServer;
+  service: CardServiceStub;
+  chromium: BrowserSession;
+}
+
+/**
+ * Registers the hooks of a suite on the local-play build with the card-service stub standing in
+ * for the service, under its own host name. Read the fields inside hooks and tests.
+ */
+export function useCardServiceApp(): CardServiceApp {
+  const app = {} as CardServiceApp;
+  beforeAll(async () => {
+    app.server = await startAssetServer();
+    app.service = await startCardServiceStub();
+    app.chromium = await launchChromium([app.service.resolverRule]);
+  });
+  afterAll(async () => {
+    await app.chromium?.close();
+    await app.service?.stop();
+    app.server?.stop();
   });
   return app;
 }
@@ -98,4 +125,31 @@ export async function photographWindow(session: WindowSession, name: string): Pr
     expect(viewport).toEqual([size.width, size.height]);
     writeFileSync(path.join(shots, `${name}-${size.width}x${size.height}.png`), await session.page.screenshot());
   }
+}
+
+export interface CardServiceWindow {
+  service: CardServiceStub;
+  proxy: ConnectProxy;
+  realWindow: RealWindow;
+}
+
+/**
+ * Registers the hooks of a suite in the real window with the card-service stub behind it. The
+ * executable keeps its compiled-in card service addresses: the test build sends its HTTPS through a
+ * loopback CONNECT proxy to the stub (QM_TEST_HTTPS_PROXY, automation sessions only). No session is
+ * opened: each test opens its own. Read the fields inside hooks and tests.
+ */
+export function useCardServiceWindow(): CardServiceWindow {
+  const suite = {} as CardServiceWindow;
+  beforeAll(async () => {
+    suite.service = await startCardServiceStub();
+    suite.proxy = await startConnectProxy(suite.service.port);
+    suite.realWindow = await startRealWindow({ env: { QM_TEST_HTTPS_PROXY: `http://127.0.0.1:${suite.proxy.port}` } });
+  });
+  afterAll(async () => {
+    await suite.realWindow?.stop();
+    await suite.proxy?.stop();
+    await suite.service?.stop();
+  });
+  return suite;
 }
