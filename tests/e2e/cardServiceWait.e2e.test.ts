@@ -1,30 +1,16 @@
 // The screens that wait on card look-ups, in Chromium, against a card service that never answers.
-import { afterAll, beforeAll, describe, it } from 'vitest';
-import { startCardServiceStub, type CardServiceStub } from './cardServiceStub';
+import { beforeAll, describe, it } from 'vitest';
 import { cardServiceWaitJourney } from './cardServiceWaitJourney';
 import { chromiumPage } from './pageDriver';
-import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
+import { useCardServiceApp } from './suites';
 
 describe('waiting on a card service that never answers, in Chromium', () => {
-  let server: AssetServer;
-  let service: CardServiceStub;
-  let chromium: BrowserSession;
-
-  beforeAll(async () => {
-    server = await startAssetServer();
-    service = await startCardServiceStub();
-    service.setSilent(true);
-    chromium = await launchChromium([service.resolverRule]);
-  });
-  afterAll(async () => {
-    await chromium?.close();
-    await service?.stop();
-    server?.stop();
-  });
+  const app = useCardServiceApp();
+  beforeAll(() => app.service.setSilent(true));
 
   it('enters a cube duel and starts a lobby table with a word on screen, each within the wait limit', async () => {
     // The stub's certificate is its own; the browser is told to accept it for this test only.
-    const context = await chromium.browser.newContext({
+    const context = await app.chromium.browser.newContext({
       ignoreHTTPSErrors: true,
       viewport: { width: 1600, height: 1000 },
     });
@@ -32,7 +18,7 @@ describe('waiting on a card service that never answers, in Chromium', () => {
     try {
       const page = await context.newPage();
       page.on('pageerror', (error) => errors.push(error.message));
-      await cardServiceWaitJourney(chromiumPage(page, server.url.replace(/\/$/, '')));
+      await cardServiceWaitJourney(chromiumPage(page, app.server.url.replace(/\/$/, '')));
     } finally {
       await context.close();
     }

@@ -4,6 +4,7 @@
 // Written against PageDriver, so Chromium and the real window run the same steps.
 import { expect } from 'vitest';
 import type { PageDriver } from './pageDriver';
+import { PLATFORM_KEY, SESSION_KEY, storedLobby, storedPlatform } from './storedRecords';
 
 export const FETCHING_TEXT = 'Still fetching card data from the card service…';
 /** How long a screen may wait for its look-ups in all: their wait limit, and the page's own work. */
@@ -12,73 +13,61 @@ export const OPEN_LIMIT_MS = 20_000;
 const LOBBY_CODE = 'WAITLB';
 
 /** A signed-in Ann with a cube draft at its bracket and a local lobby of four Ready seats, hers the host's. */
-function seedStorage(): Promise<void> {
-  return Promise.resolve().then(() => {
-    const now = Date.now();
-    const user = 'user-e2e';
-    const deckOf = (names: string[], islands: number) => [...names, ...Array.from({ length: islands }, () => 'Island')];
-    const annDeck = deckOf(['Lightning Bolt', 'Counterspell', 'Brainstorm'], 37);
-    const botDeck = deckOf(['Swords to Plowshares', 'Mox Pearl'], 38);
-    const draftPlayer = (id: string, name: string, bot: boolean, deck: string[]) => ({
-      id,
-      name,
-      avatar: name.slice(0, 2).toUpperCase(),
-      bot,
-      pool: deck.filter((card) => card !== 'Island'),
-      deck,
-      ready: true,
-    });
-    const draft = {
-      id: 'WAITDUEL',
-      name: 'Wait Night',
-      hostId: user,
-      size: 2,
-      engine: 'tabletop',
-      seed: 7,
-      phase: 'playing',
-      round: 3,
-      pick: 15,
-      players: [draftPlayer(user, 'Ann', false, annDeck), draftPlayer('bot-1', 'DEV 1', true, botDeck)],
-      stock: [],
-      packs: [],
-      pending: {},
-      matches: [{ id: 'WAITDUEL-r1-m0', round: 1, players: [user, 'bot-1'], votes: {}, winnerId: null, seed: 77 }],
-      revision: 1,
-      championId: null,
-      lastActivityAt: now,
-    };
-    const seat = (userId: string, displayName: string, bot: boolean, extra: Record<string, unknown>) => ({
-      id: `seat-${userId}`,
-      userId,
-      username: displayName.toLowerCase(),
-      displayName,
-      avatar: displayName.slice(0, 2).toUpperCase(),
-      deckId: `deck-${userId}`,
-      deckName: `${displayName}'s deck`,
-      ready: true,
-      host: !bot,
-      bot,
-      ...extra,
-    });
-    const bot = (n: number) => seat(`bot-${n}`, `Bot ${n}`, true, { commander: 'Lathril, Blade of the Elves' });
-    const lobby = {
+function seededStorage(now: number): Record<string, string> {
+  const user = 'user-e2e';
+  const deckOf = (names: string[], islands: number) => [...names, ...Array.from({ length: islands }, () => 'Island')];
+  const annDeck = deckOf(['Lightning Bolt', 'Counterspell', 'Brainstorm'], 37);
+  const botDeck = deckOf(['Swords to Plowshares', 'Mox Pearl'], 38);
+  const draftPlayer = (id: string, name: string, bot: boolean, deck: string[]) => ({
+    id,
+    name,
+    avatar: name.slice(0, 2).toUpperCase(),
+    bot,
+    pool: deck.filter((card) => card !== 'Island'),
+    deck,
+    ready: true,
+  });
+  const draft = {
+    id: 'WAITDUEL',
+    name: 'Wait Night',
+    hostId: user,
+    size: 2,
+    engine: 'tabletop',
+    seed: 7,
+    phase: 'playing',
+    round: 3,
+    pick: 15,
+    players: [draftPlayer(user, 'Ann', false, annDeck), draftPlayer('bot-1', 'DEV 1', true, botDeck)],
+    stock: [],
+    packs: [],
+    pending: {},
+    matches: [{ id: 'WAITDUEL-r1-m0', round: 1, players: [user, 'bot-1'], votes: {}, winnerId: null, seed: 77 }],
+    revision: 1,
+    championId: null,
+    lastActivityAt: now,
+  };
+  const seat = (userId: string, displayName: string, bot: boolean, extra: Record<string, unknown>) => ({
+    id: `seat-${userId}`,
+    userId,
+    username: displayName.toLowerCase(),
+    displayName,
+    avatar: displayName.slice(0, 2).toUpperCase(),
+    deckId: `deck-${userId}`,
+    deckName: `${displayName}'s deck`,
+    ready: true,
+    host: !bot,
+    bot,
+    ...extra,
+  });
+  const bot = (n: number) => seat(`bot-${n}`, `Bot ${n}`, true, { commander: 'Lathril, Blade of the Elves' });
+  const lobby = storedLobby(
+    {
       id: 'lobby-wait',
-      code: 'WAITLB',
+      code: LOBBY_CODE,
       name: 'Waiting Table',
       hostId: user,
-      format: 'Commander',
       privacy: 'private',
-      maxPlayers: 4,
-      spectatorsAllowed: false,
-      startingLife: 40,
-      password: '',
-      description: '',
-      bracket: 3,
       tags: ['Commander'],
-      status: 'waiting',
-      messages: [],
-      createdAt: now,
-      lastActivityAt: now,
       players: [
         seat(user, 'Ann', false, {
           commander: "Atraxa, Praetors' Voice",
@@ -91,24 +80,15 @@ function seedStorage(): Promise<void> {
         bot(2),
         bot(3),
       ],
-    };
-    const account = { id: user, username: 'ann', displayName: 'Ann', email: 'ann@example.com' };
-    localStorage.clear();
-    localStorage.setItem(
-      'quillmere.platform.v1',
-      JSON.stringify({
-        accounts: [{ ...account, passwordHash: 'remote', createdAt: now }],
-        directory: [],
-        friendships: [],
-        decks: [],
-        invites: [],
-        lobbies: [lobby],
-      }),
-    );
-    localStorage.setItem('quillmere.cube.sessions.v1', JSON.stringify({ WAITDUEL: draft }));
-    localStorage.setItem(`quillmere.cube.active.${user}`, 'WAITDUEL');
-    localStorage.setItem('quillmere.session.v1', user);
-  });
+    },
+    now,
+  );
+  return {
+    [PLATFORM_KEY]: JSON.stringify(storedPlatform(user, [lobby], now)),
+    'quillmere.cube.sessions.v1': JSON.stringify({ WAITDUEL: draft }),
+    [`quillmere.cube.active.${user}`]: 'WAITDUEL',
+    [SESSION_KEY]: user,
+  };
 }
 
 /**
@@ -137,7 +117,10 @@ const isDisabled = (page: PageDriver, selector: string) =>
 
 export async function cardServiceWaitJourney(page: PageDriver): Promise<void> {
   await page.goto('/');
-  await page.evaluate(seedStorage, null);
+  await page.evaluate((items) => {
+    localStorage.clear();
+    for (const [key, text] of Object.entries(items)) localStorage.setItem(key, text);
+  }, seededStorage(Date.now()));
   try {
     await page.goto('/');
     await page.click('.card-download__close');

@@ -1,6 +1,5 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
-import { startCardServiceStub, type CardServiceStub } from './cardServiceStub';
 import {
   ALERT,
   BAR,
@@ -20,27 +19,14 @@ import { DEFINE_FAULT_HOOK } from './screenFaultJourney';
 import { ann, playwrightDriver, register } from './journeys';
 import { EXPORTED_LIST, importDeck } from './lobbyJourneys';
 import { screenshotAtBothSizes, WINDOW_SIZES } from './screens';
-import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
+import { useCardServiceApp } from './suites';
 import type { Page } from 'playwright-core';
 
 describe('the card library in Chromium', () => {
-  let server: AssetServer;
-  let service: CardServiceStub;
-  let chromium: BrowserSession;
-
-  beforeAll(async () => {
-    server = await startAssetServer();
-    service = await startCardServiceStub();
-    chromium = await launchChromium([service.resolverRule]);
-  });
-  afterAll(async () => {
-    await chromium?.close();
-    await service?.stop();
-    server?.stop();
-  });
+  const app = useCardServiceApp();
 
   const journeyPage = (page: Page): JourneyPage => ({
-    open: async () => void (await page.goto(server.url)),
+    open: async () => void (await page.goto(app.server.url)),
     reload: async () => void (await page.reload()),
     click: (selector) => page.locator(selector).first().click(),
     // Read without waiting: the journey polls, and an element may go away between two calls.
@@ -52,7 +38,7 @@ describe('the card library in Chromium', () => {
   /** A profile of its own (a browser context) and its pages; the page errors fail the test. */
   const profile = async (withFaultHook = false) => {
     // The stub's certificate is its own; the browser is told to accept it for this test only.
-    const context = await chromium.browser.newContext({
+    const context = await app.chromium.browser.newContext({
       ignoreHTTPSErrors: true,
       viewport: { width: 1600, height: 1000 },
     });
@@ -73,13 +59,13 @@ describe('the card library in Chromium', () => {
 
   it('installs from the card service, survives a reload, and keeps the catalog through failed installs', async () => {
     const browser = await profile();
-    await catalogInstallJourney(journeyPage(await browser.page()), service);
+    await catalogInstallJourney(journeyPage(await browser.page()), app.service);
     await browser.close();
   });
 
   it('lets one of two pages of a profile install; the other says another install runs', async () => {
     const { bytes, records } = catalogFile();
-    service.serveFile(bytes, true);
+    app.service.serveFile(bytes, true);
     const browser = await profile();
     const [first, second] = [journeyPage(await browser.page()), journeyPage(await browser.page())];
     for (const page of [first, second]) {
@@ -104,7 +90,7 @@ describe('the card library in Chromium', () => {
     );
     expect(await second.text(ALERT)).toBe(BUSY_TEXT);
     expect(await second.text(STATUS)).toBe('Ready to install');
-    service.release();
+    app.service.release();
     await waitFor(
       'the first install to complete',
       () => first.text(DIALOG),
@@ -117,13 +103,13 @@ describe('the card library in Chromium', () => {
 
   it('offers the install again after "Reload screen" during an install, and installs once', async () => {
     const browser = await profile(true);
-    await catalogReloadJourney(journeyPage(await browser.page()), service);
+    await catalogReloadJourney(journeyPage(await browser.page()), app.service);
     await browser.close();
   });
 
   it('gives up on a stalled download with its text, and can be closed while downloading', async () => {
     const browser = await profile();
-    await catalogStallJourney(journeyPage(await browser.page()), service);
+    await catalogStallJourney(journeyPage(await browser.page()), app.service);
     await browser.close();
   }, 90_000);
 
@@ -167,9 +153,9 @@ describe('the card library in Chromium', () => {
   };
 
   it('draws the install dialog and the artwork picker in the theme, readable, and closes both with Escape', async () => {
-    const context = await chromium.browser.newContext({ ignoreHTTPSErrors: true, viewport: WINDOW_SIZES[0] });
+    const context = await app.chromium.browser.newContext({ ignoreHTTPSErrors: true, viewport: WINDOW_SIZES[0] });
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(app.server.url);
     await page.locator('.card-download__panel').waitFor();
     expect(await inEachTheme(page, 'catalog-dialog', '.card-download__close', '.card-download__panel')).toEqual([]);
     await page.keyboard.press('Escape');

@@ -5,31 +5,18 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, until, type WebDriver } from 'selenium-webdriver';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { CARD_SERVICE_HOST, startCardServiceStub, type CardServiceStub } from './cardServiceStub';
+import { describe, expect, it } from 'vitest';
+import { CARD_SERVICE_HOST } from './cardServiceStub';
 import { catalogInstallJourney, catalogStallJourney, type JourneyPage } from './catalogJourney';
-import { startConnectProxy, type ConnectProxy } from './connectProxy';
-import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
+import type { WindowSession } from './realWindow';
 import { WINDOW_SIZES } from './screens';
+import { useCardServiceWindow } from './suites';
 
 const waitLimitMs = 15_000;
 const shots = process.env.QM_SCREENSHOTS ?? path.resolve(import.meta.dirname, '../../web/test-results');
 
 describe('the card library in the real window', () => {
-  let realWindow: RealWindow;
-  let service: CardServiceStub;
-  let proxy: ConnectProxy;
-
-  beforeAll(async () => {
-    service = await startCardServiceStub();
-    proxy = await startConnectProxy(service.port);
-    realWindow = await startRealWindow({ env: { QM_TEST_HTTPS_PROXY: `http://127.0.0.1:${proxy.port}` } });
-  });
-  afterAll(async () => {
-    await realWindow?.stop();
-    await proxy?.stop();
-    await service?.stop();
-  });
+  const suite = useCardServiceWindow();
 
   /** The journeys' page over WebDriver sessions of the executable; a reload restarts it on the same profile. */
   const windowJourney = () => {
@@ -40,7 +27,7 @@ describe('the card library in the real window', () => {
       return session.driver;
     };
     const start = async () => {
-      session = await realWindow.open(capabilities);
+      session = await suite.realWindow.open(capabilities);
       await session.page.goto('/');
     };
     const page: JourneyPage = {
@@ -110,7 +97,7 @@ describe('the card library in the real window', () => {
   it('fails offline and after a stalled download with the status and bar in step, and closes while downloading', async () => {
     const { page, close } = windowJourney();
     try {
-      await catalogStallJourney(page, service);
+      await catalogStallJourney(page, suite.service);
     } finally {
       await close();
     }
@@ -119,12 +106,12 @@ describe('the card library in the real window', () => {
   it('installs from the card service, counts as installed after a restart, and keeps the catalog through failed installs', async () => {
     const { page, close } = windowJourney();
     try {
-      await catalogInstallJourney(page, service);
+      await catalogInstallJourney(page, suite.service);
     } finally {
       await close();
     }
     // Every request reached the stub through the proxy, under the service's own host name.
-    expect(proxy.targets.length).toBeGreaterThan(0);
-    expect(new Set(proxy.targets)).toEqual(new Set([`${CARD_SERVICE_HOST}:443`]));
+    expect(suite.proxy.targets.length).toBeGreaterThan(0);
+    expect(new Set(suite.proxy.targets)).toEqual(new Set([`${CARD_SERVICE_HOST}:443`]));
   }, 180_000);
 });

@@ -3,9 +3,7 @@
 import { expect } from 'vitest';
 import type { PageDriver } from './pageDriver';
 import type { Journey } from './pageJourneys';
-
-const PLATFORM_KEY = 'quillmere.platform.v1';
-const PLATFORM_BACKUP_KEY = 'quillmere.platform.backup.v1';
+import { PLATFORM_BACKUP_KEY, PLATFORM_KEY, SESSION_KEY, storedLobby, storedPlatform } from './storedRecords';
 
 /** Opens the application on what storage holds and waits for the shell's home page. */
 async function openHome(page: PageDriver): Promise<void> {
@@ -18,27 +16,16 @@ export const hostileLobbyJourney: Journey = {
   name: 'a local public lobby named by an object leaves the home page drawn like one named by a text',
   run: async (page) => {
     await page.goto('/');
-    const original = await page.evaluate(
-      ({ key }) => {
-        const now = Date.now();
-        const lobby = (id: string, name: unknown) => ({
+    const now = Date.now();
+    const lobby = (id: string, name: unknown) =>
+      storedLobby(
+        {
           id,
           code: id.slice(-6).toUpperCase(),
           name,
           hostId: 'user-host',
-          format: 'Commander',
           privacy: 'public',
-          maxPlayers: 4,
-          spectatorsAllowed: false,
-          startingLife: 40,
-          password: '',
-          description: '',
-          bracket: 3,
           tags: ['Commander', 'Bracket 3', 'Open'],
-          status: 'waiting',
-          messages: [],
-          createdAt: now,
-          lastActivityAt: now,
           players: [
             {
               id: `seat-${id}`,
@@ -52,30 +39,19 @@ export const hostileLobbyJourney: Journey = {
               bot: false,
             },
           ],
-        });
-        const text = JSON.stringify({
-          accounts: [
-            {
-              id: 'user-e2e',
-              username: 'ann',
-              displayName: 'Ann',
-              email: 'ann@example.com',
-              passwordHash: 'remote',
-              createdAt: now,
-            },
-          ],
-          directory: [],
-          friendships: [],
-          decks: [],
-          invites: [],
-          lobbies: [lobby('lobby-object', { text: 'x' }), lobby('lobby-text', 'Open table')],
-        });
+        },
+        now,
+      );
+    const original = JSON.stringify(
+      storedPlatform('user-e2e', [lobby('lobby-object', { text: 'x' }), lobby('lobby-text', 'Open table')], now),
+    );
+    await page.evaluate(
+      ({ key, text, sessionKey }) => {
         localStorage.clear();
         localStorage.setItem(key, text);
-        localStorage.setItem('quillmere.session.v1', 'user-e2e');
-        return text;
+        localStorage.setItem(sessionKey, 'user-e2e');
       },
-      { key: PLATFORM_KEY },
+      { key: PLATFORM_KEY, text: original, sessionKey: SESSION_KEY },
     );
     try {
       await openHome(page);

@@ -6,88 +6,88 @@ import { seriousViolationsIn } from './accessibility';
 import type { PageDriver } from './pageDriver';
 import { registerAnn } from './pageJourneys';
 import { buttonByText, until } from './savedTableJourney';
+import { PLATFORM_BACKUP_KEY, PLATFORM_KEY, storedLobby } from './storedRecords';
 
-const PLATFORM_KEY = 'quillmere.platform.v1';
-const PLATFORM_BACKUP_KEY = 'quillmere.platform.backup.v1';
 const LOBBY_ID = 'lobby-leave-e2e';
 const CLOSED_TEXT = 'This table is closed.';
 
 /** Stores Ann's deck and a public four-seat lobby of Ann (host, Ready) and three Ready bots. */
 async function storeReadyLobby(page: PageDriver): Promise<void> {
+  const ann = await page.evaluate(
+    (key) =>
+      JSON.parse(localStorage.getItem(key)!).accounts[0] as Record<
+        'id' | 'username' | 'displayName' | 'avatar',
+        string
+      >,
+    PLATFORM_KEY,
+  );
+  const now = Date.now();
+  const cards = [
+    { name: 'Forest', quantity: 50 },
+    { name: 'Island', quantity: 49 },
+  ];
+  const deck = {
+    id: 'deck-leave-e2e',
+    ownerId: ann.id,
+    name: 'Green Blue',
+    format: 'Commander',
+    commander: 'Kenrith, the Returned King',
+    cards,
+    updatedAt: now,
+  };
+  const bots = [
+    ['Mira Vale', 'Muldrotha, the Gravetide'],
+    ['Orin', 'Isshin, Two Heavens as One'],
+    ['Nia', 'Lathril, Blade of the Elves'],
+  ].map(([name, commander], i) => ({
+    id: `seat-bot-${i + 1}`,
+    userId: `bot-${i + 1}`,
+    username: name.toLowerCase().replace(/ /g, ''),
+    displayName: name,
+    avatar: name.slice(0, 2).toUpperCase(),
+    deckId: `bot-deck-${i + 1}`,
+    deckName: `${name}'s Commander deck`,
+    commander,
+    ready: true,
+    host: false,
+    bot: true,
+  }));
+  const lobby = storedLobby(
+    {
+      id: LOBBY_ID,
+      code: 'A1B2C3',
+      name: 'Friday Four',
+      hostId: ann.id,
+      privacy: 'public',
+      tags: ['Commander', 'Bracket 3', 'Open'],
+      players: [
+        {
+          id: 'seat-ann',
+          userId: ann.id,
+          username: ann.username,
+          displayName: ann.displayName,
+          avatar: ann.avatar,
+          deckId: deck.id,
+          deckName: deck.name,
+          commander: deck.commander,
+          cards,
+          ready: true,
+          host: true,
+          bot: false,
+        },
+        ...bots,
+      ],
+    },
+    now,
+  );
   await page.evaluate(
-    ({ key, lobbyId }) => {
+    ({ key, deck, lobby }) => {
       const data = JSON.parse(localStorage.getItem(key)!);
-      const ann = data.accounts[0];
-      const now = Date.now();
-      const cards = [
-        { name: 'Forest', quantity: 50 },
-        { name: 'Island', quantity: 49 },
-      ];
-      data.decks.push({
-        id: 'deck-leave-e2e',
-        ownerId: ann.id,
-        name: 'Green Blue',
-        format: 'Commander',
-        commander: 'Kenrith, the Returned King',
-        cards,
-        updatedAt: now,
-      });
-      const bots = [
-        ['Mira Vale', 'Muldrotha, the Gravetide'],
-        ['Orin', 'Isshin, Two Heavens as One'],
-        ['Nia', 'Lathril, Blade of the Elves'],
-      ].map(([name, commander], i) => ({
-        id: `seat-bot-${i + 1}`,
-        userId: `bot-${i + 1}`,
-        username: name.toLowerCase().replace(/ /g, ''),
-        displayName: name,
-        avatar: name.slice(0, 2).toUpperCase(),
-        deckId: `bot-deck-${i + 1}`,
-        deckName: `${name}'s Commander deck`,
-        commander,
-        ready: true,
-        host: false,
-        bot: true,
-      }));
-      data.lobbies.push({
-        id: lobbyId,
-        code: 'A1B2C3',
-        name: 'Friday Four',
-        hostId: ann.id,
-        format: 'Commander',
-        privacy: 'public',
-        maxPlayers: 4,
-        spectatorsAllowed: false,
-        startingLife: 40,
-        password: '',
-        description: '',
-        bracket: 3,
-        tags: ['Commander', 'Bracket 3', 'Open'],
-        status: 'waiting',
-        messages: [],
-        createdAt: now,
-        lastActivityAt: now,
-        players: [
-          {
-            id: 'seat-ann',
-            userId: ann.id,
-            username: ann.username,
-            displayName: ann.displayName,
-            avatar: ann.avatar,
-            deckId: 'deck-leave-e2e',
-            deckName: 'Green Blue',
-            commander: 'Kenrith, the Returned King',
-            cards,
-            ready: true,
-            host: true,
-            bot: false,
-          },
-          ...bots,
-        ],
-      });
+      data.decks.push(deck);
+      data.lobbies.push(lobby);
       localStorage.setItem(key, JSON.stringify(data));
     },
-    { key: PLATFORM_KEY, lobbyId: LOBBY_ID },
+    { key: PLATFORM_KEY, deck, lobby },
   );
 }
 

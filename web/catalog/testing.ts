@@ -19,6 +19,16 @@ export function fakeCardService(routes: Record<string, Route>) {
   return fetch;
 }
 
+/** Replaces `fetch` by one that takes the connection and says nothing; only an abort ends the request. */
+export function silentCardService() {
+  const fetch = vi.fn(
+    (_url: string, init?: RequestInit) =>
+      new Promise<Response>((_, reject) => init?.signal?.addEventListener('abort', () => reject(init.signal!.reason))),
+  );
+  vi.stubGlobal('fetch', fetch);
+  return fetch;
+}
+
 /** A body that arrives in chunks of the given size and, if `failAt` is given, breaks off there. */
 export function chunkedBody(bytes: Uint8Array, size = 64, failAt?: number): ReadableStream<Uint8Array> {
   let offset = 0;

@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetLookups } from '../catalog/lookupCard';
+import { silentCardService } from '../catalog/testing';
 import { configureCardService } from '../catalog/settings';
 import { createPlatform } from '../platform/createPlatform';
 import { DRAFT_SESSIONS_KEY } from '../platform/storage';
@@ -169,16 +170,7 @@ describe('entering a duel while the card service does not answer', () => {
   beforeEach(() => {
     forgetLookups();
     configureCardService({ requestInterval: 100 });
-    // Takes the connection and says nothing; only an abort ends the request.
-    vi.stubGlobal(
-      'fetch',
-      vi.fn(
-        (_url: string, init?: RequestInit) =>
-          new Promise<Response>((_, reject) =>
-            init?.signal?.addEventListener('abort', () => reject(init.signal!.reason)),
-          ),
-      ),
-    );
+    silentCardService();
   });
   afterEach(() => {
     vi.useRealTimers();

@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetLookups } from '../catalog/lookupCard';
+import { silentCardService } from '../catalog/testing';
 import { createPlatform } from '../platform/createPlatform';
 import type { UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
@@ -82,11 +83,10 @@ async function openByCode(code: string) {
   await flush();
 }
 
-/** A local lobby "Four" of mine with three bots, my deck chosen and every seat Ready. */
-async function startableLobby() {
-  const { device, platform, user } = await signedInDevice();
-  const lobby = await platform.createLobby(user, {
-    name: 'Four',
+/** Settings of a private Commander lobby for four that spectators may watch. */
+const privateLobby = (name: string) =>
+  ({
+    name,
     format: 'Commander',
     privacy: 'private',
     maxPlayers: 4,
@@ -95,7 +95,19 @@ async function startableLobby() {
     password: '',
     description: '',
     bracket: 3,
+  }) as const;
+
+/** Fake timers and a fake Date, moved on only by `flush`. */
+const useFakeClock = () =>
+  vi.useFakeTimers({
+    shouldAdvanceTime: false,
+    toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
   });
+
+/** A local lobby "Four" of mine with three bots, my deck chosen and every seat Ready. */
+async function startableLobby() {
+  const { device, platform, user } = await signedInDevice();
+  const lobby = await platform.createLobby(user, privateLobby('Four'));
   const deck = await platform.createDeck(user.id, 'Mine', "Atraxa, Praetors' Voice", '1 Sol Ring\r\n98 Forest');
   for (let i = 0; i < 3; i += 1) await platform.lobbyAction(lobby.id, 'add-bot');
   await platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck });
@@ -105,10 +117,7 @@ async function startableLobby() {
 
 describe('lobby room', () => {
   beforeEach(() => {
-    vi.useFakeTimers({
-      shouldAdvanceTime: false,
-      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
-    });
+    useFakeClock();
   });
 
   it('closes an idle local lobby at 300,000 ms with the closed-table toast and goes home', async () => {
@@ -198,22 +207,10 @@ describe('lobby room', () => {
 
 describe('a start while the card service does not answer', () => {
   beforeEach(() => {
-    vi.useFakeTimers({
-      shouldAdvanceTime: false,
-      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
-    });
+    useFakeClock();
     catalogUse.cardService = true;
     forgetLookups();
-    // Takes the connection and says nothing; only an abort ends the request.
-    vi.stubGlobal(
-      'fetch',
-      vi.fn(
-        (_url: string, init?: RequestInit) =>
-          new Promise<Response>((_, reject) =>
-            init?.signal?.addEventListener('abort', () => reject(init.signal!.reason)),
-          ),
-      ),
-    );
+    silentCardService();
   });
   const FETCHING = 'Still fetching card data from the card service…';
   const waitingWord = () => screen.queryByText(FETCHING)?.getAttribute('role') ?? null;
@@ -266,25 +263,12 @@ describe('answerOrder', () => {
 
 describe('rejected deck and leaving', () => {
   beforeEach(() => {
-    vi.useFakeTimers({
-      shouldAdvanceTime: false,
-      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'],
-    });
+    useFakeClock();
   });
 
   it('edits a rejected deck in the room, sends it to the lobby and comes back with the toast', async () => {
     const { device, platform, user } = await signedInDevice();
-    const lobby = await platform.createLobby(user, {
-      name: 'Mend',
-      format: 'Commander',
-      privacy: 'private',
-      maxPlayers: 4,
-      spectatorsAllowed: true,
-      startingLife: 40,
-      password: '',
-      description: '',
-      bracket: 3,
-    });
+    const lobby = await platform.createLobby(user, privateLobby('Mend'));
     const deck = await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring');
     await platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck });
     // The services flag a deck; the local store never does, so the answer is given here.

@@ -1,6 +1,6 @@
-import { X } from 'lucide-react';
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { initialValue, validatePrompt, type GameDialog } from './prompt';
+import { PromptBackdrop, PromptHead } from './PromptFrame';
 
 interface Props {
   dialog: GameDialog;
@@ -36,11 +36,7 @@ export function GamePrompt({ dialog, onConfirm, onClose }: Props) {
   const set = (key: string, value: string) => setValues((current) => ({ ...current, [key]: value }));
 
   return (
-    <div
-      className="game-prompt-backdrop game-prompt-backdrop--blur"
-      role="presentation"
-      onClick={(event) => event.target === event.currentTarget && onClose()}
-    >
+    <PromptBackdrop onClose={onClose}>
       <form
         ref={form}
         className="game-prompt"
@@ -51,20 +47,7 @@ export function GamePrompt({ dialog, onConfirm, onClose }: Props) {
         onKeyDown={(event) => event.key === 'Escape' && onClose()}
         noValidate
       >
-        <header className="game-prompt__head">
-          <span className="game-prompt__kicker">Game action</span>
-          <h2 id={`${id}-title`}>{dialog.title}</h2>
-          {dialog.description && <p>{dialog.description}</p>}
-        </header>
-        <button
-          type="button"
-          className="game-prompt__close"
-          aria-label="Close dialog"
-          title="Close dialog"
-          onClick={onClose}
-        >
-          <X aria-hidden="true" />
-        </button>
+        <PromptHead id={id} kicker="Game action" title={dialog.title} text={dialog.description} onClose={onClose} />
         <div className="game-prompt__fields">
           {dialog.fields.map((field) => {
             const fieldId = `${id}-${field.key}`;
@@ -112,6 +95,6 @@ export function GamePrompt({ dialog, onConfirm, onClose }: Props) {
           </button>
         </footer>
       </form>
-    </div>
+    </PromptBackdrop>
   );
 }

@@ -1,6 +1,6 @@
-import { X } from 'lucide-react';
 import { useId } from 'react';
 import { useDialogFocus } from '../../shared/useDialogFocus';
+import { PromptBackdrop, PromptHead } from './PromptFrame';
 
 const LEAVE_TABLE_TEXT = 'This table is not saved. If you leave, the game ends here and cannot be opened again.';
 
@@ -14,11 +14,7 @@ export function LeaveTableDialog({ onStay, onLeave }: Props) {
   const dialog = useDialogFocus<HTMLDivElement>(onStay);
   const id = useId();
   return (
-    <div
-      className="game-prompt-backdrop game-prompt-backdrop--blur"
-      role="presentation"
-      onClick={(event) => event.target === event.currentTarget && onStay()}
-    >
+    <PromptBackdrop onClose={onStay}>
       <div
         ref={dialog}
         className="game-prompt leave-prompt"
@@ -28,20 +24,7 @@ export function LeaveTableDialog({ onStay, onLeave }: Props) {
         aria-describedby={`${id}-text`}
         tabIndex={-1}
       >
-        <header className="game-prompt__head">
-          <span className="game-prompt__kicker">Unsaved game</span>
-          <h2 id={`${id}-title`}>Leave this game?</h2>
-          <p id={`${id}-text`}>{LEAVE_TABLE_TEXT}</p>
-        </header>
-        <button
-          type="button"
-          className="game-prompt__close"
-          aria-label="Close dialog"
-          title="Close dialog"
-          onClick={onStay}
-        >
-          <X aria-hidden="true" />
-        </button>
+        <PromptHead id={id} kicker="Unsaved game" title="Leave this game?" text={LEAVE_TABLE_TEXT} onClose={onStay} />
         <footer className="game-prompt__foot">
           <button type="button" onClick={onLeave}>
             Leave table
@@ -51,6 +34,6 @@ export function LeaveTableDialog({ onStay, onLeave }: Props) {
           </button>
         </footer>
       </div>
-    </div>
+    </PromptBackdrop>
   );
 }
