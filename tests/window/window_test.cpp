@@ -128,40 +128,53 @@ TEST_F(Window, OpensAsConfiguredShowsTheEmbeddedPageAndExitsWithZeroWhenClosed) 
 }
 
 TEST_F(Window, AColdStartShowsThePagesColourThenTheSplashBeforeTheFirstScreen) {
-    // No page probe: the page starts as users get it, with a fresh profile, and only the screen is read.
-    app_ = std::make_unique<AppProcess>(executable, std::map<std::string, std::string>{});
-    ASSERT_TRUE(x_.connected());
-    std::vector<FrameReport> frames;
-    std::string seen;
-    // Every frame the X server gives, as fast as it gives them, until the first screen shows.
-    for (const auto deadline = Clock::now() + step_limit;
-         Clock::now() < deadline && (frames.empty() || frames.back().kind != FrameKind::screen);) {
-        if (!window_) window_ = x_.find_window("Quillmere").value_or(0);
-        auto picture = window_ ? x_.capture(window_) : std::nullopt;
-        if (!picture) continue;
-        frames.push_back(classify(*picture));
-        const FrameReport& frame = frames.back();
-        seen += std::string(kind_name(frame.kind)) + " " + hex(frame.colour) + "\n";
-    }
-    ASSERT_FALSE(frames.empty()) << "the window never showed: " << app_->standard_error();
-    ASSERT_EQ(frames.back().kind, FrameKind::screen) << "no first screen within the limit; frames:\n" << seen;
-
-    // From the first frame on, the window is its own dark background, the page's colour or the splash
-    // on it: never the toolkit's light grey, nor black, nor the dark of a page drawn without its splash.
-    EXPECT_TRUE(frames.front().kind == FrameKind::splash || frames.front().kind == FrameKind::bare ||
-                (frames.front().kind == FrameKind::blank && start_colour(frames.front().colour)))
-        << seen;
+    // Whether the splash's frame reaches the X server before the first screen replaces it depends on
+    // when the web process presents its frames, which a capture loop cannot hold still: here it did in
+    // about half the cold starts of a quiet machine, before the last changes and after them alike. So
+    // every start is held to the window's colours, and the splash must show in one of a few starts.
+    constexpr int starts = 4;
     bool splash = false;
-    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        EXPECT_NE(frames[i].kind, FrameKind::light) << seen;
-        if (frames[i].kind == FrameKind::blank) {
-            EXPECT_TRUE(start_colour(frames[i].colour)) << seen;
+    std::string seen;
+    for (int start = 1; start <= starts && !splash; ++start) {
+        SCOPED_TRACE("cold start " + std::to_string(start));
+        // No page probe: the page starts as users get it, with a fresh profile, and only the screen is read.
+        app_ = std::make_unique<AppProcess>(executable, std::map<std::string, std::string>{});
+        window_ = 0;
+        ASSERT_TRUE(x_.connected());
+        std::vector<FrameReport> frames;
+        seen += "start " + std::to_string(start) + ":\n";
+        // Every frame the X server gives, as fast as it gives them, until the first screen shows.
+        for (const auto deadline = Clock::now() + step_limit;
+             Clock::now() < deadline && (frames.empty() || frames.back().kind != FrameKind::screen);) {
+            if (!window_) window_ = x_.find_window("Quillmere").value_or(0);
+            auto picture = window_ ? x_.capture(window_) : std::nullopt;
+            if (!picture) continue;
+            frames.push_back(classify(*picture));
+            const FrameReport& frame = frames.back();
+            seen += std::string(kind_name(frame.kind)) + " " + hex(frame.colour) + "\n";
         }
-        splash = splash || frames[i].kind == FrameKind::splash;
+        ASSERT_FALSE(frames.empty()) << "the window never showed: " << app_->standard_error();
+        ASSERT_EQ(frames.back().kind, FrameKind::screen) << "no first screen within the limit; frames:\n" << seen;
+
+        // From the first frame on, the window is its own dark background, the page's colour or the
+        // splash on it: never the toolkit's light grey, nor black, nor the dark of a page drawn without
+        // its splash.
+        EXPECT_TRUE(frames.front().kind == FrameKind::splash || frames.front().kind == FrameKind::bare ||
+                    (frames.front().kind == FrameKind::blank && start_colour(frames.front().colour)))
+            << seen;
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            EXPECT_NE(frames[i].kind, FrameKind::light) << seen;
+            if (frames[i].kind == FrameKind::blank) {
+                EXPECT_TRUE(start_colour(frames[i].colour)) << seen;
+            }
+            splash = splash || frames[i].kind == FrameKind::splash;
+        }
+        close_and_expect_exit_zero();
     }
-    EXPECT_TRUE(splash) << "the splash, picture and all, never showed before the first screen; frames:\n" << seen;
-    close_and_expect_exit_zero();
+    EXPECT_TRUE(splash) << "the splash, picture and all, never showed before the first screen in " << starts
+                        << " cold starts; frames:\n"
+                        << seen;
 }
 
 TEST_F(Window, TheBridgeAnswersGrantedCommandsAndRefusesTheRest) {
