@@ -31,6 +31,17 @@ std::size_t width(const Node& node) {
 std::size_t narrowest(const Node& node) { return (node.leaf ? widest<Leaf> : widest<Inner>) / 4; }
 
 const auto& users_of(const Node& node) { return static_cast<const Leaf&>(node).users; }
+
+// A leaf about to be searched: each of its lines is requested at once, so the search's reads, each
+// depending on the one before, find them arriving together rather than waiting for one at a time.
+const auto& fetched_users_of(const Node& node) {
+    const auto& users = users_of(node);
+    // The count beside the node's header, not the vector's size, which lies past its last user.
+    const char* const begin = reinterpret_cast<const char*>(users.data());
+    const char* const end = reinterpret_cast<const char*>(users.data() + node.count);
+    for (const char* line = begin; line < end; line += 64) __builtin_prefetch(line);
+    return users;
+}
 const auto& children_of(const Node& node) { return static_cast<const Inner&>(node).children; }
 
 constexpr std::size_t key_bytes = sizeof(NameKey::words);
@@ -119,11 +130,6 @@ void add(Inner& inner, const Child& child) { inner.children.push_back(child); }
 // twice the width). Nothing when n is 0.
 template <class NodeType, class ItemAt>
 Parts pack(std::size_t n, ItemAt item) {
-    if constexpr (std::is_same_v<NodeType, Inner>) {
-        // Taking a reference writes to each child: their cache lines are fetched together first
-        // rather than one by one behind each atomic add.
-        for (std::size_t i = 0; i < n; ++i) __builtin_prefetch(item(i).node.get(), 1);
-    }
     Parts parts;
     const std::size_t halves = n == 0 ? 0 : n <= widest<NodeType> ? 1 : 2;
     std::size_t i = 0;
@@ -139,7 +145,7 @@ Parts pack(std::size_t n, ItemAt item) {
 // The node with the user inserted after every user whose name's key is not after its own.
 Parts insert(const Node& node, const NameKey& key, const UserSummary& user) {
     if (node.leaf) {
-        const auto& users = users_of(node);
+        const auto& users = fetched_users_of(node);
         const auto at = static_cast<std::size_t>(
             std::partition_point(users.begin(), users.end(),
                                  [&](const UserSummary& kept) { return !name_key_less(user.name, kept.name); }) -
@@ -150,6 +156,10 @@ Parts insert(const Node& node, const NameKey& key, const UserSummary& user) {
     }
     const auto& children = children_of(node);
     const std::size_t at = child_for(node, key, user.name, true);
+    // The copy of this node takes a reference to each child: their lines are requested now, to arrive
+    // while the levels below are copied.
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (i != at) __builtin_prefetch(children[i].node.get(), 1);
     const Parts below = insert(*children[at].node, key, user);
     return pack<Inner>(children.size() - 1 + below.size(), [&](std::size_t i) -> const Child& {
         return i < at ? children[i] : i < at + below.size() ? below[i - at] : children[i + 1 - below.size()];
@@ -176,9 +186,10 @@ Parts erase(const Node& node, std::size_t index) {
     }
     const auto& children = children_of(node);
     const auto [at, offset] = child_at(node, index);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (i != at) __builtin_prefetch(children[i].node.get(), 1);
     Parts below = erase(*children[at].node, index - offset);
     auto next = std::make_unique<Inner>();
-    for (const auto& child : children) __builtin_prefetch(child.node.get(), 1);
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i != at)
             next->children.push_back(children[i]);
@@ -218,7 +229,7 @@ std::size_t bound(const Node* node, std::string_view name, bool upper) {
         for (std::size_t i = 0; i < at; ++i) offset += children[i].count;
         node = children[at].node.get();
     }
-    const auto& users = users_of(*node);
+    const auto& users = fetched_users_of(*node);
     const auto past = std::partition_point(users.begin(), users.end(), [&](const UserSummary& user) {
         return upper ? !name_key_less(name, user.name) : name_key_less(user.name, name);
     });
