@@ -7,9 +7,10 @@
 // floor at p99. Ten rounds, each on a fresh session and room, their samples pooled. Three reader
 // threads: the status, a copy of the live room (floor: the same copy of a private record), and the
 // live room's answer written straight from the published view (floor: the same JSON written from a
-// private record). The live-room floors' record is copied from the published view, untimed, before
-// each pair of samples, so a floor copies what the read beside it copies (the room's users as they
-// are then, and the chat lines kept so far). A reader that lets go of a replaced view last hands it
+// private record). The live-room floors' record is copied from the published view, untimed, every
+// 16 pairs of samples, so a floor copies what the read beside it copies (the room's users as they are
+// then, and the chat lines kept so far) rather than the smaller room of before the burst; only every
+// sixteenth read follows that copy's pass over the view. A reader that lets go of a replaced view last hands it
 // to a task on the runtime, which frees it; the answer's reader, like the command, lets go of its view
 // after the answer is written.
 
@@ -135,10 +136,11 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         // Two live-room readers: one copies the room (the read), one writes the command's answer
         // straight from the published view; each alternates with its floor, which goes first on every
         // other round.
-        // Before each pair, untimed, the reader's private record is refreshed from the published view.
+        // Every 16 pairs, untimed, the reader's private record is refreshed from the published view.
         auto alternate = [&](LiveRoomSnapshot& record, auto&& read, auto&& floor) {
-            for (bool odd = false; !done.load(); odd = !odd) {
-                record = read_live_room(state);
+            for (unsigned pair = 0; !done.load(); ++pair) {
+                const bool odd = pair % 2 == 1;
+                if (pair % 16 == 0) record = read_live_room(state);
                 if (odd) {
                     floor();
                     read();
