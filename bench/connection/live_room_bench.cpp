@@ -7,8 +7,12 @@
 // floor at p99. Ten rounds, each on a fresh session and room, their samples pooled. Three reader
 // threads: the status, a copy of the live room (floor: the same copy of a private record), and the
 // live room's answer written straight from the published view (floor: the same JSON written from a
-// private record). A reader that lets go of a replaced view last hands it to a task on the runtime,
-// which frees it; the answer's reader, like the command, lets go of its view after the answer is written.
+// private record). The live-room floors' record is copied from the published view, untimed, every
+// 16 pairs of samples, so a floor copies what the read beside it copies (the room's users as they are
+// then, and the chat lines kept so far) rather than the smaller room of before the burst; only every
+// sixteenth read follows that copy's pass over the view. A reader that lets go of a replaced view last hands it
+// to a task on the runtime, which frees it; the answer's reader, like the command, lets go of its view
+// after the answer is written.
 
 #include <benchmark/benchmark.h>
 
@@ -116,9 +120,8 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         server.serverVersion = "2.9.0";
         const AuthenticatedUser account{"bench-user", 3, true, "Bench", {"websocket"}};
         publish_status(state, phase::authenticated, std::nullopt, server, account);
-        // The floors' private copies, taken before the burst.
+        // The status floor's private copy, taken before the burst (the status record does not grow).
         const ConnectionStatus status_record = read_connection_status(state);
-        const LiveRoomSnapshot room_record = read_live_room(state);
 
         std::atomic<bool> done{false};
         std::thread status_reader([&] {
@@ -133,8 +136,11 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
         // Two live-room readers: one copies the room (the read), one writes the command's answer
         // straight from the published view; each alternates with its floor, which goes first on every
         // other round.
-        auto alternate = [&](auto&& read, auto&& floor) {
-            for (bool odd = false; !done.load(); odd = !odd) {
+        // Every 16 pairs, untimed, the reader's private record is refreshed from the published view.
+        auto alternate = [&](LiveRoomSnapshot& record, auto&& read, auto&& floor) {
+            for (unsigned pair = 0; !done.load(); ++pair) {
+                const bool odd = pair % 2 == 1;
+                if (pair % 16 == 0) record = read_live_room(state);
                 if (odd) {
                     floor();
                     read();
@@ -145,16 +151,20 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
             }
         };
         std::thread live_reader([&] {
-            alternate([&] { live_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_live_room(state)); })); },
-                      [&] {
-                          live_floor_us.push_back(time_us([&] {
-                              LiveRoomSnapshot copy = room_record;
-                              benchmark::DoNotOptimize(copy);
-                          }));
-                      });
+            LiveRoomSnapshot room_record;
+            alternate(
+                room_record, [&] { live_us.push_back(time_us([&] { benchmark::DoNotOptimize(read_live_room(state)); })); },
+                [&] {
+                    live_floor_us.push_back(time_us([&] {
+                        LiveRoomSnapshot copy = room_record;
+                        benchmark::DoNotOptimize(copy);
+                    }));
+                });
         });
         std::thread answer_reader([&] {
+            LiveRoomSnapshot room_record;
             alternate(
+                room_record,
                 [&] {
                     // As the command does: the view is let go of after the answer is written.
                     std::shared_ptr<const LiveRoomView> view;

@@ -3,8 +3,8 @@
 // session applies it: the user's record, the next view with the user in the list, and freeing the
 // view before (no reader holds it). Before each timed join an untimed leave of a user picked at
 // random keeps the room at its size, so every join is kept. The joins into the two rooms alternate,
-// and which goes first swaps every round. Goal: a join into 100,000 users within 2x of a join into
-// 1,000 at p50 and p99, the list shared piece by piece rather than copied.
+// and which goes first swaps every round. Goal: a join into 100,000 users within 1.2x of a join into
+// 1,000 at p50 and close to that at p99, the list shared piece by piece rather than copied.
 //
 //   build-bench/bench/connection/room_join_bench
 
@@ -118,6 +118,6 @@ int main() {
                 percentile(small_us, 0.99));
     std::printf("  room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(large), percentile(large_us, 0.50),
                 percentile(large_us, 0.99));
-    std::printf("  %zu vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", users(large), users(small),
+    std::printf("  %zu vs %zu users: p50 %5.2fx  p99 %5.2fx (goal p50 1.2x or less)\n", users(large), users(small),
                 percentile(large_us, 0.50) / percentile(small_us, 0.50), percentile(large_us, 0.99) / percentile(small_us, 0.99));
 }

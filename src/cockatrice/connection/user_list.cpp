@@ -1,6 +1,7 @@
 #include "cockatrice/connection/user_list.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <type_traits>
 
 #include "cockatrice/connection/kept_text.hpp"
@@ -11,189 +12,289 @@ namespace quillmere::cockatrice::connection {
 namespace {
 
 using Node = UserList::Node;
-using NodePtr = std::shared_ptr<const Node>;
+using Leaf = UserList::Leaf;
+using Inner = UserList::Inner;
+using Child = Inner::Child;
+using NodeRef = UserList::NodeRef;
 
-// A leaf holds at most 128 users and an inner node 64 children (`widest`); every node but the root at
-// least a quarter of that (`narrowest`), so the tree stays shallow (three levels at 100,000 users) whatever
-// order users come and go in.
-template <class Item>
-constexpr std::size_t widest = std::is_same_v<Item, UserSummary> ? UserList::leaf_width : 64;
+// The nodes a change makes in place of one: none (it emptied), one, or two halves (it split).
+using Parts = boost::container::static_vector<Child, 2>;
 
-bool is_leaf(const Node& node) { return node.children.empty(); }
-std::size_t width(const Node& node) { return is_leaf(node) ? node.users.size() : node.children.size(); }
-std::size_t narrowest(const Node& node) { return (is_leaf(node) ? widest<UserSummary> : widest<NodePtr>) / 4; }
+// Every node but the root holds at least a quarter of its width, so the tree stays shallow (four
+// levels at 100,000 users) whatever order users come and go in.
+template <class NodeType>
+constexpr std::size_t widest = std::is_same_v<NodeType, Leaf> ? UserList::leaf_width : UserList::inner_width;
+
+std::size_t width(const Node& node) {
+    return node.leaf ? static_cast<const Leaf&>(node).users.size() : static_cast<const Inner&>(node).children.size();
+}
+std::size_t narrowest(const Node& node) { return (node.leaf ? widest<Leaf> : widest<Inner>) / 4; }
+
+const auto& users_of(const Node& node) { return static_cast<const Leaf&>(node).users; }
+
+// A leaf about to be searched: each of its lines is requested at once, so the search's reads, each
+// depending on the one before, find them arriving together rather than waiting for one at a time.
+const auto& fetched_users_of(const Node& node) {
+    const auto& users = users_of(node);
+    // The count beside the node's header, not the vector's size, which lies past its last user.
+    const char* const begin = reinterpret_cast<const char*>(users.data());
+    const char* const end = reinterpret_cast<const char*>(users.data() + node.count);
+    for (const char* line = begin; line < end; line += 64) __builtin_prefetch(line);
+    return users;
+}
+const auto& children_of(const Node& node) { return static_cast<const Inner&>(node).children; }
+
+constexpr std::size_t key_bytes = sizeof(NameKey::words);
+
+unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+NameKey name_key(std::string_view name) {
+    NameKey key;
+    key.size = name.size();
+    for (std::size_t i = 0; i < std::min(name.size(), key_bytes); ++i)
+        key.words[i / 8] |= std::uint64_t{ascii_lower(static_cast<unsigned char>(name[i]))} << (56 - 8 * (i % 8));
+    return key;
+}
+
+// Negative, zero or positive as `name` comes before, with or after the child's first user, by
+// name_key_less's order. Zero padding keeps the words in that order: a name that ends where another
+// goes on sorts first either way. Only names that tie on their first 16 bytes are read.
+int compare(const NameKey& key, std::string_view name, const Child& child) {
+    const NameKey& other = child.first_key;
+    if (key.words != other.words) return key.words < other.words ? -1 : 1;
+    if (key.size <= key_bytes && other.size <= key_bytes) return (key.size > other.size) - (key.size < other.size);
+    const std::string_view first = child.first->name;
+    if (name_key_less(name, first)) return -1;
+    return name_key_less(first, name) ? 1 : 0;
+}
+
+// The child of an inner node in which the first position not before `name` (lower) or after it
+// (upper) lies: the last child whose first user comes before that position, or the first child.
+std::size_t child_for(const Node& node, const NameKey& key, std::string_view name, bool upper) {
+    const auto& children = children_of(node);
+    const auto past = std::partition_point(children.begin(), children.end(), [&](const Child& child) {
+        const int order = compare(key, name, child);
+        return upper ? order >= 0 : order > 0;
+    });
+    return past == children.begin() ? 0 : static_cast<std::size_t>(past - children.begin()) - 1;
+}
+
+// The child of an inner node holding position `index`, and the position of that child's first user.
+std::pair<std::size_t, std::size_t> child_at(const Node& node, std::size_t index) {
+    const auto& children = children_of(node);
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i + 1 < children.size(); ++i) {
+        if (index < offset + children[i].count) return {i, offset};
+        offset += children[i].count;
+    }
+    return {children.size() - 1, offset};
+}
 
 // The bytes of a user's texts, beside the record its leaf holds.
 std::size_t text_bytes(const UserSummary& user) noexcept { return user.name.size() + user.country.size(); }
 
-NodePtr make_leaf(std::vector<UserSummary> users) {
-    auto node = std::make_shared<Node>();
-    node->count = users.size();
-    node->bytes = sizeof(Node);
-    for (const auto& user : users) node->bytes += text_bytes(user);
-    node->users.assign(std::make_move_iterator(users.begin()), std::make_move_iterator(users.end()));
-    return node;
+const UserSummary* first_user(const Node& node) { return node.leaf ? &users_of(node).front() : children_of(node).front().first; }
+
+NodeRef finish(std::unique_ptr<Leaf> leaf) {
+    leaf->count = leaf->users.size();
+    leaf->bytes = sizeof(Leaf);
+    for (const auto& user : leaf->users) leaf->bytes += text_bytes(user);
+    return NodeRef::adopt(leaf.release());
 }
 
-const UserSummary* first_of(const Node& node) { return is_leaf(node) ? &node.users.front() : node.firsts.front(); }
-
-NodePtr make_inner(std::vector<NodePtr> children) {
-    auto node = std::make_shared<Node>();
-    node->bytes = sizeof(Node) + children.size() * (sizeof(NodePtr) + sizeof(const UserSummary*));
-    node->firsts.reserve(children.size());
-    for (const auto& child : children) {
-        node->count += child->count;
-        node->bytes += child->bytes;
-        node->firsts.push_back(first_of(*child));
+NodeRef finish(std::unique_ptr<Inner> inner) {
+    inner->count = 0;
+    inner->bytes = sizeof(Inner);
+    for (const auto& child : inner->children) {
+        inner->count += child.count;
+        inner->bytes += child.bytes;
     }
-    node->children = std::move(children);
-    return node;
+    return NodeRef::adopt(inner.release());
 }
 
-NodePtr make_node(std::vector<UserSummary> users) { return make_leaf(std::move(users)); }
-NodePtr make_node(std::vector<NodePtr> children) { return make_inner(std::move(children)); }
+// What a parent keeps of a node that was just made (and is still in the cache).
+Child child_of(NodeRef node) {
+    Child child;
+    child.count = node->count;
+    child.bytes = node->bytes;
+    child.first = first_user(*node);
+    child.first_key = name_key(child.first->name);
+    child.node = std::move(node);
+    return child;
+}
 
-// The items as nodes of `widest` or fewer, as evenly filled as can be (each then holds at least
-// widest / 2 when there is more than one).
-template <class Item>
-std::vector<NodePtr> pack_evenly(std::vector<Item> items) {
-    std::vector<NodePtr> nodes;
-    if (items.empty()) return nodes;
-    const std::size_t parts = (items.size() + widest<Item> - 1) / widest<Item>;
-    nodes.reserve(parts);
-    auto first = std::make_move_iterator(items.begin());
-    for (std::size_t i = 0; i < parts; ++i) {
-        const std::size_t take = items.size() / parts + (i < items.size() % parts ? 1 : 0);
-        nodes.push_back(make_node(std::vector<Item>(first, first + static_cast<std::ptrdiff_t>(take))));
-        first += static_cast<std::ptrdiff_t>(take);
+void add(Leaf& leaf, const UserSummary& user) { leaf.users.push_back(user); }
+void add(Inner& inner, const Child& child) { inner.children.push_back(child); }
+
+// The items item(0) .. item(n - 1) as nodes: one when they fit, else two even halves (n is at most
+// twice the width). Nothing when n is 0.
+template <class NodeType, class ItemAt>
+Parts pack(std::size_t n, ItemAt item) {
+    Parts parts;
+    const std::size_t halves = n == 0 ? 0 : n <= widest<NodeType> ? 1 : 2;
+    std::size_t i = 0;
+    for (std::size_t part = 0; part < halves; ++part) {
+        const std::size_t end = part + 1 == halves ? n : (n + 1) / 2;
+        auto node = std::make_unique<NodeType>();
+        for (; i < end; ++i) add(*node, item(i));
+        parts.push_back(child_of(finish(std::move(node))));
     }
-    return nodes;
+    return parts;
 }
 
-NodePtr build(std::vector<UserSummary> users) {
-    auto level = pack_evenly(std::move(users));
-    while (level.size() > 1) level = pack_evenly(std::move(level));
-    return level.empty() ? nullptr : level.front();
-}
-
-// The child holding position `index` of an inner node, and the position of that child's first user.
-std::pair<std::size_t, std::size_t> child_at(const Node& node, std::size_t index, bool at_end_allowed) {
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < node.children.size(); ++i) {
-        const std::size_t count = node.children[i]->count;
-        if (index < offset + count || (at_end_allowed && index == offset + count)) return {i, offset};
-        offset += count;
+// The node with the user inserted after every user whose name's key is not after its own.
+Parts insert(const Node& node, const NameKey& key, const UserSummary& user) {
+    if (node.leaf) {
+        const auto& users = fetched_users_of(node);
+        const auto at = static_cast<std::size_t>(
+            std::partition_point(users.begin(), users.end(),
+                                 [&](const UserSummary& kept) { return !name_key_less(user.name, kept.name); }) -
+            users.begin());
+        return pack<Leaf>(users.size() + 1, [&](std::size_t i) -> const UserSummary& {
+            return i < at ? users[i] : i == at ? user : users[i - 1];
+        });
     }
-    return {node.children.size() - 1, offset - node.children.back()->count};
-}
-
-// A node's items and the nodes made of them: one node, or two halves when they are too many.
-template <class Item>
-std::vector<NodePtr> repack(std::vector<Item> items) {
-    if (items.size() <= widest<Item>) {
-        std::vector<NodePtr> one;
-        one.push_back(make_node(std::move(items)));
-        return one;
-    }
-    return pack_evenly(std::move(items));
-}
-
-// The node with the user inserted before position `index`: one node, or two when it split.
-std::vector<NodePtr> insert_at(const NodePtr& node, std::size_t index, UserSummary user) {
-    if (is_leaf(*node)) {
-        std::vector<UserSummary> users(node->users.begin(), node->users.end());
-        users.insert(users.begin() + static_cast<std::ptrdiff_t>(index), std::move(user));
-        return repack(std::move(users));
-    }
-    const auto [at, offset] = child_at(*node, index, true);
-    auto replaced = insert_at(node->children[at], index - offset, std::move(user));
-    auto children = node->children;
-    children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), replaced.begin(), replaced.end());
-    return repack(std::move(children));
+    const auto& children = children_of(node);
+    const std::size_t at = child_for(node, key, user.name, true);
+    // The copy of this node takes a reference to each child: their lines are requested now, to arrive
+    // while the levels below are copied.
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (i != at) __builtin_prefetch(children[i].node.get(), 1);
+    const Parts below = insert(*children[at].node, key, user);
+    return pack<Inner>(children.size() - 1 + below.size(), [&](std::size_t i) -> const Child& {
+        return i < at ? children[i] : i < at + below.size() ? below[i - at] : children[i + 1 - below.size()];
+    });
 }
 
 // Two neighbouring nodes of one depth as one, or as two even halves when that would be too wide.
-std::vector<NodePtr> merge(const NodePtr& left, const NodePtr& right) {
-    if (is_leaf(*left)) {
-        std::vector<UserSummary> users(left->users.begin(), left->users.end());
-        users.insert(users.end(), right->users.begin(), right->users.end());
-        return repack(std::move(users));
+Parts merge(const Node& left, const Node& right) {
+    if (left.leaf) {
+        const auto &a = users_of(left), &b = users_of(right);
+        return pack<Leaf>(a.size() + b.size(),
+                          [&](std::size_t i) -> const UserSummary& { return i < a.size() ? a[i] : b[i - a.size()]; });
     }
-    auto children = left->children;
-    children.insert(children.end(), right->children.begin(), right->children.end());
-    return repack(std::move(children));
+    const auto &a = children_of(left), &b = children_of(right);
+    return pack<Inner>(a.size() + b.size(), [&](std::size_t i) -> const Child& { return i < a.size() ? a[i] : b[i - a.size()]; });
 }
 
-// The node without the user at position `index`; null when nothing is left. A child left narrower than
-// `narrowest` is merged with a neighbour.
-NodePtr erase_at(const NodePtr& node, std::size_t index) {
-    if (is_leaf(*node)) {
-        if (node->users.size() == 1) return nullptr;
-        std::vector<UserSummary> users(node->users.begin(), node->users.end());
-        users.erase(users.begin() + static_cast<std::ptrdiff_t>(index));
-        return make_leaf(std::move(users));
+// The node without the user at position `index`: nothing when nothing is left. A child left narrower
+// than `narrowest` is merged with a neighbour.
+Parts erase(const Node& node, std::size_t index) {
+    if (node.leaf) {
+        const auto& users = users_of(node);
+        return pack<Leaf>(users.size() - 1, [&](std::size_t i) -> const UserSummary& { return users[i < index ? i : i + 1]; });
     }
-    const auto [at, offset] = child_at(*node, index, false);
-    auto children = node->children;
-    auto child = erase_at(children[at], index - offset);
-    if (!child) {
-        children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
-    } else {
-        children[at] = std::move(child);
-        if (width(*children[at]) < narrowest(*children[at]) && children.size() > 1) {
-            const std::size_t left = at + 1 < children.size() ? at : at - 1;
-            auto merged = merge(children[left], children[left + 1]);
-            children.erase(children.begin() + static_cast<std::ptrdiff_t>(left),
-                           children.begin() + static_cast<std::ptrdiff_t>(left + 2));
-            children.insert(children.begin() + static_cast<std::ptrdiff_t>(left), merged.begin(), merged.end());
-        }
+    const auto& children = children_of(node);
+    const auto [at, offset] = child_at(node, index);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (i != at) __builtin_prefetch(children[i].node.get(), 1);
+    Parts below = erase(*children[at].node, index - offset);
+    auto next = std::make_unique<Inner>();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i != at)
+            next->children.push_back(children[i]);
+        else if (!below.empty())
+            next->children.push_back(std::move(below.front()));
     }
-    return children.empty() ? nullptr : make_inner(std::move(children));
+    auto& kept = next->children;
+    if (!below.empty() && kept.size() > 1 && width(*kept[at].node) < narrowest(*kept[at].node)) {
+        const std::size_t left = at + 1 < kept.size() ? at : at - 1;
+        Parts merged = merge(*kept[left].node, *kept[left + 1].node);
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(left), kept.begin() + static_cast<std::ptrdiff_t>(left + 2));
+        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(left), std::make_move_iterator(merged.begin()),
+                    std::make_move_iterator(merged.end()));
+    }
+    Parts parts;
+    if (!kept.empty()) parts.push_back(child_of(finish(std::move(next))));
+    return parts;
 }
 
 const UserSummary& user_at(const Node* node, std::size_t index) {
-    while (!is_leaf(*node)) {
-        const auto [at, offset] = child_at(*node, index, false);
-        node = node->children[at].get();
+    while (!node->leaf) {
+        const auto [at, offset] = child_at(*node, index);
+        node = children_of(*node)[at].node.get();
         index -= offset;
     }
-    return node->users[index];
+    return users_of(*node)[index];
 }
 
-// The first position whose user is not before `key` (lower) or is after it (upper), in a list sorted by
-// name without ASCII letter case.
-std::size_t bound(const Node* node, std::string_view key, bool upper) {
-    // True while the name comes before the position sought.
-    auto before = [&](std::string_view name) { return upper ? !name_key_less(key, name) : name_key_less(name, key); };
+// The first position whose user is not before `name` (lower) or is after it (upper), in a list sorted
+// by name without ASCII letter case. Reads only the nodes on one path.
+std::size_t bound(const Node* node, std::string_view name, bool upper) {
+    const NameKey key = name_key(name);
     std::size_t offset = 0;
-    while (!is_leaf(*node)) {
-        const auto& firsts = node->firsts;
-        // The last child whose first user comes before the position: the position is in it or just past it.
-        const auto past =
-            std::partition_point(firsts.begin(), firsts.end(), [&](const UserSummary* first) { return before(first->name); });
-        const std::size_t at = past == firsts.begin() ? 0 : static_cast<std::size_t>(past - firsts.begin()) - 1;
-        for (std::size_t i = 0; i < at; ++i) offset += node->children[i]->count;
-        node = node->children[at].get();
+    while (!node->leaf) {
+        const std::size_t at = child_for(*node, key, name, upper);
+        const auto& children = children_of(*node);
+        for (std::size_t i = 0; i < at; ++i) offset += children[i].count;
+        node = children[at].node.get();
     }
-    const auto past =
-        std::partition_point(node->users.begin(), node->users.end(), [&](const UserSummary& user) { return before(user.name); });
-    return offset + static_cast<std::size_t>(past - node->users.begin());
+    const auto& users = fetched_users_of(*node);
+    const auto past = std::partition_point(users.begin(), users.end(), [&](const UserSummary& user) {
+        return upper ? !name_key_less(name, user.name) : name_key_less(user.name, name);
+    });
+    return offset + static_cast<std::size_t>(past - users.begin());
 }
 
-NodePtr without_position(NodePtr root, std::size_t index) {
-    root = erase_at(root, index);
-    while (root && !is_leaf(*root) && root->children.size() == 1) root = root->children.front();
-    return root;
+// The node made of parts: the one part, or an inner node over them.
+NodeRef node_of(Parts parts) {
+    if (parts.empty()) return {};
+    if (parts.size() == 1) return std::move(parts.front().node);
+    auto inner = std::make_unique<Inner>();
+    for (auto& part : parts) inner->children.push_back(std::move(part));
+    return finish(std::move(inner));
+}
+
+NodeRef without_position(const NodeRef& root, std::size_t index) {
+    NodeRef next = node_of(erase(*root, index));
+    while (next && !next->leaf && children_of(*next).size() == 1) next = NodeRef(children_of(*next).front().node);
+    return next;
+}
+
+// `total` items split into `parts` runs as even as can be: the length of run i.
+std::size_t run_length(std::size_t total, std::size_t parts, std::size_t i) {
+    return total / parts + (i < total % parts ? 1 : 0);
+}
+
+NodeRef build(std::vector<UserSummary> users) {
+    std::vector<Child> level;
+    const std::size_t leaves = (users.size() + widest<Leaf> - 1) / widest<Leaf>;
+    level.reserve(leaves);
+    for (std::size_t i = 0, next = 0; i < leaves; ++i) {
+        auto leaf = std::make_unique<Leaf>();
+        for (const std::size_t end = next + run_length(users.size(), leaves, i); next < end; ++next)
+            leaf->users.push_back(std::move(users[next]));
+        level.push_back(child_of(finish(std::move(leaf))));
+    }
+    while (level.size() > 1) {
+        const std::size_t nodes = (level.size() + widest<Inner> - 1) / widest<Inner>;
+        std::vector<Child> above;
+        above.reserve(nodes);
+        for (std::size_t i = 0, next = 0; i < nodes; ++i) {
+            auto inner = std::make_unique<Inner>();
+            for (const std::size_t end = next + run_length(level.size(), nodes, i); next < end; ++next)
+                inner->children.push_back(std::move(level[next]));
+            above.push_back(child_of(finish(std::move(inner))));
+        }
+        level = std::move(above);
+    }
+    return level.empty() ? NodeRef{} : std::move(level.front().node);
 }
 
 template <class Fn>
 void collect_leaves(const Node& node, Fn& fn) {
-    if (is_leaf(node)) return fn(&node);
-    for (const auto& child : node.children) collect_leaves(*child, fn);
+    if (node.leaf) return fn(&node);
+    for (const auto& child : children_of(node)) collect_leaves(*child.node, fn);
 }
 
 }  // namespace
+
+void UserList::NodeRef::destroy(const Node* node) noexcept {
+    if (node->leaf)
+        delete static_cast<const Leaf*>(node);
+    else
+        delete static_cast<const Inner*>(node);
+}
 
 UserList UserList::in_server_order(std::vector<UserSummary> users) {
     if (users.size() > max_room_users) users.resize(max_room_users);
@@ -229,15 +330,19 @@ UserList UserList::without(std::string_view name) const {
         });
     }
     if (found.empty()) return *this;
-    NodePtr root = root_;
-    for (auto at = found.rbegin(); at != found.rend(); ++at) root = without_position(std::move(root), *at);
+    NodeRef root = root_;
+    for (auto at = found.rbegin(); at != found.rend(); ++at) root = without_position(root, *at);
     const bool sorted = sorted_ || !root || root->count < 2;
     return UserList(std::move(root), sorted);
 }
 
 UserList UserList::with(UserSummary user) const {
     if (size() >= max_room_users) return *this;
-    if (!root_) return UserList(build({std::move(user)}), true);
+    if (!root_) {
+        std::vector<UserSummary> one;
+        one.push_back(std::move(user));
+        return UserList(build(std::move(one)), true);
+    }
     if (!sorted_) {
         // The first addition sorts the server's order: the only time the whole list is rebuilt.
         auto users = to_vector();
@@ -245,15 +350,13 @@ UserList UserList::with(UserSummary user) const {
         sort_users_by_name(users);
         return UserList(build(std::move(users)), true);
     }
-    const std::size_t at = bound(root_.get(), user.name, true);
-    auto replaced = insert_at(root_, at, std::move(user));
-    return UserList(replaced.size() == 1 ? replaced.front() : make_inner(std::move(replaced)), true);
+    return UserList(node_of(insert(*root_, name_key(user.name), user)), true);
 }
 
 std::vector<const void*> UserList::pieces() const {
     std::vector<const void*> leaves;
-    auto add = [&](const Node* leaf) { leaves.push_back(leaf); };
-    if (root_) collect_leaves(*root_, add);
+    auto add_leaf = [&](const Node* leaf) { leaves.push_back(leaf); };
+    if (root_) collect_leaves(*root_, add_leaf);
     return leaves;
 }
 

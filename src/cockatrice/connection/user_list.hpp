@@ -2,9 +2,12 @@
 
 #include <boost/container/static_vector.hpp>
 
+#include <array>
+#include <atomic>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cockatrice/connection/session_records.hpp"
@@ -19,6 +22,41 @@ class UserList {
 public:
     /// The most users a leaf holds.
     static constexpr std::size_t leaf_width = 128;
+    /// The most children an inner node holds. Narrow, so that the path a join copies takes few
+    /// references to children it does not change.
+    static constexpr std::size_t inner_width = 16;
+
+    struct Node;
+    struct Leaf;
+    struct Inner;
+
+    /// A counted reference to a node, the count kept in the node itself.
+    class NodeRef {
+    public:
+        NodeRef() = default;
+        /// Takes over the one reference a new node starts with.
+        static NodeRef adopt(const Node* node) noexcept {
+            NodeRef ref;
+            ref.node_ = node;
+            return ref;
+        }
+        NodeRef(const NodeRef& other) noexcept;
+        NodeRef(NodeRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+        NodeRef& operator=(NodeRef other) noexcept {
+            std::swap(node_, other.node_);
+            return *this;
+        }
+        ~NodeRef();
+
+        const Node* get() const noexcept { return node_; }
+        const Node& operator*() const noexcept { return *node_; }
+        const Node* operator->() const noexcept { return node_; }
+        explicit operator bool() const noexcept { return node_ != nullptr; }
+
+    private:
+        static void destroy(const Node* node) noexcept;
+        const Node* node_ = nullptr;
+    };
 
     UserList() = default;
 
@@ -56,35 +94,71 @@ public:
 
     friend bool operator==(const UserList& a, const UserList& b) { return a.to_vector() == b.to_vector(); }
 
-    struct Node;
-
 private:
-    using NodePtr = std::shared_ptr<const Node>;
-    UserList(NodePtr root, bool sorted) : root_(std::move(root)), sorted_(sorted) {}
+    UserList(NodeRef root, bool sorted) : root_(std::move(root)), sorted_(sorted) {}
 
     template <class Fn>
     static void visit(const Node& node, Fn& fn);
 
-    NodePtr root_;  // null when empty
+    NodeRef root_;  // null when empty
     bool sorted_ = true;  // sorted by name since the first addition (or too short to be out of order)
 };
 
+/// The first 16 bytes of a name with ASCII letters lowered, zero-padded, as two big-endian words, and
+/// the name's length: names whose words differ compare as the words do, so a search compares most
+/// names without reading them.
+struct NameKey {
+    std::array<std::uint64_t, 2> words{};
+    std::size_t size = 0;
+};
+
 struct UserList::Node {
+    explicit Node(bool is_leaf) noexcept : leaf(is_leaf) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    mutable std::atomic<std::uint32_t> refs{1};  // the lists and inner nodes that hold it
+    bool leaf;
     std::size_t count = 0;  // users under this node
     std::size_t bytes = 0;  // their bytes
-    boost::container::static_vector<UserSummary, leaf_width> users;  // a leaf's users, held in the node itself
-    std::vector<NodePtr> children;  // an inner node's children, all at the same depth; empty in a leaf
-    std::vector<const UserSummary*> firsts;  // each child's first user (held by that child), searched through
 };
+
+struct UserList::Leaf : Node {
+    Leaf() noexcept : Node(true) {}
+    boost::container::static_vector<UserSummary, leaf_width> users;  // held in the node itself
+};
+
+struct UserList::Inner : Node {
+    /// What the node knows of a child without reading it, so that a search or a join reads only the
+    /// nodes on its path.
+    struct Child {
+        NodeRef node;
+        std::size_t count = 0;  // users under the child
+        std::size_t bytes = 0;  // their bytes
+        NameKey first_key;  // the key of the child's first user
+        const UserSummary* first = nullptr;  // that user, held by the child, read when keys tie
+    };
+
+    Inner() noexcept : Node(false) {}
+    boost::container::static_vector<Child, inner_width> children;  // all at the same depth
+};
+
+inline UserList::NodeRef::NodeRef(const NodeRef& other) noexcept : node_(other.node_) {
+    if (node_) node_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline UserList::NodeRef::~NodeRef() {
+    if (node_ && node_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(node_);
+}
 
 template <class Fn>
 void UserList::visit(const Node& node, Fn& fn) {
-    if (node.children.empty()) return fn(node.users);
-    const auto& children = node.children;
+    if (node.leaf) return fn(static_cast<const Leaf&>(node).users);
+    const auto& children = static_cast<const Inner&>(node).children;
     for (std::size_t i = 0; i < children.size(); ++i) {
         // The pieces lie wherever they were made: the next is fetched while this one is read.
-        if (i + 1 < children.size()) __builtin_prefetch(children[i + 1].get());
-        visit(*children[i], fn);
+        if (i + 1 < children.size()) __builtin_prefetch(children[i + 1].node.get());
+        visit(*children[i].node, fn);
     }
 }
 

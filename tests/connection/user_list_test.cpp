@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cockatrice/connection/record_builders.hpp"
+#include "cockatrice/connection/user_list.hpp"
+
+namespace quillmere::cockatrice::connection {
+namespace {
+
+// Names drawn so that many tie on their first 16 bytes without letter case, some differ only in case
+// or in a trailing NUL, and some are a prefix of others: the searches that compare stored keys must
+// fall back to the names exactly where the keys cannot tell them apart.
+std::string random_name(std::mt19937& random) {
+    static const std::vector<std::string> stems{
+        "a", "A", "player", "PLAYER", "sixteen_bytes_ab", "Sixteen_Bytes_AB", "sixteen_bytes_a", "", std::string("ab\0", 3)};
+    std::string name = stems[random() % stems.size()];
+    const std::size_t tail = random() % 4;
+    for (std::size_t i = 0; i < tail; ++i) name += "aAzZ_\0"[random() % 6];
+    return name;
+}
+
+// The users' names in list order.
+std::vector<std::string> names_of(const UserList& list) {
+    std::vector<std::string> names;
+    list.for_each([&](const UserSummary& user) { names.push_back(user.name); });
+    return names;
+}
+
+std::vector<std::string> names_of(const std::vector<UserSummary>& users) {
+    std::vector<std::string> names;
+    for (const auto& user : users) names.push_back(user.name);
+    return names;
+}
+
+TEST(UserList, JoinsAndLeavesAtRandomMatchTheSortedRecordAndLeaveEarlierListsAsTheyWere) {
+    // Against the plain record's own operations (a sorted vector), through growth past three levels,
+    // shrinking back to a handful, and growth again; every 500 steps the list is kept beside its record
+    // and checked again at the end, after every later change.
+    std::mt19937 random(7);
+    UserList list = UserList::in_server_order({});
+    std::vector<UserSummary> record;
+    std::vector<std::pair<UserList, std::vector<UserSummary>>> kept;
+    std::vector<std::string> present;
+    auto check = [](const UserList& list, const std::vector<UserSummary>& record) {
+        ASSERT_EQ(list.size(), record.size());
+        ASSERT_EQ(names_of(list), names_of(record));
+        ASSERT_EQ(list.to_vector(), record);
+    };
+    for (int step = 0; step < 12'000; ++step) {
+        SCOPED_TRACE(step);
+        // Mostly joins in the first and last third, mostly leaves in the middle one.
+        const bool growing = step < 4'000 || step >= 8'000;
+        const bool join = present.empty() || random() % 10 < (growing ? 7u : 2u);
+        if (join) {
+            UserSummary user{random_name(random) + std::to_string(random() % 3000), step % 5u, step % 2 == 0, "nz"};
+            const UserList before = list;
+            remove_user_by_name(record, user.name);
+            add_user_sorted(record, user);
+            present.push_back(user.name);
+            list = list.without(user.name).with(std::move(user));
+            // A join shares every leaf of the list before but the few it changes: the rejoining user's
+            // old leaf and the neighbour it may merge with, the new user's leaf and its split.
+            if (before.size() > 2 * UserList::leaf_width) {
+                auto old_pieces = before.pieces(), new_pieces = list.pieces();
+                std::sort(old_pieces.begin(), old_pieces.end());
+                std::sort(new_pieces.begin(), new_pieces.end());
+                std::vector<const void*> shared;
+                std::set_intersection(old_pieces.begin(), old_pieces.end(), new_pieces.begin(), new_pieces.end(),
+                                      std::back_inserter(shared));
+                ASSERT_LE(new_pieces.size(), shared.size() + 4);
+            }
+        } else {
+            const std::size_t at = random() % present.size();
+            const std::string name = present[at];
+            present[at] = present.back();
+            present.pop_back();
+            remove_user_by_name(record, name);
+            list = list.without(name);
+        }
+        check(list, record);
+        if (step % 500 == 0) kept.emplace_back(list, record);
+    }
+    for (const auto& [list, record] : kept) check(list, record);
+}
+
+}  // namespace
+}  // namespace quillmere::cockatrice::connection
