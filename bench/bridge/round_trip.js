@@ -2,10 +2,11 @@
 // times the status command through the bridge and a bare script-message echo of a message of the
 // same size, alternating batch by batch, and reports the samples on the probe's channel. The page's
 // clock steps in whole milliseconds, so each sample is the mean of a batch of calls made one after
-// another (each awaited before the next starts).
+// another (each awaited before the next starts): 200 calls, so that a batch mean moves in steps of
+// 5 us.
 (() => {
   const batches = 60;
-  const batchSize = 50;
+  const batchSize = 200;
   const log = (record) => window.webkit.messageHandlers.qmTestLog.postMessage(JSON.stringify(record));
   const shell = window.__QUILLMERE__;
   const echo = window.webkit.messageHandlers.qmTestEcho;

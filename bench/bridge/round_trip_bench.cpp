@@ -1,8 +1,9 @@
 // One page-to-native round trip of cockatrice_connection_status in the real window, beside a bare
 // script-message echo of a message of the same size, alternating call by call in the same page
 // (test builds only: the page script and the echo handler exist there). The page's clock steps in
-// whole milliseconds, so a sample is the mean of a batch of 50 calls made one after another; p50 and
-// p99 are over those batch means. Target: the command's p50 within 1.2x of the echo's, its p99 within
+// whole milliseconds, so a sample is the mean of a batch of 200 calls made one after another (each
+// awaited before the next, as the page makes them), which moves in steps of 5 us; p50 and p99 are
+// over those batch means. Target: the command's p50 within 1.2x of the echo's, its p99 within
 // 2x of the echo's p99.
 //
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build-bench/bench/bridge/bridge_round_trip_bench [runs]
