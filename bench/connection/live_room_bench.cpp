@@ -4,8 +4,9 @@
 // of a record it holds privately, with no lock and no writer. Goal: status reads stay below 50
 // microseconds at p99; a live-room read takes the published view of the room, which a writer
 // replaces without making readers wait, and never frees a view, so a read stays within 1.2x of its
-// floor at p99. Ten rounds, each on a fresh session and room, their samples pooled. Three reader
-// threads: the status, a copy of the live room (floor: the same copy of a private record), and the
+// floor at p99. Fifty rounds, each on a fresh session and room, their samples pooled (in ten rounds
+// the slowest hundredth of the live-room reads was about 25 reads, too few for a steady p99). Three
+// reader threads: the status, a copy of the live room (floor: the same copy of a private record), and the
 // live room's answer written straight from the published view (floor: the same JSON written from a
 // private record). The live-room floors' record is copied from the published view, untimed, every
 // 16 pairs of samples, so a floor copies what the read beside it copies (the room's users as they are
@@ -46,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int room_users = 10'000;
 constexpr int burst_events = 2'500;  // every fifth a user joining, the rest chat lines
-constexpr int rounds = 10;  // each on a fresh session and room
+constexpr int rounds = 50;  // each on a fresh session and room
 
 double percentile(std::vector<double>& samples, double p) {
     if (samples.empty()) return 0;
