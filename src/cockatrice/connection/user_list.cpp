@@ -124,7 +124,9 @@ Child child_of(NodeRef node) {
 }
 
 void add(Leaf& leaf, const UserSummary& user) { leaf.users.push_back(user); }
+void add(Leaf& leaf, UserSummary&& user) { leaf.users.push_back(std::move(user)); }
 void add(Inner& inner, const Child& child) { inner.children.push_back(child); }
+void add(Inner& inner, Child&& child) { inner.children.push_back(std::move(child)); }
 
 // The items item(0) .. item(n - 1) as nodes: one when they fit, else two even halves (n is at most
 // twice the width). Nothing when n is 0.
@@ -256,28 +258,24 @@ std::size_t run_length(std::size_t total, std::size_t parts, std::size_t i) {
     return total / parts + (i < total % parts ? 1 : 0);
 }
 
-NodeRef build(std::vector<UserSummary> users) {
+// The items, moved into nodes of at most `widest` as evenly filled as can be.
+template <class NodeType, class Item>
+std::vector<Child> pack_level(std::vector<Item>& items) {
+    const std::size_t nodes = (items.size() + widest<NodeType> - 1) / widest<NodeType>;
     std::vector<Child> level;
-    const std::size_t leaves = (users.size() + widest<Leaf> - 1) / widest<Leaf>;
-    level.reserve(leaves);
-    for (std::size_t i = 0, next = 0; i < leaves; ++i) {
-        auto leaf = std::make_unique<Leaf>();
-        for (const std::size_t end = next + run_length(users.size(), leaves, i); next < end; ++next)
-            leaf->users.push_back(std::move(users[next]));
-        level.push_back(child_of(finish(std::move(leaf))));
+    level.reserve(nodes);
+    for (std::size_t i = 0, next = 0; i < nodes; ++i) {
+        auto node = std::make_unique<NodeType>();
+        for (const std::size_t end = next + run_length(items.size(), nodes, i); next < end; ++next)
+            add(*node, std::move(items[next]));
+        level.push_back(child_of(finish(std::move(node))));
     }
-    while (level.size() > 1) {
-        const std::size_t nodes = (level.size() + widest<Inner> - 1) / widest<Inner>;
-        std::vector<Child> above;
-        above.reserve(nodes);
-        for (std::size_t i = 0, next = 0; i < nodes; ++i) {
-            auto inner = std::make_unique<Inner>();
-            for (const std::size_t end = next + run_length(level.size(), nodes, i); next < end; ++next)
-                inner->children.push_back(std::move(level[next]));
-            above.push_back(child_of(finish(std::move(inner))));
-        }
-        level = std::move(above);
-    }
+    return level;
+}
+
+NodeRef build(std::vector<UserSummary> users) {
+    std::vector<Child> level = pack_level<Leaf>(users);
+    while (level.size() > 1) level = pack_level<Inner>(level);
     return level.empty() ? NodeRef{} : std::move(level.front().node);
 }
 
