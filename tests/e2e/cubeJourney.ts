@@ -34,11 +34,12 @@ export const LONG_WORD_NAMES = [
   'Miscalculation',
   'Demonic Consultation',
   'Unexpectedly Absent',
+  'Elspeth, Knight-Errant',
 ];
 
 /**
- * The tile names in `grid` that break a word across two lines, and those cut short by an ellipsis,
- * over the tiles shown and copies of the first carrying `extraNames`.
+ * The tile names in `grid` that break a word across two lines other than after a hyphen, and those
+ * cut short by an ellipsis, over the tiles shown and copies of the first carrying `extraNames`.
  */
 export function tileNameProblems(
   page: Page,
@@ -59,7 +60,9 @@ export function tileNameProblems(
       const cut: string[] = [];
       for (const name of container.querySelectorAll<HTMLElement>('.cube-tile__name')) {
         const text = name.firstChild as Text;
-        for (const word of (name.textContent ?? '').matchAll(/\S+/g)) {
+        // A line may end after a hard hyphen ("Knight-" / "Errant"), as type always may; never
+        // inside a word or a part of a hyphenated one.
+        for (const word of (name.textContent ?? '').matchAll(/[^\s-]+-*/g)) {
           const range = document.createRange();
           range.setStart(text, word.index);
           range.setEnd(text, word.index + word[0].length);
