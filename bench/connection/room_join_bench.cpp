@@ -6,6 +6,11 @@
 // and which goes first swaps every round. Goal: a join into 100,000 users within 1.2x of a join into
 // 1,000 at p50 and close to that at p99, the list shared piece by piece rather than copied.
 //
+// After the joins, in the same run, the least memory traffic any join pays: one leaf's worth of
+// users (128) copied from a random place of a flat copy of the room into a new block, and that block
+// freed, as a join copies the leaf it changes and frees the one before. Its ratio between the two
+// sizes is what the room's size costs a join in memory alone, however the list is laid out.
+//
 //   build-bench/bench/connection/room_join_bench
 
 #include "cockatrice/connection/connection_state.hpp"
@@ -28,6 +33,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t room_id = 7;
 constexpr int joins = 20'000;
+
+// Keeps the compiler from dropping a copy nobody reads.
+template <class T>
+void benchmark_keep(T& value) {
+    asm volatile("" : : "r"(&value) : "memory");
+}
 
 // Nearest rank over every sample.
 double percentile(std::vector<double> values, double p) {
@@ -59,6 +70,7 @@ struct Room {
     std::vector<std::string> names;
     std::mt19937 random{42};
     int next_name = 0;
+    std::vector<UserSummary> flat;  // the floor's copy of the room, made once
 
     explicit Room(std::size_t size) {
         RoomSession session;
@@ -82,6 +94,23 @@ struct Room {
         names.pop_back();
     }
 
+    // Microseconds of one leaf's worth of users copied from a random place of the room, and freed.
+    double floor_one() {
+        if (flat.size() != names.size()) {
+            flat.clear();
+            for (const auto& name : names) flat.push_back(UserSummary{name, 1, false, "nz"});
+        }
+        const std::size_t width = std::min(UserList::leaf_width, flat.size());
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, flat.size() - width)(random);
+        const auto start = Clock::now();
+        {
+            std::vector<UserSummary> piece(flat.begin() + static_cast<std::ptrdiff_t>(at),
+                                           flat.begin() + static_cast<std::ptrdiff_t>(at + width));
+            benchmark_keep(piece);
+        }
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+
     // Microseconds of one join of a new user.
     double join_one() {
         names.push_back(name(next_name++));
@@ -100,7 +129,7 @@ int main() {
     std::thread([] {}).join();
 
     Room small(1'000), large(max_room_users);
-    std::vector<double> small_us, large_us;
+    std::vector<double> small_us, large_us, small_floor_us, large_floor_us;
     for (int i = 0; i < joins; ++i) {
         small.leave_one();
         large.leave_one();
@@ -112,6 +141,16 @@ int main() {
             small_us.push_back(small.join_one());
         }
     }
+    // The floor after the joins, so that its flat copies take no cache from them.
+    for (int i = 0; i < joins; ++i) {
+        if (i % 2) {
+            small_floor_us.push_back(small.floor_one());
+            large_floor_us.push_back(large.floor_one());
+        } else {
+            large_floor_us.push_back(large.floor_one());
+            small_floor_us.push_back(small.floor_one());
+        }
+    }
     const auto users = [](const Room& room) { return room.cell.view()->session->users.size(); };
     std::printf("one user joining a room, us a join, p50 and p99 over %d joins a room, the rooms alternating\n", joins);
     std::printf("  room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_us, 0.50),
@@ -120,4 +159,15 @@ int main() {
                 percentile(large_us, 0.99));
     std::printf("  %zu vs %zu users: p50 %5.2fx  p99 %5.2fx (goal p50 1.2x or less)\n", users(large), users(small),
                 percentile(large_us, 0.50) / percentile(small_us, 0.50), percentile(large_us, 0.99) / percentile(small_us, 0.99));
+    std::printf("floor: %zu users copied from a random place of a flat copy of the room and freed, us\n", UserList::leaf_width);
+    std::printf("  room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_floor_us, 0.50),
+                percentile(small_floor_us, 0.99));
+    std::printf("  room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(large), percentile(large_floor_us, 0.50),
+                percentile(large_floor_us, 0.99));
+    std::printf("  %zu vs %zu users: p50 %5.2fx  p99 %5.2fx (the room's size in memory alone)\n", users(large), users(small),
+                percentile(large_floor_us, 0.50) / percentile(small_floor_us, 0.50),
+                percentile(large_floor_us, 0.99) / percentile(small_floor_us, 0.99));
+    std::printf("  join over floor: %zu users %5.2fx, %zu users %5.2fx at p50\n", users(small),
+                percentile(small_us, 0.50) / percentile(small_floor_us, 0.50), users(large),
+                percentile(large_us, 0.50) / percentile(large_floor_us, 0.50));
 }
