@@ -12,8 +12,8 @@
 // 16 pairs of samples, so a floor copies what the read beside it copies (the room's users as they are
 // then, and the chat lines kept so far) rather than the smaller room of before the burst; only every
 // sixteenth read follows that copy's pass over the view. A reader that lets go of a replaced view last hands it
-// to a task on the runtime, which frees it; the answer's reader, like the command, lets go of its view
-// after the answer is written.
+// to the sweep that the writer armed on the runtime when it replaced the view, which frees it; the answer's
+// reader, like the command, lets go of its view after the answer is written.
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +82,9 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
     // The program's runtime runs its sessions and commands, so it is running before any read; here it
     // is started before the first round, not by the first view a reader hands to it.
     quillmere::runtime_executor();
+    int round = 0;
     for (auto _ : bench) {
+        ++round;
         net::io_context io;
         auto work = net::make_work_guard(io);
         auto clock = std::make_shared<testing::ManualClock>();
@@ -135,12 +137,13 @@ void StatusAndLiveRoomReadsDuringRoomBurst(benchmark::State& bench) {
             }
         });
         // Two live-room readers: one copies the room (the read), one writes the command's answer
-        // straight from the published view; each alternates with its floor, which goes first on every
-        // other round.
+        // straight from the published view; each alternates with its floor, which goes first in every
+        // other pair. Which goes first in a round's first pair, the one that meets the round's fresh
+        // session and memory and makes most of the slowest hundredth, swaps from round to round.
         // Every 16 pairs, untimed, the reader's private record is refreshed from the published view.
         auto alternate = [&](LiveRoomSnapshot& record, auto&& read, auto&& floor) {
             for (unsigned pair = 0; !done.load(); ++pair) {
-                const bool odd = pair % 2 == 1;
+                const bool odd = (pair + static_cast<unsigned>(round)) % 2 == 1;
                 if (pair % 16 == 0) record = read_live_room(state);
                 if (odd) {
                     floor();

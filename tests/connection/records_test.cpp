@@ -339,14 +339,14 @@ TEST(LiveRoom, PublishedChangesMatchTheRecordAndLeaveAHeldViewAsItWas) {
     EXPECT_FALSE(apply_room_event(*state.live_room, say));
 }
 
-TEST(LiveRoom, AReaderHandsTheViewItLetsGoOfLastToATaskAndChatLinesAreSharedNotCopied) {
+TEST(LiveRoom, AReaderHandsTheViewItLetsGoOfLastToASweepAndChatLinesAreSharedNotCopied) {
     net::io_context reclaim;
     CockatriceConnectionState state;
     state.live_room = new_live_state(reclaim.get_executor());
-    // The tasks queued for the reclaiming executor, run here; how many ran.
+    // The sweeps due on the reclaiming executor, run here (a timed one when it comes due); how many ran.
     auto run_reclaim = [&] {
         reclaim.restart();
-        return reclaim.poll();
+        return reclaim.run_for(LiveRoomCell::reclaim_delay * 50);
     };
     set_live_room(state, joined_room({"alice"}).session);
     auto say = event_for(7);
@@ -354,7 +354,7 @@ TEST(LiveRoom, AReaderHandsTheViewItLetsGoOfLastToATaskAndChatLinesAreSharedNotC
     ASSERT_TRUE(apply_room_event(*state.live_room, say));
 
     // A reader holds a view while a writer replaces it. Letting go of it last frees nothing on the
-    // reader's thread: the view goes to a task, which frees it with no further write.
+    // reader's thread: the view goes to the sweep the writer armed, which frees it with no further write.
     auto held = live_room_view(state);
     const std::weak_ptr<const ChatLines> held_chat = held->messages;
     const std::weak_ptr<const ChatEntry> first_line = held->messages->front();
@@ -366,7 +366,18 @@ TEST(LiveRoom, AReaderHandsTheViewItLetsGoOfLastToATaskAndChatLinesAreSharedNotC
     EXPECT_TRUE(held_chat.expired());
     EXPECT_FALSE(first_line.expired());  // still shown
 
-    // Views handed over while the task waits are freed by that one task.
+    // A reader that holds its view past the sweep armed for it queues one of its own, which runs at once.
+    held = live_room_view(state);
+    const std::weak_ptr<const ChatLines> held_past = held->messages;
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_EQ(run_reclaim(), 1u);  // the armed sweep, with nothing handed over yet
+    held.reset();
+    EXPECT_FALSE(held_past.expired());
+    reclaim.restart();
+    EXPECT_EQ(reclaim.poll(), 1u);
+    EXPECT_TRUE(held_past.expired());
+
+    // Views handed over while a sweep is due are freed by that one sweep.
     std::vector<std::shared_ptr<const LiveRoomView>> readers;
     std::vector<std::weak_ptr<const ChatLines>> chats;
     for (int i = 0; i < 3; ++i) {
@@ -383,13 +394,29 @@ TEST(LiveRoom, AReaderHandsTheViewItLetsGoOfLastToATaskAndChatLinesAreSharedNotC
     EXPECT_TRUE(first_line.expired());
 
     // A view nobody holds is freed by the writer that replaces it: leaving the room frees the room and
-    // its chat at once, and hands nothing to the task.
+    // its chat at once, and arms no sweep.
     const std::weak_ptr<const PublishedRoom> room = live_room_view(state)->session;
     const std::weak_ptr<const ChatEntry> last_line = live_room_view(state)->messages->back();
     set_live_room(state, std::nullopt);
     EXPECT_TRUE(room.expired());
     EXPECT_TRUE(last_line.expired());
     EXPECT_EQ(run_reclaim(), 0u);
+
+    // A view handed over to an executor that is gone before its sweep runs is freed with the cell.
+    std::weak_ptr<const PublishedRoom> stranded;
+    {
+        auto gone = std::make_unique<net::io_context>();
+        CockatriceConnectionState other;
+        other.live_room = new_live_state(gone->get_executor());
+        set_live_room(other, joined_room({"alice"}).session);
+        auto view = live_room_view(other);
+        stranded = view->session;
+        set_live_room(other, std::nullopt);
+        view.reset();
+        EXPECT_FALSE(stranded.expired());
+        gone.reset();
+    }
+    EXPECT_TRUE(stranded.expired());
 }
 
 TEST(KeptText, ClipsAtACharacterBoundaryAndMarksTheCut) {

@@ -1,6 +1,7 @@
 #include "cockatrice/connection/connection_state.hpp"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <mutex>
 #include <utility>
@@ -71,12 +72,18 @@ std::size_t LiveRoomView::kept_bytes() const noexcept {
     return bytes;
 }
 
-/// The views that readers let go of last, waiting for the task that frees them.
+/// The views that readers let go of last, waiting for the sweep that frees them.
 struct LiveRoomCell::Reclaim {
     std::optional<boost::asio::any_io_executor> executor;  // the runtime when none was given
     std::mutex lock;
     std::vector<const LiveRoomView*> views;
-    bool task_queued = false;
+    bool sweep_due = false;  // a sweep (a task, or the writer's timed one) runs after any view handed over now
+
+    Reclaim() = default;
+    Reclaim(const Reclaim&) = delete;
+    Reclaim& operator=(const Reclaim&) = delete;
+    /// Frees what no sweep will: views handed over to an executor that was stopped before it ran one.
+    ~Reclaim();
 };
 
 namespace {
@@ -104,14 +111,19 @@ void free_handed_views(LiveRoomCell::Reclaim& reclaim) noexcept {
     {
         std::lock_guard lock(reclaim.lock);
         views.swap(reclaim.views);
-        reclaim.task_queued = false;
+        reclaim.sweep_due = false;
     }
     const FreeingHere freeing;
     for (const auto* view : views) delete view;
 }
 
+net::any_io_executor reclaiming_executor(const LiveRoomCell::Reclaim& reclaim) {
+    return reclaim.executor ? *reclaim.executor : runtime_executor();
+}
+
 // The deleter of every published view. On a writer's thread it frees the view; on a reader's it hands
-// the view to the task that frees handed views, queued on the reclaiming executor when none is queued.
+// the view to the next sweep. When none is due (the writer arms one whenever it replaces a view a
+// reader holds, so in a run of changes one is) the reader queues one on the reclaiming executor.
 struct HandToReclaim {
     std::shared_ptr<LiveRoomCell::Reclaim> reclaim;
 
@@ -126,12 +138,9 @@ struct HandToReclaim {
                 std::lock_guard lock(reclaim->lock);
                 reclaim->views.push_back(view);
                 view = nullptr;
-                queue = !std::exchange(reclaim->task_queued, true);
+                queue = !std::exchange(reclaim->sweep_due, true);
             }
-            if (queue) {
-                auto executor = reclaim->executor ? *reclaim->executor : runtime_executor();
-                net::post(executor, [reclaim = reclaim]() noexcept { free_handed_views(*reclaim); });
-            }
+            if (queue) net::post(reclaiming_executor(*reclaim), [reclaim = reclaim]() noexcept { free_handed_views(*reclaim); });
         } catch (...) {
             // Nothing could be handed over or queued: what waits is freed here, as it must be freed somewhere.
             if (view) {
@@ -146,6 +155,11 @@ struct HandToReclaim {
 
 }  // namespace
 
+LiveRoomCell::Reclaim::~Reclaim() {
+    const FreeingHere freeing;
+    for (const auto* view : views) delete view;
+}
+
 LiveRoomCell::LiveRoomCell() : reclaim_(std::make_shared<Reclaim>()), current_(publish(LiveRoomView{nullptr, empty_chat(), 0})) {}
 
 LiveRoomCell::LiveRoomCell(boost::asio::any_io_executor reclaim) : LiveRoomCell() { reclaim_->executor = std::move(reclaim); }
@@ -159,9 +173,28 @@ std::shared_ptr<const LiveRoomView> LiveRoomCell::publish(LiveRoomView view) con
     return std::shared_ptr<const LiveRoomView>(new const LiveRoomView(std::move(view)), HandToReclaim{reclaim_});
 }
 
-void LiveRoomCell::let_go_as_writer(std::shared_ptr<const LiveRoomView> view) noexcept {
+void LiveRoomCell::let_go_as_writer(std::shared_ptr<const LiveRoomView> view) const noexcept {
     const FreeingHere freeing;
+    // Another holder is a reader, which will let go of the view later: a sweep is armed for it here,
+    // so that its hand-over costs the reader no wake-up of another thread. One armed sweep serves
+    // every view handed over before it runs.
+    if (view.use_count() > 1) arm_sweep();
     view.reset();
+}
+
+void LiveRoomCell::arm_sweep() const noexcept {
+    {
+        std::lock_guard lock(reclaim_->lock);
+        if (std::exchange(reclaim_->sweep_due, true)) return;
+    }
+    try {
+        auto timer = std::make_shared<net::steady_timer>(reclaiming_executor(*reclaim_), reclaim_delay);
+        timer->async_wait([timer, reclaim = reclaim_](const boost::system::error_code&) noexcept { free_handed_views(*reclaim); });
+    } catch (...) {
+        // No sweep could be armed: what was handed over meanwhile is freed here, and readers queue
+        // their own sweeps again.
+        free_handed_views(*reclaim_);
+    }
 }
 
 std::shared_ptr<const LiveRoomView> LiveRoomCell::view() const {

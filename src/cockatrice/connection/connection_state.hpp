@@ -2,6 +2,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,10 +89,16 @@ struct LiveRoomView {
 /// The joined room and its chat. A change builds a new view next to the current one and swaps it in,
 /// so a reader only copies a pointer and never waits while a writer works on the next view. A view
 /// is freed as soon as nobody holds it, never on a reader's thread: the writer that replaces a view
-/// nobody else holds frees it, and a reader that lets go of a replaced view last hands it to a task
-/// on the reclaiming executor (the runtime unless another is given), which frees it at once.
+/// nobody else holds frees it, and a reader that lets go of a replaced view last hands it to a sweep
+/// on the reclaiming executor (the runtime unless another is given). The writer that replaces a view
+/// a reader holds arms that sweep, reclaim_delay later, so a reader only queues the view; a reader
+/// that finds no sweep due (it held the view longer than that) queues one to run at once.
 class LiveRoomCell {
 public:
+    /// How long after a writer replaced a view a reader holds the sweep it arms runs: longer than a
+    /// read of a large room takes, short enough that the memory goes back at once for any use.
+    static constexpr std::chrono::milliseconds reclaim_delay{2};
+
     LiveRoomCell();
     explicit LiveRoomCell(boost::asio::any_io_executor reclaim);
     ~LiveRoomCell();
@@ -121,7 +128,9 @@ public:
 
 private:
     std::shared_ptr<const LiveRoomView> publish(LiveRoomView view) const;
-    static void let_go_as_writer(std::shared_ptr<const LiveRoomView> view) noexcept;
+    void let_go_as_writer(std::shared_ptr<const LiveRoomView> view) const noexcept;
+    /// Makes sure a sweep runs after the views handed over from now on.
+    void arm_sweep() const noexcept;
 
     std::shared_ptr<Reclaim> reclaim_;  // shared with every view's deleter
     mutable std::mutex swap_lock_;  // held only to copy or replace current_
