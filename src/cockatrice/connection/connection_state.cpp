@@ -189,7 +189,8 @@ void LiveRoomCell::arm_sweep() const noexcept {
     }
     try {
         auto timer = std::make_shared<net::steady_timer>(reclaiming_executor(*reclaim_), reclaim_delay);
-        timer->async_wait([timer, reclaim = reclaim_](const boost::system::error_code&) noexcept { free_handed_views(*reclaim); });
+        timer->async_wait(
+            [timer, reclaim = reclaim_](const boost::system::error_code&) noexcept { free_handed_views(*reclaim); });
     } catch (...) {
         // No sweep could be armed: what was handed over meanwhile is freed here, and readers queue
         // their own sweeps again.
