@@ -130,27 +130,26 @@ int main() {
 
     Room small(1'000), large(max_room_users);
     std::vector<double> small_us, large_us, small_floor_us, large_floor_us;
+    // One sample of each room, the small one first in every other round.
+    const auto both = [&](int i, auto&& sample, std::vector<double>& small_samples, std::vector<double>& large_samples) {
+        if (i % 2) {
+            small_samples.push_back(sample(small));
+            large_samples.push_back(sample(large));
+        } else {
+            large_samples.push_back(sample(large));
+            small_samples.push_back(sample(small));
+        }
+    };
     for (int i = 0; i < joins; ++i) {
         small.leave_one();
         large.leave_one();
-        if (i % 2) {
-            small_us.push_back(small.join_one());
-            large_us.push_back(large.join_one());
-        } else {
-            large_us.push_back(large.join_one());
-            small_us.push_back(small.join_one());
-        }
+        both(
+            i, [](Room& room) { return room.join_one(); }, small_us, large_us);
     }
     // The floor after the joins, so that its flat copies take no cache from them.
-    for (int i = 0; i < joins; ++i) {
-        if (i % 2) {
-            small_floor_us.push_back(small.floor_one());
-            large_floor_us.push_back(large.floor_one());
-        } else {
-            large_floor_us.push_back(large.floor_one());
-            small_floor_us.push_back(small.floor_one());
-        }
-    }
+    for (int i = 0; i < joins; ++i)
+        both(
+            i, [](Room& room) { return room.floor_one(); }, small_floor_us, large_floor_us);
     const auto users = [](const Room& room) { return room.cell.view()->session->users.size(); };
     std::printf("one user joining a room, us a join, p50 and p99 over %d joins a room, the rooms alternating\n", joins);
     std::printf("  room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_us, 0.50),
