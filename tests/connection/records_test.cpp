@@ -358,11 +358,19 @@ TEST(LiveRoom, AReaderHandsTheViewItLetsGoOfLastToASweepAndChatLinesAreSharedNot
     auto held = live_room_view(state);
     const std::weak_ptr<const ChatLines> held_chat = held->messages;
     const std::weak_ptr<const ChatEntry> first_line = held->messages->front();
+    const auto replaced = std::chrono::steady_clock::now();
     ASSERT_TRUE(apply_room_event(*state.live_room, say));
     EXPECT_EQ(live_room_view(state)->messages->front(), held->messages->front());  // the same line, not a copy
     held.reset();
     EXPECT_FALSE(held_chat.expired());
-    EXPECT_EQ(run_reclaim(), 1u);
+    // The reader queued nothing to run at once: before the armed sweep is due, nothing runs (checked
+    // when this thread got here in time).
+    reclaim.restart();
+    const std::size_t before_due = reclaim.poll();
+    if (std::chrono::steady_clock::now() - replaced < LiveRoomCell::reclaim_delay) {
+        EXPECT_EQ(before_due, 0u);
+    }
+    EXPECT_EQ(before_due + run_reclaim(), 1u);
     EXPECT_TRUE(held_chat.expired());
     EXPECT_FALSE(first_line.expired());  // still shown
 
