@@ -201,7 +201,7 @@ describe('sign-in and shell in local play', () => {
       await button.hover();
       await tooltip.filter({ hasText: 'Enter fullscreen' }).waitFor();
       // Only the page's tooltip: the engine's own has no title to show meanwhile.
-      expect(await button.getAttribute('title')).toBeNull();
+      expect(await button.getAttribute('title')).toBe('');
       const [tip, box] = [(await tooltip.boundingBox())!, (await button.boundingBox())!];
       expect(tip.y).toBeGreaterThan(box.y + box.height);
       expect(tip.x + tip.width).toBeLessThanOrEqual(size.width);

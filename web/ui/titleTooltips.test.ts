@@ -1,5 +1,7 @@
 // @vitest-environment jsdom
 import { fireEvent } from '@testing-library/dom';
+import { act, cleanup, render } from '@testing-library/react';
+import { createElement, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installTitleTooltips, TOOLTIP_DELAY_MS } from './titleTooltips';
 
@@ -39,7 +41,8 @@ const rest = (id: string) => {
 describe('title tooltips', () => {
   it('shows the title after the pointer rests, holding it from the engine, and gives it back on leaving', () => {
     fireEvent.pointerOver(el('icon'));
-    expect(el('icon').hasAttribute('title')).toBe(false);
+    // Empty, so the engine shows nothing of it, nor of an outer element's title.
+    expect(el('icon').getAttribute('title')).toBe('');
     vi.advanceTimersByTime(TOOLTIP_DELAY_MS - 1);
     expect(tip()).toBeNull();
     vi.advanceTimersByTime(1);
@@ -92,7 +95,7 @@ describe('title tooltips', () => {
     el('icon').setAttribute('title', 'Exit fullscreen');
     await Promise.resolve();
     expect(tip()?.textContent).toBe('Exit fullscreen');
-    expect(el('icon').hasAttribute('title')).toBe(false);
+    expect(el('icon').getAttribute('title')).toBe('');
     fireEvent.pointerOut(el('icon'), { relatedTarget: el('plain') });
     expect(el('icon').getAttribute('title')).toBe('Exit fullscreen');
   });
@@ -114,5 +117,40 @@ describe('title tooltips', () => {
     fireEvent.pointerOver(el('plain'));
     expect(tip()).toBeNull();
     expect(el('icon').getAttribute('title')).toBe('Enter fullscreen');
+  });
+
+  it.each([
+    { when: 'once the change is reported', settle: () => Promise.resolve() },
+    { when: 'in the same task as the change', settle: () => undefined },
+  ])('leaves out a title the screen removed while held, $when', async ({ settle }) => {
+    rest('icon');
+    el('icon').removeAttribute('title');
+    await settle();
+    fireEvent.pointerOut(el('icon'), { relatedTarget: el('plain') });
+    expect(el('icon').hasAttribute('title')).toBe(false);
+    expect(el('icon').hasAttribute('aria-label')).toBe(false);
+    expect(tip()).toBeNull();
+  });
+
+  it("follows a component's title while held: a new one is held, a dropped one stays dropped", async () => {
+    let setTitle: (title: string | undefined) => void = () => undefined;
+    function Tile() {
+      const [title, set] = useState<string | undefined>('Attack with Grizzly Bears');
+      setTitle = set;
+      return createElement('button', { id: 'tile', title }, 'Grizzly Bears');
+    }
+    render(createElement(Tile), { container: document.querySelector('main')! });
+    rest('tile');
+    expect(tip()?.textContent).toBe('Attack with Grizzly Bears');
+
+    await act(async () => setTitle(undefined));
+    expect(tip()).toBeNull();
+    await act(async () => setTitle('Block with Grizzly Bears'));
+    expect(el('tile').getAttribute('title')).toBe('');
+    await act(async () => setTitle(undefined));
+    fireEvent.pointerOut(el('tile'), { relatedTarget: el('plain') });
+    expect(el('tile').hasAttribute('title')).toBe(false);
+    expect(el('tile').hasAttribute('aria-label')).toBe(false);
+    cleanup();
   });
 });

@@ -3,9 +3,10 @@
  * window and stays where it was when its element moves or goes away without the pointer moving
  * (fullscreen, a screen replaced under the pointer); this one goes with its element.
  *
- * While the pointer rests on an element, its `title` is held aside (so the engine shows nothing)
- * and given back when the pointer leaves. An element named only by its title is named by
- * `aria-label` meanwhile. A press, a key, a scroll, a resize or a change of fullscreen takes the
+ * While the pointer rests on an element, its `title` is held aside (an empty title stands in, so
+ * the engine shows nothing, not even an outer element's title) and given back when the pointer
+ * leaves, unless the screen changed or removed the title meanwhile: the screen's word is the newer
+ * one. An element named only by its title is named by `aria-label` meanwhile. A press, a key, a scroll, a resize or a change of fullscreen takes the
  * tooltip away until the pointer comes back, as the engine's own does.
  */
 
@@ -16,7 +17,8 @@ const GAP = 6;
 
 interface Held {
   anchor: Element;
-  text: string;
+  /** The title the element had or was given while held; null once the screen removed it. */
+  text: string | null;
   /** The element's name was its title: an `aria-label` stands in for it while held. */
   labelled: boolean;
   /** Where the element was when its tooltip showed; null until then. */
@@ -76,14 +78,40 @@ export function installTitleTooltips(doc: Document = document, delayMs = TOOLTIP
     tip?.remove();
   };
 
+  // Takes in what the screen did to the held title: a new text is held in turn, a removal stays.
+  const follow = (current: Held) => {
+    const { anchor } = current;
+    const title = anchor.getAttribute('title');
+    current.text = title;
+    if (title === null) {
+      if (current.labelled) anchor.removeAttribute('aria-label');
+      dismiss();
+      return;
+    }
+    if (title !== '') {
+      anchor.setAttribute('title', '');
+      // That change is this module's own, not the screen's.
+      current.observer.takeRecords();
+    }
+    if (current.labelled) anchor.setAttribute('aria-label', title);
+    if (!tip?.isConnected) return;
+    if (title.trim() === '') tip.remove();
+    else {
+      tip.textContent = title;
+      place(anchor, tip);
+    }
+  };
+
   const release = () => {
     const current = held;
     if (!current) return;
+    // A change the observer has not reported yet (made in this same task) counts as well.
+    if (current.observer.takeRecords().length > 0) follow(current);
     dismiss();
     held = null;
     current.observer.disconnect();
-    // A title set again meanwhile (a re-render) is the newer one and stays.
-    if (!current.anchor.hasAttribute('title')) current.anchor.setAttribute('title', current.text);
+    if (current.text === null) return;
+    if (current.anchor.getAttribute('title') === '') current.anchor.setAttribute('title', current.text);
     if (current.labelled) current.anchor.removeAttribute('aria-label');
   };
 
@@ -101,7 +129,7 @@ export function installTitleTooltips(doc: Document = document, delayMs = TOOLTIP
     if (!current) return;
     current.timer = undefined;
     if (!current.anchor.isConnected) return release();
-    if (current.text.trim() === '') return;
+    if (current.text === null || current.text.trim() === '') return;
     const element = tooltip();
     element.textContent = current.text;
     doc.body.append(element);
@@ -113,18 +141,13 @@ export function installTitleTooltips(doc: Document = document, delayMs = TOOLTIP
   const take = (anchor: Element) => {
     const text = anchor.getAttribute('title') ?? '';
     const labelled = !namedOtherwise(anchor);
-    anchor.removeAttribute('title');
+    // Emptied rather than removed: a screen that drops its title removes the attribute, and only a
+    // present attribute's removal is seen.
+    anchor.setAttribute('title', '');
     if (labelled) anchor.setAttribute('aria-label', text);
-    // A re-render that sets a new title while held: the new text is taken in turn.
+    // A re-render that sets or removes the title while held.
     const observer = new MutationObserver(() => {
-      if (held?.anchor !== anchor || !anchor.hasAttribute('title')) return;
-      held.text = anchor.getAttribute('title') ?? '';
-      anchor.removeAttribute('title');
-      if (held.labelled) anchor.setAttribute('aria-label', held.text);
-      if (tip?.isConnected) {
-        tip.textContent = held.text;
-        place(anchor, tip);
-      }
+      if (held?.anchor === anchor) follow(held);
     });
     observer.observe(anchor, { attributes: true, attributeFilter: ['title'] });
     held = { anchor, text, labelled, rect: null, timer: setTimeout(show, delayMs), frame: undefined, observer };
