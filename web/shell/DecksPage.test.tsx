@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
+import type { Deck } from '../platform/records';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { DecksPage } from './DecksPage';
 
@@ -13,13 +14,13 @@ vi.mock('../catalog', () => ({
 
 afterEach(cleanup);
 
-function renderDecks() {
+function renderDecks(decks: Deck[] = []) {
   const device = fakeEnvironment();
   const platform = createPlatform(device.env);
   const onSaved = vi.fn();
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
-      <DecksPage user={{ id: 'me', username: 'me' }} decks={[]} onSaved={onSaved} />
+      <DecksPage user={{ id: 'me', username: 'me' }} decks={decks} onSaved={onSaved} />
     </PlatformProvider>,
   );
   return onSaved;
@@ -64,5 +65,26 @@ describe('deck import error', () => {
     type(row.clearedBy, 'Sol Ring');
     expect(shownError()).toBeNull();
     expect(onSaved).not.toHaveBeenCalled();
+  });
+});
+
+describe('deck library', () => {
+  const deck: Deck = {
+    id: 'd1',
+    ownerId: 'me',
+    name: 'Goblins',
+    commander: 'Krenko, Mob Boss',
+    format: 'Commander',
+    cards: [{ name: 'Sol Ring', quantity: 1 }],
+    updatedAt: 0,
+  };
+
+  it.each([
+    { what: 'no deck', decks: [], note: true },
+    { what: 'one deck', decks: [deck], note: false },
+  ])('says where decks come from only while there are none: $what', ({ decks, note }) => {
+    renderDecks(decks);
+    expect(screen.queryByText('Import a deck to see it here.') !== null).toBe(note);
+    expect(screen.queryByRole('button', { name: 'Open deck Goblins' }) !== null).toBe(!note);
   });
 });

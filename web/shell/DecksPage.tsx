@@ -7,7 +7,7 @@ import { DeckEditor, errorText } from './DeckEditor';
 import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
 import { usePlatform } from '../ui/PlatformContext';
-import { PageHeading } from './views/Headings';
+import { EmptyNote, PageHeading } from './views/Headings';
 import './decks.css';
 
 const DEFAULT_LIST = '1 Sol Ring\n1 Arcane Signet\n1 Command Tower\n1 Swords to Plowshares';
@@ -86,37 +86,41 @@ export function DecksPage({ user, decks, onSaved }: Props) {
     <div className="decks-page">
       <PageHeading kicker="Collection" title="Commander decks" text="Open a deck to inspect and edit every card." />
       <div className="decks-page__columns">
-        <ul className="deck-library" aria-label="Your decks">
-          {decks.map((deck) => (
-            <li key={deck.id}>
-              <div className="deck-card">
-                {/* The whole card opens the deck: an empty button covers it, the artwork button sits above. */}
-                <button
-                  type="button"
-                  className="deck-card__open-button"
-                  aria-label={`Open deck ${deck.name}`}
-                  onClick={() => setOpenDeck(deck)}
-                />
-                <button
-                  type="button"
-                  className="deck-card__art"
-                  title="Choose commander artwork"
-                  onClick={() => setArtworkName(deck.commander)}
-                >
-                  <CardArtwork name={deck.commander} />
-                  <span className="deck-card__caption">Change artwork</span>
-                </button>
-                <span className="deck-card__text">
-                  <small className="deck-card__format">{deck.format}</small>
-                  <strong className="deck-card__name">{deck.name}</strong>
-                  <span className="deck-card__commander">{deck.commander}</span>
-                  <small>{deckCardCount(deck)} cards</small>
-                  <span className="deck-card__open">Open deck →</span>
-                </span>
-              </div>
-            </li>
-          ))}
-        </ul>
+        {decks.length === 0 ? (
+          <EmptyNote>Import a deck to see it here.</EmptyNote>
+        ) : (
+          <ul className="deck-library" aria-label="Your decks">
+            {decks.map((deck) => (
+              <li key={deck.id}>
+                <div className="deck-card">
+                  {/* The whole card opens the deck: an empty button covers it, the artwork button sits above. */}
+                  <button
+                    type="button"
+                    className="deck-card__open-button"
+                    aria-label={`Open deck ${deck.name}`}
+                    onClick={() => setOpenDeck(deck)}
+                  />
+                  <button
+                    type="button"
+                    className="deck-card__art"
+                    title="Choose commander artwork"
+                    onClick={() => setArtworkName(deck.commander)}
+                  >
+                    <CardArtwork name={deck.commander} />
+                    <span className="deck-card__caption">Change artwork</span>
+                  </button>
+                  <span className="deck-card__text">
+                    <small className="deck-card__format">{deck.format}</small>
+                    <strong className="deck-card__name">{deck.name}</strong>
+                    <span className="deck-card__commander">{deck.commander}</span>
+                    <small>{deckCardCount(deck)} cards</small>
+                    <span className="deck-card__open">Open deck →</span>
+                  </span>
+                </div>
+              </li>
+            ))}
+          </ul>
+        )}
         <form className="panel deck-import" onSubmit={importDeck}>
           <div className="section-title">
             <h2 className="section-title__title">Import deck list</h2>

@@ -6,7 +6,7 @@ import { bracketOf, lobbyCodeInput } from './lobbyView';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
 import type { Notify } from './Toast';
-import { PageHeading } from './views/Headings';
+import { EmptyNote, PageHeading } from './views/Headings';
 import './lobbies.css';
 
 export const BROWSER_POLL_MS = 2_000;
@@ -73,6 +73,8 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
           Join by code
         </button>
       </form>
+      {/* Said once the first answer (or failure) is in, so it does not flash up before the list. */}
+      {lobbies.length === 0 && !listed.loading && <EmptyNote>No public lobbies to show.</EmptyNote>}
       <ul className="lobby-list" aria-label="Public lobbies">
         {lobbies.map((lobby) => (
           <li key={lobby.id} className="lobby-card">

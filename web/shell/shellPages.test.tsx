@@ -9,6 +9,7 @@ import { PlatformProvider } from '../ui/PlatformContext';
 import type { ShellPageProps } from './shellPage';
 import { ProfilePage } from './ProfilePage';
 import { FriendsPage } from './FriendsPage';
+import { BROWSER_POLL_MS, LobbyBrowser } from './LobbyBrowser';
 
 afterEach(cleanup);
 
@@ -199,5 +200,36 @@ describe('FriendsPage search', () => {
     await search('down');
     expect(searchPanel().getByRole('alert').textContent).toBe('The services could not be reached.');
     expect(searchPanel().queryByText(/No players match/)).toBeNull();
+  });
+});
+
+describe('LobbyBrowser list', () => {
+  it('says there are no public lobbies once the answer is in, and not while a lobby is listed', async () => {
+    vi.useFakeTimers();
+    try {
+      const answers: Array<(lobbies: Lobby[]) => void> = [];
+      const device = fakeEnvironment();
+      const platform = {
+        ...createPlatform(device.env),
+        listPublicLobbies: () => new Promise<Lobby[]>((resolve) => answers.push(resolve)),
+      } as ReturnType<typeof createPlatform>;
+      render(
+        <PlatformProvider platform={platform} storage={device.storage}>
+          <LobbyBrowser user={me} notify={vi.fn()} openLobby={vi.fn()} onCreate={vi.fn()} />
+        </PlatformProvider>,
+      );
+      const note = () => screen.queryByText('No public lobbies to show.');
+      expect(answers).toHaveLength(1);
+      expect(note()).toBeNull();
+      await act(async () => answers[0]([]));
+      expect(note()).not.toBeNull();
+
+      await act(() => vi.advanceTimersByTimeAsync(BROWSER_POLL_MS));
+      await act(async () => answers[1]([table('t1', { status: 'waiting', privacy: 'public' })]));
+      expect(screen.getByText('Table t1')).toBeTruthy();
+      expect(note()).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
