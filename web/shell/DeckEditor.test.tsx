@@ -80,6 +80,18 @@ describe('DeckEditor', () => {
     expect((screen.getByLabelText('Quantity') as HTMLInputElement).value).toBe('1');
   });
 
+  it('counts one copy and one card in the singular', async () => {
+    await renderEditor();
+    const row = (name: string) => screen.getByText(name, { selector: '.deck-row__name' }).nextSibling?.textContent;
+    expect([row('Sol Ring'), row('Forest')]).toEqual(['1 copy', '1 copy']);
+    expect(screen.getByText(/^Commander deck/).textContent).toBe('Commander deck · 3 cards');
+    fireEvent.click(screen.getByRole('button', { name: 'Add one Sol Ring' }));
+    expect(row('Sol Ring')).toBe('2 copies');
+    fireEvent.click(screen.getByRole('button', { name: 'Remove Sol Ring' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Remove Forest' }));
+    expect(screen.getByText(/^Commander deck/).textContent).toBe('Commander deck · 1 card');
+  });
+
   it('saves the edits, and refuses an empty deck without touching the stored one', async () => {
     const { platform, user, onChanged } = await renderEditor();
     fireEvent.click(screen.getByRole('button', { name: 'Remove Sol Ring' }));

@@ -15,7 +15,15 @@ import { parseDeckList } from '../platform/deckList';
 import type { Deck, DeckEntry } from '../platform/records';
 import { answerOrder } from './answerOrder';
 import { ConfirmDialog } from './ConfirmDialog';
-import { deckCardCount, hasUnsavedChanges, mainDeckCount, mergeDeckEntries, stepEntry } from './deckEditing';
+import {
+  cardsText,
+  copiesText,
+  deckCardCount,
+  hasUnsavedChanges,
+  mainDeckCount,
+  mergeDeckEntries,
+  stepEntry,
+} from './deckEditing';
 import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
 import { useLeaveGuard } from './leaveGuard';
@@ -157,7 +165,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
             <span className="deck-editor__cover-caption">Choose artwork</span>
           </button>
           <div className="deck-editor__fields">
-            <p className="page-heading__kicker">Commander deck · {count} cards</p>
+            <p className="page-heading__kicker">Commander deck · {cardsText(count)}</p>
             <DeckIdentityFields name={name} commander={commander} onName={setName} onCommander={setCommander} />
           </div>
           <div className="deck-editor__actions">
@@ -192,7 +200,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
                 </button>
                 <span className="deck-row__text">
                   <span className="deck-row__name">{entry.name}</span>
-                  <small>{entry.quantity} copies</small>
+                  <small>{copiesText(entry.quantity)}</small>
                 </span>
                 <span className="deck-row__count">
                   <button

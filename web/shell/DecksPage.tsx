@@ -2,7 +2,7 @@ import { useId, useState, type FormEvent } from 'react';
 import { ArtworkPicker, CardArtwork } from '../catalog';
 import { parseDeckList } from '../platform/deckList';
 import type { Deck, UserProfile } from '../platform/records';
-import { deckCardCount } from './deckEditing';
+import { cardsText, deckCardCount } from './deckEditing';
 import { DeckEditor, errorText } from './DeckEditor';
 import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
@@ -113,7 +113,7 @@ export function DecksPage({ user, decks, onSaved }: Props) {
                     <small className="deck-card__format">{deck.format}</small>
                     <strong className="deck-card__name">{deck.name}</strong>
                     <span className="deck-card__commander">{deck.commander}</span>
-                    <small>{deckCardCount(deck)} cards</small>
+                    <small>{cardsText(deckCardCount(deck))}</small>
                     <span className="deck-card__open">Open deck →</span>
                   </span>
                 </div>

@@ -34,6 +34,12 @@ export const mainDeckCount = (entries: readonly DeckEntry[]) => entries.reduce((
 /** The count a deck is shown with: the main deck plus its commander. */
 export const deckCardCount = (deck: Pick<Deck, 'cards'>) => mainDeckCount(deck.cards) + 1;
 
+/** A count of cards as shown: "1 card", "2 cards". */
+export const cardsText = (count: number) => `${count} ${count === 1 ? 'card' : 'cards'}`;
+
+/** A deck entry's quantity as shown: "1 copy", "2 copies". */
+export const copiesText = (quantity: number) => `${quantity} ${quantity === 1 ? 'copy' : 'copies'}`;
+
 /**
  * Whether the editor holds changes that the stored deck lacks: what saving would store (names
  * trimmed, entries merged and in their order) differs from what is stored.
