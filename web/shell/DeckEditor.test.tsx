@@ -3,13 +3,15 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
-import { DeckEditor, SEARCH_DELAY_MS } from './DeckEditor';
+import { DeckEditor, NO_CARD_LIBRARY_TEXT, SEARCH_DELAY_MS } from './DeckEditor';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { PlatformShell } from './PlatformShell';
 
 const searches: Array<{ query: string; resolve: (cards: unknown[]) => void }> = [];
+const catalog = { installed: true };
 vi.mock('../catalog', () => ({
   searchCardNames: (query: string) => new Promise((resolve) => searches.push({ query, resolve })),
+  isCatalogInstalled: async () => catalog.installed,
   CardArtwork: ({ name }: { name: string }) => <span>{name}</span>,
   ArtworkPicker: () => null,
 }));
@@ -18,6 +20,7 @@ afterEach(() => {
   cleanup();
   vi.useRealTimers();
   searches.length = 0;
+  catalog.installed = true;
 });
 
 const card = (name: string) => ({ name, nameLower: name.toLowerCase(), typeLine: 'Artifact' });
@@ -65,6 +68,23 @@ describe('DeckEditor', () => {
     fireEvent.click(screen.getByRole('button', { name: /Sol Ring.*Artifact/ }));
     expect(screen.getByText('2 copies')).toBeTruthy();
     expect((screen.getByLabelText('Card name') as HTMLInputElement).value).toBe('');
+  });
+
+  it.each([
+    { what: 'without a card library, says why nothing is found', installed: false, note: true },
+    { what: 'with a card library, finding nothing says nothing', installed: true, note: false },
+  ])('$what', async ({ installed, note }) => {
+    catalog.installed = installed;
+    await renderEditor();
+    vi.useFakeTimers();
+    type('Card name', 'sol');
+    await act(() => vi.advanceTimersByTimeAsync(SEARCH_DELAY_MS));
+    await act(async () => searches[0].resolve([]));
+    expect(screen.queryByText(NO_CARD_LIBRARY_TEXT) !== null).toBe(note);
+    // The exact name is still added, and the note goes with the text.
+    fireEvent.click(screen.getByRole('button', { name: 'Add exact name' }));
+    expect(screen.getByRole('button', { name: 'Add one sol' })).toBeTruthy();
+    expect(screen.queryByText(NO_CARD_LIBRARY_TEXT)).toBeNull();
   });
 
   it('adds an exact name in any case into the first spelling, and ignores blanks', async () => {

@@ -10,7 +10,7 @@ import {
   type FormEvent,
   type Ref,
 } from 'react';
-import { CardArtwork, searchCardNames, type CatalogCard } from '../catalog';
+import { CardArtwork, isCatalogInstalled, searchCardNames, type CatalogCard } from '../catalog';
 import { parseDeckList } from '../platform/deckList';
 import type { Deck, DeckEntry } from '../platform/records';
 import { answerOrder } from './answerOrder';
@@ -32,6 +32,8 @@ import { useReveal } from '../shared/useReveal';
 import './decks.css';
 
 export const SEARCH_DELAY_MS = 160;
+export const NO_CARD_LIBRARY_TEXT =
+  'Card suggestions become available after installing the card library. You can still add a card by its exact name.';
 const STATUS_TEXTS = new Set(['Deck saved', 'Cards added']);
 
 interface Props {
@@ -55,6 +57,8 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
   const [quantity, setQuantity] = useState(1);
   const [listText, setListText] = useState('');
   const [results, setResults] = useState<CatalogCard[]>([]);
+  // The search found nothing because no card library is installed, not because no name matched.
+  const [noLibrary, setNoLibrary] = useState(false);
   const [message, setMessage] = useState('');
   // The message line stands by the control that answered: the list import's far down the tools.
   const [messageAt, setMessageAt] = useState<'top' | 'list'>('top');
@@ -86,13 +90,28 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
     const ticket = searches.next();
     if (search.trim() === '') {
       setResults([]);
+      setNoLibrary(false);
       return;
     }
     const timer = setTimeout(() => {
-      searchCardNames(search, 12).then(
-        (found) => searches.isLatest(ticket) && setResults(found),
-        () => searches.isLatest(ticket) && setResults([]),
-      );
+      searchCardNames(search, 12)
+        .then(async (found) => {
+          // Asked only for an empty answer; a library that cannot be asked is not blamed.
+          const missing = found.length === 0 && !(await isCatalogInstalled().catch(() => true));
+          return { found, missing };
+        })
+        .then(
+          ({ found, missing }) => {
+            if (!searches.isLatest(ticket)) return;
+            setResults(found);
+            setNoLibrary(missing);
+          },
+          () => {
+            if (!searches.isLatest(ticket)) return;
+            setResults([]);
+            setNoLibrary(false);
+          },
+        );
     }, SEARCH_DELAY_MS);
     return () => clearTimeout(timer);
   }, [search, searches]);
@@ -248,6 +267,11 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
                 onChange={(e) => setSearch(e.target.value)}
               />
             </label>
+            {noLibrary && search.trim() !== '' && (
+              <p className="form-help deck-editor__search-note" role="status">
+                {NO_CARD_LIBRARY_TEXT}
+              </p>
+            )}
             {results.length > 0 && (
               <ul className="search-results">
                 {results.map((card) => (
