@@ -44,10 +44,25 @@ interface Props {
   onOpenArtwork: (name: string) => void;
   onChanged: (deck: Deck) => Promise<void> | void;
   onDeleted: () => void;
+  /**
+   * The editor went away with changes the user never chose to drop: the screen around it closed
+   * (a lobby that started or ended). They are being saved as "Save changes" saves them; this hears
+   * how that ends and the deck's name as stored. Without it such changes are dropped.
+   */
+  onClosedUnsaved?: (saving: Promise<Deck>, storedName: string) => void;
 }
 
 /** The editor of one deck: name, commander, the card list, search, list import, save and delete. */
-export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onChanged, onDeleted }: Props) {
+export function DeckEditor({
+  deck,
+  userId,
+  backLabel,
+  onBack,
+  onOpenArtwork,
+  onChanged,
+  onDeleted,
+  onClosedUnsaved,
+}: Props) {
   const platform = usePlatform();
   const formId = useId();
   const [name, setName] = useState(deck.name);
@@ -73,17 +88,46 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
 
   const unsaved = hasUnsavedChanges(stored, { name, commander, cards });
   const unsavedNow = useRef(unsaved);
+  // What closing the editor would keep: the edits as shown, the deck as the store last answered
+  // (set by the save itself, ahead of the render that follows it), and whether the user has chosen
+  // to go (or the deck is deleted), which drops whatever is unsaved.
+  const closing = useRef({
+    edits: { name, commander, cards },
+    stored: stored as Pick<Deck, 'name' | 'commander' | 'cards'>,
+    dropped: false,
+    onClosedUnsaved,
+  });
   // A layout effect: set in the same commit that shows the change, so a click that follows the
   // "Deck saved" line at once already sees the deck as saved.
   useLayoutEffect(() => {
     unsavedNow.current = unsaved;
+    closing.current.edits = { name, commander, cards };
+    closing.current.onClosedUnsaved = onClosedUnsaved;
   });
   // Both ways out, the back button and the frame's navigation, ask first while changes are unsaved.
   const askBeforeLeaving = useCallback((leave: () => void) => {
-    if (unsavedNow.current) setLeaving({ leave });
-    else leave();
+    const go = () => {
+      closing.current.dropped = true;
+      leave();
+    };
+    if (unsavedNow.current) setLeaving({ leave: go });
+    else go();
   }, []);
   useLeaveGuard(askBeforeLeaving);
+
+  // Closed by its screen, not by the user: unsaved changes are saved rather than lost.
+  useEffect(() => {
+    const state = closing.current;
+    return () => {
+      const { edits, dropped, onClosedUnsaved: keep } = state;
+      if (dropped || !keep || !hasUnsavedChanges(state.stored, edits)) return;
+      const saving = Promise.resolve().then(() => {
+        checkDeckLimits(edits.cards);
+        return platform.updateDeck(deck.id, userId, edits);
+      });
+      keep(saving, state.stored.name);
+    };
+  }, [platform, deck.id, userId]);
 
   // Search 160 ms after the last keystroke; only the answer to the latest text is shown.
   useEffect(() => {
@@ -148,6 +192,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
     try {
       checkDeckLimits(cards);
       const saved = await platform.updateDeck(deck.id, userId, { name, commander, cards });
+      closing.current.stored = saved;
       setStored(saved);
       await onChanged(saved);
       setMessage('Deck saved');
@@ -160,6 +205,7 @@ export function DeckEditor({ deck, userId, backLabel, onBack, onOpenArtwork, onC
   const remove = async () => {
     try {
       await platform.deleteDeck(deck.id, userId);
+      closing.current.dropped = true;
       onDeleted();
     } catch (error) {
       setMessageAt('top');

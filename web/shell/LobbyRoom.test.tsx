@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetLookups } from '../catalog/lookupCard';
 import { silentCardService } from '../catalog/testing';
 import { createPlatform } from '../platform/createPlatform';
+import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { answerOrder } from './answerOrder';
@@ -305,5 +306,85 @@ describe('rejected deck and leaving', () => {
     await flush();
     expect(await platform.getLobby(lobby.id)).toBeNull();
     expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Play');
+  });
+
+  describe('deck edits when the lobby ends under the editor', () => {
+    const stored = [
+      { name: 'Sol Ring', quantity: 1 },
+      { name: 'Forest', quantity: 98 },
+    ];
+    const edited = [
+      { name: 'Forest', quantity: 98 },
+      { name: 'Arcane Signet', quantity: 1 },
+    ];
+    const swapSolRing = () => {
+      fireEvent.click(button('Remove Sol Ring'));
+      fireEvent.change(screen.getByLabelText('Card name'), { target: { value: 'Arcane Signet' } });
+      fireEvent.click(button('Add exact name'));
+    };
+
+    it.each([
+      {
+        what: 'a close saves them and says so with the closed-table notice',
+        edit: swapSolRing,
+        end: 'close',
+        cards: edited,
+        toast: `${TABLE_CLOSED_TEXT} Your unsaved changes to Mine were saved.`,
+      },
+      {
+        what: 'a start saves them and says so',
+        edit: swapSolRing,
+        end: 'start',
+        cards: edited,
+        toast: 'Your unsaved changes to Mine were saved.',
+      },
+      {
+        what: 'a close says why edits the store refuses are lost',
+        edit: () => (fireEvent.click(button('Remove Sol Ring')), fireEvent.click(button('Remove Forest'))),
+        end: 'close',
+        cards: stored,
+        toast: `${TABLE_CLOSED_TEXT} Your unsaved changes to Mine could not be saved. A deck must contain at least one card.`,
+      },
+      {
+        what: 'edits the user chose to drop stay dropped',
+        edit: () => (
+          swapSolRing(),
+          fireEvent.click(button('← Back to lobby')),
+          fireEvent.click(button('Leave without saving'))
+        ),
+        end: 'close',
+        cards: stored,
+        toast: TABLE_CLOSED_TEXT,
+      },
+    ])('$what', async ({ edit, end, cards, toast }) => {
+      const { device, platform, user, lobby } = await startableLobby();
+      let closed = false;
+      const getLobby = platform.getLobby.bind(platform);
+      vi.spyOn(platform, 'getLobby').mockImplementation(async (id) => {
+        const found = closed ? null : await getLobby(id);
+        return (
+          found && {
+            ...found,
+            players: found.players.map((seat) =>
+              found.status === 'waiting' ? { ...seat, deckIssue: 'Banned.' } : seat,
+            ),
+          }
+        );
+      });
+      const onStartGame = renderShell(platform, device, user);
+      await openByCode(lobby.code);
+      await flush(800);
+      fireEvent.click(button('Edit rejected deck'));
+      edit();
+
+      if (end === 'close') closed = true;
+      else await platform.lobbyAction(lobby.id, 'start', { hostId: user.id });
+      await flush(800);
+      await flush();
+      expect(screen.queryByRole('region', { name: 'Edit deck in lobby' })).toBeNull();
+      expect(screen.getByRole('status').textContent).toBe(toast);
+      expect((await platform.decksOf(user.id))[0].cards).toEqual(cards);
+      expect(onStartGame).toHaveBeenCalledTimes(end === 'start' ? 1 : 0);
+    });
   });
 });

@@ -1,6 +1,7 @@
 import { Check, Copy, Lock } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
 import { ArtworkPicker, FETCHING_CARDS_TEXT, lookupCards } from '../catalog';
+import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Deck, Lobby, LobbySettingsPatch, UserProfile } from '../platform/records';
 import { DeckEditor, errorText } from './DeckEditor';
 import { lobbyGame, seatSources } from './gameStart';
@@ -183,6 +184,19 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
           onDeleted={() => {
             refreshDecks();
             setEditing(null);
+          }}
+          onClosedUnsaved={(saving, storedName) => {
+            // Gone from the room: the lobby ended under the editor, and the shell's closed-table
+            // notice is the one this one takes the place of.
+            const said = (text: string) => (inRoom.current ? text : `${TABLE_CLOSED_TEXT} ${text}`);
+            saving.then(
+              (saved) => {
+                refreshDecks();
+                notify(said(`Your unsaved changes to ${saved.name} were saved.`));
+              },
+              (error) =>
+                notify(said(`Your unsaved changes to ${storedName} could not be saved. ${errorText(error)}`), 'error'),
+            );
           }}
         />
         {picker}
