@@ -5,6 +5,7 @@ import type { Platform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
 import type { KeyValueStorage } from '../platform/storage';
 import { reportLoadFailure } from '../shared/useLoadEffect';
+import { useStillShown } from '../shared/useStillShown';
 import type { TablePlayerSetup } from '../table/types';
 import { BracketPanel } from './BracketPanel';
 import { buildDuelSeats, type DuelTable } from './buildDuelSeats';
@@ -86,8 +87,9 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   const [error, setError] = useState('');
   const [preview, setPreview] = useState<string | null>(null);
   const [duel, setDuel] = useState<DuelTable | null>(null);
-  /** The duel entry under way: the way back to the menu abandons it. */
+  /** The duel entry under way: the way back to the menu abandons it, and so does leaving the page. */
   const [entry, setEntry] = useState<AbortController | null>(null);
+  const shown = useStillShown();
   const [fetchingCards, setFetchingCards] = useState(false);
   const busyRef = useRef(false);
   const viewRef = useRef<DraftView | null>(null);
@@ -239,7 +241,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           }),
           left,
         ]);
-        if (!table || readKey(storage, activeKey) !== current.id) return;
+        if (!table || !shown() || readKey(storage, activeKey) !== current.id) return;
         const title = `${current.name} · Cube duel`;
         if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
         else setDuel(table);

@@ -18,6 +18,7 @@ import {
   startButtonText,
 } from './lobbyView';
 import type { StartGame } from './shellPage';
+import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';
@@ -51,13 +52,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
   const startRunning = useRef(false);
   const handedOver = useRef(false);
   // A start still looking up cards when the user leaves the room must not pull them into the game.
-  const inRoom = useRef(true);
-  useEffect(() => {
-    inRoom.current = true;
-    return () => {
-      inRoom.current = false;
-    };
-  }, []);
+  const inRoom = useStillShown();
 
   const mySeat = lobby.players.find((seat) => seat.userId === user.id);
   const isHost = lobby.hostId === user.id;
@@ -76,11 +71,11 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
     handedOver.current = true;
     const lookup = (names: readonly string[]) =>
       lookupCards(names, () => {
-        if (inRoom.current) setFetchingCards(true);
+        if (inRoom()) setFetchingCards(true);
       });
     try {
       const game = await lobbyGame(started, user.id, decks, platform.isOnline, lookup);
-      if (!inRoom.current) return;
+      if (!inRoom()) return;
       setFetchingCards(false);
       onStartGame(
         game.players,
@@ -92,7 +87,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
         game.leagueEligible,
       );
     } catch (error) {
-      if (!inRoom.current) return;
+      if (!inRoom()) return;
       setFetchingCards(false);
       notify(errorText(error), 'error');
     }
