@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetLookups } from '../catalog/lookupCard';
 import { silentCardService } from '../catalog/testing';
 import { createPlatform } from '../platform/createPlatform';
-import type { UserProfile } from '../platform/records';
+import type { Lobby, UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { answerOrder } from './answerOrder';
 import { NAME_PAUSE_MS } from './LobbySettingsPanel';
@@ -327,7 +327,7 @@ describe('a lobby that answers after the user went to another page', () => {
   ] as const)('from $from, leaves the user on the page they went to', async ({ slow, begin }) => {
     const { device, platform, user } = await signedInDevice();
     const lobby = await platform.createLobby(user, privateLobby('Late'));
-    let answer: (lobby: typeof lobby) => void = () => undefined;
+    let answer: (answered: Lobby) => void = () => undefined;
     const request = vi.spyOn(platform, slow).mockReturnValue(new Promise((resolve) => (answer = resolve)));
     renderShell(platform, device, user);
     await flush();
