@@ -183,7 +183,7 @@ describe('entering a duel while the card service does not answer', () => {
     return env;
   };
   const menuButton = () => screen.getByRole('button', { name: 'Draft menu' }) as HTMLButtonElement;
-  const waitingWord = () => screen.queryByRole('status')?.textContent ?? null;
+  const waitingWord = () => screen.queryByRole('status')?.textContent || null;
 
   it('says it is still fetching card data after a few seconds, then opens the duel as on a failed service', async () => {
     await enterDuel();
@@ -191,6 +191,9 @@ describe('entering a duel while the card service does not answer', () => {
     expect(menuButton().disabled).toBe(false);
     await act(() => vi.advanceTimersByTimeAsync(3_000));
     expect(waitingWord()).toBe('Still fetching card data from the card service…');
+    // Said in the panel of the match being entered, under its button.
+    const panel = screen.getByRole('status').closest('.cube-match');
+    expect(panel?.contains(screen.getByRole('button', { name: 'Enter / resume duel' }))).toBe(true);
     expect(screen.queryByText(/^Duel open/)).toBeNull();
     // Every look-up has given up well within the wait limit: the duel opens without mana costs.
     await act(() => vi.advanceTimersByTimeAsync(15_000));

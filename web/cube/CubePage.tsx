@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { FETCHING_CARDS_TEXT, lookupCards } from '../catalog';
+import { lookupCards } from '../catalog';
 import { TableClosedError, TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Platform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
@@ -90,7 +90,8 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   /** The duel entry under way: the way back to the menu abandons it, and so does leaving the page. */
   const [entry, setEntry] = useState<AbortController | null>(null);
   const shown = useStillShown();
-  const [fetchingCards, setFetchingCards] = useState(false);
+  /** The match whose entry is slow to fetch its card data. */
+  const [slowEntry, setSlowEntry] = useState<string | null>(null);
   const busyRef = useRef(false);
   const viewRef = useRef<DraftView | null>(null);
   viewRef.current = view;
@@ -236,7 +237,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
             startDraftMatch: platform.startDraftMatch,
             lookupCards: (names) =>
               lookupCards(names, () => {
-                if (!leaving.signal.aborted) setFetchingCards(true);
+                if (!leaving.signal.aborted) setSlowEntry(match.id);
               }),
           }),
           left,
@@ -247,7 +248,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
         else setDuel(table);
       } finally {
         setEntry(null);
-        setFetchingCards(false);
+        setSlowEntry(null);
       }
     });
 
@@ -344,11 +345,6 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           : 'Assisted tabletop · Players confirm match results. No league points.'}
       </p>
       {errorLine}
-      {fetchingCards && (
-        <p className="cube-note" role="status">
-          {FETCHING_CARDS_TEXT}
-        </p>
-      )}
       {bar}
       {seats}
       {view.phase === 'waiting' ? (
@@ -364,6 +360,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           view={view}
           userId={user.id}
           busy={busy}
+          slowEntry={slowEntry}
           onEnter={enter}
           onVote={(match, winnerId) => act({ type: 'result', matchId: match.id, winnerId })}
           onAdvanceDev={(match, winnerId) => act({ type: 'result-dev', matchId: match.id, winnerId })}
