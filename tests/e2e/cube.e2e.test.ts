@@ -1,11 +1,20 @@
 // The Vintage Cube screens of the local-play build: a whole draft with dev players, from the menu
-// to the second round of the bracket, with a reload in the middle of the draft and of the deck.
+// to the second round of the bracket, with a reload in the middle of the draft and of the deck; and
+// where a duel entry that waits on the card service says so.
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { seriousViolations } from './accessibility';
-import { draftHeading, openCubePage, pickFirstCard, pickUntilBuilding, tileNameProblems } from './cubeJourney';
+import {
+  bracketDraft,
+  draftHeading,
+  openCubePage,
+  pickFirstCard,
+  pickUntilBuilding,
+  tileNameProblems,
+} from './cubeJourney';
 import { ann, dismissCatalogOffer, playwrightDriver, register, waitForSignIn, type JourneyDriver } from './journeys';
 import { screenshotAtBothSizes, screenshotPath, WINDOW_SIZES } from './screens';
+import { PLATFORM_KEY, SESSION_KEY, storedPlatform } from './storedRecords';
 import { launchChromium, startAssetServer, type AssetServer, type BrowserSession } from './support';
 
 /** Whether the element is inside the viewport and inside every box that scrolls around it. */
@@ -174,4 +183,70 @@ describe('Vintage Cube in local play', () => {
       await checkScreen('cube-bracket-round-two');
     },
   );
+
+  it('says a slow entry is still fetching card data under the pressed button, moving nothing in the bracket', async () => {
+    // The card service takes every request and never answers.
+    await context.unroute('https://api.scryfall.com/**');
+    await context.route('https://api.scryfall.com/**', () => undefined);
+    const now = Date.now();
+    const user = 'user-e2e';
+    await page.goto(server.url);
+    await page.evaluate(
+      (items) => {
+        localStorage.clear();
+        for (const [key, text] of Object.entries(items)) localStorage.setItem(key, text);
+      },
+      {
+        [PLATFORM_KEY]: JSON.stringify(storedPlatform(user, [], now)),
+        'quillmere.cube.sessions.v1': JSON.stringify({
+          SLOWDUEL: bracketDraft('SLOWDUEL', { id: user, name: 'Ann' }, 'tabletop', now),
+        }),
+        [`quillmere.cube.active.${user}`]: 'SLOWDUEL',
+        [SESSION_KEY]: user,
+      },
+    );
+    await page.goto(server.url);
+    await dismissCatalogOffer(page);
+    await openCubePage(page);
+    const enter = page.getByRole('button', { name: 'Enter / resume duel' });
+    await enter.waitFor();
+
+    // Where every match panel and the bracket stand at each size, before and during the wait.
+    const boxes = () =>
+      page.evaluate(() =>
+        ['.cube-bracket', '.cube-match', '.cube-match__actions'].flatMap((selector) =>
+          [...document.querySelectorAll(selector)].map((element) => {
+            const { x, y, width, height } = element.getBoundingClientRect();
+            return `${selector} ${x},${y} ${width}x${height}`;
+          }),
+        ),
+      );
+    const idle = new Map<number, string[]>();
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      idle.set(size.width, await boxes());
+    }
+
+    await enter.click();
+    const word = page.locator('.cube-match__wait');
+    await page.waitForFunction(
+      (text) => document.querySelector('.cube-match__wait')?.textContent === text,
+      'Still fetching card data from the card service…',
+      { timeout: 10_000 },
+    );
+    expect(await word.getAttribute('role')).toBe('status');
+    for (const size of WINDOW_SIZES) {
+      await page.setViewportSize(size);
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+      expect(await boxes(), `${size.width} x ${size.height}`).toEqual(idle.get(size.width));
+      // Right under the pressed button, inside its match, and whole within the room kept for it.
+      const button = (await enter.boundingBox())!;
+      const said = (await word.boundingBox())!;
+      expect(said.y - (button.y + button.height)).toBeGreaterThanOrEqual(0);
+      expect(said.y - (button.y + button.height)).toBeLessThan(12);
+      expect(await word.evaluate((element) => element.scrollHeight <= element.clientHeight)).toBe(true);
+      await page.screenshot({ path: screenshotPath(`cube-entry-waiting-${size.width}x${size.height}`) });
+    }
+    expect(await seriousViolations(page)).toEqual([]);
+  });
 });

@@ -1,11 +1,12 @@
 // The Vintage Cube page of a build with an online-services address, against the fake services:
-// joining by code, the revision guard of the poll, and a draft the services have closed.
-import type { BrowserContext, Page } from 'playwright-core';
+// joining by code, the revision guard of the poll, a draft the services have closed, and a Forge
+// duel entry left while its start is slow.
+import type { BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { draftViewFor } from '../../web/draft';
+import { draftViewFor, type DraftSession } from '../../web/draft';
 import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
 import { seriousViolations } from './accessibility';
-import { openCubePage } from './cubeJourney';
+import { bracketDraft, openCubePage } from './cubeJourney';
 import {
   ann,
   dismissCatalogOffer,
@@ -16,7 +17,7 @@ import {
   type JourneyDriver,
 } from './journeys';
 import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
-import { screenshotAtBothSizes } from './screens';
+import { screenshotAtBothSizes, screenshotPath } from './screens';
 import { launchChromium, type BrowserSession } from './support';
 
 const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Reyes', password: 'password2' };
@@ -118,5 +119,38 @@ describe('Vintage Cube against the online services', () => {
     expect(await host.page.evaluate((key) => localStorage.getItem(key), `quillmere.cube.active.${annId}`)).toBeNull();
     expect(await seriousViolations(host.page)).toEqual([]);
     expect(await screenshotAtBothSizes(host.page, 'cube-closed-online')).toEqual([]);
+  });
+
+  it('stays on the page the user went to when a Forge duel entry left on the way answers later', async () => {
+    const { page, driver } = await player(ann);
+    const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;
+    services.drafts.set(
+      'FORGE001',
+      bracketDraft('FORGE001', { id: annId, name: 'Ann' }, 'forge', Date.now()) as DraftSession,
+    );
+    // The match start is held until the user has gone elsewhere.
+    const held = new Promise<Route>((resolve) => void page.route('**/api/cubes/FORGE001/matches/*', resolve));
+    await page.evaluate((key) => localStorage.setItem(key, 'FORGE001'), `quillmere.cube.active.${annId}`);
+    await page.getByRole('button', { name: 'Home', exact: true }).click();
+    await openCubePage(page);
+    await page.getByRole('button', { name: 'Enter Forge duel' }).click();
+    const start = await held;
+    expect(start.request().method()).toBe('POST');
+
+    await page.getByRole('button', { name: 'Decks', exact: true }).click();
+    const title = page.locator('.morvane-shell__title');
+    await driver.waitForText('Decks');
+    expect(await title.textContent()).toBe('Decks');
+    const answered = page.waitForResponse((r) => r.url().includes('/api/cubes/FORGE001/matches/'));
+    await start.fulfill({ json: { gameId: 'forge-late', engine: 'forge' } });
+    await answered;
+    // Long enough for the page to act on the answer and for a Forge game to ask for its first view.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await page.waitForTimeout(1_000);
+    expect(await page.locator('nav[aria-label="Quillmere navigation"]').count()).toBe(1);
+    expect(await page.locator('.forge-header').count()).toBe(0);
+    expect(await title.textContent()).toBe('Decks');
+    expect(services.requests.filter((r) => r.path.startsWith('/games/forge-late'))).toEqual([]);
+    await page.screenshot({ path: screenshotPath('cube-entry-left-for-decks') });
   });
 });

@@ -77,3 +77,57 @@ export function tileNameProblems(
     { grid, extraNames },
   );
 }
+
+/**
+ * A draft of four at its bracket, as the services and the local store keep it: the user and three
+ * dev players with 40-card decks, round 1 to play, the user's match first.
+ */
+export function bracketDraft(
+  id: string,
+  user: { id: string; name: string },
+  engine: 'tabletop' | 'forge',
+  now: number,
+) {
+  const deck = (names: string[]) => [...names, ...Array.from({ length: 40 - names.length }, () => 'Island')];
+  const player = (playerId: string, name: string, bot: boolean, cards: string[]) => ({
+    id: playerId,
+    name,
+    avatar: name.slice(0, 2).toUpperCase(),
+    bot,
+    pool: cards.filter((card) => card !== 'Island'),
+    deck: cards,
+    ready: true,
+  });
+  const match = (n: number, players: [string, string]) => ({
+    id: `${id}-r1-m${n}`,
+    round: 1,
+    players,
+    votes: {},
+    winnerId: null,
+    seed: 70 + n,
+  });
+  return {
+    id,
+    name: 'Bracket Night',
+    hostId: user.id,
+    size: 4,
+    engine,
+    seed: 7,
+    phase: 'playing' as const,
+    round: 3,
+    pick: 15,
+    players: [
+      player(user.id, user.name, false, deck(['Lightning Bolt', 'Counterspell', 'Brainstorm'])),
+      player('bot-1', 'DEV 1', true, deck(['Swords to Plowshares', 'Mox Pearl'])),
+      player('bot-2', 'DEV 2', true, deck(['Dark Ritual'])),
+      player('bot-3', 'DEV 3', true, deck(['Giant Growth'])),
+    ],
+    stock: [],
+    packs: [],
+    pending: {},
+    matches: [match(0, [user.id, 'bot-1']), match(1, ['bot-2', 'bot-3'])],
+    revision: 1,
+    championId: null,
+    lastActivityAt: now,
+  };
+}

@@ -1,16 +1,19 @@
+import { FETCHING_CARDS_TEXT } from '../catalog';
 import type { DraftView, DraftViewMatch } from '../draft/types';
 
 interface Props {
   view: DraftView;
   userId: string;
   busy: boolean;
+  /** The match whose entry is still fetching card data, if any. */
+  slowEntry: string | null;
   onEnter: (match: DraftViewMatch) => void;
   onVote: (match: DraftViewMatch, winnerId: string) => void;
   onAdvanceDev: (match: DraftViewMatch, winnerId: string) => void;
 }
 
 /** The single-elimination bracket, one column per round. */
-export function BracketPanel({ view, userId, busy, onEnter, onVote, onAdvanceDev }: Props) {
+export function BracketPanel({ view, userId, busy, slowEntry, onEnter, onVote, onAdvanceDev }: Props) {
   const forge = view.engine === 'forge';
   const nameOf = (id: string | null) =>
     id === null ? 'BYE' : (view.players.find((player) => player.id === id)?.name ?? id);
@@ -63,6 +66,10 @@ export function BracketPanel({ view, userId, busy, onEnter, onVote, onAdvanceDev
                         >
                           {forge ? 'Enter Forge duel' : 'Enter / resume duel'}
                         </button>
+                        {/* Its room is kept, so that the word of a slow entry moves nothing in the bracket. */}
+                        <p className="cube-match__wait" role="status">
+                          {slowEntry === match.id ? FETCHING_CARDS_TEXT : ''}
+                        </p>
                         {!forge && (
                           <>
                             <p className="cube-muted">Report winner — both players must agree</p>

@@ -7,7 +7,7 @@ import { configureCardService } from '../catalog/settings';
 import { createPlatform } from '../platform/createPlatform';
 import { DRAFT_SESSIONS_KEY } from '../platform/storage';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
-import { CubePage } from './CubePage';
+import { CubePage, type StartCubeGame } from './CubePage';
 import type { DraftView } from '../draft/types';
 
 // The page's own look-ups, over a `fetch` each test gives.
@@ -31,17 +31,12 @@ async function setUp() {
   const device = fakeEnvironment();
   const platform = createPlatform(device.env);
   const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann Lee', 'password1');
+  const onStartGame = vi.fn<StartCubeGame>();
   const show = () =>
     render(
-      <CubePage
-        user={user}
-        platform={platform}
-        storage={device.storage}
-        onStartGame={() => undefined}
-        now={device.now}
-      />,
+      <CubePage user={user} platform={platform} storage={device.storage} onStartGame={onStartGame} now={device.now} />,
     );
-  return { device, platform, user, show };
+  return { device, platform, user, show, onStartGame };
 }
 
 /** A two-seat draft with a dev player, its decks submitted, at its bracket. */
@@ -188,7 +183,7 @@ describe('entering a duel while the card service does not answer', () => {
     return env;
   };
   const menuButton = () => screen.getByRole('button', { name: 'Draft menu' }) as HTMLButtonElement;
-  const waitingWord = () => screen.queryByRole('status')?.textContent ?? null;
+  const waitingWord = () => screen.queryByRole('status')?.textContent || null;
 
   it('says it is still fetching card data after a few seconds, then opens the duel as on a failed service', async () => {
     await enterDuel();
@@ -196,6 +191,9 @@ describe('entering a duel while the card service does not answer', () => {
     expect(menuButton().disabled).toBe(false);
     await act(() => vi.advanceTimersByTimeAsync(3_000));
     expect(waitingWord()).toBe('Still fetching card data from the card service…');
+    // Said in the panel of the match being entered, under its button.
+    const panel = screen.getByRole('status').closest('.cube-match');
+    expect(panel?.contains(screen.getByRole('button', { name: 'Enter / resume duel' }))).toBe(true);
     expect(screen.queryByText(/^Duel open/)).toBeNull();
     // Every look-up has given up well within the wait limit: the duel opens without mana costs.
     await act(() => vi.advanceTimersByTimeAsync(15_000));
@@ -213,5 +211,43 @@ describe('entering a duel while the card service does not answer', () => {
     await act(() => vi.advanceTimersByTimeAsync(20_000));
     expect(screen.queryByText(/^Duel open/)).toBeNull();
     expect(env.device.storage.getItem(`quillmere.cube.active.${env.user.id}`)).toBeNull();
+  });
+});
+
+describe('entering a Forge duel whose start is slow', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it.each([
+    { way: 'stays on the page', leaves: false, opened: 1 },
+    { way: 'leaves the page', leaves: true, opened: 0 },
+  ])('opens the game when the start answers only if the user $way', async ({ leaves, opened }) => {
+    const env = await setUp();
+    await playingDraft(env);
+    let answer: (started: { gameId: string; engine: string }) => void = () => undefined;
+    const start = vi
+      .spyOn(env.platform, 'startDraftMatch')
+      .mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+    const page = env.show();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Enter / resume duel' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(start).toHaveBeenCalledTimes(1);
+    if (leaves) page.unmount();
+    await act(() => vi.advanceTimersByTimeAsync(5_000));
+    answer({ gameId: 'forge-game-1', engine: 'forge' });
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(env.onStartGame).toHaveBeenCalledTimes(opened);
+    if (opened)
+      expect(env.onStartGame.mock.calls[0].slice(1)).toEqual([
+        20,
+        'Night · Cube duel',
+        'forge-game-1',
+        expect.any(Number),
+        'forge',
+        false,
+      ]);
   });
 });

@@ -1,10 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { FETCHING_CARDS_TEXT, lookupCards } from '../catalog';
+import { lookupCards } from '../catalog';
 import { TableClosedError, TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Platform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
 import type { KeyValueStorage } from '../platform/storage';
 import { reportLoadFailure } from '../shared/useLoadEffect';
+import { useStillShown } from '../shared/useStillShown';
 import type { TablePlayerSetup } from '../table/types';
 import { BracketPanel } from './BracketPanel';
 import { buildDuelSeats, type DuelTable } from './buildDuelSeats';
@@ -86,9 +87,14 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   const [error, setError] = useState('');
   const [preview, setPreview] = useState<string | null>(null);
   const [duel, setDuel] = useState<DuelTable | null>(null);
-  /** The duel entry under way: the way back to the menu abandons it. */
+  /** The duel entry under way: the way back to the menu abandons it, and so does leaving the page. */
   const [entry, setEntry] = useState<AbortController | null>(null);
-  const [fetchingCards, setFetchingCards] = useState(false);
+  const entryRef = useRef(entry);
+  entryRef.current = entry;
+  useEffect(() => () => entryRef.current?.abort(), []);
+  const shown = useStillShown();
+  /** The match whose entry is slow to fetch its card data. */
+  const [slowEntry, setSlowEntry] = useState<string | null>(null);
   const busyRef = useRef(false);
   const viewRef = useRef<DraftView | null>(null);
   viewRef.current = view;
@@ -234,18 +240,18 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
             startDraftMatch: platform.startDraftMatch,
             lookupCards: (names) =>
               lookupCards(names, () => {
-                if (!leaving.signal.aborted) setFetchingCards(true);
+                if (!leaving.signal.aborted) setSlowEntry(match.id);
               }),
           }),
           left,
         ]);
-        if (!table || readKey(storage, activeKey) !== current.id) return;
+        if (!table || !shown() || readKey(storage, activeKey) !== current.id) return;
         const title = `${current.name} · Cube duel`;
         if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
         else setDuel(table);
       } finally {
         setEntry(null);
-        setFetchingCards(false);
+        setSlowEntry(null);
       }
     });
 
@@ -342,11 +348,6 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           : 'Assisted tabletop · Players confirm match results. No league points.'}
       </p>
       {errorLine}
-      {fetchingCards && (
-        <p className="cube-note" role="status">
-          {FETCHING_CARDS_TEXT}
-        </p>
-      )}
       {bar}
       {seats}
       {view.phase === 'waiting' ? (
@@ -362,6 +363,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           view={view}
           userId={user.id}
           busy={busy}
+          slowEntry={slowEntry}
           onEnter={enter}
           onVote={(match, winnerId) => act({ type: 'result', matchId: match.id, winnerId })}
           onAdvanceDev={(match, winnerId) => act({ type: 'result-dev', matchId: match.id, winnerId })}

@@ -11,6 +11,7 @@ import {
 } from './createLobbyForm';
 import { errorText } from './DeckEditor';
 import { useLoadEffect } from '../shared/useLoadEffect';
+import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
@@ -28,6 +29,7 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
   const [form, setForm] = useState<CreateLobbyForm>(DEFAULT_CREATE_FORM);
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState('');
+  const shown = useStillShown();
   // Null while the server is asked; a failed question counts as no Forge.
   const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], {
     fallback: false,
@@ -43,7 +45,9 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
     setCreating(true);
     setError('');
     try {
-      onCreated(await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)));
+      const created = await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable));
+      // The user who went to another page meanwhile stays there.
+      if (shown()) onCreated(created);
     } catch (failure) {
       setError(errorText(failure));
       setCreating(false);

@@ -3,6 +3,7 @@ import { useRef, useState, type FormEvent } from 'react';
 import { CardArtwork } from '../catalog';
 import type { Lobby } from '../platform/records';
 import { useLoadEffect } from '../shared/useLoadEffect';
+import { useStillShown } from '../shared/useStillShown';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 import type { ShellPageProps } from './shellPage';
@@ -27,6 +28,11 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const [reopening, setReopening] = useState<string | null>(null);
   const [tablesError, setTablesError] = useState('');
   const joining = useRef(false);
+  // A join or reopen that answers after the user went to another page does not pull them into the room.
+  const shown = useStillShown();
+  const enter = (lobby: Lobby) => {
+    if (shown()) openLobby(lobby);
+  };
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
   // a failure leaves the last rows shown.
@@ -60,7 +66,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     joining.current = true;
     try {
       const found = await find();
-      openLobby(await platform.joinLobby(found.id, user, lobbyPassword));
+      enter(await platform.joinLobby(found.id, user, lobbyPassword));
     } catch (failure) {
       notify(messageOf(failure), 'error');
     } finally {
@@ -77,7 +83,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     setReopening(lobby.id);
     setTablesError('');
     try {
-      openLobby(await platform.lobbyAction(lobby.id, 'recover'));
+      enter(await platform.lobbyAction(lobby.id, 'recover'));
     } catch (failure) {
       setTablesError(messageOf(failure));
     } finally {

@@ -4,6 +4,7 @@ import type { Lobby, UserProfile } from '../platform/records';
 import { errorText } from './DeckEditor';
 import { bracketOf, lobbyCodeInput } from './lobbyView';
 import { useLoadEffect } from '../shared/useLoadEffect';
+import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import type { Notify } from './Toast';
 import { EmptyNote, PageHeading } from './views/Headings';
@@ -23,6 +24,11 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const platform = usePlatform();
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
+  // A join that answers after the user went to another page does not pull them into the room.
+  const shown = useStillShown();
+  const enter = (lobby: Lobby) => {
+    if (shown()) openLobby(lobby);
+  };
   // A failure leaves the last list shown.
   const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform], {
     every: BROWSER_POLL_MS,
@@ -34,14 +40,14 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
     event.preventDefault();
     try {
       const found = await platform.findLobbyByCode(code);
-      openLobby(await platform.joinLobby(found.id, user, password));
+      enter(await platform.joinLobby(found.id, user, password));
     } catch (error) {
       notify(errorText(error), 'error');
     }
   };
   const join = async (lobby: Lobby) => {
     try {
-      openLobby(await platform.joinLobby(lobby.id, user));
+      enter(await platform.joinLobby(lobby.id, user));
     } catch (error) {
       notify(errorText(error), 'error');
     }

@@ -5,7 +5,7 @@ import { forgetLookups } from '../catalog/lookupCard';
 import { silentCardService } from '../catalog/testing';
 import { createPlatform } from '../platform/createPlatform';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
-import type { UserProfile } from '../platform/records';
+import type { Lobby, UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { answerOrder } from './answerOrder';
 import { NAME_PAUSE_MS } from './LobbySettingsPanel';
@@ -386,5 +386,39 @@ describe('rejected deck and leaving', () => {
       expect((await platform.decksOf(user.id))[0].cards).toEqual(cards);
       expect(onStartGame).toHaveBeenCalledTimes(end === 'start' ? 1 : 0);
     });
+  });
+});
+
+describe('a lobby that answers after the user went to another page', () => {
+  beforeEach(() => {
+    useFakeClock();
+  });
+
+  /** From the home page's quick join. */
+  const quickJoin = async (code: string) => {
+    fireEvent.change(screen.getByLabelText('Private lobby code'), { target: { value: code } });
+    fireEvent.click(button('Join'));
+    await flush();
+  };
+
+  it.each([
+    { from: 'the create page', slow: 'createLobby', begin: () => createLobbyThroughPages() },
+    { from: 'the lobby browser', slow: 'joinLobby', begin: (code: string) => openByCode(code) },
+    { from: 'the home page', slow: 'joinLobby', begin: quickJoin },
+  ] as const)('from $from, leaves the user on the page they went to', async ({ slow, begin }) => {
+    const { device, platform, user } = await signedInDevice();
+    const lobby = await platform.createLobby(user, privateLobby('Late'));
+    let answer: (answered: Lobby) => void = () => undefined;
+    const request = vi.spyOn(platform, slow).mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    renderShell(platform, device, user);
+    await flush();
+    await begin(lobby.code);
+    expect(request).toHaveBeenCalledTimes(1);
+    fireEvent.click(button('Decks'));
+    await flush();
+    answer(lobby);
+    await flush(1_000);
+    expect(document.querySelector('.lobby-room')).toBeNull();
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Decks');
   });
 });

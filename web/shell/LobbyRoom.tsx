@@ -19,6 +19,7 @@ import {
   startButtonText,
 } from './lobbyView';
 import type { StartGame } from './shellPage';
+import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';
@@ -52,13 +53,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
   const startRunning = useRef(false);
   const handedOver = useRef(false);
   // A start still looking up cards when the user leaves the room must not pull them into the game.
-  const inRoom = useRef(true);
-  useEffect(() => {
-    inRoom.current = true;
-    return () => {
-      inRoom.current = false;
-    };
-  }, []);
+  const inRoom = useStillShown();
 
   const mySeat = lobby.players.find((seat) => seat.userId === user.id);
   const isHost = lobby.hostId === user.id;
@@ -77,11 +72,11 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
     handedOver.current = true;
     const lookup = (names: readonly string[]) =>
       lookupCards(names, () => {
-        if (inRoom.current) setFetchingCards(true);
+        if (inRoom()) setFetchingCards(true);
       });
     try {
       const game = await lobbyGame(started, user.id, decks, platform.isOnline, lookup);
-      if (!inRoom.current) return;
+      if (!inRoom()) return;
       setFetchingCards(false);
       onStartGame(
         game.players,
@@ -93,7 +88,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
         game.leagueEligible,
       );
     } catch (error) {
-      if (!inRoom.current) return;
+      if (!inRoom()) return;
       setFetchingCards(false);
       notify(errorText(error), 'error');
     }
@@ -188,7 +183,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
           onClosedUnsaved={(saving, storedName) => {
             // Gone from the room: the lobby ended under the editor, and the shell's closed-table
             // notice is the one this one takes the place of.
-            const said = (text: string) => (inRoom.current ? text : `${TABLE_CLOSED_TEXT} ${text}`);
+            const said = (text: string) => (inRoom() ? text : `${TABLE_CLOSED_TEXT} ${text}`);
             saving.then(
               (saved) => {
                 refreshDecks();
