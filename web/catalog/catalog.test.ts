@@ -634,7 +634,7 @@ describe('an install that stalls or is cancelled', () => {
   });
 
   it('counts the stall time from when its request is sent, not from its wait behind card look-ups', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    fakeClockPastQueue();
     try {
       configureCardService({ requestInterval: 100 });
       const fetch = fakeCardService({
@@ -867,7 +867,7 @@ describe('lookupCard', () => {
     expect(await lookupCard('Mox Pearl')).toMatchObject({ name: 'Mox Pearl', imageUrl: null, manaCost: '{0}' });
   });
 
-  it('asks the card service when nothing is installed, and remembers a failure as null', async () => {
+  it('asks the card service when nothing is installed, and remembers "not found" as null', async () => {
     const fetch = fakeCardService({ '/cards/named': () => json({ object: 'error' }, 404) });
     expect(await lookupCard('Nonexistent Card')).toBeNull();
     expect(await lookupCard('Nonexistent Card')).toBeNull();
@@ -875,11 +875,11 @@ describe('lookupCard', () => {
   });
 
   it('spaces the requests to the card service', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'Date'] });
+    fakeClockPastQueue();
     try {
       configureCardService({ requestInterval: 100 });
       const fetch = fakeCardService({ '/cards/named': () => json({}, 404) });
-      const lookups = ['A', 'B', 'C'].map(lookupCard);
+      const lookups = ['A', 'B', 'C'].map((name) => lookupCard(name));
       await vi.advanceTimersByTimeAsync(0);
       expect(fetch).toHaveBeenCalledTimes(1);
       await vi.advanceTimersByTimeAsync(99);

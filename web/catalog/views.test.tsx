@@ -12,6 +12,7 @@ import { INSTALL_MARKER_KEY } from './cardCatalog';
 import { toCatalogCard } from './catalogCard';
 import { fireIce, noImage } from './fixtures';
 import { setArtworkOverride } from './setArtworkOverride';
+import { configureCardService } from './settings';
 import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog } from './testing';
 import { watchCatalogCard } from './watchCatalogCard';
 
@@ -50,6 +51,28 @@ describe('watchCatalogCard', () => {
     expect(screen.getByRole('status').textContent).toBe('nothing');
     await answer('Fire', fireIce);
     expect(screen.getByRole('status').textContent).toBe('fire: {1}{R} // {1}{U}');
+  });
+
+  it('lets go of the look-ups of views that are gone, so a later view is not held behind them', async () => {
+    configureCardService({ requestInterval: 200 });
+    const fetch = fakeCardService({
+      '/cards/named': (url) => json({ ...noImage, name: url.searchParams.get('exact') }),
+    });
+    const names = Array.from({ length: 20 }, (_, i) => `Card ${i}`);
+    const screenful = render(
+      <>
+        {names.map((name) => (
+          <Probe key={name} name={name} />
+        ))}
+      </>,
+    );
+    screenful.unmount();
+    render(<Probe name="Later" />);
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('later: {0}'));
+    // At most the first was sent before the views went; none of the others ever was.
+    const asked = fetch.mock.calls.map(([url]) => new URL(String(url)).searchParams.get('exact'));
+    expect(asked.at(-1)).toBe('Later');
+    expect(asked.length).toBeLessThanOrEqual(2);
   });
 
   it('reloads every tile of a name when its override changes, and returns to the default when cleared', async () => {
