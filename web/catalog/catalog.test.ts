@@ -8,6 +8,7 @@ import {
   ARTWORK_OVERRIDES_KEY,
   CARD_DATABASE_NAME,
   CHANGED_ELSEWHERE_TEXT,
+  INCOMPLETE_CATALOG_TEXT,
   INSTALL_MARKER_KEY,
 } from './cardCatalog';
 import { keptTexts } from '../platform/backupStore';
@@ -543,7 +544,7 @@ describe('the swap and its marker', () => {
 
   // Each case reaches one check of the swap, which must refuse it: nothing of the staging store goes
   // live, and the marker is what it was.
-  it.each<{ name: string; at: RegExp; meddle: () => Promise<unknown>; kept: boolean }>([
+  it.each<{ name: string; at: RegExp; meddle: () => Promise<unknown>; kept: boolean; text: string }>([
     {
       // The database goes between the last commit and the swap (as when the profile's data is
       // cleared): the swap would otherwise create a new database without the staging store.
@@ -551,6 +552,7 @@ describe('the swap and its marker', () => {
       at: /^Saving cards… 1,500 \//,
       meddle: deleteDatabase,
       kept: false,
+      text: CHANGED_ELSEWHERE_TEXT,
     },
     {
       name: 'the staging store lost a record that was stored in it',
@@ -564,17 +566,19 @@ describe('the swap and its marker', () => {
         db.close();
       },
       kept: true,
+      // No other install ran: what went wrong is the new catalog itself.
+      text: INCOMPLETE_CATALOG_TEXT,
     },
-  ])('refuses the swap when $name', async ({ at, meddle, kept }) => {
+  ])('refuses the swap when $name', async ({ at, meddle, kept, text }) => {
     await installFixture();
     const marker = localStorage.getItem(INSTALL_MARKER_KEY);
     const before = await storedKeys();
     fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines(manyCards(1500)), {}, 1 << 16) });
     let meddling: Promise<unknown> | undefined;
-    const running = installCardCatalog((_, text) => {
-      if (at.test(text) && !meddling) meddling = meddle();
+    const running = installCardCatalog((_, status) => {
+      if (at.test(status) && !meddling) meddling = meddle();
     });
-    await expect(running).rejects.toThrow(CHANGED_ELSEWHERE_TEXT);
+    await expect(running).rejects.toThrow(text);
     await meddling;
     expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
     expect(await storedKeys()).toEqual(kept ? before : []);

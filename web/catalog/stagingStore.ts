@@ -3,6 +3,7 @@ import type { CatalogCard } from './catalogCard';
 import {
   CARD_STORE,
   CHANGED_ELSEWHERE_TEXT,
+  INCOMPLETE_CATALOG_TEXT,
   INSTALL_MARKER_KEY,
   STAGING_STORE,
   changeCardDatabase,
@@ -33,7 +34,7 @@ async function createStaging(name: string): Promise<IDBDatabase> {
 /**
  * Replaces the live store by the staging store in one version change: all or nothing. The change is
  * refused unless the staging store is there (another install may have dropped it meanwhile) and
- * holds every record the install stored in it.
+ * holds every record the install stored in it (else the new catalog is incomplete).
  */
 async function promote(version: number, name: string, stored: number): Promise<void> {
   const db = await changeCardDatabase(version + 1, (upgraded, tx, refuse) => {
@@ -43,7 +44,7 @@ async function promote(version: number, name: string, stored: number): Promise<v
     promoted.name = CARD_STORE;
     const held = promoted.count();
     held.onsuccess = () => {
-      if (held.result !== stored) refuse();
+      if (held.result !== stored) refuse(INCOMPLETE_CATALOG_TEXT);
     };
     return true;
   });
