@@ -5,6 +5,7 @@ import {
   CHANGED_ELSEWHERE_TEXT,
   INCOMPLETE_CATALOG_TEXT,
   INSTALL_MARKER_KEY,
+  INTERRUPTED_TEXT,
   STAGING_STORE,
   changeCardDatabase,
   completeTransaction,
@@ -17,12 +18,17 @@ export const MARKER_FAILED_TEXT =
 
 const stagingName = () => `${STAGING_STORE}-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
 
-/** Creates an empty staging store beside the live one, in a version change of its own. */
-async function createStaging(name: string): Promise<IDBDatabase> {
+/**
+ * Creates an empty staging store beside the live one, in a version change of its own. An install
+ * that gave up waiting (`abandoned`) may be gone long before the change runs: then it makes nothing.
+ */
+async function createStaging(name: string, abandoned: () => boolean): Promise<IDBDatabase> {
   const current = await openCardDatabase();
   const { version } = current;
   current.close();
+  if (abandoned()) throw new Error(INTERRUPTED_TEXT);
   return changeCardDatabase(version + 1, (db) => {
+    if (abandoned()) return false;
     // Only one install runs at a time: any other staging store is what an unfinished one left.
     for (const store of Array.from(db.objectStoreNames))
       if (store.startsWith(STAGING_STORE)) db.deleteObjectStore(store);
@@ -101,7 +107,10 @@ export interface StagingStore {
   write(db: IDBDatabase, batch: CatalogCard[]): Promise<number>;
   /** Makes the staging store the live catalog with its marker; after a failure nothing of it is live. */
   swap(version: string | null, n: number): Promise<void>;
-  /** Drops the staging store unless it was swapped in; waits for one still being made. */
+  /**
+   * Drops the staging store unless it was swapped in. One still being made is not waited for: it
+   * is made as nothing, or dropped once made.
+   */
   discard(): Promise<void>;
 }
 
@@ -111,13 +120,29 @@ export function stagingStore(): StagingStore {
   let changedElsewhere = false;
   let swapped = false;
   const keys = new Set<string>();
-  const opened = createStaging(name).then((db) => {
-    db.onversionchange = () => {
-      changedElsewhere = true;
-      db.close();
-    };
-    return db;
-  });
+  // Whether the making of the staging store has answered, and whether the install stopped waiting for it.
+  let settled = false;
+  let abandoned = false;
+  const opened = createStaging(name, () => abandoned).then(
+    (db) => {
+      settled = true;
+      if (abandoned) {
+        // Made after its install had gone: it goes too.
+        db.close();
+        void drop(name);
+        throw new Error(INTERRUPTED_TEXT);
+      }
+      db.onversionchange = () => {
+        changedElsewhere = true;
+        db.close();
+      };
+      return db;
+    },
+    (error: unknown) => {
+      settled = true;
+      throw error;
+    },
+  );
   opened.catch(() => undefined); // awaited by the first batch; a failure must not go unhandled meanwhile
 
   return {
@@ -151,6 +176,11 @@ export function stagingStore(): StagingStore {
     },
     async discard() {
       if (swapped) return;
+      if (!settled) {
+        // A database change that has not answered may never answer: the install does not wait for it.
+        abandoned = true;
+        return;
+      }
       await opened.then(
         (db) => db.close(),
         () => undefined,
