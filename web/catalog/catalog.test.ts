@@ -16,6 +16,7 @@ import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { toCatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { delver, fireIce, fixtureCards, lightCards, noImage } from './fixtures';
+import { DAMAGED_FILE_TEXT } from './cardFileReader';
 import { cardServiceRequest } from './cardServiceRequest';
 import {
   BUSY_TEXT,
@@ -326,10 +327,11 @@ describe('installCardCatalog', () => {
       },
       text: NO_CARDS_TEXT,
     },
+    // The JSON reader's and the decompressor's own words never reach the user.
     {
       name: 'a line that is not JSON',
       routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync('{"name":"A"}\n{"name":\n')) },
-      text: /JSON/,
+      text: DAMAGED_FILE_TEXT,
     },
     {
       name: 'an array cut short',
@@ -337,12 +339,28 @@ describe('installCardCatalog', () => {
         '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://f.test/a.json' }),
         'https://f.test/a.json': file(new TextEncoder().encode(JSON.stringify(fixtureCards).slice(0, -40))),
       },
-      text: /JSON/,
+      text: DAMAGED_FILE_TEXT,
+    },
+    {
+      name: 'an array with an empty element',
+      routes: {
+        '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://f.test/a.json' }),
+        'https://f.test/a.json': file(new TextEncoder().encode('[{"name":"A"},,{"name":"B"}]')),
+      },
+      text: DAMAGED_FILE_TEXT,
     },
     {
       name: 'a gzip stream cut in the middle',
       routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards)).slice(0, 400)) },
-      text: /./,
+      text: DAMAGED_FILE_TEXT,
+    },
+    {
+      name: 'bytes behind a gzip signature that are no gzip stream',
+      routes: {
+        '/bulk-data': bulkIndex(),
+        [FILE]: file(new Uint8Array([0x1f, 0x8b, ...new TextEncoder().encode('not packed at all')])),
+      },
+      text: DAMAGED_FILE_TEXT,
     },
     // A network failure gets a sentence of ours in place of the web view's ("Load failed").
     {
