@@ -339,10 +339,33 @@ describe('ArtworkPicker', () => {
     expect(localStorage.getItem('quillmere.card-artwork.v1')).toBe('{"fire // ice": ');
   });
 
-  it('shows the failure text of the printings', async () => {
+  it('shows the failure text of the printings, with no heading over a list that did not come', async () => {
     fakeCardService({ '/cards/search': () => json({}, 404) });
     render(<ArtworkPicker name="Nothing" onClose={() => undefined} />);
     await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('No printings found for this card.'));
-    expect(screen.getByText('Official printings')).toBeTruthy();
+    expect(screen.queryByText('Official printings')).toBeNull();
+    // The card has no printings: asking again would find none.
+    expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
+  });
+
+  it('offers to try again after a time-out, and asks again', async () => {
+    configureCardService({ requestTimeout: 50 });
+    const printing = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
+    let answer = (): Promise<Response> => new Promise<Response>(() => undefined);
+    fakeCardService({ '/cards/search': () => answer() });
+    try {
+      render(<ArtworkPicker name="Fire // Ice" onClose={() => undefined} />);
+      expect(screen.getByText('Official printings')).toBeTruthy();
+      await waitFor(() => expect(screen.getByRole('alert').textContent).toMatch(/^The card service did not answer/));
+      expect(screen.queryByText('Official printings')).toBeNull();
+      answer = async () => json({ data: [printing], has_more: false });
+      fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+      await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+      expect(screen.getByAltText('Fire // Ice — Set alpha')).toBeTruthy();
+      expect(screen.queryByRole('alert')).toBeNull();
+      expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
+    } finally {
+      configureCardService({ requestTimeout: 10_000 });
+    }
   });
 });
