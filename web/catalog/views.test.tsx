@@ -213,13 +213,14 @@ describe('CardDownloadModal', () => {
     writes.mockRestore();
   });
 
-  it('shows a failure with the bar and status back at the start, so they agree with the alert', async () => {
+  it('shows a failure with the bar back at the start and no status that disagrees with the alert', async () => {
     // The web view's own text for a request that never reached the service is replaced by ours.
     fakeCardService({ '/bulk-data': () => Promise.reject(new TypeError('Load failed')) });
     render(<CardDownloadModal onClose={() => undefined} onComplete={() => undefined} />);
     fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
     await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(UNREACHABLE_TEXT));
-    expect(screen.getByRole('status').textContent).toBe('Ready to install');
+    expect(screen.getByRole('status').textContent).toBe('');
+    expect(screen.queryByText('Ready to install')).toBeNull();
     expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', false);
   });
