@@ -656,61 +656,74 @@ describe('an install that stalls or is cancelled', () => {
     expect(await searchCardNames('fire')).toHaveLength(2);
   });
 
-  // Another connection that does not let go when asked keeps the staging store from being made.
-  it.each<{ name: string; stop: (cancel: AbortController) => Promise<unknown>; failure: unknown }>([
+  // Another connection that does not let go when asked holds back a version change of the install
+  // for good: the making of its staging store (open before the install starts), or its swap (open
+  // once the last batch is stored).
+  const stops: Array<{ how: string; stop: (cancel: AbortController) => Promise<unknown>; failure: unknown }> = [
     {
-      name: 'gives up at the stall time',
+      how: 'gives up at the stall time',
       stop: () => vi.advanceTimersByTimeAsync(1),
       failure: expect.objectContaining({ message: databaseStalledText(TIMEOUT) }),
     },
     {
-      name: 'ends at once when cancelled',
+      how: 'ends at once when cancelled',
       stop: async (cancel) => {
         cancel.abort();
         await vi.advanceTimersByTimeAsync(0);
       },
       failure: expect.objectContaining({ name: 'AbortError' }),
     },
-  ])(
-    'when the database never makes the staging store, $name and lets the next install run',
-    async ({ stop, failure }) => {
-      await installFixture();
-      const marker = localStorage.getItem(INSTALL_MARKER_KEY);
-      const holder = await openDatabase();
-      holder.onversionchange = () => undefined;
-      vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-      try {
-        fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards))) });
-        const cancel = new AbortController();
-        let outcome: unknown;
-        let arrived = false;
-        installCardCatalog((_, text) => (arrived ||= text.startsWith('Preparing')), { signal: cancel.signal }).then(
-          (n) => (outcome = n),
-          (error: unknown) => (outcome = error),
-        );
-        // The database answers on turns of the event loop that the fake clock does not give.
-        const turnsUntil = async (done: () => boolean) => {
-          for (let turns = 0; turns < 10_000 && !done(); turns++) await new Promise((resolve) => setImmediate(resolve));
-        };
-        // The whole file is here, and its one batch waits for the staging store: the only timer left.
-        await turnsUntil(() => arrived && vi.getTimerCount() === 1);
-        await vi.advanceTimersByTimeAsync(TIMEOUT - 1);
-        await turnsUntil(() => outcome !== undefined);
-        expect(outcome).toBeUndefined();
-        await stop(cancel);
-        await turnsUntil(() => outcome !== undefined);
-        expect(outcome).toEqual(failure);
-      } finally {
-        vi.useRealTimers();
-      }
-      // No install is left running; once the other connection lets go, the change that was given up
-      // makes nothing, and the next install runs.
-      holder.close();
-      expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
-      expect((await installFixture()).n).toBe(13);
-      expect(await storeNames()).toEqual(['cards']);
-    },
-  );
+  ];
+  it.each(
+    [
+      { change: 'making the staging store', from: /^Preparing/ },
+      { change: 'swapping the new catalog in', from: /^Saving cards… 13 \/ 13/ },
+    ].flatMap((held) => stops.map((stop) => ({ ...held, ...stop }))),
+  )('with the database holding back $change, $how and lets the next install run', async ({ from, stop, failure }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    const before = await storedKeys();
+    // Without a handler for the request to let go, the connection stays open.
+    let holder = from.source.startsWith('^Preparing') ? indexedDB.open(CARD_DATABASE_NAME) : undefined;
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards))) });
+      const cancel = new AbortController();
+      let outcome: unknown;
+      let arrived = false;
+      const progress = (_: number, text: string) => {
+        if (!from.test(text)) return;
+        arrived = true;
+        holder ??= indexedDB.open(CARD_DATABASE_NAME);
+      };
+      installCardCatalog(progress, { signal: cancel.signal }).then(
+        (n) => (outcome = n),
+        (error: unknown) => (outcome = error),
+      );
+      // The database answers on turns of the event loop that the fake clock does not give.
+      const turnsUntil = async (done: () => boolean) => {
+        for (let turns = 0; turns < 10_000 && !done(); turns++) await new Promise((resolve) => setImmediate(resolve));
+      };
+      // The install waits for the change: the only timer left is its stall time.
+      await turnsUntil(() => arrived && vi.getTimerCount() === 1);
+      await vi.advanceTimersByTimeAsync(TIMEOUT - 1);
+      await turnsUntil(() => outcome !== undefined);
+      expect(outcome).toBeUndefined();
+      await stop(cancel);
+      await turnsUntil(() => outcome !== undefined);
+      expect(outcome).toEqual(failure);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    // No install is left running. Once the other connection lets go, the change that was given up
+    // makes nothing, what the install left is dropped, and the next install runs.
+    holder!.result.close();
+    await vi.waitFor(async () => expect(await storeNames()).toEqual(['cards']));
+    expect(await storedKeys()).toEqual(before);
+    expect((await installFixture()).n).toBe(13);
+    expect(await storeNames()).toEqual(['cards']);
+  });
 
   it('counts the stall time from when its request is sent, not from its wait behind card look-ups', async () => {
     fakeClockPastQueue();

@@ -232,8 +232,10 @@ async function install(progress: InstallProgress, session: Session): Promise<num
     const n = tally.parsed;
     if (n === 0) throw new Error(NO_CARDS_TEXT);
     session.check();
-    // From here the install completes even if cancelled: the swap and the marker go together.
-    await staging.swap(entry.updatedAt, n);
+    // From here the install completes even if cancelled, once its swap has begun: the swap and the
+    // marker go together. A swap that another connection holds back is given up at the stall time
+    // or a cancel, and then makes nothing.
+    await staging.swap(entry.updatedAt, n, (step) => session.database(step));
     forgetLookups();
     progress(100, `${count(n)} cards are ready.`);
     return n;

@@ -40,10 +40,12 @@ async function createStaging(name: string, abandoned: () => boolean): Promise<ID
 /**
  * Replaces the live store by the staging store in one version change: all or nothing. The change is
  * refused unless the staging store is there (another install may have dropped it meanwhile) and
- * holds every record the install stored in it (else the new catalog is incomplete).
+ * holds every record the install stored in it (else the new catalog is incomplete). `begin` is asked
+ * as the change begins, and answers false when the install no longer waits for it: then it makes nothing.
  */
-async function promote(version: number, name: string, stored: number): Promise<void> {
+async function promote(version: number, name: string, stored: number, begin: () => boolean): Promise<void> {
   const db = await changeCardDatabase(version + 1, (upgraded, tx, refuse) => {
+    if (!begin()) return false;
     if (!upgraded.objectStoreNames.contains(name)) return false;
     if (upgraded.objectStoreNames.contains(CARD_STORE)) upgraded.deleteObjectStore(CARD_STORE);
     const promoted = tx.objectStore(name);
@@ -105,8 +107,12 @@ export interface StagingStore {
   opened: Promise<IDBDatabase>;
   /** Starts writing a batch; resolves with its size once committed. */
   write(db: IDBDatabase, batch: CatalogCard[]): Promise<number>;
-  /** Makes the staging store the live catalog with its marker; after a failure nothing of it is live. */
-  swap(version: string | null, n: number): Promise<void>;
+  /**
+   * Makes the staging store the live catalog with its marker; after a failure nothing of it is live.
+   * `wait` bounds the wait for the change to begin (another connection may hold it back for good):
+   * given up before it began, the change makes nothing when it runs at last.
+   */
+  swap(version: string | null, n: number, wait: <T>(step: Promise<T>) => Promise<T>): Promise<void>;
   /**
    * Drops the staging store unless it was swapped in. One still being made is not waited for: it
    * is made as nothing, or dropped once made.
@@ -123,6 +129,8 @@ export function stagingStore(): StagingStore {
   // Whether the making of the staging store has answered, and whether the install stopped waiting for it.
   let settled = false;
   let abandoned = false;
+  /** A swap given up before it began, which may still run (and then makes nothing). */
+  let givenUp: Promise<unknown> | undefined;
   const opened = createStaging(name, () => abandoned).then(
     (db) => {
       settled = true;
@@ -161,16 +169,31 @@ export function stagingStore(): StagingStore {
       }
       return completeTransaction(tx).then(() => batch.length);
     },
-    async swap(version, n) {
+    async swap(version, n, wait) {
       if (changedElsewhere) throw new Error(CHANGED_ELSEWHERE_TEXT);
       const db = await opened;
       db.close();
       const unmark = markBeforeSwap(version, n);
+      let begun = false;
+      let waiting = true;
+      const promoting = promote(db.version, name, keys.size, () => (begun = waiting));
+      promoting.catch(() => undefined); // awaited below; a failure must not go unhandled meanwhile
       try {
-        await promote(db.version, name, keys.size);
+        await wait(promoting);
       } catch (error) {
-        unmark();
-        throw error;
+        if (!begun) {
+          waiting = false;
+          givenUp = promoting;
+          unmark();
+          throw error;
+        }
+        // Begun, it ends soon: its outcome is the swap's.
+        try {
+          await promoting;
+        } catch (failure) {
+          unmark();
+          throw failure;
+        }
       }
       swapped = true;
     },
@@ -185,7 +208,13 @@ export function stagingStore(): StagingStore {
         (db) => db.close(),
         () => undefined,
       );
-      await drop(name);
+      // Behind a swap still held back, the drop would be held back as well: it follows that swap.
+      if (givenUp)
+        void givenUp.then(
+          () => drop(name),
+          () => drop(name),
+        );
+      else await drop(name);
     },
   };
 }
