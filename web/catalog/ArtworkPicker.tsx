@@ -4,7 +4,7 @@ import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { ServiceImage } from '../shared/ServiceImage';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import type { CatalogCard } from './catalogCard';
-import { fetchPrintings } from './fetchPrintings';
+import { fetchPrintings, NO_PRINTINGS_TEXT } from './fetchPrintings';
 import { setArtworkOverride } from './setArtworkOverride';
 import { useEscapeKey } from './useEscapeKey';
 import { watchCatalogCard } from './watchCatalogCard';
@@ -77,7 +77,10 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
           <button type="button" className="artwork-picker__default" onClick={() => void choose(null)}>
             Use default artwork
           </button>
-          <span className="artwork-picker__count">{list ? `${list.length} printings` : 'Official printings'}</span>
+          {/* No heading over a list that did not come. */}
+          {!printings.error && (
+            <span className="artwork-picker__count">{list ? `${list.length} printings` : 'Official printings'}</span>
+          )}
         </div>
         {notSaved && (
           <p className="artwork-picker__error" role="alert">
@@ -91,9 +94,17 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
           </p>
         )}
         {printings.error && (
-          <p className="artwork-picker__error" role="alert">
-            {printings.error.message}
-          </p>
+          <div className="artwork-picker__failure">
+            <p className="artwork-picker__error" role="alert">
+              {printings.error.message}
+            </p>
+            {/* Asking again finds no printings a card does not have. */}
+            {printings.error.message !== NO_PRINTINGS_TEXT && (
+              <button type="button" className="artwork-picker__retry" onClick={printings.reload}>
+                Try again
+              </button>
+            )}
+          </div>
         )}
         {list && (
           <ul className="artwork-picker__grid">

@@ -72,9 +72,10 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
       }, 450);
     } catch (failure) {
       if (!current()) return;
-      // The bar and the status go back to where a new try starts, so they agree with the alert.
+      // The bar goes back to where a new try starts, and the status says nothing beside the alert:
+      // nothing is ready to install.
       setValue(0);
-      setStatus(READY_TEXT);
+      setStatus('');
       setError(failure instanceof Error ? failure.message : String(failure));
     } finally {
       if (current()) setInstalling(false);

@@ -20,6 +20,7 @@ export const SAVE_FAILED_TEXT = 'Could not save the card database.';
 export const INTERRUPTED_TEXT = 'Card database installation was interrupted.';
 export const CHANGED_ELSEWHERE_TEXT =
   'The card database was changed by another install at the same time. The catalog was left as it was; try again.';
+export const INCOMPLETE_CATALOG_TEXT = 'The new card catalog was incomplete. The previous catalog is kept; try again.';
 
 /**
  * Opens the card database at its current version, creating it with its store on the first open.
@@ -37,19 +38,19 @@ export function openCardDatabase(): Promise<IDBDatabase> {
  * Opens the card database at `version` and runs `upgrade` in that version change. Resolves only
  * when the change really ran: another install may have reached that version first, in which case
  * nothing of ours happened. `upgrade` answers false to undo the change (what it expects is not
- * there), or calls `refuse` to undo it later in the change (what a request of its own found); either
- * way this rejects with the text that another install changed the database.
+ * there), and this rejects with the text that another install changed the database; or it calls
+ * `refuse` with the reason's text to undo it later in the change (what a request of its own found).
  */
 export function changeCardDatabase(
   version: number,
-  upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: () => void) => boolean,
+  upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: (text: string) => void) => boolean,
 ): Promise<IDBDatabase> {
   return openAt(version, upgrade);
 }
 
 function openAt(
   version: number | undefined,
-  upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: () => void) => boolean,
+  upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: (text: string) => void) => boolean,
 ): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     let request: IDBOpenDBRequest;
@@ -61,15 +62,15 @@ function openAt(
       return;
     }
     let upgraded = false;
-    let refused = false;
+    let refused: string | undefined;
     request.onupgradeneeded = () => {
       const tx = request.transaction!;
-      const refuse = () => {
-        refused = true;
+      const refuse = (text: string) => {
+        refused = text;
         tx.abort();
       };
       if (upgrade(request.result, tx, refuse)) upgraded = true;
-      else refuse();
+      else refuse(CHANGED_ELSEWHERE_TEXT);
     };
     request.onsuccess = () => {
       const db = request.result;
@@ -82,8 +83,9 @@ function openAt(
       resolve(db);
     };
     request.onerror = () => {
+      if (refused !== undefined) reject(new Error(refused));
       // A version already passed by another install is just as much a change made elsewhere.
-      if (refused || (version !== undefined && request.error?.name === 'VersionError'))
+      else if (version !== undefined && request.error?.name === 'VersionError')
         reject(new Error(CHANGED_ELSEWHERE_TEXT));
       else reject(request.error ?? new Error(OPEN_FAILED_TEXT));
     };

@@ -4,6 +4,20 @@
 /** The longest line or array element taken as one card; a card object is a few kilobytes. */
 export const MAX_CARD_TEXT = 16 * 1024 * 1024;
 export const CARD_TOO_LARGE_TEXT = 'The card catalog file holds an entry too large to be a card.';
+export const DAMAGED_FILE_TEXT =
+  'The card catalog file is incomplete or damaged. The previous catalog is kept; try again.';
+
+/**
+ * Parses JSON text of the file. A fault is told in a sentence of ours: the reader's own text
+ * ("Unterminated string in JSON at position 40") means nothing to the user.
+ */
+function parse(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw new Error(DAMAGED_FILE_TEXT);
+  }
+}
 
 /** Called with each card in file order; a returned promise is awaited before reading on. */
 export type CardSink = (card: unknown) => void | Promise<void>;
@@ -56,21 +70,44 @@ export async function unpackedStream(
     return -1;
   };
   const gzipped = GZIP_SIGNATURE.every((value, index) => byte(index) === value);
+  let failedBefore: { error: unknown } | undefined;
   const joined = new ReadableStream<Uint8Array>({
     start(controller) {
       for (const chunk of head) for (const piece of pieces(chunk, PACKED_PIECE)) controller.enqueue(piece);
       if (ended) controller.close();
     },
     async pull(controller) {
-      const { done, value } = await reader.read();
-      if (done) controller.close();
-      else for (const piece of pieces(value, PACKED_PIECE)) controller.enqueue(piece);
+      let next: ReadableStreamReadResult<Uint8Array>;
+      try {
+        next = await reader.read();
+      } catch (error) {
+        failedBefore = { error };
+        throw error;
+      }
+      if (next.done) controller.close();
+      else for (const piece of pieces(next.value, PACKED_PIECE)) controller.enqueue(piece);
     },
     cancel: (reason) => reader.cancel(reason),
   });
-  return gzipped
-    ? joined.pipeThrough(new DecompressionStream('gzip') as unknown as ReadableWritablePair<Uint8Array, Uint8Array>)
-    : joined;
+  if (!gzipped) return joined;
+  const unpacked = joined
+    .pipeThrough(new DecompressionStream('gzip') as unknown as ReadableWritablePair<Uint8Array, Uint8Array>)
+    .getReader();
+  return new ReadableStream<Uint8Array>({
+    async pull(controller) {
+      let next: ReadableStreamReadResult<Uint8Array>;
+      try {
+        next = await unpacked.read();
+      } catch {
+        // A failure of the download (the network, a stop) is told as it is; one the unpacking
+        // found is a damaged file, whatever the decompressor's own words for it.
+        throw failedBefore ? failedBefore.error : new Error(DAMAGED_FILE_TEXT);
+      }
+      if (next.done) controller.close();
+      else controller.enqueue(next.value);
+    },
+    cancel: (reason) => unpacked.cancel(reason),
+  });
 }
 
 /** Reads the text of a byte stream chunk by chunk as UTF-8 and hands each piece to `take`. */
@@ -107,7 +144,7 @@ export async function readCardLines(stream: ReadableStream<Uint8Array>, sink: Ca
   const line = (text: string): void | Promise<void> => {
     if (text.endsWith('\r')) text = text.slice(0, -1);
     if (text.trim() === '') return;
-    return sink(JSON.parse(text));
+    return sink(parse(text));
   };
   await readText(stream, async (chunk) => {
     let start = 0;
@@ -137,8 +174,9 @@ const isBlank = (code: number) => code === 32 || code === 9 || code === 10 || co
 
 /**
  * Reads a file that is one JSON array of cards, element by element. The text between the array's
- * top-level commas is parsed on its own; faults in the array's own punctuation are reported with
- * the JSON reader's message for the same fault. A file that is valid JSON but no array has no cards.
+ * top-level commas is parsed on its own; a fault in the array's own punctuation (an empty element,
+ * text after the array, an array that never closes) is a damaged file as much as a faulty card is.
+ * A file that is valid JSON but no array has no cards.
  */
 export async function readCardArray(stream: ReadableStream<Uint8Array>, sink: CardSink): Promise<void> {
   type Phase = 'before' | 'elements' | 'after' | 'other';
@@ -152,10 +190,10 @@ export async function readCardArray(stream: ReadableStream<Uint8Array>, sink: Ca
     if (text.trim() === '') {
       // "[]" is an empty list; "[,", "[1,]" and "[1,,2]" are faults of the JSON text.
       if (closing && !seenElement) return;
-      JSON.parse(seenElement ? `[0,${text}${closing ? ']' : ','}` : `[${text},`);
+      throw new Error(DAMAGED_FILE_TEXT);
     }
     seenElement = true;
-    const done = sink(JSON.parse(text));
+    const done = sink(parse(text));
     if (done) await done;
   };
   await readText(stream, async (chunk) => {
@@ -174,7 +212,7 @@ export async function readCardArray(stream: ReadableStream<Uint8Array>, sink: Ca
         break;
       }
       if (phase === 'after') {
-        if (!isBlank(code)) JSON.parse(`[]${chunk.slice(i, i + 16)}`);
+        if (!isBlank(code)) throw new Error(DAMAGED_FILE_TEXT);
         continue;
       }
       if (inString) {
@@ -200,7 +238,6 @@ export async function readCardArray(stream: ReadableStream<Uint8Array>, sink: Ca
     }
   });
   if (phase === 'other')
-    JSON.parse(element); // valid JSON that is no list: no cards
-  else if (phase === 'before') JSON.parse('');
-  else if (phase === 'elements') JSON.parse(`[${seenElement ? '0,' : ''}${element}`);
+    parse(element); // valid JSON that is no list: no cards
+  else if (phase !== 'after') throw new Error(DAMAGED_FILE_TEXT); // empty, or an array that never closes
 }

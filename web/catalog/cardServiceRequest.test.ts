@@ -54,6 +54,32 @@ describe('the spacing of card-service requests', () => {
     expect(fetch.mock.calls.map(([url]) => url)).toEqual(['https://cards.test/a', 'https://cards.test/c']);
     await Promise.all([first, last]);
   });
+
+  it('gives the turns of requests aborted while they wait to the next, however many there were', async () => {
+    fakeClockPastQueue();
+    configureCardService({ requestInterval: 100 });
+    const fetch = vi.fn(async (url: string) => new Response(url));
+    vi.stubGlobal('fetch', fetch);
+    const first = cardServiceRequest('https://cards.test/first', 'application/json');
+    // A screen full of names that went away: its requests are aborted while they wait.
+    const left = new AbortController();
+    const abandoned = Array.from({ length: 300 }, (_, i) =>
+      cardServiceRequest(`https://cards.test/left-${i}`, 'application/json', left.signal),
+    );
+    abandoned.forEach((request) => request.catch(() => undefined));
+    await vi.advanceTimersByTimeAsync(1_000);
+    left.abort();
+    const later = cardServiceRequest('https://cards.test/later', 'application/json');
+    await vi.advanceTimersByTimeAsync(0);
+    // Ten of them were sent while the screen was there; the later request is next.
+    expect(fetch).toHaveBeenCalledTimes(11);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(fetch).toHaveBeenCalledTimes(12);
+    expect(fetch).toHaveBeenLastCalledWith('https://cards.test/later', expect.anything());
+    await Promise.all([first, later]);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(fetch).toHaveBeenCalledTimes(12);
+  });
 });
 
 /** A fetch that never answers, as a server that takes the connection and says nothing; an abort ends it. */

@@ -1,13 +1,81 @@
 import { cardServiceSettings } from './settings';
 
-let nextStart = 0;
-let lastSeen = 0;
+/** A request waiting for its turn to be sent. */
+interface Waiting {
+  go(): void;
+}
+
+// The page's one queue of card-service requests, in the order they were made. A request that is
+// aborted while it waits leaves it and takes no turn, so requests that nobody waits for any more
+// hold back no later one.
+const waiting: Waiting[] = [];
+let lastSent: number | undefined;
+let turn: ReturnType<typeof setTimeout> | undefined;
+
+/**
+ * How long the next request waits after the last one was sent. A clock set back moves the queue
+ * back with it: no wait is longer than the interval, else every request would wait as long as it went back.
+ */
+function waitFromNow(): number {
+  if (lastSent === undefined) return 0;
+  const { requestInterval } = cardServiceSettings();
+  return Math.min(requestInterval, Math.max(0, lastSent + requestInterval - Date.now()));
+}
+
+function send(request: Waiting): void {
+  lastSent = Date.now();
+  request.go();
+}
+
+/** Times the next turn from the last send; a timer timed earlier no longer counts. */
+function armTurn(): void {
+  clearTimeout(turn);
+  const armed: ReturnType<typeof setTimeout> = setTimeout(() => {
+    if (turn === armed) nextTurn();
+  }, waitFromNow());
+  turn = armed;
+}
+
+/** Sends the first waiting request when the interval has passed, and times the next turn. */
+function nextTurn(): void {
+  turn = undefined;
+  const first = waiting.shift();
+  if (!first) return;
+  send(first);
+  if (waiting.length > 0) armTurn();
+}
+
+/** Waits for the request's turn, or until the request is aborted. */
+function queued(signal?: AbortSignal): Promise<void> {
+  return new Promise<void>((resolve, reject) => {
+    const request: Waiting = {
+      go: () => {
+        signal?.removeEventListener('abort', aborted);
+        resolve();
+      },
+    };
+    const aborted = () => {
+      const index = waiting.indexOf(request);
+      if (index < 0) return;
+      waiting.splice(index, 1);
+      if (waiting.length === 0) {
+        clearTimeout(turn);
+        turn = undefined;
+      }
+      reject(signal!.reason);
+    };
+    signal?.addEventListener('abort', aborted, { once: true });
+    waiting.push(request);
+    // Timed again from the last send on each new request, so the turn rests on a timer of now.
+    armTurn();
+  });
+}
 
 /**
  * Fetches from the card service, spacing the starts of requests by the configured interval so a
  * screen full of names cannot flood the service. Requests queue in the order they are made; an
- * aborted request leaves the queue at once. `onStart` is called as the request is sent, after its
- * wait in the queue.
+ * aborted request leaves the queue at once and gives its turn to the next. `onStart` is called as
+ * the request is sent, after its wait in the queue.
  */
 export async function cardServiceRequest(
   url: string,
@@ -16,13 +84,9 @@ export async function cardServiceRequest(
   onStart?: () => void,
 ): Promise<Response> {
   signal?.throwIfAborted();
-  const now = Date.now();
-  // A clock set back moves the queue back with it; else every request would wait as long as it went back.
-  if (now < lastSeen) nextStart -= lastSeen - now;
-  lastSeen = now;
-  const start = Math.max(now, nextStart);
-  nextStart = start + cardServiceSettings().requestInterval;
-  if (start > now) await queued(start - now, signal);
+  // With nothing waiting and the interval passed, the request goes at once, without a turn of the event loop.
+  if (waiting.length === 0 && turn === undefined && waitFromNow() === 0) send({ go: () => undefined });
+  else await queued(signal);
   onStart?.();
   return fetch(url, signal ? { headers: { Accept: accept }, signal } : { headers: { Accept: accept } });
 }
@@ -71,21 +135,6 @@ export async function readCardServiceAnswer<T>(
     clearTimeout(timer);
     signal?.removeEventListener('abort', cancel);
   }
-}
-
-/** Waits `ms` for the request's turn, or until the request is aborted. */
-function queued(ms: number, signal?: AbortSignal): Promise<void> {
-  return new Promise<void>((resolve, reject) => {
-    const aborted = () => {
-      clearTimeout(timer);
-      reject(signal!.reason);
-    };
-    const timer = setTimeout(() => {
-      signal?.removeEventListener('abort', aborted);
-      resolve();
-    }, ms);
-    signal?.addEventListener('abort', aborted, { once: true });
-  });
 }
 
 /** Addresses that come from the card service's answers must be web addresses. */

@@ -8,6 +8,7 @@ import {
   ARTWORK_OVERRIDES_KEY,
   CARD_DATABASE_NAME,
   CHANGED_ELSEWHERE_TEXT,
+  INCOMPLETE_CATALOG_TEXT,
   INSTALL_MARKER_KEY,
 } from './cardCatalog';
 import { keptTexts } from '../platform/backupStore';
@@ -15,9 +16,11 @@ import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { toCatalogCard } from './catalogCard';
 import { fetchPrintings } from './fetchPrintings';
 import { delver, fireIce, fixtureCards, lightCards, noImage } from './fixtures';
+import { DAMAGED_FILE_TEXT } from './cardFileReader';
 import { cardServiceRequest } from './cardServiceRequest';
 import {
   BUSY_TEXT,
+  databaseStalledText,
   INSTALL_LOCK,
   installCardCatalog,
   MARKER_FAILED_TEXT,
@@ -324,10 +327,11 @@ describe('installCardCatalog', () => {
       },
       text: NO_CARDS_TEXT,
     },
+    // The JSON reader's and the decompressor's own words never reach the user.
     {
       name: 'a line that is not JSON',
       routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync('{"name":"A"}\n{"name":\n')) },
-      text: /JSON/,
+      text: DAMAGED_FILE_TEXT,
     },
     {
       name: 'an array cut short',
@@ -335,12 +339,28 @@ describe('installCardCatalog', () => {
         '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://f.test/a.json' }),
         'https://f.test/a.json': file(new TextEncoder().encode(JSON.stringify(fixtureCards).slice(0, -40))),
       },
-      text: /JSON/,
+      text: DAMAGED_FILE_TEXT,
+    },
+    {
+      name: 'an array with an empty element',
+      routes: {
+        '/bulk-data': bulkIndex({ jsonl_download_uri: 'https://f.test/a.json' }),
+        'https://f.test/a.json': file(new TextEncoder().encode('[{"name":"A"},,{"name":"B"}]')),
+      },
+      text: DAMAGED_FILE_TEXT,
     },
     {
       name: 'a gzip stream cut in the middle',
       routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards)).slice(0, 400)) },
-      text: /./,
+      text: DAMAGED_FILE_TEXT,
+    },
+    {
+      name: 'bytes behind a gzip signature that are no gzip stream',
+      routes: {
+        '/bulk-data': bulkIndex(),
+        [FILE]: file(new Uint8Array([0x1f, 0x8b, ...new TextEncoder().encode('not packed at all')])),
+      },
+      text: DAMAGED_FILE_TEXT,
     },
     // A network failure gets a sentence of ours in place of the web view's ("Load failed").
     {
@@ -543,7 +563,7 @@ describe('the swap and its marker', () => {
 
   // Each case reaches one check of the swap, which must refuse it: nothing of the staging store goes
   // live, and the marker is what it was.
-  it.each<{ name: string; at: RegExp; meddle: () => Promise<unknown>; kept: boolean }>([
+  it.each<{ name: string; at: RegExp; meddle: () => Promise<unknown>; kept: boolean; text: string }>([
     {
       // The database goes between the last commit and the swap (as when the profile's data is
       // cleared): the swap would otherwise create a new database without the staging store.
@@ -551,6 +571,7 @@ describe('the swap and its marker', () => {
       at: /^Saving cards… 1,500 \//,
       meddle: deleteDatabase,
       kept: false,
+      text: CHANGED_ELSEWHERE_TEXT,
     },
     {
       name: 'the staging store lost a record that was stored in it',
@@ -564,17 +585,19 @@ describe('the swap and its marker', () => {
         db.close();
       },
       kept: true,
+      // No other install ran: what went wrong is the new catalog itself.
+      text: INCOMPLETE_CATALOG_TEXT,
     },
-  ])('refuses the swap when $name', async ({ at, meddle, kept }) => {
+  ])('refuses the swap when $name', async ({ at, meddle, kept, text }) => {
     await installFixture();
     const marker = localStorage.getItem(INSTALL_MARKER_KEY);
     const before = await storedKeys();
     fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(jsonLines(manyCards(1500)), {}, 1 << 16) });
     let meddling: Promise<unknown> | undefined;
-    const running = installCardCatalog((_, text) => {
-      if (at.test(text) && !meddling) meddling = meddle();
+    const running = installCardCatalog((_, status) => {
+      if (at.test(status) && !meddling) meddling = meddle();
     });
-    await expect(running).rejects.toThrow(CHANGED_ELSEWHERE_TEXT);
+    await expect(running).rejects.toThrow(text);
     await meddling;
     expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
     expect(await storedKeys()).toEqual(kept ? before : []);
@@ -633,8 +656,77 @@ describe('an install that stalls or is cancelled', () => {
     expect(await searchCardNames('fire')).toHaveLength(2);
   });
 
+  // Another connection that does not let go when asked holds back a version change of the install
+  // for good: the making of its staging store (open before the install starts), or its swap (open
+  // once the last batch is stored).
+  const stops: Array<{ how: string; stop: (cancel: AbortController) => Promise<unknown>; failure: unknown }> = [
+    {
+      how: 'gives up at the stall time',
+      stop: () => vi.advanceTimersByTimeAsync(1),
+      failure: expect.objectContaining({ message: databaseStalledText(TIMEOUT) }),
+    },
+    {
+      how: 'ends at once when cancelled',
+      stop: async (cancel) => {
+        cancel.abort();
+        await vi.advanceTimersByTimeAsync(0);
+      },
+      failure: expect.objectContaining({ name: 'AbortError' }),
+    },
+  ];
+  it.each(
+    [
+      { change: 'making the staging store', from: /^Preparing/ },
+      { change: 'swapping the new catalog in', from: /^Saving cards… 13 \/ 13/ },
+    ].flatMap((held) => stops.map((stop) => ({ ...held, ...stop }))),
+  )('with the database holding back $change, $how and lets the next install run', async ({ from, stop, failure }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    const before = await storedKeys();
+    // Without a handler for the request to let go, the connection stays open.
+    let holder = from.source.startsWith('^Preparing') ? indexedDB.open(CARD_DATABASE_NAME) : undefined;
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(gzipSync(jsonLines(fixtureCards))) });
+      const cancel = new AbortController();
+      let outcome: unknown;
+      let arrived = false;
+      const progress = (_: number, text: string) => {
+        if (!from.test(text)) return;
+        arrived = true;
+        holder ??= indexedDB.open(CARD_DATABASE_NAME);
+      };
+      installCardCatalog(progress, { signal: cancel.signal }).then(
+        (n) => (outcome = n),
+        (error: unknown) => (outcome = error),
+      );
+      // The database answers on turns of the event loop that the fake clock does not give.
+      const turnsUntil = async (done: () => boolean) => {
+        for (let turns = 0; turns < 10_000 && !done(); turns++) await new Promise((resolve) => setImmediate(resolve));
+      };
+      // The install waits for the change: the only timer left is its stall time.
+      await turnsUntil(() => arrived && vi.getTimerCount() === 1);
+      await vi.advanceTimersByTimeAsync(TIMEOUT - 1);
+      await turnsUntil(() => outcome !== undefined);
+      expect(outcome).toBeUndefined();
+      await stop(cancel);
+      await turnsUntil(() => outcome !== undefined);
+      expect(outcome).toEqual(failure);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    // No install is left running. Once the other connection lets go, the change that was given up
+    // makes nothing, what the install left is dropped, and the next install runs.
+    holder!.result.close();
+    await vi.waitFor(async () => expect(await storeNames()).toEqual(['cards']));
+    expect(await storedKeys()).toEqual(before);
+    expect((await installFixture()).n).toBe(13);
+    expect(await storeNames()).toEqual(['cards']);
+  });
+
   it('counts the stall time from when its request is sent, not from its wait behind card look-ups', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    fakeClockPastQueue();
     try {
       configureCardService({ requestInterval: 100 });
       const fetch = fakeCardService({
@@ -867,7 +959,7 @@ describe('lookupCard', () => {
     expect(await lookupCard('Mox Pearl')).toMatchObject({ name: 'Mox Pearl', imageUrl: null, manaCost: '{0}' });
   });
 
-  it('asks the card service when nothing is installed, and remembers a failure as null', async () => {
+  it('asks the card service when nothing is installed, and remembers "not found" as null', async () => {
     const fetch = fakeCardService({ '/cards/named': () => json({ object: 'error' }, 404) });
     expect(await lookupCard('Nonexistent Card')).toBeNull();
     expect(await lookupCard('Nonexistent Card')).toBeNull();
@@ -875,11 +967,11 @@ describe('lookupCard', () => {
   });
 
   it('spaces the requests to the card service', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'Date'] });
+    fakeClockPastQueue();
     try {
       configureCardService({ requestInterval: 100 });
       const fetch = fakeCardService({ '/cards/named': () => json({}, 404) });
-      const lookups = ['A', 'B', 'C'].map(lookupCard);
+      const lookups = ['A', 'B', 'C'].map((name) => lookupCard(name));
       await vi.advanceTimersByTimeAsync(0);
       expect(fetch).toHaveBeenCalledTimes(1);
       await vi.advanceTimersByTimeAsync(99);

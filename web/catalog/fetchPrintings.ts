@@ -3,6 +3,7 @@ import { isWebAddress, readCardServiceAnswer } from './cardServiceRequest';
 import { cardServiceSettings } from './settings';
 
 export const PRINTINGS_LIMIT = 500;
+export const NO_PRINTINGS_TEXT = 'No printings found for this card.';
 /** A service that keeps answering "more" with empty pages must not keep the picker asking forever. */
 const MAX_PAGES = 50;
 
@@ -20,7 +21,7 @@ export async function fetchPrintings(name: string): Promise<CatalogCard[]> {
     `${cardServiceSettings().apiBase}/cards/search?order=released&unique=prints&q=${search}`;
   for (let page = 0; url && printings.length < PRINTINGS_LIMIT && page < MAX_PAGES; page++) {
     const answer: unknown = await readCardServiceAnswer(url, 'application/json;q=0.9,*/*;q=0.8', (response) => {
-      if (response.status === 404) throw new Error('No printings found for this card.');
+      if (response.status === 404) throw new Error(NO_PRINTINGS_TEXT);
       if (!response.ok) throw new Error(`Artwork request failed (${response.status}).`);
       return response.json();
     });

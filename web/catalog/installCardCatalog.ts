@@ -80,9 +80,9 @@ function installSession(cancel?: AbortSignal) {
     controller.abort(error);
     fail(error);
   };
-  const stallTimer = () => {
+  const stallTimer = (text = stalledText) => {
     const { stallTimeout } = cardServiceSettings();
-    return setTimeout(() => stop(new Error(stalledText(stallTimeout))), stallTimeout);
+    return setTimeout(() => stop(new Error(text(stallTimeout))), stallTimeout);
   };
   const fromNetwork = <T>(step: Promise<T>) =>
     step.catch((error: unknown) => {
@@ -101,6 +101,11 @@ function installSession(cancel?: AbortSignal) {
     network<T>(step: Promise<T>): Promise<T> {
       const timer = stallTimer();
       return Promise.race([fromNetwork(step), failed]).finally(() => clearTimeout(timer));
+    },
+    /** Waits for a change of the database, giving up after the stall time without an answer. */
+    database<T>(step: Promise<T>): Promise<T> {
+      const timer = stallTimer(databaseStalledText);
+      return Promise.race([step, failed]).finally(() => clearTimeout(timer));
     },
     /**
      * Asks the card service. The stall time counts from when the request is sent: its wait behind
@@ -132,6 +137,8 @@ type Session = ReturnType<typeof installSession>;
 
 export const stalledText = (timeout: number) =>
   `The card catalog download stopped: nothing arrived for ${Math.round(timeout / 1000)} seconds. Check the connection and try again.`;
+export const databaseStalledText = (timeout: number) =>
+  `The local card database did not answer for ${Math.round(timeout / 1000)} seconds. The previous catalog is kept; try again.`;
 export const BUSY_TEXT = 'Another card library install is still running. Try again when it has finished.';
 
 /** How many bytes the download should bring, for its progress, and the most it may bring. */
@@ -225,8 +232,10 @@ async function install(progress: InstallProgress, session: Session): Promise<num
     const n = tally.parsed;
     if (n === 0) throw new Error(NO_CARDS_TEXT);
     session.check();
-    // From here the install completes even if cancelled: the swap and the marker go together.
-    await staging.swap(entry.updatedAt, n);
+    // From here the install completes even if cancelled, once its swap has begun: the swap and the
+    // marker go together. A swap that another connection holds back is given up at the stall time
+    // or a cancel, and then makes nothing.
+    await staging.swap(entry.updatedAt, n, (step) => session.database(step));
     forgetLookups();
     progress(100, `${count(n)} cards are ready.`);
     return n;

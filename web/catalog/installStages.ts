@@ -55,6 +55,8 @@ export const newTally = (): Tally => ({ received: 0, read: 0, parsed: 0, saved: 
 export interface Waits {
   within<T>(step: Promise<T>): Promise<T>;
   network<T>(step: Promise<T>): Promise<T>;
+  /** Waits for a change of the database, giving up after the stall time without an answer. */
+  database<T>(step: Promise<T>): Promise<T>;
   check(): void;
 }
 
@@ -182,8 +184,10 @@ export function store(staging: StagingStore, waits: Waits): TransformStream<Cata
   return new TransformStream<CatalogCard[], Promise<number>>(
     {
       async transform(records, controller) {
-        // The staging store is made while the download starts; the first batch waits for it.
-        const db = await waits.within(staging.opened);
+        // The staging store is made while the download starts; the first batch waits for it, as
+        // long as the install waits for the network: its making is a version change, which a
+        // connection that does not let go holds back for good.
+        const db = await waits.database(staging.opened);
         waits.check();
         const commit = staging.write(db, records);
         commit.catch(() => undefined); // awaited in turn by `saved`; a failure must not go unhandled meanwhile

@@ -4,6 +4,7 @@ import { gzipSync } from 'node:zlib';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fixtureCards, noImage } from './fixtures';
 import { installCardCatalog } from './installCardCatalog';
+import { RETRY_PAUSE_MS } from './lookupCard';
 import { LOOKUPS_SLOW_MS, LOOKUPS_WAIT_LIMIT_MS, lookupCards } from './lookupCards';
 import { setArtworkOverride } from './setArtworkOverride';
 import { configureCardService } from './settings';
@@ -75,7 +76,7 @@ describe('lookupCards on a card service that does not answer', () => {
     configureCardService({ requestTimeout: 10_000 });
   });
 
-  it('tells a waiting screen after a few seconds, and answers null once the requests give up, remembered', async () => {
+  it('tells a waiting screen after a few seconds, and answers null once the requests give up', async () => {
     // Takes the connection and says nothing; only an abort ends the request.
     const fetch = vi.fn(
       (_url: string, init?: RequestInit) =>
@@ -102,9 +103,13 @@ describe('lookupCards on a card service that does not answer', () => {
       ]),
     );
     expect(fetch.mock.calls.every(([, init]) => init!.signal!.aborted)).toBe(true);
-    // A look-up that timed out counts as failed: not asked again while the page lives.
+    // A look-up that timed out counts as failed: not asked again at once, nor remembered.
     expect(await lookupCards(['Mox Pearl'])).toEqual(new Map([['mox pearl', null]]));
     expect(fetch).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(RETRY_PAUSE_MS);
+    void lookupCards(['Mox Pearl']);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fetch).toHaveBeenCalledTimes(3);
   });
 
   it('answers at the wait limit with what is known, while a slower look-up goes on and is remembered', async () => {

@@ -29,12 +29,15 @@ export const FETCHING_CARDS_TEXT = 'Still fetching card data from the card servi
  * local catalog is read in one transaction; a name it has no imaged record for goes the way of
  * `lookupCard` (memo, then the card service). Never throws, and answers within the wait limit:
  * a name still unanswered then reads as null, while its look-up goes on and is remembered when it
- * ends. `onSlow` is called once the look-ups have run for a few seconds.
+ * ends. `onSlow` is called once the look-ups have run for a few seconds. With a `signal`, it rejects
+ * when the signal aborts, and the look-ups no other caller waits for are given up.
  */
 export async function lookupCards(
   names: readonly string[],
   onSlow?: () => void,
+  signal?: AbortSignal,
 ): Promise<Map<string, CatalogCard | null>> {
+  signal?.throwIfAborted();
   const found = new Map<string, CatalogCard | null>();
   const overrides = readArtworkOverrides();
   const wanted = new Map<string, string>();
@@ -53,7 +56,7 @@ export async function lookupCards(
     keys.forEach((key, i) => {
       const record = stored[i];
       if (isCatalogCard(record) && record.imageUrl) found.set(key, preferLargeImages(record));
-      else rest.push(lookupCard(wanted.get(key)!).then((card) => void found.set(key, card)));
+      else rest.push(lookupCard(wanted.get(key)!, signal).then((card) => void found.set(key, card)));
     });
     await Promise.all(rest);
   };

@@ -3,7 +3,9 @@ import type { CatalogCard } from './catalogCard';
 import {
   CARD_STORE,
   CHANGED_ELSEWHERE_TEXT,
+  INCOMPLETE_CATALOG_TEXT,
   INSTALL_MARKER_KEY,
+  INTERRUPTED_TEXT,
   STAGING_STORE,
   changeCardDatabase,
   completeTransaction,
@@ -16,12 +18,17 @@ export const MARKER_FAILED_TEXT =
 
 const stagingName = () => `${STAGING_STORE}-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
 
-/** Creates an empty staging store beside the live one, in a version change of its own. */
-async function createStaging(name: string): Promise<IDBDatabase> {
+/**
+ * Creates an empty staging store beside the live one, in a version change of its own. An install
+ * that gave up waiting (`abandoned`) may be gone long before the change runs: then it makes nothing.
+ */
+async function createStaging(name: string, abandoned: () => boolean): Promise<IDBDatabase> {
   const current = await openCardDatabase();
   const { version } = current;
   current.close();
+  if (abandoned()) throw new Error(INTERRUPTED_TEXT);
   return changeCardDatabase(version + 1, (db) => {
+    if (abandoned()) return false;
     // Only one install runs at a time: any other staging store is what an unfinished one left.
     for (const store of Array.from(db.objectStoreNames))
       if (store.startsWith(STAGING_STORE)) db.deleteObjectStore(store);
@@ -33,17 +40,19 @@ async function createStaging(name: string): Promise<IDBDatabase> {
 /**
  * Replaces the live store by the staging store in one version change: all or nothing. The change is
  * refused unless the staging store is there (another install may have dropped it meanwhile) and
- * holds every record the install stored in it.
+ * holds every record the install stored in it (else the new catalog is incomplete). `begin` is asked
+ * as the change begins, and answers false when the install no longer waits for it: then it makes nothing.
  */
-async function promote(version: number, name: string, stored: number): Promise<void> {
+async function promote(version: number, name: string, stored: number, begin: () => boolean): Promise<void> {
   const db = await changeCardDatabase(version + 1, (upgraded, tx, refuse) => {
+    if (!begin()) return false;
     if (!upgraded.objectStoreNames.contains(name)) return false;
     if (upgraded.objectStoreNames.contains(CARD_STORE)) upgraded.deleteObjectStore(CARD_STORE);
     const promoted = tx.objectStore(name);
     promoted.name = CARD_STORE;
     const held = promoted.count();
     held.onsuccess = () => {
-      if (held.result !== stored) refuse();
+      if (held.result !== stored) refuse(INCOMPLETE_CATALOG_TEXT);
     };
     return true;
   });
@@ -98,9 +107,16 @@ export interface StagingStore {
   opened: Promise<IDBDatabase>;
   /** Starts writing a batch; resolves with its size once committed. */
   write(db: IDBDatabase, batch: CatalogCard[]): Promise<number>;
-  /** Makes the staging store the live catalog with its marker; after a failure nothing of it is live. */
-  swap(version: string | null, n: number): Promise<void>;
-  /** Drops the staging store unless it was swapped in; waits for one still being made. */
+  /**
+   * Makes the staging store the live catalog with its marker; after a failure nothing of it is live.
+   * `wait` bounds the wait for the change to begin (another connection may hold it back for good):
+   * given up before it began, the change makes nothing when it runs at last.
+   */
+  swap(version: string | null, n: number, wait: <T>(step: Promise<T>) => Promise<T>): Promise<void>;
+  /**
+   * Drops the staging store unless it was swapped in. One still being made is not waited for: it
+   * is made as nothing, or dropped once made.
+   */
   discard(): Promise<void>;
 }
 
@@ -110,13 +126,31 @@ export function stagingStore(): StagingStore {
   let changedElsewhere = false;
   let swapped = false;
   const keys = new Set<string>();
-  const opened = createStaging(name).then((db) => {
-    db.onversionchange = () => {
-      changedElsewhere = true;
-      db.close();
-    };
-    return db;
-  });
+  // Whether the making of the staging store has answered, and whether the install stopped waiting for it.
+  let settled = false;
+  let abandoned = false;
+  /** A swap given up before it began, which may still run (and then makes nothing). */
+  let givenUp: Promise<unknown> | undefined;
+  const opened = createStaging(name, () => abandoned).then(
+    (db) => {
+      settled = true;
+      if (abandoned) {
+        // Made after its install had gone: it goes too.
+        db.close();
+        void drop(name);
+        throw new Error(INTERRUPTED_TEXT);
+      }
+      db.onversionchange = () => {
+        changedElsewhere = true;
+        db.close();
+      };
+      return db;
+    },
+    (error: unknown) => {
+      settled = true;
+      throw error;
+    },
+  );
   opened.catch(() => undefined); // awaited by the first batch; a failure must not go unhandled meanwhile
 
   return {
@@ -135,26 +169,52 @@ export function stagingStore(): StagingStore {
       }
       return completeTransaction(tx).then(() => batch.length);
     },
-    async swap(version, n) {
+    async swap(version, n, wait) {
       if (changedElsewhere) throw new Error(CHANGED_ELSEWHERE_TEXT);
       const db = await opened;
       db.close();
       const unmark = markBeforeSwap(version, n);
+      let begun = false;
+      let waiting = true;
+      const promoting = promote(db.version, name, keys.size, () => (begun = waiting));
+      promoting.catch(() => undefined); // awaited below; a failure must not go unhandled meanwhile
       try {
-        await promote(db.version, name, keys.size);
+        await wait(promoting);
       } catch (error) {
-        unmark();
-        throw error;
+        if (!begun) {
+          waiting = false;
+          givenUp = promoting;
+          unmark();
+          throw error;
+        }
+        // Begun, it ends soon: its outcome is the swap's.
+        try {
+          await promoting;
+        } catch (failure) {
+          unmark();
+          throw failure;
+        }
       }
       swapped = true;
     },
     async discard() {
       if (swapped) return;
+      if (!settled) {
+        // A database change that has not answered may never answer: the install does not wait for it.
+        abandoned = true;
+        return;
+      }
       await opened.then(
         (db) => db.close(),
         () => undefined,
       );
-      await drop(name);
+      // Behind a swap still held back, the drop would be held back as well: it follows that swap.
+      if (givenUp)
+        void givenUp.then(
+          () => drop(name),
+          () => drop(name),
+        );
+      else await drop(name);
     },
   };
 }

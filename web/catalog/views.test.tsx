@@ -12,6 +12,7 @@ import { INSTALL_MARKER_KEY } from './cardCatalog';
 import { toCatalogCard } from './catalogCard';
 import { fireIce, noImage } from './fixtures';
 import { setArtworkOverride } from './setArtworkOverride';
+import { configureCardService } from './settings';
 import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog } from './testing';
 import { watchCatalogCard } from './watchCatalogCard';
 
@@ -50,6 +51,28 @@ describe('watchCatalogCard', () => {
     expect(screen.getByRole('status').textContent).toBe('nothing');
     await answer('Fire', fireIce);
     expect(screen.getByRole('status').textContent).toBe('fire: {1}{R} // {1}{U}');
+  });
+
+  it('lets go of the look-ups of views that are gone, so a later view is not held behind them', async () => {
+    configureCardService({ requestInterval: 200 });
+    const fetch = fakeCardService({
+      '/cards/named': (url) => json({ ...noImage, name: url.searchParams.get('exact') }),
+    });
+    const names = Array.from({ length: 20 }, (_, i) => `Card ${i}`);
+    const screenful = render(
+      <>
+        {names.map((name) => (
+          <Probe key={name} name={name} />
+        ))}
+      </>,
+    );
+    screenful.unmount();
+    render(<Probe name="Later" />);
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('later: {0}'));
+    // At most the first was sent before the views went; none of the others ever was.
+    const asked = fetch.mock.calls.map(([url]) => new URL(String(url)).searchParams.get('exact'));
+    expect(asked.at(-1)).toBe('Later');
+    expect(asked.length).toBeLessThanOrEqual(2);
   });
 
   it('reloads every tile of a name when its override changes, and returns to the default when cleared', async () => {
@@ -190,13 +213,14 @@ describe('CardDownloadModal', () => {
     writes.mockRestore();
   });
 
-  it('shows a failure with the bar and status back at the start, so they agree with the alert', async () => {
+  it('shows a failure with the bar back at the start and no status that disagrees with the alert', async () => {
     // The web view's own text for a request that never reached the service is replaced by ours.
     fakeCardService({ '/bulk-data': () => Promise.reject(new TypeError('Load failed')) });
     render(<CardDownloadModal onClose={() => undefined} onComplete={() => undefined} />);
     fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
     await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(UNREACHABLE_TEXT));
-    expect(screen.getByRole('status').textContent).toBe('Ready to install');
+    expect(screen.getByRole('status').textContent).toBe('');
+    expect(screen.queryByText('Ready to install')).toBeNull();
     expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.getByRole('button', { name: 'Download card library' })).toHaveProperty('disabled', false);
   });
@@ -316,10 +340,33 @@ describe('ArtworkPicker', () => {
     expect(localStorage.getItem('quillmere.card-artwork.v1')).toBe('{"fire // ice": ');
   });
 
-  it('shows the failure text of the printings', async () => {
+  it('shows the failure text of the printings, with no heading over a list that did not come', async () => {
     fakeCardService({ '/cards/search': () => json({}, 404) });
     render(<ArtworkPicker name="Nothing" onClose={() => undefined} />);
     await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('No printings found for this card.'));
-    expect(screen.getByText('Official printings')).toBeTruthy();
+    expect(screen.queryByText('Official printings')).toBeNull();
+    // The card has no printings: asking again would find none.
+    expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
+  });
+
+  it('offers to try again after a time-out, and asks again', async () => {
+    configureCardService({ requestTimeout: 50 });
+    const printing = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
+    let answer = (): Promise<Response> => new Promise<Response>(() => undefined);
+    fakeCardService({ '/cards/search': () => answer() });
+    try {
+      render(<ArtworkPicker name="Fire // Ice" onClose={() => undefined} />);
+      expect(screen.getByText('Official printings')).toBeTruthy();
+      await waitFor(() => expect(screen.getByRole('alert').textContent).toMatch(/^The card service did not answer/));
+      expect(screen.queryByText('Official printings')).toBeNull();
+      answer = async () => json({ data: [printing], has_more: false });
+      fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+      await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+      expect(screen.getByAltText('Fire // Ice — Set alpha')).toBeTruthy();
+      expect(screen.queryByRole('alert')).toBeNull();
+      expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
+    } finally {
+      configureCardService({ requestTimeout: 10_000 });
+    }
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { catalogKey, type CatalogCard } from './catalogCard';
 import { ARTWORK_CHANGED_EVENT } from './cardCatalog';
@@ -22,10 +22,22 @@ export function useCatalogCard(name: string): CatalogCard | null {
     return () => globalThis.removeEventListener(ARTWORK_CHANGED_EVENT, changed);
   }, [key]);
 
-  const card = useLoadEffect(() => (name ? lookupCard(name) : undefined), [name, generation], {
-    reset: true,
-    what: `the catalog data of ${name}`,
-  });
+  // The look-up of the name shown before, or of a view that is gone, is waited for no more: one
+  // that no other view waits for leaves the card-service queue.
+  const asking = useRef<AbortController | null>(null);
+  useEffect(() => () => asking.current?.abort(), []);
+  const card = useLoadEffect(
+    () => {
+      asking.current?.abort();
+      asking.current = null;
+      if (!name) return undefined;
+      const ask = new AbortController();
+      asking.current = ask;
+      return lookupCard(name, ask.signal);
+    },
+    [name, generation],
+    { reset: true, what: `the catalog data of ${name}` },
+  );
   return card.value ?? null;
 }
 
