@@ -239,9 +239,13 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           buildDuelSeats(current, match, user, {
             startDraftMatch: platform.startDraftMatch,
             lookupCards: (names) =>
-              lookupCards(names, () => {
-                if (!leaving.signal.aborted) setSlowEntry(match.id);
-              }),
+              lookupCards(
+                names,
+                () => {
+                  if (!leaving.signal.aborted) setSlowEntry(match.id);
+                },
+                leaving.signal,
+              ),
           }),
           left,
         ]);

@@ -19,7 +19,7 @@ import {
   startButtonText,
 } from './lobbyView';
 import type { StartGame } from './shellPage';
-import { useStillShown } from '../shared/useStillShown';
+import { useLeaveSignal, useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';
@@ -53,6 +53,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
   const startRunning = useRef(false);
   const handedOver = useRef(false);
   // A start still looking up cards when the user leaves the room must not pull them into the game.
+  const leftRoom = useLeaveSignal();
   const inRoom = useStillShown();
 
   const mySeat = lobby.players.find((seat) => seat.userId === user.id);
@@ -71,9 +72,13 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
     if (handedOver.current) return;
     handedOver.current = true;
     const lookup = (names: readonly string[]) =>
-      lookupCards(names, () => {
-        if (inRoom()) setFetchingCards(true);
-      });
+      lookupCards(
+        names,
+        () => {
+          if (inRoom()) setFetchingCards(true);
+        },
+        leftRoom(),
+      );
     try {
       const game = await lobbyGame(started, user.id, decks, platform.isOnline, lookup);
       if (!inRoom()) return;
