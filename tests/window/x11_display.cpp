@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <set>
+#include <vector>
 
 namespace quillmere::window_test {
 
@@ -117,6 +118,51 @@ Geometry X11Display::size(XWindow window) {
 
 Geometry X11Display::screen_size() {
     return {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
+}
+
+Area X11Display::area(XWindow window) {
+    const QuietErrors quiet(display_);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+namespace {
+
+// Up to `count` 32-bit values of a CARDINAL property (Xlib hands them over as longs).
+std::vector<long> cardinals(Display* display, Window window, const char* name, long count) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, count, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+}  // namespace
+
+std::optional<Extents> X11Display::frame_extents(XWindow window) {
+    const QuietErrors quiet(display_);
+    const auto values = cardinals(display_, window, "_NET_FRAME_EXTENTS", 4);
+    if (values.size() != 4) return std::nullopt;
+    return Extents{values[0], values[1], values[2], values[3]};
+}
+
+std::optional<Area> X11Display::work_area() {
+    const auto values = cardinals(display_, DefaultRootWindow(display_), "_NET_WORKAREA", 4);
+    if (values.size() != 4) return std::nullopt;
+    return Area{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                static_cast<int>(values[3])};
 }
 
 std::optional<Geometry> X11Display::minimum_size(XWindow window) {
