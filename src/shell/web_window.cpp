@@ -271,9 +271,11 @@ void WebWindow::set_size_hints(std::optional<int> min_width, std::optional<int> 
 }
 
 // Keeps the window with its frame inside the work area of its monitor: the minimum follows the
-// monitor the window is on, and the size and place are corrected when the frame first shows or
-// changes, which a window manager may announce well after the window was mapped. A window the user
-// moves keeps the place they chose.
+// monitor the window is on, and while the window is first placed its size and place are corrected
+// whenever its frame changes, as a window manager may announce the frame well after the window was
+// mapped. Once the window has settled with a known frame, the size and place are the user's and the
+// window manager's: a window the user moves keeps where they put it, and one leaving fullscreen gets
+// its old size back. A window without decorations has no frame and stays in placing until it has one.
 void WebWindow::fit_to_screen() {
     if (destroyed_ || !window_ || !gtk_widget_get_mapped(GTK_WIDGET(window_))) return;
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
@@ -281,7 +283,10 @@ void WebWindow::fit_to_screen() {
     // The window manager sets the geometry of these states itself.
     constexpr int managed = GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_TILED |
                             GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN;
-    if (gdk_window_get_state(gdk) & managed) return;
+    if (gdk_window_get_state(gdk) & managed) {
+        placing_ = false;
+        return;
+    }
     GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk);
     if (!monitor) return;
     GdkRectangle outer{};
@@ -289,10 +294,17 @@ void WebWindow::fit_to_screen() {
     int x = 0, y = 0;
     gdk_window_get_origin(gdk, &x, &y);
     const int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
-    const FrameExtents frame{x - outer.x, outer.x + outer.width - (x + width), y - outer.y, outer.y + outer.height - (y + height)};
+    const FrameExtents frame{x - outer.x, outer.x + outer.width - (x + width), y - outer.y,
+                             outer.y + outer.height - (y + height)};
+    // Read while the window manager is between resizing the frame and the window: wait for the next.
+    if (frame.left < 0 || frame.right < 0 || frame.top < 0 || frame.bottom < 0) return;
     const ScreenRect area = work_area(monitor);
     const bool frame_changed = frame != fitted_frame_;
-    if (!frame_changed && area == fitted_work_area_) return;
+    if (!frame_changed && area == fitted_work_area_) {
+        // The frame is known and the window has taken the size and place fitted to it.
+        if (frame != FrameExtents{}) placing_ = false;
+        return;
+    }
     fitted_frame_ = frame;
     fitted_work_area_ = area;
 
@@ -301,7 +313,7 @@ void WebWindow::fit_to_screen() {
     const WindowFit fit = fit_window(area, frame, {current_width, current_height, requested_.min_width, requested_.min_height},
                                      ScreenPoint{outer.x, outer.y});
     set_size_hints(fit.min_width, fit.min_height);
-    if (!frame_changed) return;
+    if (!frame_changed || !placing_) return;
     if (fit.width != current_width || fit.height != current_height) gtk_window_resize(window_, fit.width, fit.height);
     if (fit.frame_position) gtk_window_move(window_, fit.frame_position->x, fit.frame_position->y);
 }

@@ -113,6 +113,7 @@ private:
     std::optional<int> max_width_, max_height_;
     std::optional<FrameExtents> fitted_frame_;
     std::optional<ScreenRect> fitted_work_area_;
+    bool placing_ = true;  // until the window manager has announced the frame
     guint fullscreen_bound_source_ = 0;
     bool destroyed_ = false;
 };

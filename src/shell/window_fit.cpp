@@ -34,8 +34,10 @@ WindowFit fit_window(ScreenRect work_area, FrameExtents frame, const WindowSizeR
         const Wide outer_width = left + fit.width + right, outer_height = top + fit.height + bottom;
         // Pulled in from the far edges first, then from the near ones: a frame larger than the work
         // area starts at its top-left corner, so that the title bar stays reachable.
-        const Wide x = std::max<Wide>(work_area.x, std::min<Wide>(frame_at->x, Wide{work_area.x} + work_area.width - outer_width));
-        const Wide y = std::max<Wide>(work_area.y, std::min<Wide>(frame_at->y, Wide{work_area.y} + work_area.height - outer_height));
+        const Wide x =
+            std::max<Wide>(work_area.x, std::min<Wide>(frame_at->x, Wide{work_area.x} + work_area.width - outer_width));
+        const Wide y =
+            std::max<Wide>(work_area.y, std::min<Wide>(frame_at->y, Wide{work_area.y} + work_area.height - outer_height));
         const ScreenPoint inside{narrow(x), narrow(y)};
         if (inside != *frame_at) fit.frame_position = inside;
     }

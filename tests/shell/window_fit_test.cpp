@@ -95,13 +95,33 @@ INSTANTIATE_TEST_SUITE_P(
              ScreenPoint{400, 100},
              {1600, 1000, 1280, 800, ScreenPoint{300, 30}}},
         // Extents that make no sense take no room; absurd ones leave the content a pixel, not an overflow.
-        Case{"negative_extents", {0, 0, 1280, 800}, {-5, -5, -30, -5}, main_window, ScreenPoint{0, 0}, {1280, 800, 1280, 800, std::nullopt}},
-        Case{"absurd_extents", {0, 0, 1280, 800}, {0, 0, INT_MAX, INT_MAX}, main_window, ScreenPoint{0, 500}, {1280, 1, 1280, 1, ScreenPoint{0, 0}}},
+        Case{"negative_extents",
+             {0, 0, 1280, 800},
+             {-5, -5, -30, -5},
+             main_window,
+             ScreenPoint{0, 0},
+             {1280, 800, 1280, 800, std::nullopt}},
+        Case{"absurd_extents",
+             {0, 0, 1280, 800},
+             {0, 0, INT_MAX, INT_MAX},
+             main_window,
+             ScreenPoint{0, 500},
+             {1280, 1, 1280, 1, ScreenPoint{0, 0}}},
         // No monitor known: nothing to fit to.
         Case{"no_work_area", {}, titled, main_window, ScreenPoint{0, 0}, {1600, 1000, 1280, 800, std::nullopt}},
         // A window without a minimum gets none, and one asking less than its minimum gets the minimum.
-        Case{"no_minimum", {0, 0, 1280, 800}, titled, {1600, 1000, std::nullopt, std::nullopt}, std::nullopt, {1278, 775, std::nullopt, std::nullopt, std::nullopt}},
-        Case{"below_its_minimum", {0, 0, 1920, 1080}, titled, {1000, 600, 1280, 800}, std::nullopt, {1280, 800, 1280, 800, std::nullopt}}),
+        Case{"no_minimum",
+             {0, 0, 1280, 800},
+             titled,
+             {1600, 1000, std::nullopt, std::nullopt},
+             std::nullopt,
+             {1278, 775, std::nullopt, std::nullopt, std::nullopt}},
+        Case{"below_its_minimum",
+             {0, 0, 1920, 1080},
+             titled,
+             {1000, 600, 1280, 800},
+             std::nullopt,
+             {1280, 800, 1280, 800, std::nullopt}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
