@@ -1,12 +1,14 @@
 // The real window on the screens of small laptops and on a large one: the window with its frame lies
-// inside the screen, the page gets what is left, and the four-seat table shows the whole hand, the own
-// commander and the chat's field there. The screen and the page are photographed as
-// `table-screen-WxH.png` and `table-page-WxH.png` under QM_SCREENSHOTS (or web/test-results).
+// inside the screen, the page gets what is left, and the four- and two-seat tables show the whole hand,
+// the own commander and the chat's field there. The screen and the page are photographed as
+// `table-N-seats-screen-WxH.png` and `table-N-seats-page-WxH.png` under QM_SCREENSHOTS (or
+// web/test-results).
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest';
 import { startFourSeatTable } from './leaveTableJourney';
+import { buttonByText, enterStoredDuel } from './savedTableJourney';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
 import { ownBoardProblems, ownSideCut } from './tableFit';
 
@@ -64,10 +66,27 @@ describe.each([
   });
 
   it(
-    'fits the window to the screen and shows the whole own side of a four-seat table',
-    { timeout: 180_000 },
+    'fits the window to the screen and shows the whole own side of a four- and a two-seat table',
+    { timeout: 240_000 },
     async () => {
       const { driver, page } = session;
+      const name = `${screen.width}x${screen.height}`;
+      mkdirSync(shots, { recursive: true });
+      // What the window showed when a step failed, to look at beside the error.
+      onTestFailed(async () => {
+        writeFileSync(path.join(shots, `screen-fit-failure-${name}.png`), await page.screenshot());
+      });
+      /** The page and the whole screen, once the page has painted what it shows now. */
+      const photograph = async (table: string) => {
+        await page.evaluate(async () => {
+          await document.fonts.ready;
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        }, null);
+        writeFileSync(path.join(shots, `${table}-page-${name}.png`), await page.screenshot());
+        const root = path.join(shots, `${table}-screen-${name}.png`);
+        execFileSync('import', ['-display', realWindow.display, '-window', 'root', root]);
+      };
+
       let frame: Frame | null = null;
       // The window manager announces the frame once it has taken the window, and the window then fits itself.
       await driver
@@ -82,22 +101,16 @@ describe.each([
 
       await startFourSeatTable(page);
       expect(await page.evaluate(() => [innerWidth, innerHeight], null)).toEqual(expected);
-      await page.evaluate(async () => {
-        await document.fonts.ready;
-        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-      }, null);
-      mkdirSync(shots, { recursive: true });
-      const name = `${screen.width}x${screen.height}`;
-      writeFileSync(path.join(shots, `table-page-${name}.png`), await page.screenshot());
-      execFileSync('import', [
-        '-display',
-        realWindow.display,
-        '-window',
-        'root',
-        path.join(shots, `table-screen-${name}.png`),
-      ]);
+      await photograph('table-4-seats');
       expect(await page.evaluate(ownSideCut, null)).toEqual([]);
       expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
+
+      await page.click('button[aria-label="Leave game"]');
+      await page.click(await buttonByText(page, 'Leave table'));
+      await page.waitFor('nav[aria-label="Quillmere navigation"]');
+      await enterStoredDuel(page);
+      await photograph('table-2-seats');
+      expect(await page.evaluate(ownSideCut, null)).toEqual([]);
     },
   );
 });
