@@ -131,10 +131,31 @@ TEST_F(Window, OpensAsConfiguredShowsTheEmbeddedPageAndExitsWithZeroWhenClosed) 
 // The window with its frame on a screen of any size. ctest runs this on the screens of small laptops
 // too (see CMakeLists.txt), where the configured minimum of 1280 x 800 with a title bar is larger
 // than the screen.
-class ScreenFit : public Window {};
+class ScreenFit : public Window {
+protected:
+    void expect_inside_work_area();
+};
 
 TEST_F(ScreenFit, TheWindowAndItsFrameLieInsideTheWorkArea) {
     ASSERT_NO_FATAL_FAILURE(start());
+    expect_inside_work_area();
+    close_and_expect_exit_zero();
+}
+
+TEST_F(ScreenFit, APanelAlongTheTopLeavesTheWindowLessRoom) {
+    // A desktop panel 30 px high that reserves its strip of the screen, as taskbars do.
+    X11Display panel_owner;
+    ASSERT_TRUE(panel_owner.connected());
+    ASSERT_TRUE(panel_owner.add_top_panel(30));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto work = x_.work_area();
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->y, 30);
+    expect_inside_work_area();
+    close_and_expect_exit_zero();
+}
+
+void ScreenFit::expect_inside_work_area() {
     const auto work = x_.work_area();
     ASSERT_TRUE(work);
     const auto describe = [](const Area& a) {
@@ -181,7 +202,6 @@ TEST_F(ScreenFit, TheWindowAndItsFrameLieInsideTheWorkArea) {
     EXPECT_EQ(minimum->width, expected_minimum.width) << seen;
     EXPECT_EQ(minimum->height, expected_minimum.height) << seen;
     std::printf("screen %dx%d: %s\n", x_.screen_size().width, x_.screen_size().height, seen.c_str());
-    close_and_expect_exit_zero();
 }
 
 TEST_F(Window, AColdStartShowsThePagesColourThenTheSplashBeforeTheFirstScreen) {

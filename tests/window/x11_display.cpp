@@ -165,6 +165,31 @@ std::optional<Area> X11Display::work_area() {
                 static_cast<int>(values[3])};
 }
 
+bool X11Display::add_top_panel(int height) {
+    const Window root = DefaultRootWindow(display_);
+    const int width = DisplayWidth(display_, DefaultScreen(display_));
+    const Window panel =
+        XCreateSimpleWindow(display_, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
+    const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display_, panel, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+    // left, right, top, bottom, then the start and end of each strip along its edge
+    const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+    XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(display_, panel);
+    XFlush(display_);
+    // There is no event for the work area alone: looked at on every round trip until it has moved.
+    for (const auto deadline = Clock::now() + step_limit; Clock::now() < deadline;) {
+        XSync(display_, False);
+        const auto area = work_area();
+        if (area && area->y == height) return true;
+    }
+    return false;
+}
+
 std::optional<Geometry> X11Display::minimum_size(XWindow window) {
     XSizeHints hints{};
     long supplied = 0;

@@ -53,6 +53,10 @@ public:
     Area area(XWindow window);
     /// The frame the window manager has announced for the window, once it has.
     std::optional<Extents> frame_extents(XWindow window);
+    /// Maps a dock window across the top of the screen that reserves `height` pixels there, as a
+    /// desktop panel does, and waits until the window manager has taken the strip off the work area.
+    /// The panel lives as long as this connection.
+    bool add_top_panel(int height);
     /// The work area the window manager announces for the first desktop (the screen less its panels).
     std::optional<Area> work_area();
     /// The minimum size the window asks the window manager to keep, if it sets one.
