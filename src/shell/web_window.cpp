@@ -23,6 +23,22 @@ constexpr guint fullscreen_bound_ms = 2000;
 
 int pixels(double value) { return static_cast<int>(value + 0.5); }
 
+ScreenRect work_area(GdkMonitor* monitor) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    return {area.x, area.y, area.width, area.height};
+}
+
+// The monitor a window opens on: the one under its configured place, else the primary one (where
+// window managers put new windows), else the first.
+GdkMonitor* opening_monitor(GdkDisplay* display, std::optional<ScreenPoint> place) {
+    if (!display) return nullptr;
+    if (place)
+        if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, place->x, place->y)) return monitor;
+    if (GdkMonitor* monitor = gdk_display_get_primary_monitor(display)) return monitor;
+    return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
+}
+
 #ifdef QM_TEST_FAULTS
 void report(const char* event, const char* uri) {
     std::printf("QMTEST %s\n", nlohmann::json{{"event", event}, {"url", uri ? uri : ""}}.dump().c_str());
@@ -101,24 +117,27 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
 
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, options.title.c_str());
-    gtk_window_set_default_size(window_, pixels(options.width), pixels(options.height));
-    GdkGeometry geometry{};
-    int hints = 0;
-    if (options.min_width || options.min_height) {
-        geometry.min_width = pixels(options.min_width.value_or(0));
-        geometry.min_height = pixels(options.min_height.value_or(0));
-        hints |= GDK_HINT_MIN_SIZE;
-    }
-    if (options.max_width || options.max_height) {
-        geometry.max_width = options.max_width ? pixels(*options.max_width) : G_MAXINT16;
-        geometry.max_height = options.max_height ? pixels(*options.max_height) : G_MAXINT16;
-        hints |= GDK_HINT_MAX_SIZE;
-    }
-    if (hints) gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    const auto optional_pixels = [](std::optional<double> value) -> std::optional<int> {
+        if (value) return pixels(*value);
+        return std::nullopt;
+    };
+    requested_ = {pixels(options.width), pixels(options.height), optional_pixels(options.min_width),
+                  optional_pixels(options.min_height)};
+    max_width_ = optional_pixels(options.max_width);
+    max_height_ = optional_pixels(options.max_height);
+    std::optional<ScreenPoint> place;
+    if (!options.center && options.x && options.y) place = ScreenPoint{pixels(*options.x), pixels(*options.y)};
+    // The frame is not known before the window manager has taken the window: the content alone is
+    // fitted to the monitor it opens on now, and the frame is taken off once it is announced.
+    WindowFit fit{requested_.width, requested_.height, requested_.min_width, requested_.min_height, std::nullopt};
+    if (GdkMonitor* monitor = opening_monitor(gtk_widget_get_display(GTK_WIDGET(window_)), place))
+        fit = fit_window(work_area(monitor), {}, requested_, place);
+    gtk_window_set_default_size(window_, fit.width, fit.height);
+    set_size_hints(fit.min_width, fit.min_height);
     if (options.center)
         gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-    else if (options.x && options.y)
-        gtk_window_move(window_, pixels(*options.x), pixels(*options.y));
+    else if (place)
+        gtk_window_move(window_, fit.frame_position.value_or(*place).x, fit.frame_position.value_or(*place).y);
     gtk_window_set_resizable(window_, options.resizable);
     gtk_window_set_deletable(window_, options.closable);
     gtk_window_set_decorated(window_, options.decorations);
@@ -154,6 +173,10 @@ WebWindow::WebWindow(const WindowOptions& options, std::optional<IconImage> icon
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&WebWindow::on_window_state), this);
+    // After the toolkit's own handlers, so that the window's size and place are current.
+    gtk_widget_add_events(GTK_WIDGET(window_), GDK_STRUCTURE_MASK | GDK_PROPERTY_CHANGE_MASK);
+    for (const char* event : {"map-event", "configure-event", "property-notify-event"})
+        g_signal_connect_after(window_, event, G_CALLBACK(&WebWindow::on_frame_event), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(&WebWindow::on_destroy), this);
 
     if (options.maximized) gtk_window_maximize(window_);
@@ -228,6 +251,78 @@ gboolean WebWindow::on_fullscreen_bound(gpointer self) {
 gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
         at_c_boundary([&] { static_cast<WebWindow*>(self)->settle_fullscreen(true); });
+    return FALSE;
+}
+
+void WebWindow::set_size_hints(std::optional<int> min_width, std::optional<int> min_height) {
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (min_width || min_height) {
+        geometry.min_width = min_width.value_or(0);
+        geometry.min_height = min_height.value_or(0);
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (max_width_ || max_height_) {
+        geometry.max_width = max_width_.value_or(G_MAXINT16);
+        geometry.max_height = max_height_.value_or(G_MAXINT16);
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints) gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+}
+
+// Keeps the window with its frame inside the work area of its monitor: the minimum follows the
+// monitor the window is on, and while the window is first placed its size and place are corrected
+// whenever its frame changes, as a window manager may announce the frame well after the window was
+// mapped. Once the window has settled with a known frame, the size and place are the user's and the
+// window manager's: a window the user moves keeps where they put it, and one leaving fullscreen gets
+// its old size back. A window without decorations has no frame and stays in placing until it has one.
+void WebWindow::fit_to_screen() {
+    if (destroyed_ || !window_ || !gtk_widget_get_mapped(GTK_WIDGET(window_))) return;
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (!gdk) return;
+    // The window manager sets the geometry of these states itself.
+    constexpr int managed = GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_TILED |
+                            GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN;
+    if (gdk_window_get_state(gdk) & managed) {
+        placing_ = false;
+        return;
+    }
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk);
+    if (!monitor) return;
+    GdkRectangle outer{};
+    gdk_window_get_frame_extents(gdk, &outer);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdk, &x, &y);
+    const int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
+    const FrameExtents frame{x - outer.x, outer.x + outer.width - (x + width), y - outer.y,
+                             outer.y + outer.height - (y + height)};
+    // Read while the window manager is between resizing the frame and the window: wait for the next.
+    if (frame.left < 0 || frame.right < 0 || frame.top < 0 || frame.bottom < 0) return;
+    const ScreenRect area = work_area(monitor);
+    const bool frame_changed = frame != fitted_frame_;
+    if (!frame_changed && area == fitted_work_area_) {
+        // The frame is known and the window has taken the size and place fitted to it.
+        if (frame != FrameExtents{}) placing_ = false;
+        return;
+    }
+    fitted_frame_ = frame;
+    fitted_work_area_ = area;
+
+    int current_width = 0, current_height = 0;
+    gtk_window_get_size(window_, &current_width, &current_height);
+    const WindowFit fit = fit_window(area, frame, {current_width, current_height, requested_.min_width, requested_.min_height},
+                                     ScreenPoint{outer.x, outer.y});
+    set_size_hints(fit.min_width, fit.min_height);
+    if (!frame_changed || !placing_) return;
+    if (fit.width != current_width || fit.height != current_height) gtk_window_resize(window_, fit.width, fit.height);
+    if (fit.frame_position) gtk_window_move(window_, fit.frame_position->x, fit.frame_position->y);
+}
+
+gboolean WebWindow::on_frame_event(GtkWidget*, GdkEvent* event, gpointer self) {
+    if (event->type == GDK_PROPERTY_NOTIFY &&
+        reinterpret_cast<GdkEventProperty*>(event)->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"))
+        return FALSE;
+    at_c_boundary([&] { static_cast<WebWindow*>(self)->fit_to_screen(); });
     return FALSE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/gobject_ptr.hpp"
 #include "shell/web_environment.hpp"
+#include "shell/window_fit.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -96,7 +97,10 @@ private:
     static void on_destroy(GtkWidget*, gpointer self);
     static void on_close_request(WebKitWebView*, gpointer self);
     static gboolean on_fullscreen_bound(gpointer self);
+    static gboolean on_frame_event(GtkWidget*, GdkEvent* event, gpointer self);
     void settle_fullscreen(bool reached_only);
+    void set_size_hints(std::optional<int> min_width, std::optional<int> min_height);
+    void fit_to_screen();
 
     std::string label_;
     Events events_;
@@ -104,6 +108,12 @@ private:
     GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
     WebKitWebView* view_ = nullptr;  // owned by the window
     std::vector<PendingFullscreen> pending_fullscreen_;
+    // The configured size and minimum, and what the window was last fitted to on its screen.
+    WindowSizeRequest requested_;
+    std::optional<int> max_width_, max_height_;
+    std::optional<FrameExtents> fitted_frame_;
+    std::optional<ScreenRect> fitted_work_area_;
+    bool placing_ = true;  // until the window manager has announced the frame
     guint fullscreen_bound_source_ = 0;
     bool destroyed_ = false;
 };

@@ -91,6 +91,30 @@ async function storeReadyLobby(page: PageDriver): Promise<void> {
   );
 }
 
+/** From a first start: registers Ann, starts the stored four-seat lobby and draws the opening hand. */
+export async function startFourSeatTable(page: PageDriver): Promise<void> {
+  await registerAnn(page);
+  await storeReadyLobby(page);
+  await page.goto('/');
+  await page.click('.card-download__close');
+  // On a short window the row lies below the fold of the scrolling page, where the window's driver
+  // does not reach on its own.
+  const row = '.home-page [aria-label="Public lobbies"] .home-row';
+  await page.waitFor(row);
+  await page.evaluate((selector) => document.querySelector(selector)!.scrollIntoView({ block: 'center' }), row);
+  await page.click(row);
+  await until(
+    page,
+    'the lobby ready to start',
+    () => document.querySelector<HTMLButtonElement>('.lobby-controls .qm-button--primary')?.disabled === false,
+    null,
+  );
+  await page.click('.lobby-controls .qm-button--primary');
+  await page.waitFor('main[aria-label="Commander tabletop"]');
+  await page.click('.hand-row__opening');
+  await until(page, 'the opening hand', () => document.querySelectorAll('.hand-row [data-card-id]').length === 7, null);
+}
+
 /** Where every card on the table is: its board, its zone and its place there. */
 const cardPlaces = (page: PageDriver) =>
   page.evaluate(
@@ -110,27 +134,12 @@ const cardPlaces = (page: PageDriver) =>
 const shows = (text: string) => document.body.textContent?.includes(text) === true;
 
 /**
- * From a first start: registers Ann, starts the stored four-seat lobby, draws the opening hand,
- * presses "Leave game" and stays, with every card where it was; the lobby's activity stamp damaged
- * in storage is restamped, not expired; then leaves for good. `photograph` is called while the
- * dialog is open.
+ * From a first start (see startFourSeatTable) presses "Leave game" and stays, with every card where
+ * it was; the lobby's activity stamp damaged in storage is restamped, not expired; then leaves for
+ * good. `photograph` is called while the dialog is open.
  */
 export async function leaveTableJourney(page: PageDriver, photograph: () => Promise<void>): Promise<void> {
-  await registerAnn(page);
-  await storeReadyLobby(page);
-  await page.goto('/');
-  await page.click('.card-download__close');
-  await page.click('.home-page [aria-label="Public lobbies"] .home-row');
-  await until(
-    page,
-    'the lobby ready to start',
-    () => document.querySelector<HTMLButtonElement>('.lobby-controls .qm-button--primary')?.disabled === false,
-    null,
-  );
-  await page.click('.lobby-controls .qm-button--primary');
-  await page.waitFor('main[aria-label="Commander tabletop"]');
-  await page.click('.hand-row__opening');
-  await until(page, 'the opening hand', () => document.querySelectorAll('.hand-row [data-card-id]').length === 7, null);
+  await startFourSeatTable(page);
   const before = await cardPlaces(page);
 
   await page.click('button[aria-label="Leave game"]');

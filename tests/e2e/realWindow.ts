@@ -16,7 +16,7 @@ const root = path.resolve(import.meta.dirname, '../..');
 const startLimitMs = 20_000;
 // WebKitWebDriver waits on its own for a program that never connects (one that exits at once).
 const sessionLimitMs = 30_000;
-const screen = { width: 1920, height: 1200 };
+const largeScreen = { width: 1920, height: 1200 };
 
 export interface WindowSession {
   driver: WebDriver;
@@ -38,10 +38,13 @@ export interface RealWindow {
   stop(): Promise<void>;
 }
 
-/** Starts the display, the window manager and the driver service (with `env` added to the environment
- *  it and the executable see). Whatever was started is ended again when a step fails, when stop is
- *  called, or when the test process exits. */
-export async function startRealWindow(options: { env?: Record<string, string> } = {}): Promise<RealWindow> {
+/** Starts the display (1920 x 1200 unless `screen` is given), the window manager and the driver
+ *  service (with `env` added to the environment it and the executable see). Whatever was started is
+ *  ended again when a step fails, when stop is called, or when the test process exits. */
+export async function startRealWindow(
+  options: { env?: Record<string, string>; screen?: { width: number; height: number } } = {},
+): Promise<RealWindow> {
+  const screen = options.screen ?? largeScreen;
   const executable = process.env.QM_EXECUTABLE ?? path.join(root, 'build/src/app/quillmere');
   const home = mkdtempSync(path.join(os.tmpdir(), 'qm-e2e-window-'));
   const children: ChildProcess[] = [];
@@ -69,7 +72,7 @@ export async function startRealWindow(options: { env?: Record<string, string> } 
   };
 
   try {
-    const display = await startXvfb(children);
+    const display = await startXvfb(children, screen);
     const env = { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: '' };
     await startWindowManager(env, children, display);
 
@@ -137,7 +140,7 @@ export async function startRealWindow(options: { env?: Record<string, string> } 
 }
 
 /** Xvfb on the first free display number, which it reports itself (-displayfd). */
-async function startXvfb(children: ChildProcess[]): Promise<string> {
+async function startXvfb(children: ChildProcess[], screen: { width: number; height: number }): Promise<string> {
   const xvfb = spawnTied(
     'Xvfb',
     ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp'],

@@ -106,14 +106,8 @@ const damageSave = (page: PageDriver, key: string, change: string) =>
     { key, change },
   );
 
-/**
- * From a first start: registers, stores a local draft at its first duel, mends a damaged save, sets
- * an unusable one aside for a new table, and opens a new table through "Reload screen" after the
- * table failed, with the save kept each time.
- */
-export async function savedDuelJourney(page: PageDriver): Promise<void> {
-  await registerAnn(page);
-
+/** Stores a local draft of the signed-in Ann Lee at its first duel, as the page stores it. */
+async function storeDraftAtFirstDuel(page: PageDriver): Promise<{ userId: string; session: DraftSession }> {
   const { userId, now } = await page.evaluate(
     () => ({ userId: localStorage.getItem('quillmere.session.v1')!, now: Date.now() }),
     null,
@@ -126,6 +120,31 @@ export async function savedDuelJourney(page: PageDriver): Promise<void> {
     },
     { userId, session },
   );
+  return { userId, session };
+}
+
+/** With Ann Lee signed in: stores her draft at its first duel, enters the duel and draws the opening hand. */
+export async function enterStoredDuel(page: PageDriver): Promise<void> {
+  await storeDraftAtFirstDuel(page);
+  await page.click('button[aria-label="Vintage Cube"]');
+  await until(page, 'the bracket', shows, 'Tournament bracket');
+  const enter = await buttonByText(page, 'Enter / resume duel');
+  // The window's driver does not scroll a page's inner scrolling box to a button below its fold.
+  await page.evaluate((selector) => document.querySelector(selector)!.scrollIntoView({ block: 'center' }), enter);
+  await page.click(enter);
+  await page.waitFor('main[aria-label="Cube tabletop"]');
+  await page.click('.hand-row__opening');
+  await until(page, 'the opening hand', () => document.querySelectorAll('.hand-row [data-card-id]').length === 7, null);
+}
+
+/**
+ * From a first start: registers, stores a local draft at its first duel, mends a damaged save, sets
+ * an unusable one aside for a new table, and opens a new table through "Reload screen" after the
+ * table failed, with the save kept each time.
+ */
+export async function savedDuelJourney(page: PageDriver): Promise<void> {
+  await registerAnn(page);
+  const { userId, session } = await storeDraftAtFirstDuel(page);
   const match = session.matches.find((m) => m.players.includes(userId))!;
   const key = `quillmere.cube.game.${match.id}.${userId}`;
 

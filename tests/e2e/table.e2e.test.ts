@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './axe';
 import { brokenImages, manaBadgeNames } from './screens';
 import { expectQuadrants } from './tableBoards';
+import { ownBoardProblems, ownSideCut } from './tableFit';
 import { launchChromium, type BrowserSession } from './support';
 import { buildTableHarness, serveTableHarness, type HarnessServer } from './tableHarness';
 
@@ -14,17 +15,32 @@ const SIZES = [
   { width: 1280, height: 800, own: 70, hand: 62 },
 ];
 
-async function openTable(session: BrowserSession, url: string, width: number, height: number): Promise<Page> {
+async function openTable(
+  session: BrowserSession,
+  url: string,
+  width: number,
+  height: number,
+  name = 'Commander tabletop',
+): Promise<Page> {
   const page = await session.browser.newPage({ viewport: { width, height } });
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   // Mana symbols come from the card-data service, which the tests do not reach.
   await page.route('https://**', (route) => route.abort());
   await page.goto(url);
-  await page.getByRole('main', { name: 'Commander tabletop' }).waitFor();
+  await page.getByRole('main', { name }).waitFor();
   expect(errors).toEqual([]);
   return page;
 }
+
+// What a window fitted to a small laptop's screen leaves the page: 1280 x 800 and 1366 x 768 less a
+// title bar, the same with panels along the screen's edges, and the lowest height the layouts serve.
+const SMALL_SCREENS = [
+  { width: 1278, height: 775 },
+  { width: 1364, height: 743 },
+  { width: 1364, height: 688 },
+  { width: 1278, height: 600 },
+];
 
 const box = async (page: Page, selector: string) => (await page.locator(selector).first().boundingBox())!;
 
@@ -163,4 +179,18 @@ describe('the table board in Chromium', () => {
     await expect(page.evaluate(() => window.__tableHarness.left)).resolves.toBe(1);
     await page.close();
   });
+
+  it.each(SMALL_SCREENS.flatMap((size) => [2, 4].map((seats) => ({ ...size, seats }))))(
+    'keeps the whole hand and the chat in reach at $width x $height with $seats seats',
+    async ({ width, height, seats }) => {
+      const name = seats === 2 ? 'Cube tabletop' : 'Commander tabletop';
+      const page = await openTable(chromium, `${server.url}?seats=${seats}`, width, height, name);
+      await page.getByRole('button', { name: 'Draw opening hand' }).click();
+      await expect(page.locator('.hand-row .commander-card-shell').count()).resolves.toBe(7);
+      await page.screenshot({ path: path.join(shots, `table-${seats}-seats-${width}x${height}.png`) });
+      expect(await page.evaluate(ownSideCut)).toEqual([]);
+      expect(await page.evaluate(ownBoardProblems)).toEqual([]);
+      await page.close();
+    },
+  );
 });

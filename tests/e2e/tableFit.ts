@@ -169,3 +169,51 @@ export function growPanels(on: boolean): void {
       '<style id="grow-panels">.player-hud { padding-top: 19px !important; }</style>',
     );
 }
+
+/**
+ * What the player must always reach of the own side, as sentences for each part that the window or
+ * a clipping box around it cuts (none when all is well): the hand row and its cards, the own
+ * commander, and the chat's field and send button. Runs in the page.
+ */
+export function ownSideCut(): string[] {
+  const parts: [string, string][] = [
+    ['the hand row', '.commander-board--own .hand-row'],
+    ['a hand card', '.commander-board--own .hand-row .commander-card-shell'],
+    ['the own commander', '.commander-board--own .command-zone .commander-card-shell'],
+    ['the chat field', 'input[placeholder="Message the table"]'],
+    ['the send button', 'button[aria-label="Send game message"]'],
+  ];
+  const problems: string[] = [];
+  const view = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
+  const within = (r: DOMRect, o: { left: number; top: number; right: number; bottom: number }) =>
+    r.top >= o.top - 0.5 && r.bottom <= o.bottom + 0.5 && r.left >= o.left - 0.5 && r.right <= o.right + 0.5;
+  for (const [name, selector] of parts) {
+    const found = [...document.querySelectorAll(selector)];
+    if (found.length === 0 && name !== 'the own commander') problems.push(`${name} is missing`);
+    for (const element of found) {
+      const r = element.getBoundingClientRect();
+      const where = `${Math.round(r.top)}..${Math.round(r.bottom)} of ${innerHeight}`;
+      if (!within(r, view)) {
+        problems.push(`${name} reaches out of the window (${where})`);
+        continue;
+      }
+      // A box that clips its content vertically cuts the part, unless the part scrolls sideways
+      // within it (the hand row does).
+      for (let box = element.parentElement; box && box !== document.body; box = box.parentElement) {
+        if (getComputedStyle(box).overflowY === 'visible') continue;
+        const b = box.getBoundingClientRect();
+        const inner = {
+          left: -Infinity,
+          right: Infinity,
+          top: b.top + box.clientTop,
+          bottom: b.top + box.clientTop + box.clientHeight,
+        };
+        if (!within(r, inner)) {
+          problems.push(`${name} is cut by ${box.className || box.tagName} (${where})`);
+          break;
+        }
+      }
+    }
+  }
+  return problems;
+}

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -125,6 +126,82 @@ TEST_F(Window, OpensAsConfiguredShowsTheEmbeddedPageAndExitsWithZeroWhenClosed) 
     }
 
     close_and_expect_exit_zero();
+}
+
+// The window with its frame on a screen of any size. ctest runs this on the screens of small laptops
+// too (see CMakeLists.txt), where the configured minimum of 1280 x 800 with a title bar is larger
+// than the screen.
+class ScreenFit : public Window {
+protected:
+    void expect_inside_work_area();
+};
+
+TEST_F(ScreenFit, TheWindowAndItsFrameLieInsideTheWorkArea) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    expect_inside_work_area();
+    close_and_expect_exit_zero();
+}
+
+TEST_F(ScreenFit, APanelAlongTheTopLeavesTheWindowLessRoom) {
+    // A desktop panel 30 px high that reserves its strip of the screen, as taskbars do.
+    X11Display panel_owner;
+    ASSERT_TRUE(panel_owner.connected());
+    ASSERT_TRUE(panel_owner.add_top_panel(30));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto work = x_.work_area();
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->y, 30);
+    expect_inside_work_area();
+    close_and_expect_exit_zero();
+}
+
+void ScreenFit::expect_inside_work_area() {
+    const auto work = x_.work_area();
+    ASSERT_TRUE(work);
+    const auto describe = [](const Area& a) {
+        return std::to_string(a.width) + "x" + std::to_string(a.height) + "+" + std::to_string(a.x) + "+" + std::to_string(a.y);
+    };
+    Extents frame{};
+    Area outer{};
+    Geometry expected_size{}, expected_minimum{};
+    const auto settled = [&] {
+        const auto extents = x_.frame_extents(window_);
+        if (!extents) return false;
+        frame = *extents;
+        const Area content = x_.area(window_);
+        outer = {static_cast<int>(content.x - frame.left), static_cast<int>(content.y - frame.top),
+                 static_cast<int>(content.width + frame.left + frame.right),
+                 static_cast<int>(content.height + frame.top + frame.bottom)};
+        const int room_width = static_cast<int>(work->width - frame.left - frame.right);
+        const int room_height = static_cast<int>(work->height - frame.top - frame.bottom);
+        expected_size = {std::min(1600, room_width), std::min(1000, room_height)};
+        expected_minimum = {std::min(1280, room_width), std::min(800, room_height)};
+        const auto minimum = x_.minimum_size(window_);
+        return outer.x >= work->x && outer.y >= work->y && outer.x + outer.width <= work->x + work->width &&
+               outer.y + outer.height <= work->y + work->height && content.width == expected_size.width &&
+               content.height == expected_size.height && minimum && minimum->width == expected_minimum.width &&
+               minimum->height == expected_minimum.height;
+    };
+    // The window manager may announce the frame after the window has shown, and the window then
+    // fits itself again: looked at on every round trip to the server until it has.
+    bool fits = false;
+    for (const auto deadline = Clock::now() + step_limit; !fits && Clock::now() < deadline;) fits = settled();
+    const std::string seen = "work area " + describe(*work) + ", frame " + describe(outer) + " (extents " +
+                             std::to_string(frame.left) + " " + std::to_string(frame.right) + " " + std::to_string(frame.top) +
+                             " " + std::to_string(frame.bottom) + ")";
+    EXPECT_GT(frame.top, 0) << "no title bar: " << seen;
+    EXPECT_GE(outer.x, work->x) << seen;
+    EXPECT_GE(outer.y, work->y) << seen;
+    EXPECT_LE(outer.x + outer.width, work->x + work->width) << seen;
+    EXPECT_LE(outer.y + outer.height, work->y + work->height) << seen;
+    const Geometry size = x_.size(window_);
+    EXPECT_EQ(size.width, expected_size.width) << seen;
+    EXPECT_EQ(size.height, expected_size.height) << seen;
+    const auto minimum = x_.minimum_size(window_);
+    ASSERT_TRUE(minimum);
+    EXPECT_EQ(minimum->width, expected_minimum.width) << seen;
+    EXPECT_EQ(minimum->height, expected_minimum.height) << seen;
+    std::printf("screen %dx%d: %s\n", x_.screen_size().width, x_.screen_size().height, seen.c_str());
 }
 
 TEST_F(Window, AColdStartShowsThePagesColourThenTheSplashBeforeTheFirstScreen) {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <set>
+#include <vector>
 
 namespace quillmere::window_test {
 
@@ -117,6 +118,76 @@ Geometry X11Display::size(XWindow window) {
 
 Geometry X11Display::screen_size() {
     return {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
+}
+
+Area X11Display::area(XWindow window) {
+    const QuietErrors quiet(display_);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+namespace {
+
+// Up to `count` 32-bit values of a CARDINAL property (Xlib hands them over as longs).
+std::vector<long> cardinals(Display* display, Window window, const char* name, long count) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, count, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+}  // namespace
+
+std::optional<Extents> X11Display::frame_extents(XWindow window) {
+    const QuietErrors quiet(display_);
+    const auto values = cardinals(display_, window, "_NET_FRAME_EXTENTS", 4);
+    if (values.size() != 4) return std::nullopt;
+    return Extents{values[0], values[1], values[2], values[3]};
+}
+
+std::optional<Area> X11Display::work_area() {
+    const auto values = cardinals(display_, DefaultRootWindow(display_), "_NET_WORKAREA", 4);
+    if (values.size() != 4) return std::nullopt;
+    return Area{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                static_cast<int>(values[3])};
+}
+
+bool X11Display::add_top_panel(int height) {
+    const Window root = DefaultRootWindow(display_);
+    const int width = DisplayWidth(display_, DefaultScreen(display_));
+    const Window panel =
+        XCreateSimpleWindow(display_, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
+    const Atom type = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display_, panel, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+    // left, right, top, bottom, then the start and end of each strip along its edge
+    const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+    XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(display_, panel);
+    XFlush(display_);
+    // There is no event for the work area alone: looked at on every round trip until it has moved.
+    for (const auto deadline = Clock::now() + step_limit; Clock::now() < deadline;) {
+        XSync(display_, False);
+        const auto area = work_area();
+        if (area && area->y == height) return true;
+    }
+    return false;
 }
 
 std::optional<Geometry> X11Display::minimum_size(XWindow window) {

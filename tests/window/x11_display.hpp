@@ -17,6 +17,22 @@ struct Geometry {
     int height = 0;
 };
 
+/// A rectangle on the screen (root window coordinates).
+struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/// How far the window manager's frame reaches past the client on each side.
+struct Extents {
+    long left = 0;
+    long right = 0;
+    long top = 0;
+    long bottom = 0;
+};
+
 /// A connection to the test's X server with the few questions the window test asks of it.
 class X11Display {
 public:
@@ -33,6 +49,16 @@ public:
     std::string title(XWindow window);
     Geometry size(XWindow window);
     Geometry screen_size();
+    /// The client's content on the screen.
+    Area area(XWindow window);
+    /// The frame the window manager has announced for the window, once it has.
+    std::optional<Extents> frame_extents(XWindow window);
+    /// Maps a dock window across the top of the screen that reserves `height` pixels there, as a
+    /// desktop panel does, and waits until the window manager has taken the strip off the work area.
+    /// The panel lives as long as this connection.
+    bool add_top_panel(int height);
+    /// The work area the window manager announces for the first desktop (the screen less its panels).
+    std::optional<Area> work_area();
     /// The minimum size the window asks the window manager to keep, if it sets one.
     std::optional<Geometry> minimum_size(XWindow window);
     /// How many different colours the window's content shows (0 when it cannot be read); a blank
