@@ -285,6 +285,7 @@ describe('views given hostile records', () => {
   );
   it.for(rows)(
     '$view with fields as $hostile: drawn, the readable rest shown, markup as text',
+    { timeout: 60_000 },
     async ({ open, value }, { signal }) => {
       const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
       const readable = await open(value, signal);
@@ -293,6 +294,5 @@ describe('views given hostile records', () => {
       if (value === MARKUP) expect(document.body.textContent).toContain(MARKUP);
       expect(errors).not.toHaveBeenCalled();
     },
-    60_000,
   );
 });
