@@ -9,12 +9,25 @@ import { SEATS } from './fixtures';
 
 afterEach(cleanup);
 
-/** A platform whose Forge calls the test answers by hand. */
+/**
+ * A platform whose Forge posts the test answers by hand. Reads answer the match as it stands, as
+ * the service does: the first view until a post answers, then that post's view, whenever a poll
+ * happens to come.
+ */
 function forgePlatform(firstRead: unknown) {
+  let view = firstRead;
   let answerPost: (value: unknown) => void = () => undefined;
   const platform = {
-    fetchForgeView: vi.fn(async () => firstRead),
-    postForgeDecision: vi.fn(() => new Promise((resolve) => (answerPost = resolve))),
+    fetchForgeView: vi.fn(async () => view),
+    postForgeDecision: vi.fn(
+      () =>
+        new Promise((resolve) => {
+          answerPost = (value) => {
+            view = value;
+            resolve(value);
+          };
+        }),
+    ),
   } as unknown as Platform;
   const storage = { getItem: () => null, setItem: () => undefined, removeItem: () => undefined };
   render(

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CubePage } from '../cube/CubePage';
 import { createPlatform } from '../platform/createPlatform';
 import type { Platform } from '../platform/platform';
@@ -25,8 +25,17 @@ vi.mock('../catalog', () => ({
   ArtworkPicker: () => null,
 }));
 
-afterEach(() => {
+// The pages poll on timers. Held still, they answer once per case: on a busy machine a round of
+// 1 MiB answers outlasts the poll period, and polls on real time would follow each other for as
+// long as the case waits.
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+});
+afterEach(async () => {
+  // A case that ran out of time stops looking before the next one draws.
+  await waiting;
   cleanup();
+  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
@@ -128,17 +137,24 @@ function show(platform: Platform, storage: ReturnType<typeof fakeEnvironment>['s
   );
 }
 
+/** The look of the case running now, settled whether or not it found its text. */
+let waiting: Promise<void> = Promise.resolve();
+
 /**
- * Waits until the page shows a text. It looks every 200 ms rather than on every change of the page
- * (as Testing Library's waits do), since reading a page that holds 1 MiB texts on each of React's
- * changes would take minutes.
+ * Waits until the page shows a text, looking once per turn of the event loop while the answers
+ * settle (Testing Library's waits look on every change of the page, and reading a page that holds
+ * 1 MiB texts on each of React's changes would take minutes). Gives up when the case ends.
  */
-async function shown(text: string): Promise<void> {
-  for (let waited = 0; waited < 20_000; waited += 200) {
-    if (document.body.textContent!.includes(text)) return;
-    await act(() => new Promise((resolve) => setTimeout(resolve, 200)));
-  }
-  throw new Error(`"${text}" is not shown`);
+function shown(text: string, signal: AbortSignal): Promise<void> {
+  const look = async () => {
+    while (!document.body.textContent!.includes(text)) {
+      signal.throwIfAborted();
+      await act(() => new Promise((resolve) => setImmediate(resolve)));
+    }
+  };
+  const looking = look();
+  waiting = looking.catch(() => undefined);
+  return looking;
 }
 
 const pageProps = (user: UserProfile): ShellPageProps => ({
@@ -155,13 +171,14 @@ const pageProps = (user: UserProfile): ShellPageProps => ({
 });
 
 /** Each view with a hostile value in every field it shows, and the text of a readable record beside it. */
-const VIEWS: Array<{ view: string; open: (hostile: unknown) => Promise<string> }> = [
+const VIEWS: Array<{ view: string; open: (hostile: unknown, signal: AbortSignal) => Promise<string> }> = [
   {
     view: 'home page lobby list',
-    open: async (hostile) => {
+    open: async (hostile, signal) => {
       const { device, platform } = onlinePlatform({
         '/lobbies': [lobby('bad', hostile, hostile), hostile, lobby('good', 'Kept table', hostile)],
-        // A Forge table named by a 1 MiB text takes jsdom minutes to draw; its reader is the lobby's, tested with the readers.
+        // A Forge table named by a 1 MiB text would be one more answer of some 20 MiB to carry; its reader is the lobby's,
+        // tested with the readers.
         '/games/active': [
           {
             ...lobby('t', hostile === MIB_TEXT ? 'Forge table' : hostile, hostile),
@@ -172,7 +189,7 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown) => Promise<string> }
         '/leaderboard': [person('u2', hostile), person('u3', 'Kept player')],
       });
       show(platform, device.storage, <HomePage {...pageProps(me)} />);
-      await shown('Kept player');
+      await shown('Kept player', signal);
       return 'Kept table';
     },
   },
@@ -266,16 +283,16 @@ describe('views given hostile records', () => {
   const rows = VIEWS.flatMap((view) =>
     HOSTILE_VALUES.map((hostile) => ({ ...view, hostile: hostile.name, value: hostile.value })),
   );
-  it.each(rows)(
+  it.for(rows)(
     '$view with fields as $hostile: drawn, the readable rest shown, markup as text',
-    async ({ open, value }) => {
+    { timeout: 60_000 },
+    async ({ open, value }, { signal }) => {
       const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-      const readable = await open(value);
-      await shown(readable);
+      const readable = await open(value, signal);
+      await shown(readable, signal);
       expect(document.querySelector('img[src="x"]')).toBeNull();
       if (value === MARKUP) expect(document.body.textContent).toContain(MARKUP);
       expect(errors).not.toHaveBeenCalled();
     },
-    60_000,
   );
 });
