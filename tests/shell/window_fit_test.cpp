@@ -29,6 +29,9 @@ struct Case {
     WindowFit expected;
 };
 
+// The case's name, not its bytes, in the test log.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class FitWindow : public testing::TestWithParam<Case> {};
 
 TEST_P(FitWindow, KeepsTheFrameInsideTheWorkArea) {
