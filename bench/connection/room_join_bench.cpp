@@ -203,25 +203,28 @@ int main() {
     };
     for (int i = 0; i < joins; ++i) {
         small.leave_one();
-        pair(i, [&] { small_joins.push_back(small.join_one()); }, [&] { full_joins.push_back(full.join_one()); });
+        pair(
+            i, [&] { small_joins.push_back(small.join_one()); }, [&] { full_joins.push_back(full.join_one()); });
     }
     const std::size_t full_after_joins = users(full);
     for (int i = 0; i < joins; ++i) {
-        pair(i, [&] { small_leaves.push_back(small.leave_one()); }, [&] { full_leaves.push_back(full.leave_one()); });
+        pair(
+            i, [&] { small_leaves.push_back(small.leave_one()); }, [&] { full_leaves.push_back(full.leave_one()); });
         small.join_one();
     }
     std::printf("a full room in the server's order, never sorted by a join, beside a room of %zu users, us an event\n",
                 users(small));
-    std::printf("  joins, %d a room (each refused by the full room, %zu users before and %zu after)\n", joins,
-                full_at_start, full_after_joins);
+    std::printf("  joins, %d a room (each refused by the full room, %zu users before and %zu after)\n", joins, full_at_start,
+                full_after_joins);
     std::printf("    room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_joins, 0.50),
                 percentile(small_joins, 0.99));
-    std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_joins, 0.50), percentile(full_joins, 0.99));
+    std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_joins, 0.50),
+                percentile(full_joins, 0.99));
     std::printf("    full vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", users(small),
                 percentile(full_joins, 0.50) / percentile(small_joins, 0.50),
                 percentile(full_joins, 0.99) / percentile(small_joins, 0.99));
-    std::printf("  leaves, %d a room (the full room from %zu users down to %zu, no join between)\n", joins,
-                full_after_joins, users(full));
+    std::printf("  leaves, %d a room (the full room from %zu users down to %zu, no join between)\n", joins, full_after_joins,
+                users(full));
     std::printf("    room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_leaves, 0.50),
                 percentile(small_leaves, 0.99));
     std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_leaves, 0.50),

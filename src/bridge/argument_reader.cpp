@@ -235,7 +235,8 @@ ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
     if (name.size() > max_host_bytes)
         return std::unexpected("server host cannot be longer than " + std::to_string(max_host_bytes) + " bytes");
     // Every label between dots holds something: "." alone, "..", "a.." and ".a" name no host.
-    if (!host.empty() && (name.empty() || name.starts_with('.') || name.ends_with('.') || name.find("..") != std::string_view::npos))
+    if (!host.empty() &&
+        (name.empty() || name.starts_with('.') || name.ends_with('.') || name.find("..") != std::string_view::npos))
         return std::unexpected("server host cannot hold an empty label");
     return {};
 }

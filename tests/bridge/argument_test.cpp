@@ -183,7 +183,8 @@ TEST(Arguments, EachFailureHasItsText) {
         {"two dots", "connect_cockatrice", R"({"profile": ["..", 4747]})", "profile", "server host cannot hold an empty label"},
         {"two closing dots", "probe_cockatrice", R"({"profile": ["a..", 4747]})", "profile",
          "server host cannot hold an empty label"},
-        {"a leading dot", "connect_cockatrice", R"({"profile": [".a", 4747]})", "profile", "server host cannot hold an empty label"},
+        {"a leading dot", "connect_cockatrice", R"({"profile": [".a", 4747]})", "profile",
+         "server host cannot hold an empty label"},
         {"two dots inside", "connect_cockatrice", R"({"profile": {"host": "example..org", "port": 1}})", "profile",
          "server host cannot hold an empty label"},
         // invisible characters that make the host shown differ from the host connected to

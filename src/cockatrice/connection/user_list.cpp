@@ -397,8 +397,7 @@ struct UserList::NameIndex {
     std::vector<std::uint64_t> gone;  // a bit a place
     std::vector<std::uint32_t> gone_before;  // a Fenwick tree (from 1) of the places gone in each word of `gone`
 
-    explicit NameIndex(const std::vector<UserSummary>& users)
-        : gone((users.size() + 63) / 64), gone_before(gone.size() + 1) {
+    explicit NameIndex(const std::vector<UserSummary>& users) : gone((users.size() + 63) / 64), gone_before(gone.size() + 1) {
         by_hash.reserve(users.size());
         for (std::size_t place = 0; place < users.size(); ++place)
             by_hash.emplace_back(std::hash<std::string_view>{}(users[place].name), static_cast<std::uint32_t>(place));
