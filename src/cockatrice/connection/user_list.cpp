@@ -1,10 +1,13 @@
 #include "cockatrice/connection/user_list.hpp"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <type_traits>
 
 #include "cockatrice/connection/kept_text.hpp"
@@ -261,10 +264,10 @@ std::size_t run_length(std::size_t total, std::size_t parts, std::size_t i) {
     return total / parts + (i < total % parts ? 1 : 0);
 }
 
-// The items, moved into nodes of at most `widest` as evenly filled as can be.
+// The items, moved into nodes of at most `fill` as evenly filled as can be.
 template <class NodeType, class Item>
-std::vector<Child> pack_level(std::vector<Item>& items) {
-    const std::size_t nodes = (items.size() + widest<NodeType> - 1) / widest<NodeType>;
+std::vector<Child> pack_level(std::vector<Item>& items, std::size_t fill = widest<NodeType>) {
+    const std::size_t nodes = (items.size() + fill - 1) / fill;
     std::vector<Child> level;
     level.reserve(nodes);
     for (std::size_t i = 0, next = 0; i < nodes; ++i) {
@@ -276,8 +279,8 @@ std::vector<Child> pack_level(std::vector<Item>& items) {
     return level;
 }
 
-NodeRef build(std::vector<UserSummary> users) {
-    std::vector<Child> level = pack_level<Leaf>(users);
+NodeRef build(std::vector<UserSummary> users, std::size_t leaf_fill = widest<Leaf>) {
+    std::vector<Child> level = pack_level<Leaf>(users, leaf_fill);
     while (level.size() > 1) level = pack_level<Inner>(level);
     return level.empty() ? NodeRef{} : std::move(level.front().node);
 }
@@ -322,7 +325,7 @@ void for_each_leaf_child(const Node& node, Fn& fn) {
 // The list without the users at `positions` (ascending), in one pass over its leaves: a leaf that
 // keeps all its users is shared, the others are copied without the leaving ones (a narrow run joined
 // with its neighbour), and the levels above are made anew.
-NodeRef without_positions(const NodeRef& root, const std::vector<std::size_t>& positions) {
+NodeRef without_positions(const NodeRef& root, std::span<const std::size_t> positions) {
     std::vector<UserSummary> carry;  // users of copied leaves, not yet packed
     std::vector<Child> leaves;
     const auto flush = [&] {
@@ -372,7 +375,7 @@ NodeRef without_positions(const NodeRef& root, const std::vector<std::size_t>& p
 
 // The list without the users at `positions` (ascending, at least one): one path copied for each when
 // they are few, else one pass over the leaves.
-NodeRef without_all(const NodeRef& root, const std::vector<std::size_t>& positions) {
+NodeRef without_all(const NodeRef& root, std::span<const std::size_t> positions) {
     const std::size_t leaves = root->count / UserList::leaf_width + 1;
     if (positions.size() > 1 && positions.size() * UserList::inner_width >= leaves) return without_positions(root, positions);
     NodeRef next = root;
@@ -387,23 +390,27 @@ NodeRef without_all(const NodeRef& root, const std::vector<std::size_t>& positio
 /// now is found in a few steps. Small where it is read on every leave (the first entry of each hash
 /// bucket, the counts of 64 places each), so that a leave meets few cold lines.
 struct UserList::NameIndex {
-    using Entry = std::pair<std::size_t, std::uint32_t>;  // (hash of the name, place)
+    using Entry = std::pair<std::uint32_t, std::uint32_t>;  // (the top half of the name's hash, place)
 
     std::mutex lock;  // held while a leave reads and updates it
     std::uint64_t generation = 0;  // of the newest list it serves
     std::vector<Entry> by_hash;  // in order
-    int bucket_shift = 64;  // a hash's bucket: its top bits
+    int bucket_shift = 32;  // a hash's bucket: its top bits, about eight entries a bucket
     std::vector<std::uint32_t> bucket_start;  // the first entry of each bucket, and the end
     std::vector<std::uint64_t> gone;  // a bit a place
     std::vector<std::uint32_t> gone_before;  // a Fenwick tree (from 1) of the places gone in each word of `gone`
 
+    static std::uint32_t hash_of(std::string_view name) noexcept {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) >> 32);
+    }
+
     explicit NameIndex(const std::vector<UserSummary>& users) : gone((users.size() + 63) / 64), gone_before(gone.size() + 1) {
         by_hash.reserve(users.size());
         for (std::size_t place = 0; place < users.size(); ++place)
-            by_hash.emplace_back(std::hash<std::string_view>{}(users[place].name), static_cast<std::uint32_t>(place));
+            by_hash.emplace_back(hash_of(users[place].name), static_cast<std::uint32_t>(place));
         std::sort(by_hash.begin(), by_hash.end());
         std::size_t buckets = 1;
-        while (buckets < users.size()) {
+        while (buckets * 8 < users.size()) {
             buckets *= 2;
             --bucket_shift;
         }
@@ -415,10 +422,10 @@ struct UserList::NameIndex {
         }
     }
 
-    std::size_t bucket_of(std::size_t hash) const noexcept { return bucket_shift == 64 ? 0 : hash >> bucket_shift; }
+    std::size_t bucket_of(std::uint32_t hash) const noexcept { return bucket_shift == 32 ? 0 : hash >> bucket_shift; }
 
     // The entries of the names with this hash, in the order of their places.
-    std::pair<const Entry*, const Entry*> entries_of(std::size_t hash) const noexcept {
+    std::pair<const Entry*, const Entry*> entries_of(std::uint32_t hash) const noexcept {
         const std::size_t bucket = bucket_of(hash);
         const Entry* first = by_hash.data() + bucket_start[bucket];
         const Entry* past = by_hash.data() + bucket_start[bucket + 1];
@@ -442,7 +449,7 @@ struct UserList::NameIndex {
         return place - before;
     }
 
-    void leave(const std::vector<std::uint32_t>& places) noexcept {
+    void leave(std::span<const std::uint32_t> places) noexcept {
         for (const auto place : places) gone[place / 64] |= std::uint64_t{1} << (place % 64);
         if (places.size() < gone.size()) {
             for (const auto place : places)
@@ -473,7 +480,9 @@ UserList UserList::in_server_order(std::vector<UserSummary> users) {
     const bool sorted = std::is_sorted(users.begin(), users.end(),
                                        [](const UserSummary& a, const UserSummary& b) { return name_key_less(a.name, b.name); });
     auto index = sorted ? nullptr : std::make_shared<NameIndex>(users);
-    return UserList(build(std::move(users)), sorted, std::move(index));
+    // Leaves a quarter empty, as joins and leaves leave them: a change copies one leaf, so the first
+    // changes to a room copy no fuller leaves than later ones do.
+    return UserList(build(std::move(users), widest<Leaf> * 3 / 4), sorted, std::move(index));
 }
 
 std::size_t UserList::size() const noexcept { return root_ ? root_->count : 0; }
@@ -488,13 +497,14 @@ std::vector<UserSummary> UserList::to_vector() const {
 
 UserList UserList::without(std::string_view name) const {
     if (!root_) return *this;
-    std::vector<std::size_t> found;
+    // A name is listed once, as a rule: its position kept without a block of its own.
+    boost::container::small_vector<std::size_t, 4> found;
     if (index_) {
-        std::unique_lock indexed(index_->lock);
+        std::lock_guard indexed(index_->lock);
         if (index_->generation == generation_) {
             auto& index = *index_;
-            std::vector<std::uint32_t> places;
-            const auto [first, past] = index.entries_of(std::hash<std::string_view>{}(name));
+            boost::container::small_vector<std::uint32_t, 4> places;
+            const auto [first, past] = index.entries_of(NameIndex::hash_of(name));
             if (static_cast<std::size_t>(past - first) * UserList::inner_width < size()) {
                 // The places of that hash, in order, are in the order of the list.
                 for (auto entry = first; entry != past; ++entry) {
