@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -186,17 +187,21 @@ Parts merge(const Node& left, const Node& right) {
 }
 
 // The node without the user at position `index`: nothing when nothing is left. A child left narrower
-// than `narrowest` is merged with a neighbour.
-Parts erase(const Node& node, std::size_t index) {
+// than `narrowest` is merged with a neighbour. With a name, only when the user there has that name
+// (none when not), so that a leave checks the user it found on the way down.
+std::optional<Parts> erase(const Node& node, std::size_t index, const std::string_view* name = nullptr) {
     if (node.leaf) {
         const auto& users = users_of(node);
+        if (name && users[index].name != *name) return std::nullopt;
         return pack<Leaf>(users.size() - 1, [&](std::size_t i) -> const UserSummary& { return users[i < index ? i : i + 1]; });
     }
     const auto& children = children_of(node);
     const auto [at, offset] = child_at(node, index);
     for (std::size_t i = 0; i < children.size(); ++i)
         if (i != at) __builtin_prefetch(children[i].node.get(), 1);
-    Parts below = erase(*children[at].node, index - offset);
+    std::optional<Parts> erased = erase(*children[at].node, index - offset, name);
+    if (!erased) return std::nullopt;
+    Parts& below = *erased;
     auto next = std::make_unique<Inner>();
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i != at)
@@ -253,8 +258,11 @@ NodeRef node_of(Parts parts) {
     return finish(std::move(inner));
 }
 
-NodeRef without_position(const NodeRef& root, std::size_t index) {
-    NodeRef next = node_of(erase(*root, index));
+// The list without the user at position `index`; with a name, only when the user there has it.
+std::optional<NodeRef> without_position(const NodeRef& root, std::size_t index, const std::string_view* name = nullptr) {
+    std::optional<Parts> erased = erase(*root, index, name);
+    if (!erased) return std::nullopt;
+    NodeRef next = node_of(std::move(*erased));
     while (next && !next->leaf && children_of(*next).size() == 1) next = NodeRef(children_of(*next).front().node);
     return next;
 }
@@ -379,7 +387,7 @@ NodeRef without_all(const NodeRef& root, std::span<const std::size_t> positions)
     const std::size_t leaves = root->count / UserList::leaf_width + 1;
     if (positions.size() > 1 && positions.size() * UserList::inner_width >= leaves) return without_positions(root, positions);
     NodeRef next = root;
-    for (auto at = positions.rbegin(); at != positions.rend(); ++at) next = without_position(next, *at);
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at) next = *without_position(next, *at);
     return next;
 }
 
@@ -505,6 +513,14 @@ UserList UserList::without(std::string_view name) const {
             auto& index = *index_;
             boost::container::small_vector<std::uint32_t, 4> places;
             const auto [first, past] = index.entries_of(NameIndex::hash_of(name));
+            if (past - first == 1) {
+                // As a rule one user has the name's hash: the leave checks the name at its leaf.
+                if (index.has_left(first->second)) return *this;
+                std::optional<NodeRef> root = without_position(root_, index.position(first->second), &name);
+                if (!root) return *this;
+                index.leave(std::span(&first->second, 1));
+                return UserList(std::move(*root), sorted_, index_, ++index.generation);
+            }
             if (static_cast<std::size_t>(past - first) * UserList::inner_width < size()) {
                 // The places of that hash, in order, are in the order of the list.
                 for (auto entry = first; entry != past; ++entry) {
