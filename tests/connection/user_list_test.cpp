@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -146,6 +147,28 @@ TEST(UserList, AListInTheServersOrderKeepsItUntilAJoinAndFindsItsUsersByName) {
     leave("Crowd");
     leave("CROWD");
     for (const auto& [earlier, earlier_record] : kept) check(earlier, earlier_record);
+
+    // Two names whose hashes share their top half (found by search, the index keeps no more): a leave
+    // of one leaves the other, present or not.
+    std::vector<std::pair<std::uint32_t, std::string>> hashed;
+    for (int i = 0; i < 300'000; ++i) {
+        std::string name = "n" + std::to_string(i);
+        hashed.emplace_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) >> 32),
+                            std::move(name));
+    }
+    std::sort(hashed.begin(), hashed.end());
+    const auto tie =
+        std::adjacent_find(hashed.begin(), hashed.end(), [](const auto& a, const auto& b) { return a.first == b.first; });
+    ASSERT_NE(tie, hashed.end());
+    const std::string one = tie->second, other = std::next(tie)->second;
+    std::vector<UserSummary> tied{{"zed", 1, false, ""}, {one, 1, false, ""}, {"amy", 1, false, ""}};
+    UserList with_one = UserList::in_server_order(tied);
+    EXPECT_EQ(names_of(with_one.without(other)), (std::vector<std::string>{"zed", one, "amy"}));
+    EXPECT_EQ(names_of(with_one.without(one)), (std::vector<std::string>{"zed", "amy"}));
+    tied.push_back({other, 1, false, ""});
+    UserList with_both = UserList::in_server_order(tied).without(other);
+    EXPECT_EQ(names_of(with_both), (std::vector<std::string>{"zed", one, "amy"}));
+    EXPECT_EQ(names_of(with_both.without(one)), (std::vector<std::string>{"zed", "amy"}));
 
     // A server's list already in name order is taken as sorted: a join inserts in place.
     std::vector<UserSummary> in_order{{"amy", 1, false, ""}, {"Bob", 1, false, ""}, {"bob", 1, false, ""}};
