@@ -11,6 +11,11 @@
 // freed, as a join copies the leaf it changes and frees the one before. Its ratio between the two
 // sizes is what the room's size costs a join in memory alone, however the list is laid out.
 //
+// Last, a full room of 100,000 users as the server listed them (not in name order), which no join
+// has sorted: beside the room of 1,000, newcomers join it (each refused, as the room is full, so it
+// stays in the server's order), then users leave it (20,000 of them, down to 80,000 users, with no
+// join between). Goal: each within 2x of the same event in the room of 1,000.
+//
 //   build-bench/bench/connection/room_join_bench
 
 #include "cockatrice/connection/connection_state.hpp"
@@ -72,7 +77,8 @@ struct Room {
     int next_name = 0;
     std::vector<UserSummary> flat;  // the floor's copy of the room, made once
 
-    explicit Room(std::size_t size) {
+    // `server_order`: the room as the server listed it, untouched by any join.
+    explicit Room(std::size_t size, bool server_order = false) {
         RoomSession session;
         session.room.roomId = room_id;
         for (std::size_t i = 0; i < size; ++i) {
@@ -80,6 +86,7 @@ struct Room {
             session.users.push_back(UserSummary{names.back(), 1, false, "nz"});
         }
         set_live_room(cell, std::move(session));
+        if (server_order) return;
         // The first join sorts the server's order, once; every later one inserts in place.
         leave_one();
         join_one();
@@ -87,11 +94,16 @@ struct Room {
 
     static std::string name(int i) { return "player" + std::to_string(i * 7919 % 1'000'003); }
 
-    void leave_one() {
+    // Microseconds of one leave of a user picked at random.
+    double leave_one() {
         const std::size_t at = std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random);
-        apply_room_event(cell, leave_event(names[at]));
+        const auto event = leave_event(names[at]);
+        const auto start = Clock::now();
+        apply_room_event(cell, event);
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         names[at] = names.back();
         names.pop_back();
+        return us;
     }
 
     // Microseconds of one leaf's worth of users copied from a random place of the room, and freed.
@@ -115,10 +127,15 @@ struct Room {
     double join_one() {
         names.push_back(name(next_name++));
         const auto event = join_event(names.back());
+        const std::size_t before = users();
         const auto start = Clock::now();
         apply_room_event(cell, event);
-        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        if (users() == before) names.pop_back();  // refused: the room is full
+        return us;
     }
+
+    std::size_t users() const { return cell.view()->session->users.size(); }
 };
 
 }  // namespace
@@ -150,7 +167,7 @@ int main() {
     for (int i = 0; i < joins; ++i)
         both(
             i, [](Room& room) { return room.floor_one(); }, small_floor_us, large_floor_us);
-    const auto users = [](const Room& room) { return room.cell.view()->session->users.size(); };
+    const auto users = [](const Room& room) { return room.users(); };
     std::printf("one user joining a room, us a join, p50 and p99 over %d joins a room, the rooms alternating\n", joins);
     std::printf("  room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_us, 0.50),
                 percentile(small_us, 0.99));
@@ -169,4 +186,50 @@ int main() {
     std::printf("  join over floor: %zu users %5.2fx, %zu users %5.2fx at p50\n", users(small),
                 percentile(small_us, 0.50) / percentile(small_floor_us, 0.50), users(large),
                 percentile(large_us, 0.50) / percentile(large_floor_us, 0.50));
+
+    // A full room in the server's order beside the room of 1,000: newcomers joining (refused), then
+    // users leaving; the room of 1,000 is kept at its size by an untimed leave or join beside each.
+    Room full(max_room_users, true);
+    const std::size_t full_at_start = users(full);
+    std::vector<double> small_joins, full_joins, small_leaves, full_leaves;
+    const auto pair = [](int i, auto&& small_sample, auto&& full_sample) {
+        if (i % 2) {
+            small_sample();
+            full_sample();
+        } else {
+            full_sample();
+            small_sample();
+        }
+    };
+    for (int i = 0; i < joins; ++i) {
+        small.leave_one();
+        pair(
+            i, [&] { small_joins.push_back(small.join_one()); }, [&] { full_joins.push_back(full.join_one()); });
+    }
+    const std::size_t full_after_joins = users(full);
+    for (int i = 0; i < joins; ++i) {
+        pair(
+            i, [&] { small_leaves.push_back(small.leave_one()); }, [&] { full_leaves.push_back(full.leave_one()); });
+        small.join_one();
+    }
+    std::printf("a full room in the server's order, never sorted by a join, beside a room of %zu users, us an event\n",
+                users(small));
+    std::printf("  joins, %d a room (each refused by the full room, %zu users before and %zu after)\n", joins, full_at_start,
+                full_after_joins);
+    std::printf("    room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_joins, 0.50),
+                percentile(small_joins, 0.99));
+    std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_joins, 0.50),
+                percentile(full_joins, 0.99));
+    std::printf("    full vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", users(small),
+                percentile(full_joins, 0.50) / percentile(small_joins, 0.50),
+                percentile(full_joins, 0.99) / percentile(small_joins, 0.99));
+    std::printf("  leaves, %d a room (the full room from %zu users down to %zu, no join between)\n", joins, full_after_joins,
+                users(full));
+    std::printf("    room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_leaves, 0.50),
+                percentile(small_leaves, 0.99));
+    std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_leaves, 0.50),
+                percentile(full_leaves, 0.99));
+    std::printf("    full vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", users(small),
+                percentile(full_leaves, 0.50) / percentile(small_leaves, 0.50),
+                percentile(full_leaves, 0.99) / percentile(small_leaves, 0.99));
 }

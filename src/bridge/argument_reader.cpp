@@ -217,9 +217,9 @@ std::pair<char32_t, std::size_t> next_character(std::string_view text, std::size
 }
 
 // A host is refused before anything connects when, without the white space the connection trims
-// off, it holds a control or format character (the name shown and the name resolved would differ)
-// or is longer than any DNS name; its text then goes nowhere. An empty host is the connection's to
-// refuse.
+// off, it holds a control or format character (the name shown and the name resolved would differ),
+// is longer than any DNS name, or has an empty label; its text then goes nowhere. An empty host is
+// the connection's to refuse.
 ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
     if (auto read = text_field<&cockatrice::ServerProfile::host>(value, profile); !read) return read;
     const std::string host = cockatrice::trim_host(profile.host);
@@ -231,9 +231,13 @@ ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
         at += length;
     }
     // A name written with the dot of the root after it is as long as the same name without.
-    const std::size_t length = host.ends_with('.') ? host.size() - 1 : host.size();
-    if (length > max_host_bytes)
+    const std::string_view name = std::string_view(host).substr(0, host.ends_with('.') ? host.size() - 1 : host.size());
+    if (name.size() > max_host_bytes)
         return std::unexpected("server host cannot be longer than " + std::to_string(max_host_bytes) + " bytes");
+    // Every label between dots holds something: "." alone, "..", "a.." and ".a" name no host.
+    if (!host.empty() &&
+        (name.empty() || name.starts_with('.') || name.ends_with('.') || name.find("..") != std::string_view::npos))
+        return std::unexpected("server host cannot hold an empty label");
     return {};
 }
 ReadResult<void> port_field(json& value, cockatrice::ServerProfile& profile) {

@@ -177,6 +177,16 @@ TEST(Arguments, EachFailureHasItsText) {
          "server host cannot be longer than 253 bytes"},
         {"253 bytes and two closing dots", "connect_cockatrice", host_two_dots, "profile",
          "server host cannot be longer than 253 bytes"},
+        // names with an empty label; one closing dot (the root's) is allowed
+        {"the root's dot alone", "connect_cockatrice", R"({"profile": [" . ", 4747]})", "profile",
+         "server host cannot hold an empty label"},
+        {"two dots", "connect_cockatrice", R"({"profile": ["..", 4747]})", "profile", "server host cannot hold an empty label"},
+        {"two closing dots", "probe_cockatrice", R"({"profile": ["a..", 4747]})", "profile",
+         "server host cannot hold an empty label"},
+        {"a leading dot", "connect_cockatrice", R"({"profile": [".a", 4747]})", "profile",
+         "server host cannot hold an empty label"},
+        {"two dots inside", "connect_cockatrice", R"({"profile": {"host": "example..org", "port": 1}})", "profile",
+         "server host cannot hold an empty label"},
         // invisible characters that make the host shown differ from the host connected to
         {"a right-to-left override", "connect_cockatrice", R"({"profile": ["evil\u202egro.elpmaxe", 1]})", "profile",
          "server host cannot hold format characters"},
@@ -319,8 +329,8 @@ TEST(Arguments, RecordsReadFromEitherForm) {
         ASSERT_TRUE(profile) << profile.error();
         EXPECT_EQ(*profile, c.profile);
     }
-    // The longest host a DNS name allows, counted in bytes (with or without the closing dot), and
-    // hosts with letters beyond ASCII, among them neighbours of invisible ones.
+    // The longest host a DNS name allows, counted in bytes (with or without the closing dot), hosts
+    // with letters beyond ASCII, among them neighbours of invisible ones, and address literals.
     std::string longest(251, 'a');
     longest += "\u00e9";
     const std::string hosts[] = {longest,
@@ -330,7 +340,9 @@ TEST(Arguments, RecordsReadFromEitherForm) {
                                  "\U0001f0a1.example",
                                  "\u1161\u3165.example",
                                  "\u2665\ufe10.example",
-                                 "example.\U000e1000"};
+                                 "example.\U000e1000",
+                                 "127.0.0.1",
+                                 "[::1]"};
     for (const std::string& host : hosts) {
         SCOPED_TRACE(host);
         json value = {{"host", host}, {"port", 1}};

@@ -427,6 +427,52 @@ TEST(LiveRoom, AReaderHandsTheViewItLetsGoOfLastToASweepAndChatLinesAreSharedNot
     EXPECT_TRUE(stranded.expired());
 }
 
+TEST(LiveRoom, AWriterFreesWhatWaitsForAnOverdueSweepAndAClosedExecutorIsGivenNone) {
+    // An executor that never runs: the sweep armed on it never comes. Time is the test's.
+    net::io_context stopped;
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    CockatriceConnectionState state;
+    state.live_room = new_live_state(stopped.get_executor(), [now] { return *now; });
+    set_live_room(state, joined_room({"alice"}).session);
+    auto say = event_for(7);
+    say.room_say.emplace().message = "hello";
+    auto held = live_room_view(state);
+    const std::weak_ptr<const ChatLines> held_chat = held->messages;
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));  // arms the sweep
+    held.reset();  // handed over to it
+    // Writers before the sweep is overdue leave the view to it; the first one after frees it.
+    *now += LiveRoomCell::reclaim_delay + LiveRoomCell::reclaim_overdue - std::chrono::nanoseconds(1);
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_FALSE(held_chat.expired());
+    *now += std::chrono::nanoseconds(1);
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_TRUE(held_chat.expired());
+    // While the sweep stays overdue, each writer frees what readers handed over since.
+    held = live_room_view(state);
+    const std::weak_ptr<const ChatLines> later_chat = held->messages;
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    held.reset();
+    EXPECT_FALSE(later_chat.expired());
+    ASSERT_TRUE(apply_room_event(*state.live_room, say));
+    EXPECT_TRUE(later_chat.expired());
+
+    // An executor whose context is destroyed after a sweep ran is given no further one: a reader that
+    // lets go of a replaced view then frees it.
+    auto gone = std::make_unique<net::io_context>();
+    CockatriceConnectionState other;
+    other.live_room = new_live_state(gone->get_executor());
+    set_live_room(other, joined_room({"alice"}).session);
+    auto view = live_room_view(other);
+    set_live_room(other, joined_room({"bob"}).session);  // arms a sweep
+    EXPECT_EQ(gone->run_for(LiveRoomCell::reclaim_delay * 50), 1u);
+    gone.reset();
+    const std::weak_ptr<const PublishedRoom> room = view->session;
+    view = live_room_view(other);
+    set_live_room(other, std::nullopt);  // would arm a sweep on the context that is gone
+    view.reset();
+    EXPECT_TRUE(room.expired());
+}
+
 TEST(KeptText, ClipsAtACharacterBoundaryAndMarksTheCut) {
     const std::string mark(clipped_mark);
     struct Case {

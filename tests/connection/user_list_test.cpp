@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -86,6 +87,93 @@ TEST(UserList, JoinsAndLeavesAtRandomMatchTheSortedRecordAndLeaveEarlierListsAsT
         if (step % 500 == 0) kept.emplace_back(list, record);
     }
     for (const auto& [list, record] : kept) check(list, record);
+}
+
+TEST(UserList, AListInTheServersOrderKeepsItUntilAJoinAndFindsItsUsersByName) {
+    // A server's list out of name order, with names listed once, a few times and many times, some
+    // differing only in letter case; users leave (present and absent names) and the order stays the
+    // server's; lists kept from earlier are changed again later, as the record kept beside them is;
+    // then a join sorts the list, and a name listed many times leaves the sorted list too.
+    std::mt19937 random(11);
+    std::vector<UserSummary> server;
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        std::string name = i % 7 == 0 ? "crowd" : i % 101 == 0 ? "Few" : random_name(random) + std::to_string(random() % 2000);
+        server.push_back(UserSummary{std::move(name), i % 5, i % 2 == 0, "nz"});
+    }
+    std::vector<UserSummary> record = server;
+    UserList list = UserList::in_server_order(server);
+    auto check = [](const UserList& list, const std::vector<UserSummary>& record) {
+        ASSERT_EQ(list.size(), record.size());
+        ASSERT_EQ(list.to_vector(), record);
+    };
+    check(list, record);
+    std::vector<std::pair<UserList, std::vector<UserSummary>>> kept;
+    auto leave = [&](const std::string& name) {
+        remove_user_by_name(record, name);
+        list = list.without(name);
+        check(list, record);
+    };
+    leave("crowd");  // 429 users, one pass
+    leave("few");  // no such user: "Few" differs in case
+    leave("Few");
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const std::string name =
+            step % 4 == 0 ? random_name(random) + std::to_string(random() % 2000) : record[random() % record.size()].name;
+        leave(name);
+        if (step % 100 == 0) kept.emplace_back(list, record);
+    }
+    // Lists the newest ones were made from still change as their records do.
+    for (auto& [earlier, earlier_record] : kept) {
+        const std::string name = earlier_record[earlier_record.size() / 2].name;
+        remove_user_by_name(earlier_record, name);
+        earlier = earlier.without(name);
+        check(earlier, earlier_record);
+    }
+    check(list, record);
+    // The first join sorts the list, stably, the newcomer after the users whose names tie with its.
+    UserSummary newcomer{"CROWD", 1, false, "se"};
+    remove_user_by_name(record, newcomer.name);
+    add_user_sorted(record, newcomer);
+    list = list.without(newcomer.name).with(newcomer);
+    check(list, record);
+    for (int i = 0; i < 300; ++i) {
+        UserSummary user{i % 3 ? "crowd" : "Crowd", 2, true, "nz"};
+        add_user_sorted(record, user);
+        list = list.with(user);
+    }
+    check(list, record);
+    leave("crowd");
+    leave("Crowd");
+    leave("CROWD");
+    for (const auto& [earlier, earlier_record] : kept) check(earlier, earlier_record);
+
+    // Two names whose hashes share their top half (found by search, the index keeps no more): a leave
+    // of one leaves the other, present or not.
+    std::vector<std::pair<std::uint32_t, std::string>> hashed;
+    for (int i = 0; i < 300'000; ++i) {
+        std::string name = "n" + std::to_string(i);
+        hashed.emplace_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) >> 32),
+                            std::move(name));
+    }
+    std::sort(hashed.begin(), hashed.end());
+    const auto tie =
+        std::adjacent_find(hashed.begin(), hashed.end(), [](const auto& a, const auto& b) { return a.first == b.first; });
+    ASSERT_NE(tie, hashed.end());
+    const std::string one = tie->second, other = std::next(tie)->second;
+    std::vector<UserSummary> tied{{"zed", 1, false, ""}, {one, 1, false, ""}, {"amy", 1, false, ""}};
+    UserList with_one = UserList::in_server_order(tied);
+    EXPECT_EQ(names_of(with_one.without(other)), (std::vector<std::string>{"zed", one, "amy"}));
+    EXPECT_EQ(names_of(with_one.without(one)), (std::vector<std::string>{"zed", "amy"}));
+    tied.push_back({other, 1, false, ""});
+    UserList with_both = UserList::in_server_order(tied).without(other);
+    EXPECT_EQ(names_of(with_both), (std::vector<std::string>{"zed", one, "amy"}));
+    EXPECT_EQ(names_of(with_both.without(one)), (std::vector<std::string>{"zed", "amy"}));
+
+    // A server's list already in name order is taken as sorted: a join inserts in place.
+    std::vector<UserSummary> in_order{{"amy", 1, false, ""}, {"Bob", 1, false, ""}, {"bob", 1, false, ""}};
+    UserList ordered = UserList::in_server_order(in_order).with(UserSummary{"BOB", 1, false, ""});
+    EXPECT_EQ(names_of(ordered), (std::vector<std::string>{"amy", "Bob", "bob", "BOB"}));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "cockatrice/connection/connection_state.hpp"
 
+#include <boost/asio/execution/context.hpp>
+#include <boost/asio/execution_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/query.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -13,8 +17,8 @@ namespace quillmere::cockatrice::connection {
 std::shared_ptr<StatusCell> new_status() { return std::make_shared<StatusCell>(); }
 std::shared_ptr<SessionSlot> new_session_slot() { return std::make_shared<SessionSlot>(); }
 std::shared_ptr<LiveRoomCell> new_live_state() { return std::make_shared<LiveRoomCell>(); }
-std::shared_ptr<LiveRoomCell> new_live_state(boost::asio::any_io_executor reclaim) {
-    return std::make_shared<LiveRoomCell>(std::move(reclaim));
+std::shared_ptr<LiveRoomCell> new_live_state(boost::asio::any_io_executor reclaim, LiveRoomCell::Clock now) {
+    return std::make_shared<LiveRoomCell>(std::move(reclaim), std::move(now));
 }
 
 void publish_status(StatusCell& status, std::string_view phase, std::optional<std::string> last_error,
@@ -72,12 +76,39 @@ std::size_t LiveRoomView::kept_bytes() const noexcept {
     return bytes;
 }
 
+// Whether an execution context still takes work: told by the context when it shuts down, before it
+// is destroyed. Whoever gives it a sweep holds the lock while it does.
+struct ReclaimContextOpen {
+    std::mutex lock;
+    bool open = true;
+};
+
+class ReclaimContextWatch final : public boost::asio::execution_context::service {
+public:
+    static inline boost::asio::execution_context::id id;
+
+    explicit ReclaimContextWatch(boost::asio::execution_context& context)
+        : boost::asio::execution_context::service(context), open_(std::make_shared<ReclaimContextOpen>()) {}
+    std::shared_ptr<ReclaimContextOpen> open() const { return open_; }
+
+private:
+    void shutdown() override {
+        std::lock_guard lock(open_->lock);
+        open_->open = false;
+    }
+
+    std::shared_ptr<ReclaimContextOpen> open_;
+};
+
 /// The views that readers let go of last, waiting for the sweep that frees them.
 struct LiveRoomCell::Reclaim {
     std::optional<boost::asio::any_io_executor> executor;  // the runtime when none was given
+    std::shared_ptr<ReclaimContextOpen> executor_open;  // of the given executor's context (the runtime's never ends)
+    LiveRoomCell::Clock now;
     std::mutex lock;
     std::vector<const LiveRoomView*> views;
     bool sweep_due = false;  // a sweep (a task, or the writer's timed one) runs after any view handed over now
+    std::chrono::steady_clock::time_point due;  // when that sweep should run
 
     Reclaim() = default;
     Reclaim(const Reclaim&) = delete;
@@ -121,6 +152,19 @@ net::any_io_executor reclaiming_executor(const LiveRoomCell::Reclaim& reclaim) {
     return reclaim.executor ? *reclaim.executor : runtime_executor();
 }
 
+// Gives the reclaiming executor work made by `give`, unless its context has shut down; whether it did.
+template <class Give>
+bool give_sweep(const LiveRoomCell::Reclaim& reclaim, Give&& give) {
+    if (!reclaim.executor_open) {
+        give(reclaiming_executor(reclaim));
+        return true;
+    }
+    std::lock_guard lock(reclaim.executor_open->lock);
+    if (!reclaim.executor_open->open) return false;
+    give(*reclaim.executor);
+    return true;
+}
+
 // The deleter of every published view. On a writer's thread it frees the view; on a reader's it hands
 // the view to the next sweep. When none is due (the writer arms one whenever it replaces a view a
 // reader holds, so in a run of changes one is) the reader queues one on the reclaiming executor.
@@ -139,8 +183,13 @@ struct HandToReclaim {
                 reclaim->views.push_back(view);
                 view = nullptr;
                 queue = !std::exchange(reclaim->sweep_due, true);
+                if (queue) reclaim->due = reclaim->now();
             }
-            if (queue) net::post(reclaiming_executor(*reclaim), [reclaim = reclaim]() noexcept { free_handed_views(*reclaim); });
+            // A context that has shut down runs nothing: what waits is freed here.
+            if (queue && !give_sweep(*reclaim, [&](const net::any_io_executor& executor) {
+                    net::post(executor, [reclaim = reclaim]() noexcept { free_handed_views(*reclaim); });
+                }))
+                free_handed_views(*reclaim);
         } catch (...) {
             // Nothing could be handed over or queued: what waits is freed here, as it must be freed somewhere.
             if (view) {
@@ -160,9 +209,15 @@ LiveRoomCell::Reclaim::~Reclaim() {
     for (const auto* view : views) delete view;
 }
 
-LiveRoomCell::LiveRoomCell() : reclaim_(std::make_shared<Reclaim>()), current_(publish(LiveRoomView{nullptr, empty_chat(), 0})) {}
+LiveRoomCell::LiveRoomCell() : reclaim_(std::make_shared<Reclaim>()), current_(publish(LiveRoomView{nullptr, empty_chat(), 0})) {
+    reclaim_->now = [] { return std::chrono::steady_clock::now(); };
+}
 
-LiveRoomCell::LiveRoomCell(boost::asio::any_io_executor reclaim) : LiveRoomCell() { reclaim_->executor = std::move(reclaim); }
+LiveRoomCell::LiveRoomCell(boost::asio::any_io_executor reclaim, Clock now) : LiveRoomCell() {
+    reclaim_->executor_open = net::use_service<ReclaimContextWatch>(net::query(reclaim, net::execution::context)).open();
+    reclaim_->executor = std::move(reclaim);
+    if (now) reclaim_->now = std::move(now);
+}
 
 LiveRoomCell::~LiveRoomCell() {
     const FreeingHere freeing;
@@ -180,17 +235,36 @@ void LiveRoomCell::let_go_as_writer(std::shared_ptr<const LiveRoomView> view) co
     // every view handed over before it runs.
     if (view.use_count() > 1) arm_sweep();
     view.reset();
+    free_overdue();
+}
+
+void LiveRoomCell::free_overdue() const noexcept {
+    std::vector<const LiveRoomView*> views;
+    {
+        std::lock_guard lock(reclaim_->lock);
+        if (reclaim_->views.empty() || reclaim_->now() < reclaim_->due + reclaim_overdue) return;
+        // The sweep stays due: readers go on handing views over without a wake-up, and it frees
+        // whatever is left when it runs.
+        views.swap(reclaim_->views);
+    }
+    const FreeingHere freeing;
+    for (const auto* view : views) delete view;
 }
 
 void LiveRoomCell::arm_sweep() const noexcept {
     {
         std::lock_guard lock(reclaim_->lock);
         if (std::exchange(reclaim_->sweep_due, true)) return;
+        reclaim_->due = reclaim_->now() + reclaim_delay;
     }
     try {
-        auto timer = std::make_shared<net::steady_timer>(reclaiming_executor(*reclaim_), reclaim_delay);
-        timer->async_wait(
-            [timer, reclaim = reclaim_](const boost::system::error_code&) noexcept { free_handed_views(*reclaim); });
+        const bool armed = give_sweep(*reclaim_, [&](const net::any_io_executor& executor) {
+            auto timer = std::make_shared<net::steady_timer>(executor, reclaim_delay);
+            timer->async_wait(
+                [timer, reclaim = reclaim_](const boost::system::error_code&) noexcept { free_handed_views(*reclaim); });
+        });
+        // A context that has shut down runs nothing: the reader that lets go last frees the view.
+        if (!armed) free_handed_views(*reclaim_);
     } catch (...) {
         // No sweep could be armed: what was handed over meanwhile is freed here, and readers queue
         // their own sweeps again.

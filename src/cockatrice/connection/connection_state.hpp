@@ -3,6 +3,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -92,15 +93,22 @@ struct LiveRoomView {
 /// nobody else holds frees it, and a reader that lets go of a replaced view last hands it to a sweep
 /// on the reclaiming executor (the runtime unless another is given). The writer that replaces a view
 /// a reader holds arms that sweep, reclaim_delay later, so a reader only queues the view; a reader
-/// that finds no sweep due (it held the view longer than that) queues one to run at once.
+/// that finds no sweep due (it held the view longer than that) queues one to run at once. A writer
+/// that finds the sweep overdue (its executor busy or stopped) frees what waits itself. An executor
+/// whose context has shut down is given no further sweep: a view handed over then is freed at once.
 class LiveRoomCell {
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     /// How long after a writer replaced a view a reader holds the sweep it arms runs: longer than a
     /// read of a large room takes, short enough that the memory goes back at once for any use.
     static constexpr std::chrono::milliseconds reclaim_delay{2};
+    /// How long past its time a sweep may be before a writer frees what waits for it.
+    static constexpr std::chrono::milliseconds reclaim_overdue{20};
 
     LiveRoomCell();
-    explicit LiveRoomCell(boost::asio::any_io_executor reclaim);
+    /// `now`: the time the sweeps are timed by (the monotonic clock when empty).
+    explicit LiveRoomCell(boost::asio::any_io_executor reclaim, Clock now = {});
     ~LiveRoomCell();
     LiveRoomCell(const LiveRoomCell&) = delete;
     LiveRoomCell& operator=(const LiveRoomCell&) = delete;
@@ -129,6 +137,8 @@ public:
 private:
     std::shared_ptr<const LiveRoomView> publish(LiveRoomView view) const;
     void let_go_as_writer(std::shared_ptr<const LiveRoomView> view) const noexcept;
+    /// Frees the views handed over to a sweep that is overdue.
+    void free_overdue() const noexcept;
     /// Makes sure a sweep runs after the views handed over from now on.
     void arm_sweep() const noexcept;
 
@@ -141,7 +151,7 @@ private:
 std::shared_ptr<StatusCell> new_status();
 std::shared_ptr<SessionSlot> new_session_slot();
 std::shared_ptr<LiveRoomCell> new_live_state();
-std::shared_ptr<LiveRoomCell> new_live_state(boost::asio::any_io_executor reclaim);
+std::shared_ptr<LiveRoomCell> new_live_state(boost::asio::any_io_executor reclaim, LiveRoomCell::Clock now = {});
 
 /// The one shared connection state: its three parts are shared with every session task it starts.
 struct CockatriceConnectionState {

@@ -1,7 +1,14 @@
 #include "cockatrice/connection/user_list.hpp"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <type_traits>
 
 #include "cockatrice/connection/kept_text.hpp"
@@ -180,17 +187,21 @@ Parts merge(const Node& left, const Node& right) {
 }
 
 // The node without the user at position `index`: nothing when nothing is left. A child left narrower
-// than `narrowest` is merged with a neighbour.
-Parts erase(const Node& node, std::size_t index) {
+// than `narrowest` is merged with a neighbour. With a name, only when the user there has that name
+// (none when not), so that a leave checks the user it found on the way down.
+std::optional<Parts> erase(const Node& node, std::size_t index, const std::string_view* name = nullptr) {
     if (node.leaf) {
         const auto& users = users_of(node);
+        if (name && users[index].name != *name) return std::nullopt;
         return pack<Leaf>(users.size() - 1, [&](std::size_t i) -> const UserSummary& { return users[i < index ? i : i + 1]; });
     }
     const auto& children = children_of(node);
     const auto [at, offset] = child_at(node, index);
     for (std::size_t i = 0; i < children.size(); ++i)
         if (i != at) __builtin_prefetch(children[i].node.get(), 1);
-    Parts below = erase(*children[at].node, index - offset);
+    std::optional<Parts> erased = erase(*children[at].node, index - offset, name);
+    if (!erased) return std::nullopt;
+    Parts& below = *erased;
     auto next = std::make_unique<Inner>();
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i != at)
@@ -247,8 +258,11 @@ NodeRef node_of(Parts parts) {
     return finish(std::move(inner));
 }
 
-NodeRef without_position(const NodeRef& root, std::size_t index) {
-    NodeRef next = node_of(erase(*root, index));
+// The list without the user at position `index`; with a name, only when the user there has it.
+std::optional<NodeRef> without_position(const NodeRef& root, std::size_t index, const std::string_view* name = nullptr) {
+    std::optional<Parts> erased = erase(*root, index, name);
+    if (!erased) return std::nullopt;
+    NodeRef next = node_of(std::move(*erased));
     while (next && !next->leaf && children_of(*next).size() == 1) next = NodeRef(children_of(*next).front().node);
     return next;
 }
@@ -258,10 +272,10 @@ std::size_t run_length(std::size_t total, std::size_t parts, std::size_t i) {
     return total / parts + (i < total % parts ? 1 : 0);
 }
 
-// The items, moved into nodes of at most `widest` as evenly filled as can be.
+// The items, moved into nodes of at most `fill` as evenly filled as can be.
 template <class NodeType, class Item>
-std::vector<Child> pack_level(std::vector<Item>& items) {
-    const std::size_t nodes = (items.size() + widest<NodeType> - 1) / widest<NodeType>;
+std::vector<Child> pack_level(std::vector<Item>& items, std::size_t fill = widest<NodeType>) {
+    const std::size_t nodes = (items.size() + fill - 1) / fill;
     std::vector<Child> level;
     level.reserve(nodes);
     for (std::size_t i = 0, next = 0; i < nodes; ++i) {
@@ -273,8 +287,8 @@ std::vector<Child> pack_level(std::vector<Item>& items) {
     return level;
 }
 
-NodeRef build(std::vector<UserSummary> users) {
-    std::vector<Child> level = pack_level<Leaf>(users);
+NodeRef build(std::vector<UserSummary> users, std::size_t leaf_fill = widest<Leaf>) {
+    std::vector<Child> level = pack_level<Leaf>(users, leaf_fill);
     while (level.size() > 1) level = pack_level<Inner>(level);
     return level.empty() ? NodeRef{} : std::move(level.front().node);
 }
@@ -285,7 +299,179 @@ void collect_leaves(const Node& node, Fn& fn) {
     for (const auto& child : children_of(node)) collect_leaves(*child.node, fn);
 }
 
+// Calls fn with each user from position `from` on, in order, until it returns false; false then.
+template <class Fn>
+bool each_from(const Node& node, std::size_t from, Fn& fn) {
+    if (node.leaf) {
+        const auto& users = users_of(node);
+        for (std::size_t i = from; i < users.size(); ++i)
+            if (!fn(users[i])) return false;
+        return true;
+    }
+    for (const auto& child : children_of(node)) {
+        if (from >= child.count) {
+            from -= child.count;
+            continue;
+        }
+        if (!each_from(*child.node, from, fn)) return false;
+        from = 0;
+    }
+    return true;
+}
+
+// Calls fn with what the parent keeps of each leaf, in order (the root is an inner node).
+template <class Fn>
+void for_each_leaf_child(const Node& node, Fn& fn) {
+    for (const auto& child : children_of(node)) {
+        if (child.node->leaf)
+            fn(child);
+        else
+            for_each_leaf_child(*child.node, fn);
+    }
+}
+
+// The list without the users at `positions` (ascending), in one pass over its leaves: a leaf that
+// keeps all its users is shared, the others are copied without the leaving ones (a narrow run joined
+// with its neighbour), and the levels above are made anew.
+NodeRef without_positions(const NodeRef& root, std::span<const std::size_t> positions) {
+    std::vector<UserSummary> carry;  // users of copied leaves, not yet packed
+    std::vector<Child> leaves;
+    const auto flush = [&] {
+        for (auto& leaf : pack_level<Leaf>(carry)) leaves.push_back(std::move(leaf));
+        carry.clear();
+    };
+    std::size_t offset = 0, next = 0;
+    const auto add_leaf = [&](const Child& child) {
+        const auto& users = users_of(*child.node);
+        const std::size_t end = offset + users.size();
+        if (next < positions.size() && positions[next] < end) {
+            for (std::size_t i = 0; i < users.size(); ++i) {
+                if (next < positions.size() && positions[next] == offset + i)
+                    ++next;
+                else
+                    carry.push_back(users[i]);
+            }
+            if (carry.size() >= widest<Leaf>) flush();
+        } else if (carry.empty()) {
+            leaves.push_back(child);
+        } else if (carry.size() >= widest<Leaf> / 4) {
+            flush();
+            leaves.push_back(child);
+        } else {
+            carry.insert(carry.end(), users.begin(), users.end());
+            flush();
+        }
+        offset = end;
+    };
+    if (root->leaf) {
+        add_leaf(child_of(root));
+    } else {
+        for_each_leaf_child(*root, add_leaf);
+    }
+    if (!carry.empty()) {
+        // A narrow run at the end goes with the leaf before it.
+        if (carry.size() < widest<Leaf> / 4 && !leaves.empty()) {
+            const auto& last = users_of(*leaves.back().node);
+            carry.insert(carry.begin(), last.begin(), last.end());
+            leaves.pop_back();
+        }
+        flush();
+    }
+    while (leaves.size() > 1) leaves = pack_level<Inner>(leaves);
+    return leaves.empty() ? NodeRef{} : std::move(leaves.front().node);
+}
+
+// The list without the users at `positions` (ascending, at least one): one path copied for each when
+// they are few, else one pass over the leaves.
+NodeRef without_all(const NodeRef& root, std::span<const std::size_t> positions) {
+    const std::size_t leaves = root->count / UserList::leaf_width + 1;
+    if (positions.size() > 1 && positions.size() * UserList::inner_width >= leaves) return without_positions(root, positions);
+    NodeRef next = root;
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at) next = *without_position(next, *at);
+    return next;
+}
+
 }  // namespace
+
+/// Where each user of a list in the server's order stands: by the hash of the name, the user's place
+/// in the server's list; and which places have left, counted so that a place's position in the list
+/// now is found in a few steps. Small where it is read on every leave (the first entry of each hash
+/// bucket, the counts of 64 places each), so that a leave meets few cold lines.
+struct UserList::NameIndex {
+    using Entry = std::pair<std::uint32_t, std::uint32_t>;  // (the top half of the name's hash, place)
+
+    std::mutex lock;  // held while a leave reads and updates it
+    std::uint64_t generation = 0;  // of the newest list it serves
+    std::vector<Entry> by_hash;  // in order
+    int bucket_shift = 32;  // a hash's bucket: its top bits, about eight entries a bucket
+    std::vector<std::uint32_t> bucket_start;  // the first entry of each bucket, and the end
+    std::vector<std::uint64_t> gone;  // a bit a place
+    std::vector<std::uint32_t> gone_before;  // a Fenwick tree (from 1) of the places gone in each word of `gone`
+
+    static std::uint32_t hash_of(std::string_view name) noexcept {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) >> 32);
+    }
+
+    explicit NameIndex(const std::vector<UserSummary>& users) : gone((users.size() + 63) / 64), gone_before(gone.size() + 1) {
+        by_hash.reserve(users.size());
+        for (std::size_t place = 0; place < users.size(); ++place)
+            by_hash.emplace_back(hash_of(users[place].name), static_cast<std::uint32_t>(place));
+        std::sort(by_hash.begin(), by_hash.end());
+        std::size_t buckets = 1;
+        while (buckets * 8 < users.size()) {
+            buckets *= 2;
+            --bucket_shift;
+        }
+        bucket_start.assign(buckets + 1, 0);
+        std::size_t entry = 0;
+        for (std::size_t bucket = 0; bucket <= buckets; ++bucket) {
+            while (entry < by_hash.size() && bucket_of(by_hash[entry].first) < bucket) ++entry;
+            bucket_start[bucket] = static_cast<std::uint32_t>(entry);
+        }
+    }
+
+    std::size_t bucket_of(std::uint32_t hash) const noexcept { return bucket_shift == 32 ? 0 : hash >> bucket_shift; }
+
+    // The entries of the names with this hash, in the order of their places.
+    std::pair<const Entry*, const Entry*> entries_of(std::uint32_t hash) const noexcept {
+        const std::size_t bucket = bucket_of(hash);
+        const Entry* first = by_hash.data() + bucket_start[bucket];
+        const Entry* past = by_hash.data() + bucket_start[bucket + 1];
+        while (first != past && first->first < hash) ++first;
+        const Entry* end = first;
+        while (end != past && end->first == hash) ++end;
+        return {first, end};
+    }
+
+    std::size_t bytes() const noexcept {
+        return sizeof(NameIndex) + by_hash.capacity() * sizeof(Entry) + bucket_start.capacity() * sizeof(std::uint32_t) +
+               gone.capacity() * sizeof(std::uint64_t) + gone_before.capacity() * sizeof(std::uint32_t);
+    }
+
+    bool has_left(std::uint32_t place) const noexcept { return (gone[place / 64] >> (place % 64)) & 1; }
+
+    // The position in the list now of the user at `place`, which has not left.
+    std::size_t position(std::uint32_t place) const noexcept {
+        std::size_t before = static_cast<std::size_t>(std::popcount(gone[place / 64] & ((std::uint64_t{1} << (place % 64)) - 1)));
+        for (std::size_t i = place / 64; i > 0; i -= i & (~i + 1)) before += gone_before[i];
+        return place - before;
+    }
+
+    void leave(std::span<const std::uint32_t> places) noexcept {
+        for (const auto place : places) gone[place / 64] |= std::uint64_t{1} << (place % 64);
+        if (places.size() < gone.size()) {
+            for (const auto place : places)
+                for (std::size_t i = place / 64 + 1; i < gone_before.size(); i += i & (~i + 1)) ++gone_before[i];
+            return;
+        }
+        // Many left: the counts made again in one pass.
+        std::fill(gone_before.begin(), gone_before.end(), 0);
+        for (std::size_t i = 1; i < gone_before.size(); ++i) {
+            gone_before[i] += static_cast<std::uint32_t>(std::popcount(gone[i - 1]));
+            if (const std::size_t up = i + (i & (~i + 1)); up < gone_before.size()) gone_before[up] += gone_before[i];
+        }
+    }
+};
 
 void UserList::NodeRef::destroy(const Node* node) noexcept {
     if (node->leaf)
@@ -294,14 +480,21 @@ void UserList::NodeRef::destroy(const Node* node) noexcept {
         delete static_cast<const Inner*>(node);
 }
 
+UserList::UserList(NodeRef root, bool sorted, std::shared_ptr<NameIndex> index, std::uint64_t generation)
+    : root_(std::move(root)), sorted_(sorted), index_(std::move(index)), generation_(generation) {}
+
 UserList UserList::in_server_order(std::vector<UserSummary> users) {
     if (users.size() > max_room_users) users.resize(max_room_users);
-    const bool sorted = users.size() < 2;
-    return UserList(build(std::move(users)), sorted);
+    const bool sorted = std::is_sorted(users.begin(), users.end(),
+                                       [](const UserSummary& a, const UserSummary& b) { return name_key_less(a.name, b.name); });
+    auto index = sorted ? nullptr : std::make_shared<NameIndex>(users);
+    // Leaves a quarter empty, as joins and leaves leave them: a change copies one leaf, so the first
+    // changes to a room copy no fuller leaves than later ones do.
+    return UserList(build(std::move(users), widest<Leaf> * 3 / 4), sorted, std::move(index));
 }
 
 std::size_t UserList::size() const noexcept { return root_ ? root_->count : 0; }
-std::size_t UserList::bytes() const noexcept { return root_ ? root_->bytes : 0; }
+std::size_t UserList::bytes() const noexcept { return (root_ ? root_->bytes : 0) + (index_ ? index_->bytes() : 0); }
 
 std::vector<UserSummary> UserList::to_vector() const {
     std::vector<UserSummary> users;
@@ -312,14 +505,61 @@ std::vector<UserSummary> UserList::to_vector() const {
 
 UserList UserList::without(std::string_view name) const {
     if (!root_) return *this;
-    std::vector<std::size_t> found;
+    // A name is listed once, as a rule: its position kept without a block of its own.
+    boost::container::small_vector<std::size_t, 4> found;
+    if (index_) {
+        std::lock_guard indexed(index_->lock);
+        if (index_->generation == generation_) {
+            auto& index = *index_;
+            boost::container::small_vector<std::uint32_t, 4> places;
+            const auto [first, past] = index.entries_of(NameIndex::hash_of(name));
+            if (past - first == 1) {
+                // As a rule one user has the name's hash: the leave checks the name at its leaf.
+                if (index.has_left(first->second)) return *this;
+                std::optional<NodeRef> root = without_position(root_, index.position(first->second), &name);
+                if (!root) return *this;
+                index.leave(std::span(&first->second, 1));
+                return UserList(std::move(*root), sorted_, index_, ++index.generation);
+            }
+            if (static_cast<std::size_t>(past - first) * UserList::inner_width < size()) {
+                // The places of that hash, in order, are in the order of the list.
+                for (auto entry = first; entry != past; ++entry) {
+                    if (index.has_left(entry->second)) continue;
+                    const std::size_t at = index.position(entry->second);
+                    if (user_at(root_.get(), at).name != name) continue;
+                    found.push_back(at);
+                    places.push_back(entry->second);
+                }
+            } else {
+                // A name listed many times: its users found in one pass, beside the places still here.
+                std::uint32_t place = 0;
+                std::size_t at = 0;
+                for_each([&](const UserSummary& user) {
+                    while (index.has_left(place)) ++place;
+                    if (user.name == name) {
+                        found.push_back(at);
+                        places.push_back(place);
+                    }
+                    ++place;
+                    ++at;
+                });
+            }
+            if (found.empty()) return *this;
+            NodeRef root = without_all(root_, found);
+            index.leave(places);
+            return UserList(std::move(root), sorted_, index_, ++index.generation);
+        }
+    }
     if (sorted_) {
         // Equal names have equal keys, so they lie among the users whose key equals the name's.
-        for (std::size_t i = bound(root_.get(), name, false); i < size(); ++i) {
-            const auto& user = user_at(root_.get(), i);
-            if (name_key_less(name, user.name)) break;
+        std::size_t i = bound(root_.get(), name, false);
+        auto among_equal_keys = [&](const UserSummary& user) {
+            if (name_key_less(name, user.name)) return false;
             if (user.name == name) found.push_back(i);
-        }
+            ++i;
+            return true;
+        };
+        each_from(*root_, i, among_equal_keys);
     } else {
         std::size_t i = 0;
         for_each([&](const UserSummary& user) {
@@ -328,8 +568,7 @@ UserList UserList::without(std::string_view name) const {
         });
     }
     if (found.empty()) return *this;
-    NodeRef root = root_;
-    for (auto at = found.rbegin(); at != found.rend(); ++at) root = without_position(root, *at);
+    NodeRef root = without_all(root_, found);
     const bool sorted = sorted_ || !root || root->count < 2;
     return UserList(std::move(root), sorted);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,7 +61,9 @@ public:
 
     UserList() = default;
 
-    /// The users in the server's order, the first max_room_users of them.
+    /// The users in the server's order, the first max_room_users of them. Unless that order is
+    /// already by name, the list comes with an index of the names, so that a leave, or a join the
+    /// full room refuses, finds its users without reading the list.
     static UserList in_server_order(std::vector<UserSummary> users);
 
     std::size_t size() const noexcept;
@@ -82,7 +85,8 @@ public:
     }
     std::vector<UserSummary> to_vector() const;
 
-    /// Without every user whose name is `name`, byte for byte.
+    /// Without every user whose name is `name`, byte for byte. Many users of one name leave in one
+    /// pass over the leaves.
     UserList without(std::string_view name) const;
     /// With the user added, the list then sorted by name ignoring ASCII letter case (users with equal
     /// keys keep their order, the added one last): the first addition sorts the server's order, later
@@ -94,14 +98,21 @@ public:
 
     friend bool operator==(const UserList& a, const UserList& b) { return a.to_vector() == b.to_vector(); }
 
+    struct NameIndex;
+
 private:
-    UserList(NodeRef root, bool sorted) : root_(std::move(root)), sorted_(sorted) {}
+    UserList(NodeRef root, bool sorted, std::shared_ptr<NameIndex> index = {}, std::uint64_t generation = 0);
 
     template <class Fn>
     static void visit(const Node& node, Fn& fn);
 
     NodeRef root_;  // null when empty
-    bool sorted_ = true;  // sorted by name since the first addition (or too short to be out of order)
+    bool sorted_ = true;  // sorted by name since the first addition (or in order, or too short not to be)
+    // While the list is in the server's order: where each name stands in it. The index follows one
+    // line of lists, each made from the one before by a leave; it serves the list whose generation it
+    // holds, and a list it no longer serves reads its users instead.
+    std::shared_ptr<NameIndex> index_;
+    std::uint64_t generation_ = 0;
 };
 
 /// The first 16 bytes of a name with ASCII letters lowered, zero-padded, as two big-endian words, and
