@@ -52,6 +52,15 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(rank, values.size() - 1)];
 }
 
+// The full room's figures beside the small room's, and their ratio against the goal.
+void print_beside(std::size_t small_users, const std::vector<double>& small_us, const std::vector<double>& full_us) {
+    std::printf("    room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", small_users, percentile(small_us, 0.50),
+                percentile(small_us, 0.99));
+    std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_us, 0.50), percentile(full_us, 0.99));
+    std::printf("    full vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", small_users,
+                percentile(full_us, 0.50) / percentile(small_us, 0.50), percentile(full_us, 0.99) / percentile(small_us, 0.99));
+}
+
 RoomEvent join_event(const std::string& name) {
     RoomEvent event;
     event.room_id = room_id;
@@ -216,20 +225,8 @@ int main() {
                 users(small));
     std::printf("  joins, %d a room (each refused by the full room, %zu users before and %zu after)\n", joins, full_at_start,
                 full_after_joins);
-    std::printf("    room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_joins, 0.50),
-                percentile(small_joins, 0.99));
-    std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_joins, 0.50),
-                percentile(full_joins, 0.99));
-    std::printf("    full vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", users(small),
-                percentile(full_joins, 0.50) / percentile(small_joins, 0.50),
-                percentile(full_joins, 0.99) / percentile(small_joins, 0.99));
+    print_beside(users(small), small_joins, full_joins);
     std::printf("  leaves, %d a room (the full room from %zu users down to %zu, no join between)\n", joins, full_after_joins,
                 users(full));
-    std::printf("    room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", users(small), percentile(small_leaves, 0.50),
-                percentile(small_leaves, 0.99));
-    std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_leaves, 0.50),
-                percentile(full_leaves, 0.99));
-    std::printf("    full vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", users(small),
-                percentile(full_leaves, 0.50) / percentile(small_leaves, 0.50),
-                percentile(full_leaves, 0.99) / percentile(small_leaves, 0.99));
+    print_beside(users(small), small_leaves, full_leaves);
 }
