@@ -89,7 +89,8 @@ describe('the card library in Chromium', () => {
       (text) => text !== null,
     );
     expect(await second.text(ALERT)).toBe(BUSY_TEXT);
-    expect(await second.text(STATUS)).toBe('Ready to install');
+    // The refusal stands alone: no ready text above it.
+    expect(await second.text(STATUS)).toBe('');
     app.service.release();
     await waitFor(
       'the first install to complete',

@@ -237,7 +237,7 @@ export async function catalogStallJourney(page: JourneyPage, service: CardServic
     (text) => Boolean(text),
   );
   expect(await page.text(ALERT)).toBe(UNREACHABLE_TEXT);
-  expect(await page.text(STATUS)).toBe('Ready to install');
+  expect(await page.text(STATUS)).toBe('');
   expect(await page.text(BAR)).toBeNull();
   expect(await page.text(PRIMARY)).toBe('Download card library');
   await page.photograph?.('catalog-offline');
@@ -263,7 +263,7 @@ export async function catalogStallJourney(page: JourneyPage, service: CardServic
   );
   // Given up after the stall time, give or take the reading of the index before it.
   expect(Date.now() - started).toBeLessThan((STALL_SECONDS + 10) * 1000);
-  expect(await page.text(STATUS)).toBe('Ready to install');
+  expect(await page.text(STATUS)).toBe('');
   expect(await page.text(BAR)).toBeNull();
   await page.photograph?.('catalog-stalled');
 
