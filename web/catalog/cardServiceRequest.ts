@@ -91,6 +91,11 @@ export async function cardServiceRequest(
   return fetch(url, signal ? { headers: { Accept: accept }, signal } : { headers: { Accept: accept } });
 }
 
+export const UNREACHABLE_TEXT = 'The card service could not be reached. Check the connection and try again.';
+
+/** A request that never reached the card service fails with the engine's own words ("Failed to fetch"); the user reads ours. */
+export const unreachable = (error: unknown) => (error instanceof TypeError ? new Error(UNREACHABLE_TEXT) : error);
+
 /** A card-service request that passed its time limit; the message is the user's text. */
 export class CardServiceTimeoutError extends Error {
   constructor(timeout: number) {

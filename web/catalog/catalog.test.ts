@@ -1107,6 +1107,11 @@ describe('fetchPrintings', () => {
     await expect(fetchPrintings('X')).rejects.toThrow(text);
   });
 
+  it("says the card service could not be reached, not the engine's words, when the request fails on the network", async () => {
+    fakeCardService({ '/cards/search': () => Promise.reject(new TypeError('Failed to fetch')) });
+    await expect(fetchPrintings('X')).rejects.toThrow(UNREACHABLE_TEXT);
+  });
+
   it('gives up on a page the card service never answers, with its text', async () => {
     fakeClockPastQueue();
     try {

@@ -1,5 +1,5 @@
 import { toCatalogCard, type CatalogCard } from './catalogCard';
-import { isWebAddress, readCardServiceAnswer } from './cardServiceRequest';
+import { isWebAddress, readCardServiceAnswer, unreachable } from './cardServiceRequest';
 import { cardServiceSettings } from './settings';
 
 export const PRINTINGS_LIMIT = 500;
@@ -24,6 +24,8 @@ export async function fetchPrintings(name: string): Promise<CatalogCard[]> {
       if (response.status === 404) throw new Error(NO_PRINTINGS_TEXT);
       if (!response.ok) throw new Error(`Artwork request failed (${response.status}).`);
       return response.json();
+    }).catch((error: unknown) => {
+      throw unreachable(error);
     });
     const {
       data,

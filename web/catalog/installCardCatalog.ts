@@ -1,4 +1,4 @@
-import { cardServiceRequest, isWebAddress } from './cardServiceRequest';
+import { cardServiceRequest, isWebAddress, unreachable } from './cardServiceRequest';
 import {
   UNREAD_LIMIT,
   batch,
@@ -19,7 +19,7 @@ export { BATCH_SIZE, UNREAD_LIMIT, WRITES_IN_FLIGHT, tooLargeText } from './inst
 export { MARKER_FAILED_TEXT } from './stagingStore';
 
 export const NO_CARDS_TEXT = 'The card catalog download holds no cards.';
-export const UNREACHABLE_TEXT = 'The card service could not be reached. Check the connection and try again.';
+export { UNREACHABLE_TEXT } from './cardServiceRequest';
 const MEGABYTE = 1_048_576;
 /**
  * How many times the announced size a download may bring before it is taken for a runaway (but at
@@ -64,7 +64,6 @@ const positive = (value: unknown) => {
 };
 
 /** A failure in the network itself: the web view's own text ("Load failed", "Failed to fetch") says little. */
-const unreachable = (error: unknown) => (error instanceof TypeError ? new Error(UNREACHABLE_TEXT) : error);
 
 /**
  * One install's way of waiting: every wait ends when the caller cancels, and a wait on the card
