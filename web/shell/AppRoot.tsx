@@ -7,6 +7,7 @@ import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table/sy
 import { browserTableServices, TableView } from '../table/view';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { useLoadEffect } from '../shared/useLoadEffect';
+import { NoticePlace } from './appNotices';
 import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { PlatformProvider, usePlatform, useShellStorage } from '../ui/PlatformContext';
@@ -92,14 +93,14 @@ export function AppScreens() {
   else screen = <PlatformShell user={user} onSignOut={signOut} onUserUpdated={setUser} onStartGame={startGame} />;
 
   return (
-    <>
+    <NoticePlace owner={user}>
       {screen}
       {/*
         Card-catalog install dialog: shown over any screen while `catalogWanted` is set; both its
         completion and its dismissal call `closeCatalog`, so it appears at most once per page load.
       */}
       {catalogWanted && <CardDownloadModal onClose={closeCatalog} onComplete={closeCatalog} />}
-    </>
+    </NoticePlace>
   );
 }
 

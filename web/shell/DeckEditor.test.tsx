@@ -5,6 +5,7 @@ import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { DeckEditor, NO_CARD_LIBRARY_TEXT, SEARCH_DELAY_MS } from './DeckEditor';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NoticePlace } from './appNotices';
 import { PlatformShell } from './PlatformShell';
 
 const searches: Array<{ query: string; resolve: (cards: unknown[]) => void }> = [];
@@ -34,15 +35,17 @@ async function renderEditor() {
   const onBack = vi.fn();
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
-      <DeckEditor
-        deck={deck}
-        userId={user.id}
-        backLabel="Back to decks"
-        onBack={onBack}
-        onOpenArtwork={vi.fn()}
-        onChanged={onChanged}
-        onDeleted={vi.fn()}
-      />
+      <NoticePlace owner={null}>
+        <DeckEditor
+          deck={deck}
+          userId={user.id}
+          backLabel="Back to decks"
+          onBack={onBack}
+          onOpenArtwork={vi.fn()}
+          onChanged={onChanged}
+          onDeleted={vi.fn()}
+        />
+      </NoticePlace>
     </PlatformProvider>,
   );
   return { platform, user, deck, onChanged, onBack };
@@ -227,7 +230,9 @@ describe('DeckEditor', () => {
       await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring\n1 Forest');
       render(
         <PlatformProvider platform={platform} storage={device.storage}>
-          <PlatformShell user={user} onSignOut={vi.fn()} onUserUpdated={vi.fn()} onStartGame={vi.fn()} />
+          <NoticePlace owner={null}>
+            <PlatformShell user={user} onSignOut={vi.fn()} onUserUpdated={vi.fn()} onStartGame={vi.fn()} />
+          </NoticePlace>
         </PlatformProvider>,
       );
       const openMine = async () => {

@@ -5,6 +5,7 @@ import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import type { Deck } from '../platform/records';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NoticePlace } from './appNotices';
 import { DecksPage } from './DecksPage';
 
 vi.mock('../catalog', () => ({
@@ -20,7 +21,9 @@ function renderDecks(decks: Deck[] = []) {
   const onSaved = vi.fn();
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
-      <DecksPage user={{ id: 'me', username: 'me' }} decks={decks} onSaved={onSaved} />
+      <NoticePlace owner={null}>
+        <DecksPage user={{ id: 'me', username: 'me' }} decks={decks} onSaved={onSaved} />
+      </NoticePlace>
     </PlatformProvider>,
   );
   return onSaved;

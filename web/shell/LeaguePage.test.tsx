@@ -5,6 +5,7 @@ import { createPlatform } from '../platform/createPlatform';
 import type { UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NoticePlace } from './appNotices';
 import { LeaguePage } from './LeaguePage';
 import type { ShellPageProps } from './shellPage';
 
@@ -30,7 +31,9 @@ it.each([
     const props = { user: me } as ShellPageProps;
     render(
       <PlatformProvider platform={platform} storage={device.storage}>
-        <LeaguePage {...props} />
+        <NoticePlace owner={null}>
+          <LeaguePage {...props} />
+        </NoticePlace>
       </PlatformProvider>,
     );
     expect(screen.getByText('Loading standings…')).toBeTruthy();

@@ -10,6 +10,7 @@ import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { answerOrder } from './answerOrder';
 import { NAME_PAUSE_MS } from './LobbySettingsPanel';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NoticePlace } from './appNotices';
 import { PlatformShell } from './PlatformShell';
 
 // The catalog is not installed in these tests; the start step's lookups answer nothing at once, or,
@@ -51,12 +52,14 @@ function renderShell(
   const onStartGame = vi.fn();
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
-      <PlatformShell
-        user={user}
-        onSignOut={() => undefined}
-        onUserUpdated={() => undefined}
-        onStartGame={onStartGame}
-      />
+      <NoticePlace owner={null}>
+        <PlatformShell
+          user={user}
+          onSignOut={() => undefined}
+          onUserUpdated={() => undefined}
+          onStartGame={onStartGame}
+        />
+      </NoticePlace>
     </PlatformProvider>,
   );
   return onStartGame;

@@ -23,7 +23,8 @@ import { useLeaveSignal, useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';
-import { Toast, type Notice, type Notify } from './Toast';
+import { NoticeOutlet } from './appNotices';
+import type { Notify } from './Toast';
 import './lobbies.css';
 
 interface Props {
@@ -31,7 +32,6 @@ interface Props {
   user: UserProfile;
   decks: Deck[];
   /** The shell's notice, shown in the room's top bar. */
-  toast: Notice | null;
   notify: Notify;
   /** Runs one lobby request; its answer replaces the open lobby unless a newer one was applied. */
   send: (request: () => Promise<Lobby>) => Promise<Lobby | undefined>;
@@ -41,7 +41,7 @@ interface Props {
 }
 
 /** The room of an open lobby: seats, deck choice, Ready, bots, settings, chat and the start. */
-export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDecks, onLeave, onStartGame }: Props) {
+export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLeave, onStartGame }: Props) {
   const formId = useId();
   const platform = usePlatform();
   const [showSettings, setShowSettings] = useState(false);
@@ -200,7 +200,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
           }}
         />
         {picker}
-        <Toast notice={toast} />
+        <NoticeOutlet />
       </div>
     );
   }
@@ -214,7 +214,7 @@ export function LobbyRoom({ lobby, user, decks, toast, notify, send, refreshDeck
             <span>Quillmere</span>
           </div>
           {/* Beside the brand the top bar holds no control, and it stays in view while the room scrolls. */}
-          <Toast notice={toast} />
+          <NoticeOutlet />
         </div>
         <div className="lobby-room__title">
           <p className="page-heading__kicker">{roomKicker(lobby)}</p>

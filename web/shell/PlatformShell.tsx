@@ -21,7 +21,7 @@ import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
-import { Toast, useToast } from './Toast';
+import { NoticeOutlet, useNotify } from './appNotices';
 import type { ShellPageProps, StartGame } from './shellPage';
 import { useLobbyPolling } from './useLobbyPolling';
 import { usePlatformNotices } from './usePlatformNotices';
@@ -53,7 +53,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   );
   const [openLobby, setOpenLobby] = useState<Lobby | null>(null);
   const [revision, setRevision] = useState(0);
-  const [toast, notify] = useToast();
+  const notify = useNotify();
   usePlatformNotices(notify);
   const refresh = useCallback(() => setRevision((value) => value + 1), []);
 
@@ -139,7 +139,6 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             lobby={openLobby}
             user={user}
             decks={decks}
-            toast={toast}
             notify={notify}
             send={sendLobby}
             refreshDecks={refresh}
@@ -209,7 +208,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             <span className="morvane-shell__title">{PAGE_TITLES[page]}</span>
           </div>
           {/* Notices stand in the top bar, which stays in view, where they cover no control. */}
-          <Toast notice={toast} />
+          <NoticeOutlet />
           <div className="morvane-shell__tools">
             <span className="morvane-shell__mode">{platform.isOnline ? 'Online play' : 'Local play'}</span>
             <FullscreenButton />

@@ -5,6 +5,7 @@ import { createPlatform } from '../platform/createPlatform';
 import type { UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NoticePlace } from './appNotices';
 import { PersonRow } from './views/PersonRow';
 
 afterEach(cleanup);
@@ -17,7 +18,9 @@ function renderRow(answer: () => Promise<UserProfile | null>) {
   const fetch = vi.spyOn(platform, 'fetchPublicUser').mockImplementation(answer);
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
-      <PersonRow user={bo} />
+      <NoticePlace owner={null}>
+        <PersonRow user={bo} />
+      </NoticePlace>
     </PlatformProvider>,
   );
   return fetch;

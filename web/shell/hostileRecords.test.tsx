@@ -14,6 +14,7 @@ import { HomePage } from './HomePage';
 import { LeaguePage } from './LeaguePage';
 import { LobbyRoom } from './LobbyRoom';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NoticePlace } from './appNotices';
 import type { ShellPageProps } from './shellPage';
 import { ProfilePage } from './ProfilePage';
 
@@ -132,7 +133,7 @@ function onlinePlatform(answers: Record<string, unknown>) {
 function show(platform: Platform, storage: ReturnType<typeof fakeEnvironment>['storage'], page: ReactNode) {
   render(
     <PlatformProvider platform={platform} storage={storage}>
-      {page}
+      <NoticePlace owner={null}>{page}</NoticePlace>
     </PlatformProvider>,
   );
 }
@@ -205,7 +206,6 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown, signal: AbortSignal)
           lobby={room}
           user={me}
           decks={[]}
-          toast={null}
           notify={vi.fn()}
           send={async (request) => request()}
           refreshDecks={vi.fn()}

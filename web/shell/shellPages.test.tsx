@@ -6,6 +6,7 @@ import type { Lobby, UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { HomePage } from './HomePage';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NoticePlace } from './appNotices';
 import type { ShellPageProps } from './shellPage';
 import { ProfilePage } from './ProfilePage';
 import { FriendsPage } from './FriendsPage';
@@ -66,7 +67,9 @@ function renderPage(page: 'home' | 'profile' | 'friends', overrides: Record<stri
   const Page = { home: HomePage, profile: ProfilePage, friends: FriendsPage }[page];
   const view = render(
     <PlatformProvider platform={platform} storage={device.storage}>
-      <Page {...props} />
+      <NoticePlace owner={null}>
+        <Page {...props} />
+      </NoticePlace>
     </PlatformProvider>,
   );
   return { props, view };
@@ -215,7 +218,9 @@ describe('LobbyBrowser list', () => {
       } as ReturnType<typeof createPlatform>;
       render(
         <PlatformProvider platform={platform} storage={device.storage}>
-          <LobbyBrowser user={me} notify={vi.fn()} openLobby={vi.fn()} onCreate={vi.fn()} />
+          <NoticePlace owner={null}>
+            <LobbyBrowser user={me} notify={vi.fn()} openLobby={vi.fn()} onCreate={vi.fn()} />
+          </NoticePlace>
         </PlatformProvider>,
       );
       const note = () => screen.queryByText('No public lobbies to show.');

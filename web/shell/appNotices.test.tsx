@@ -1,0 +1,50 @@
+// @vitest-environment jsdom
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { afterEach, expect, it } from 'vitest';
+import { NoticeOutlet, NoticePlace, useNotify } from './appNotices';
+import type { Notify } from './Toast';
+
+let notify: Notify;
+function Screen({ outlet }: { outlet: boolean }) {
+  notify = useNotify();
+  return <div data-testid="screen">{outlet && <NoticeOutlet />}</div>;
+}
+
+afterEach(cleanup);
+
+it('keeps a notice through a change of screen: from the screen that shows it to one that does not', () => {
+  const { rerender } = render(
+    <NoticePlace owner="ana">
+      <Screen outlet />
+    </NoticePlace>,
+  );
+  act(() => notify('Your unsaved changes to Mine were saved.'));
+  expect(screen.getByTestId('screen').textContent).toBe('Your unsaved changes to Mine were saved.');
+  rerender(
+    <NoticePlace owner="ana">
+      <Screen outlet={false} />
+    </NoticePlace>,
+  );
+  expect(screen.getAllByRole('status')).toHaveLength(1);
+  expect(screen.getByRole('status').textContent).toBe('Your unsaved changes to Mine were saved.');
+});
+
+it('shows nothing for a session that has ended, and drops what it showed', () => {
+  const { rerender } = render(
+    <NoticePlace owner="ana">
+      <Screen outlet={false} />
+    </NoticePlace>,
+  );
+  const earlier = notify;
+  act(() => earlier('Profile saved'));
+  rerender(
+    <NoticePlace owner={null}>
+      <Screen outlet={false} />
+    </NoticePlace>,
+  );
+  expect(screen.getByRole('status').textContent).toBe('');
+  act(() => earlier('Could not save the profile'));
+  expect(screen.getByRole('status').textContent).toBe('');
+  act(() => notify('Signed out'));
+  expect(screen.getByRole('status').textContent).toBe('Signed out');
+});
