@@ -51,8 +51,10 @@ export function updateDeck(
   const cards = normalizeDeckEntries(Array.isArray(change.cards) ? change.cards : []);
   if (cards.length === 0) throw new Error('A deck must contain at least one card.');
   Object.assign(deck, names, { cards, updatedAt: env.now() });
-  // Seats keep their cards until the deck is chosen again; only what the room shows follows.
+  // Seats keep their cards until the deck is chosen again; only what the room shows follows. A
+  // lobby that started plays its seats as they were at its start.
   for (const lobby of data.lobbies) {
+    if (lobby.status !== 'waiting') continue;
     for (const seat of lobby.players ?? []) {
       if (seat.deckId !== deckId) continue;
       seat.deckName = deck.name;
@@ -64,12 +66,13 @@ export function updateDeck(
   return structuredClone(deck);
 }
 
-/** Deletes a deck and clears it from every seat that had chosen it. */
+/** Deletes a deck and clears it from every seat of a waiting lobby that had chosen it. */
 export function deleteDeck(env: PlatformEnvironment, deckId: string, ownerId: string): void {
   const data = loadPlatformData(env);
   const deck = ownDeck(data.decks, deckId, ownerId);
   data.decks = data.decks.filter((d) => d !== deck);
   for (const lobby of data.lobbies) {
+    if (lobby.status !== 'waiting') continue;
     for (const seat of lobby.players ?? []) {
       if (seat.deckId !== deckId) continue;
       seat.deckId = null;

@@ -17,6 +17,7 @@ import { answerOrder } from './answerOrder';
 import { ConfirmDialog } from './ConfirmDialog';
 import {
   cardsText,
+  type ClosedWork,
   copiesText,
   deckCardCount,
   hasUnsavedChanges,
@@ -45,11 +46,12 @@ interface Props {
   onChanged: (deck: Deck) => Promise<void> | void;
   onDeleted: () => void;
   /**
-   * The editor went away with changes the user never chose to drop: the screen around it closed
-   * (a lobby that started or ended). They are being saved as "Save changes" saves them; this hears
-   * how that ends and the deck's name as stored. Without it such changes are dropped.
+   * The editor went away while it held work the user never chose to drop: the screen around it
+   * closed (a lobby that started or ended). Unsaved changes are saved as "Save changes" saves them;
+   * a save or a delete on its way is awaited, never sent again. This hears how that work ended.
+   * Without it such changes are dropped.
    */
-  onClosedUnsaved?: (saving: Promise<Deck>, storedName: string) => void;
+  onClosedUnsaved?: (ended: Promise<ClosedWork>) => void;
 }
 
 /** The editor of one deck: name, commander, the card list, search, list import, save and delete. */
@@ -89,11 +91,13 @@ export function DeckEditor({
   const unsaved = hasUnsavedChanges(stored, { name, commander, cards });
   const unsavedNow = useRef(unsaved);
   // What closing the editor would keep: the edits as shown, the deck as the store last answered
-  // (set by the save itself, ahead of the render that follows it), and whether the user has chosen
-  // to go (or the deck is deleted), which drops whatever is unsaved.
+  // (set by the save itself, ahead of the render that follows it), the save or delete on its way,
+  // and whether the user has chosen to go (or the deck is deleted), which drops whatever is unsaved.
   const closing = useRef({
     edits: { name, commander, cards },
     stored: stored as Pick<Deck, 'name' | 'commander' | 'cards'>,
+    saving: null as Promise<Deck> | null,
+    deleting: null as Promise<void> | null,
     dropped: false,
     onClosedUnsaved,
   });
@@ -115,17 +119,36 @@ export function DeckEditor({
   }, []);
   useLeaveGuard(askBeforeLeaving);
 
-  // Closed by its screen, not by the user: unsaved changes are saved rather than lost.
+  // Closed by its screen, not by the user: unsaved changes are saved rather than lost, once.
   useEffect(() => {
     const state = closing.current;
     return () => {
-      const { edits, dropped, onClosedUnsaved: keep } = state;
-      if (dropped || !keep || !hasUnsavedChanges(state.stored, edits)) return;
-      const saving = Promise.resolve().then(() => {
-        checkDeckLimits(edits.cards);
-        return platform.updateDeck(deck.id, userId, edits);
-      });
-      keep(saving, state.stored.name);
+      const { edits, saving, deleting, dropped, onClosedUnsaved: keep } = state;
+      if (dropped || !keep) return;
+      if (deleting) {
+        // A deck on its way out is not saved again; only the delete's own end is told.
+        const name = state.stored.name;
+        keep(
+          deleting.then(
+            (): ClosedWork => ({ kind: 'deleted' }),
+            (error): ClosedWork => ({ kind: 'not-deleted', name, reason: errorText(error) }),
+          ),
+        );
+        return;
+      }
+      if (!saving && !hasUnsavedChanges(state.stored, edits)) return;
+      const ended = async (): Promise<ClosedWork> => {
+        try {
+          // A save on its way is awaited, not sent again; only edits made after it was sent follow it.
+          const saved = saving ? await saving : undefined;
+          if (saved && !hasUnsavedChanges(saved, edits)) return { kind: 'saved', deck: saved };
+          checkDeckLimits(edits.cards);
+          return { kind: 'saved', deck: await platform.updateDeck(deck.id, userId, edits) };
+        } catch (error) {
+          return { kind: 'not-saved', name: state.stored.name, reason: errorText(error) };
+        }
+      };
+      keep(ended());
     };
   }, [platform, deck.id, userId]);
 
@@ -189,9 +212,14 @@ export function DeckEditor({
   const save = async () => {
     setSaving(true);
     setMessageAt('top');
-    try {
+    const storing = (async () => {
       checkDeckLimits(cards);
-      const saved = await platform.updateDeck(deck.id, userId, { name, commander, cards });
+      return platform.updateDeck(deck.id, userId, { name, commander, cards });
+    })();
+    // Until the whole save has answered, a close waits for it rather than saving again.
+    closing.current.saving = storing;
+    try {
+      const saved = await storing;
       closing.current.stored = saved;
       setStored(saved);
       await onChanged(saved);
@@ -199,15 +227,20 @@ export function DeckEditor({
     } catch (error) {
       setMessage(errorText(error));
     } finally {
+      if (closing.current.saving === storing) closing.current.saving = null;
       setSaving(false);
     }
   };
   const remove = async () => {
+    const deleting = platform.deleteDeck(deck.id, userId);
+    closing.current.deleting = deleting;
     try {
-      await platform.deleteDeck(deck.id, userId);
+      await deleting;
       closing.current.dropped = true;
       onDeleted();
     } catch (error) {
+      // The deck stays, and with it whatever edits are unsaved.
+      closing.current.deleting = null;
       setMessageAt('top');
       setMessage(errorText(error));
     }

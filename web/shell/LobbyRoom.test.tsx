@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetLookups } from '../catalog/lookupCard';
 import { silentCardService } from '../catalog/testing';
@@ -325,46 +325,16 @@ describe('rejected deck and leaving', () => {
       fireEvent.change(screen.getByLabelText('Card name'), { target: { value: 'Arcane Signet' } });
       fireEvent.click(button('Add exact name'));
     };
+    const savedToDeck = 'Your changes to Mine were saved to the deck.';
 
-    it.each([
-      {
-        what: 'a close saves them and says so with the closed-table notice',
-        edit: swapSolRing,
-        end: 'close',
-        cards: edited,
-        toast: `${TABLE_CLOSED_TEXT} Your unsaved changes to Mine were saved.`,
-      },
-      {
-        what: 'a start saves them and says so',
-        edit: swapSolRing,
-        end: 'start',
-        cards: edited,
-        toast: 'Your unsaved changes to Mine were saved.',
-      },
-      {
-        what: 'a close says why edits the store refuses are lost',
-        edit: () => (fireEvent.click(button('Remove Sol Ring')), fireEvent.click(button('Remove Forest'))),
-        end: 'close',
-        cards: stored,
-        toast: `${TABLE_CLOSED_TEXT} Your unsaved changes to Mine could not be saved. A deck must contain at least one card.`,
-      },
-      {
-        what: 'edits the user chose to drop stay dropped',
-        edit: () => (
-          swapSolRing(),
-          fireEvent.click(button('← Back to lobby')),
-          fireEvent.click(button('Leave without saving'))
-        ),
-        end: 'close',
-        cards: stored,
-        toast: TABLE_CLOSED_TEXT,
-      },
-    ])('$what', async ({ edit, end, cards, toast }) => {
-      const { device, platform, user, lobby } = await startableLobby();
-      let closed = false;
+    /** A lobby ready to start whose services object to my deck while it waits; the editor open on it. */
+    async function editorUnderLobby() {
+      const setup = await startableLobby();
+      const { platform, device, user, lobby } = setup;
+      const state = { closed: false };
       const getLobby = platform.getLobby.bind(platform);
       vi.spyOn(platform, 'getLobby').mockImplementation(async (id) => {
-        const found = closed ? null : await getLobby(id);
+        const found = state.closed ? null : await getLobby(id);
         return (
           found && {
             ...found,
@@ -378,16 +348,150 @@ describe('rejected deck and leaving', () => {
       await openByCode(lobby.code);
       await flush(800);
       fireEvent.click(button('Edit rejected deck'));
-      edit();
+      const mySeat = async () => (await getLobby(lobby.id))?.players.find((seat) => seat.userId === user.id);
+      return { ...setup, state, onStartGame, mySeat };
+    }
 
-      if (end === 'close') closed = true;
-      else await platform.lobbyAction(lobby.id, 'start', { hostId: user.id });
+    it.each([
+      {
+        what: 'a close saves them and says so with the closed-table notice',
+        edit: swapSolRing,
+        cards: edited,
+        toast: `${TABLE_CLOSED_TEXT} ${savedToDeck}`,
+      },
+      {
+        what: 'a close says why edits the store refuses are lost',
+        edit: () => (fireEvent.click(button('Remove Sol Ring')), fireEvent.click(button('Remove Forest'))),
+        cards: stored,
+        toast: `${TABLE_CLOSED_TEXT} Your changes to Mine could not be saved. A deck must contain at least one card.`,
+      },
+      {
+        what: 'edits the user chose to drop stay dropped',
+        edit: () => (
+          swapSolRing(),
+          fireEvent.click(button('← Back to lobby')),
+          fireEvent.click(button('Leave without saving'))
+        ),
+        cards: stored,
+        toast: TABLE_CLOSED_TEXT,
+      },
+    ])('$what', async ({ edit, cards, toast }) => {
+      const { platform, user, state, onStartGame } = await editorUnderLobby();
+      edit();
+      state.closed = true;
       await flush(800);
       await flush();
       expect(screen.queryByRole('region', { name: 'Edit deck in lobby' })).toBeNull();
       expect(screen.getByRole('status').textContent).toBe(toast);
       expect((await platform.decksOf(user.id))[0].cards).toEqual(cards);
-      expect(onStartGame).toHaveBeenCalledTimes(end === 'start' ? 1 : 0);
+      expect(onStartGame).not.toHaveBeenCalled();
+    });
+
+    type Platform = ReturnType<typeof createPlatform>;
+    /** The platform's own operations, taken before a test puts spies over them. */
+    type Real = Pick<Platform, 'updateDeck' | 'deleteDeck' | 'lobbyAction'>;
+
+    /** A promise the test answers when it chooses. */
+    function held<T>() {
+      let answer!: (value: T) => void;
+      const promise = new Promise<T>((resolve) => (answer = resolve));
+      return { promise, answer };
+    }
+
+    it.each([
+      {
+        what: 'unsaved edits are saved once, to the deck',
+        before: async () => undefined,
+        toast: `${savedToDeck} This game plays the deck as the lobby held it.`,
+        deckCards: edited,
+        saves: 1,
+      },
+      {
+        what: 'a save on its way is awaited, not sent again',
+        before: async (platform: Platform, _lobby: Lobby, real: Real) => {
+          const save = held<void>();
+          vi.spyOn(platform, 'updateDeck').mockImplementation(async (...args) => {
+            await save.promise;
+            return real.updateDeck(...args);
+          });
+          fireEvent.click(button('Save changes'));
+          await flush();
+          return save.answer;
+        },
+        toast: `${savedToDeck} This game plays the deck as the lobby held it.`,
+        deckCards: edited,
+        saves: 1,
+      },
+      {
+        what: 'a lobby update on its way tells nothing of the lobby once it answers',
+        before: async (platform: Platform, lobby: Lobby, real: Real) => {
+          const update = held<void>();
+          vi.spyOn(platform, 'lobbyAction').mockImplementation(async (id, action, fields) => {
+            if (action !== 'deck') return real.lobbyAction(id, action, fields);
+            await update.promise;
+            return { ...(await platform.getLobby(lobby.id))! };
+          });
+          fireEvent.click(button('Save changes'));
+          await flush();
+          // The local store's save unsets Ready, as a new deck does; set again, the lobby can start.
+          await real.lobbyAction(lobby.id, 'ready', { userId: lobby.hostId, ready: true });
+          return update.answer;
+        },
+        toast: `${savedToDeck} This game plays the deck as the lobby held it.`,
+        deckCards: edited,
+        saves: 1,
+      },
+      {
+        what: 'a deck being deleted is not saved',
+        before: async (platform: Platform, _lobby: Lobby, real: Real) => {
+          const deletion = held<void>();
+          vi.spyOn(platform, 'deleteDeck').mockImplementation(async (...args) => {
+            await deletion.promise;
+            return real.deleteDeck(...args);
+          });
+          fireEvent.click(button('Delete deck'));
+          fireEvent.click(within(screen.getByRole('dialog', { name: 'Delete deck' })).getByText('Delete deck'));
+          await flush();
+          return deletion.answer;
+        },
+        toast: '',
+        deckCards: undefined,
+        saves: 0,
+      },
+    ])('a start under the editor: $what', async ({ before, toast, deckCards, saves }) => {
+      const { platform, user, lobby, onStartGame, mySeat } = await editorUnderLobby();
+      const seatAtStart = await mySeat();
+      const real: Real = {
+        updateDeck: platform.updateDeck.bind(platform),
+        deleteDeck: platform.deleteDeck.bind(platform),
+        lobbyAction: platform.lobbyAction.bind(platform),
+      };
+      swapSolRing();
+      const update = vi.spyOn(platform, 'updateDeck');
+      const answerLate = await before(platform, lobby, real);
+      const action = vi.spyOn(platform, 'lobbyAction');
+
+      await platform.lobbyAction(lobby.id, 'start', { hostId: user.id });
+      action.mockClear();
+      await flush(800);
+      await flush();
+      expect(screen.queryByRole('region', { name: 'Edit deck in lobby' })).toBeNull();
+      answerLate?.();
+      await flush();
+
+      expect(screen.getByRole('status').textContent).toBe(toast);
+      expect(update).toHaveBeenCalledTimes(saves);
+      expect(action).not.toHaveBeenCalled();
+      expect(screen.queryByText('Deck updated. Set Ready to try again.')).toBeNull();
+      expect((await platform.decksOf(user.id))[0]?.cards).toEqual(deckCards);
+      // The started lobby keeps my seat as it started, and the game plays that copy.
+      expect(await mySeat()).toEqual(seatAtStart);
+      expect(seatAtStart?.ready).toBe(true);
+      expect(onStartGame).toHaveBeenCalledTimes(1);
+      expect(onStartGame.mock.calls[0][0][0].cards.map(({ name }: { name: string }) => name)).toEqual([
+        'Sol Ring',
+        'Forest',
+      ]);
     });
   });
 });

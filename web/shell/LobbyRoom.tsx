@@ -1,9 +1,10 @@
 import { Check, Copy, Lock } from 'lucide-react';
-import { useEffect, useId, useRef, useState } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import { ArtworkPicker, FETCHING_CARDS_TEXT, lookupCards } from '../catalog';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Deck, Lobby, LobbySettingsPatch, UserProfile } from '../platform/records';
 import { DeckEditor, errorText } from './DeckEditor';
+import { closedWorkNotice } from './deckEditing';
 import { lobbyGame, seatSources } from './gameStart';
 import { EmptySlot, LobbySeatCard } from './LobbySeatCard';
 import { LobbyChat } from './LobbyChat';
@@ -55,6 +56,12 @@ export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLe
   // A start still looking up cards when the user leaves the room must not pull them into the game.
   const leftRoom = useLeaveSignal();
   const inRoom = useStillShown();
+  // The lobby as last shown, for answers that arrive later: the in-lobby editor stands only while it waits.
+  const lobbyNow = useRef(lobby);
+  useLayoutEffect(() => {
+    lobbyNow.current = lobby;
+  });
+  const editorStands = () => inRoom() && lobbyNow.current.status === 'waiting';
 
   const mySeat = lobby.players.find((seat) => seat.userId === user.id);
   const isHost = lobby.hostId === user.id;
@@ -172,31 +179,31 @@ export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLe
           onOpenArtwork={setArtworkName}
           onChanged={async (saved) => {
             refreshDecks();
+            // A lobby that started (or ended) meanwhile is sent nothing: its seats stay as they started.
+            if (!editorStands()) return;
             try {
               await send(() => platform.lobbyAction(lobby.id, 'deck', { userId: user.id, deck: saved }));
+              if (!editorStands()) return;
               setEditing(null);
               setEditorError('');
               notify('Deck updated. Set Ready to try again.');
             } catch (error) {
-              setEditorError(`Saved locally, but could not update the lobby. ${errorText(error)}`);
+              if (editorStands()) setEditorError(`Saved locally, but could not update the lobby. ${errorText(error)}`);
             }
           }}
           onDeleted={() => {
             refreshDecks();
             setEditing(null);
           }}
-          onClosedUnsaved={(saving, storedName) => {
-            // Gone from the room: the lobby ended under the editor, and the shell's closed-table
-            // notice is the one this one takes the place of.
-            const said = (text: string) => (inRoom() ? text : `${TABLE_CLOSED_TEXT} ${text}`);
-            saving.then(
-              (saved) => {
-                refreshDecks();
-                notify(said(`Your unsaved changes to ${saved.name} were saved.`));
-              },
-              (error) =>
-                notify(said(`Your unsaved changes to ${storedName} could not be saved. ${errorText(error)}`), 'error'),
-            );
+          onClosedUnsaved={(ended) => {
+            // Told apart as the editor closes: by the start, or by the room's end, whose closed-table
+            // notice this one takes the place of. The notice place carries it onto the table.
+            const started = inRoom() && lobbyNow.current.status !== 'waiting';
+            void ended.then((work) => {
+              if (work.kind === 'saved') refreshDecks();
+              const notice = closedWorkNotice(work, started);
+              if (notice) notify(started ? notice.text : `${TABLE_CLOSED_TEXT} ${notice.text}`, notice.tone);
+            });
           }}
         />
         {picker}

@@ -56,3 +56,30 @@ export function hasUnsavedChanges(
     before.some((entry, i) => entry.name !== after[i].name || entry.quantity !== after[i].quantity)
   );
 }
+
+/** How the work a deck editor held when its screen closed it ended. */
+export type ClosedWork =
+  | { kind: 'saved'; deck: Deck }
+  | { kind: 'not-saved'; name: string; reason: string }
+  | { kind: 'deleted' }
+  | { kind: 'not-deleted'; name: string; reason: string };
+
+/**
+ * What the lobby tells of an editor closed under it: by the game's start, which plays the deck as
+ * the lobby held it, or by the lobby's end. Nothing for a deck the user deleted.
+ */
+export function closedWorkNotice(work: ClosedWork, started: boolean): { text: string; tone: 'done' | 'error' } | null {
+  switch (work.kind) {
+    case 'saved':
+      return {
+        text: `Your changes to ${work.deck.name} were saved to the deck.${started ? ' This game plays the deck as the lobby held it.' : ''}`,
+        tone: 'done',
+      };
+    case 'not-saved':
+      return { text: `Your changes to ${work.name} could not be saved. ${work.reason}`, tone: 'error' };
+    case 'not-deleted':
+      return { text: `${work.name} could not be deleted. ${work.reason}`, tone: 'error' };
+    case 'deleted':
+      return null;
+  }
+}
