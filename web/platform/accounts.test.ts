@@ -3,6 +3,8 @@ import { describe, expect, it } from 'vitest';
 import type { PlatformEnvironment } from './environment';
 import { hashLocalPassword, isOutdatedPasswordRecord, PASSWORD_ITERATIONS, verifyLocalPassword } from './localPassword';
 import { createPlatform } from './createPlatform';
+import { SignedOutError } from './errors';
+import type { Platform } from './platform';
 import { loadPlatformData } from './platformData';
 import { SESSION_KEY } from './storage';
 import { fakeEnvironment } from './testing/fakeEnvironment';
@@ -266,6 +268,26 @@ describe('email and password changes', () => {
     await expect(platform.changePassword(alice.id, 'correct horse', 'battery staple')).resolves.toEqual({ ok: true });
     await expect(platform.signIn('alice', 'correct horse')).rejects.toThrow('Email/username or password is incorrect.');
     await expect(platform.signIn('alice', 'battery staple')).resolves.toEqual(alice);
+  });
+});
+
+describe('local changes whose sign-in ended during the password check', () => {
+  it.each([
+    { what: 'an email change', send: (p: Platform, id: string) => p.changeEmail(id, 'later@x.io', 'correct horse') },
+    {
+      what: 'a password change',
+      send: (p: Platform, id: string) => p.changePassword(id, 'correct horse', 'battery staple'),
+    },
+  ])('$what fails and stores nothing, after a sign-out or a new sign-in', async ({ send }) => {
+    for (const signInAgain of [false, true]) {
+      const { platform, alice, env } = await withAlice();
+      const stored = loadPlatformData(env).accounts;
+      const failure = send(platform, alice.id).catch((error: unknown) => error);
+      platform.signOut();
+      if (signInAgain) await platform.signIn('alice', 'correct horse');
+      expect(await failure).toBeInstanceOf(SignedOutError);
+      expect(loadPlatformData(env).accounts).toEqual(stored);
+    }
   });
 });
 

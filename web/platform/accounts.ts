@@ -1,9 +1,10 @@
 import type { PlatformEnvironment } from './environment';
+import { SignedOutError } from './errors';
 import { newId } from './lobbyRules';
 import { hashLocalPassword, isOutdatedPasswordRecord, verifyLocalPassword } from './localPassword';
 import { loadPlatformData, savePlatformData } from './platformData';
 import type { PlatformData, UserAccount, UserProfile } from './records';
-import { sessionItem, storeSession } from './session';
+import { isSameSession, sessionItem, sessionMark, storeSession } from './session';
 import { REMOTE_TOKEN_KEY, SESSION_KEY, type KeyValueStorage } from './storage';
 
 export const DEFAULT_ACCENT = '#62e6bb';
@@ -61,6 +62,17 @@ function saveMirror(env: PlatformEnvironment, data: PlatformData, id: string): v
 export function sessionAccount(env: PlatformEnvironment, data = loadPlatformData(env)): UserAccount | undefined {
   const id = sessionItem(env.storage, SESSION_KEY);
   return (id === null ? undefined : unsavedMirrors.get(env.storage)?.get(id)) ?? findAccount(data, id);
+}
+
+/**
+ * Waits on behalf of the signed-in account (a request, a password digest). The answer counts only
+ * while the same sign-in lasts: after a sign-out, or another sign-in, it fails and nothing is stored.
+ */
+export async function answerForSession<T>(env: PlatformEnvironment, wait: () => Promise<T>): Promise<T> {
+  const mark = sessionMark(env.storage);
+  const answer = await wait();
+  if (!isSameSession(env.storage, mark)) throw new SignedOutError();
+  return answer;
 }
 
 /** Local registration; the new account is signed in. */
@@ -262,7 +274,7 @@ export async function changeEmailLocal(
   newEmail: string,
   currentPassword: string,
 ): Promise<UserProfile> {
-  const record = await verifiedRecord(env, accountId, currentPassword);
+  const record = await answerForSession(env, () => verifiedRecord(env, accountId, currentPassword));
   const email = String(newEmail ?? '')
     .trim()
     .toLowerCase();
@@ -283,8 +295,10 @@ export async function changePasswordLocal(
   currentPassword: string,
   newPassword: string,
 ): Promise<{ ok: true }> {
-  const record = await verifiedRecord(env, accountId, currentPassword);
-  const passwordHash = await hashLocalPassword(newPassword, env.crypto, env.passwordIterations);
+  const [record, passwordHash] = await answerForSession(env, async () => [
+    await verifiedRecord(env, accountId, currentPassword),
+    await hashLocalPassword(newPassword, env.crypto, env.passwordIterations),
+  ]);
   const data = loadPlatformData(env);
   stillVerified(data, accountId, record).passwordHash = passwordHash;
   savePlatformData(env, data);

@@ -16,3 +16,14 @@ export class TwoFactorRequiredError extends Error {
     this.name = 'TwoFactorRequiredError';
   }
 }
+
+/**
+ * The account an answer was for signed out (or another signed in) while it was on its way: the
+ * answer changes nothing, and no screen of the session that asked is left to read this.
+ */
+export class SignedOutError extends Error {
+  constructor() {
+    super('You signed out before this change was answered.');
+    this.name = 'SignedOutError';
+  }
+}

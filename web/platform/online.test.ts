@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { TwoFactorRequiredError } from './errors';
+import { SignedOutError, TwoFactorRequiredError } from './errors';
 import { createPlatform } from './createPlatform';
 import type { Platform } from './platform';
 import { loadPlatformData } from './platformData';
@@ -263,6 +263,80 @@ describe('online account changes', () => {
     expect(await platform.refreshUser()).toBeNull();
     expect(platform.currentUser()?.id).toBe(user.id);
   });
+});
+
+describe('online answers for a sign-in that ended while they were on their way', () => {
+  /** A signed-in device whose next request to `path` is answered only when the test says so. */
+  async function signedInHolding(path: string) {
+    let answer = () => undefined as void;
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    let holding = false;
+    device = fakeEnvironment({
+      base: services.base,
+      fetch: async (url, init) => {
+        const response = await globalThis.fetch(url, init);
+        if (holding && new URL(String(url)).pathname.endsWith(path)) {
+          holding = false;
+          await answered;
+        }
+        return response;
+      },
+    });
+    platform = createPlatform(device.env);
+    const user = await register();
+    holding = true;
+    return { user, answer };
+  }
+
+  const changes = [
+    {
+      what: 'a profile save',
+      path: '/profile',
+      send: (id: string) => platform.saveProfile(id, { displayName: 'Ann Later', bio: 'late' }),
+    },
+    {
+      what: 'an email change',
+      path: '/account/email',
+      send: (id: string) => platform.changeEmail(id, 'later@x.io', 'password1'),
+    },
+    {
+      what: 'a refresh of the user',
+      path: '/me',
+      send: () => ((services.accounts[0].user.displayName = 'Renamed elsewhere'), platform.refreshUser()),
+    },
+    {
+      what: 'two-factor enabled',
+      path: '/account/2fa/enable',
+      send: () => platform.enableTwoFactor('password1', 'JBSWY3DPEHPK3PXP', services.twoFactorCode),
+    },
+  ];
+  const endings = [
+    { ending: 'a sign-out', end: async () => platform.signOut() },
+    {
+      ending: 'another sign-in',
+      end: async () => {
+        platform.signOut();
+        await platform.registerAccount('bob@x.io', 'bob', 'Bob', 'password2');
+      },
+    },
+  ];
+
+  it.each(changes.flatMap((change) => endings.map((ending) => ({ ...change, ...ending }))))(
+    '$what answered after $ending stores nothing and fails',
+    async ({ path, send, end }) => {
+      const { user, answer } = await signedInHolding(path);
+      const mirrorBefore = loadPlatformData(device.env).accounts.find((account) => account.id === user.id);
+      const failure = send(user.id).catch((error: unknown) => error);
+      await expect.poll(() => services.requests.some((r) => r.path === path)).toBe(true);
+      await end();
+      const session = device.storage.getItem(SESSION_KEY);
+      answer();
+      expect(await failure).toBeInstanceOf(SignedOutError);
+      expect(loadPlatformData(device.env).accounts.find((account) => account.id === user.id)).toEqual(mirrorBefore);
+      expect(device.storage.getItem(SESSION_KEY)).toBe(session);
+      expect(platform.currentUser()?.id ?? null).toBe(session);
+    },
+  );
 });
 
 describe('online lobbies and games', () => {

@@ -1,5 +1,12 @@
 import type { DraftView } from '../draft';
-import { mirrorUser, profileChange, rememberSignIn, storeProfile, withUnsavedMirrors } from './accounts';
+import {
+  answerForSession,
+  mirrorUser,
+  profileChange,
+  rememberSignIn,
+  storeProfile,
+  withUnsavedMirrors,
+} from './accounts';
 import type { PlatformEnvironment } from './environment';
 import { TwoFactorRequiredError } from './errors';
 import type { Platform } from './platform';
@@ -65,28 +72,33 @@ export function onlinePlatform(core: PlatformCore): Platform {
       return signedInFrom(env, answer);
     },
     async refreshUser() {
-      const answer = await api.me();
+      const answer = await answerForSession(env, () => api.me());
       const user = readUserProfile(answer?.user);
       return user ? mirrorUser(env, user) : null;
     },
     async saveProfile(accountId, values) {
       const stored = profileChange(withUnsavedMirrors(env, loadPlatformData(env)), accountId, values);
-      await api.saveProfile({
-        displayName: stored.displayName,
-        // null, not a missing key, tells the services that the picture was removed.
-        avatarImage: stored.avatarImage ?? null,
-        accentColor: stored.accentColor,
-        bio: stored.bio,
-        theme: stored.theme,
-      });
+      await answerForSession(env, () =>
+        api.saveProfile({
+          displayName: stored.displayName,
+          // null, not a missing key, tells the services that the picture was removed.
+          avatarImage: stored.avatarImage ?? null,
+          accentColor: stored.accentColor,
+          bio: stored.bio,
+          theme: stored.theme,
+        }),
+      );
       return storeProfile(env, accountId, values);
     },
     async changeEmail(_accountId, email, currentPassword) {
-      return mirroredUser(env, await api.changeEmail({ email, password: currentPassword }));
+      return mirroredUser(
+        env,
+        await answerForSession(env, () => api.changeEmail({ email, password: currentPassword })),
+      );
     },
     async changePassword(_accountId, currentPassword, newPassword) {
       checkNewPassword(newPassword);
-      await api.changePassword({ currentPassword, newPassword });
+      await answerForSession(env, () => api.changePassword({ currentPassword, newPassword }));
       return { ok: true };
     },
     async setupTwoFactor(password) {

@@ -1,4 +1,4 @@
-import { mirrorUser, sessionAccount, withoutSecrets } from './accounts';
+import { answerForSession, mirrorUser, sessionAccount, withoutSecrets } from './accounts';
 import * as decks from './decks';
 import type { PlatformEnvironment } from './environment';
 import type { NoticeBoard } from './notices';
@@ -84,10 +84,10 @@ export function sharedOperations({ env, notices, serviceRequest, api }: Platform
     },
 
     async enableTwoFactor(password, secret, code) {
-      return mirroredUser(env, await api.enableTwoFactor({ password, secret, code }));
+      return mirroredUser(env, await answerForSession(env, () => api.enableTwoFactor({ password, secret, code })));
     },
     async disableTwoFactor(password, code) {
-      return mirroredUser(env, await api.disableTwoFactor({ password, code }));
+      return mirroredUser(env, await answerForSession(env, () => api.disableTwoFactor({ password, code })));
     },
     async requestPasswordReset(email) {
       await api.requestPasswordReset(email);

@@ -1,7 +1,9 @@
 import { ChevronDown, KeyRound, Mail, ShieldCheck, Smartphone } from 'lucide-react';
 import { useState, type FormEvent, type ReactNode } from 'react';
 import type { UserProfile } from '../platform/records';
+import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
+import type { Notify } from './Toast';
 import { TWO_FACTOR_BUTTONS, codeDigits, twoFactorStep } from './profileForm';
 
 type Message = { text: string; error: boolean } | null;
@@ -9,12 +11,16 @@ type Message = { text: string; error: boolean } | null;
 /** The account security section: sign-in email, password and authenticator codes. */
 export function AccountSecurity({
   user,
+  notify,
   onUserUpdated,
 }: {
   user: UserProfile;
+  /** Where an outcome goes that answers after the page is gone. */
+  notify: Notify;
   onUserUpdated: (user: UserProfile) => void;
 }) {
   const platform = usePlatform();
+  const shown = useStillShown();
   const [email, setEmail] = useState(user.email ?? '');
   const [emailPassword, setEmailPassword] = useState('');
   const [currentPassword, setCurrentPassword] = useState('');
@@ -30,26 +36,36 @@ export function AccountSecurity({
   const enabled = user.twoFactorEnabled === true;
   const step = twoFactorStep(enabled, secret);
 
-  const submit = (operation: () => Promise<string>) => async (event: FormEvent) => {
-    event.preventDefault();
-    if (busy) return;
-    setBusy(true);
-    setMessage(null);
-    try {
-      setMessage({ text: await operation(), error: false });
-    } catch (failure) {
-      setMessage({ text: failure instanceof Error ? failure.message : String(failure), error: true });
-    } finally {
-      setBusy(false);
-    }
-  };
+  /**
+   * Runs one row's change. Its outcome stands in the section; once the page is gone it goes to the
+   * notice place, a failure after `failed`. A success that only this page could use says nothing there.
+   */
+  const submit =
+    (failed: string, operation: () => Promise<string>, toldElsewhere = true) =>
+    async (event: FormEvent) => {
+      event.preventDefault();
+      if (busy) return;
+      setBusy(true);
+      setMessage(null);
+      try {
+        const text = await operation();
+        if (shown()) setMessage({ text, error: false });
+        else if (toldElsewhere) notify(text);
+      } catch (failure) {
+        const text = failure instanceof Error ? failure.message : String(failure);
+        if (shown()) setMessage({ text, error: true });
+        else notify(`${failed} ${text}`, 'error');
+      } finally {
+        setBusy(false);
+      }
+    };
 
-  const updateEmail = submit(async () => {
+  const updateEmail = submit('Your sign-in email could not be changed.', async () => {
     onUserUpdated(await platform.changeEmail(user.id, email, emailPassword));
     setEmailPassword('');
     return 'Email updated';
   });
-  const updatePassword = submit(async () => {
+  const updatePassword = submit('Your password could not be changed.', async () => {
     if (newPassword !== confirmPassword) throw new Error('The new passwords do not match.');
     await platform.changePassword(user.id, currentPassword, newPassword);
     setCurrentPassword('');
@@ -57,24 +73,29 @@ export function AccountSecurity({
     setConfirmPassword('');
     return 'Password updated';
   });
-  const twoFactor = submit(async () => {
-    if (step === 'disable') {
-      onUserUpdated(await platform.disableTwoFactor(twoFactorPassword, code));
-      setCode('');
-      setTwoFactorPassword('');
-      return 'Two-factor authentication disabled';
-    }
-    if (step === 'enable') {
-      onUserUpdated(await platform.enableTwoFactor(twoFactorPassword, secret ?? '', code));
-      setSecret(null);
-      setCode('');
-      setTwoFactorPassword('');
-      return 'Two-factor authentication enabled';
-    }
-    const answer = await platform.setupTwoFactor(twoFactorPassword);
-    setSecret(typeof answer?.secret === 'string' ? answer.secret : '');
-    return 'Add the key to your authenticator, then enter its code';
-  });
+  const twoFactor = submit(
+    'Two-factor authentication could not be changed.',
+    async () => {
+      if (step === 'disable') {
+        onUserUpdated(await platform.disableTwoFactor(twoFactorPassword, code));
+        setCode('');
+        setTwoFactorPassword('');
+        return 'Two-factor authentication disabled';
+      }
+      if (step === 'enable') {
+        onUserUpdated(await platform.enableTwoFactor(twoFactorPassword, secret ?? '', code));
+        setSecret(null);
+        setCode('');
+        setTwoFactorPassword('');
+        return 'Two-factor authentication enabled';
+      }
+      const answer = await platform.setupTwoFactor(twoFactorPassword);
+      setSecret(typeof answer?.secret === 'string' ? answer.secret : '');
+      return 'Add the key to your authenticator, then enter its code';
+    },
+    // The key of a setup lives only while the page is shown.
+    step !== 'setup',
+  );
 
   return (
     <section className="qm-panel account-security" aria-label="Account security">

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
@@ -105,4 +105,162 @@ describe('AppRoot', () => {
     expect(device.storage.getItem(ACTIVE_GAME_BACKUP_KEY)).toBe(record);
     expect(device.storage.getItem(activeGameKey(user.id))).toBeNull();
   });
+});
+
+/** A promise the test answers, or fails, when it chooses. */
+function held<T>() {
+  let answer!: (value: T) => void;
+  let fail!: (error: Error) => void;
+  const promise = new Promise<T>((resolve, reject) => ((answer = resolve), (fail = reject)));
+  return { promise, answer, fail };
+}
+
+const click = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+/** Fills and submits the account security form whose button is `button`. */
+function submitSecurity(button: string, fields: Record<string, string>) {
+  const form = screen.getByRole('button', { name: button }).closest('form')!;
+  for (const [label, value] of Object.entries(fields)) {
+    fireEvent.change(within(form).getByLabelText(label), { target: { value } });
+  }
+  fireEvent.submit(form);
+}
+const answersSettle = () => act(async () => undefined);
+
+describe('answers for a sign-in that has ended', () => {
+  // Each sends a change of the signed-in account from the profile page and holds its answer.
+  const sends = [
+    {
+      what: 'a profile save',
+      operation: 'saveProfile',
+      send: () => {
+        fireEvent.change(screen.getByLabelText('Display name'), { target: { value: 'Ann Later' } });
+        click('Save profile');
+      },
+    },
+    {
+      what: 'an email change',
+      operation: 'changeEmail',
+      send: () => submitSecurity('Update email', { 'New email': 'later@example.com', 'Current password': 'password1' }),
+    },
+  ] as const;
+  const endings = [
+    { ending: 'a sign-out', then: async () => undefined, shell: false },
+    {
+      ending: 'another sign-in',
+      then: async (refresh: ReturnType<typeof renderRoot>['refresh']) => {
+        fireEvent.click(screen.getByRole('button', { name: 'Register' }));
+        type('Email', 'bob@example.com');
+        type('Username', 'bob');
+        type('Display name', 'Bob');
+        type('Password', 'password2');
+        fireEvent.click(screen.getByRole('button', { name: 'Create account' }));
+        await screen.findByRole('navigation', { name: 'Quillmere navigation' });
+        // The new sign-in's own refresh answers first; the late answer comes after it, and a
+        // refresh it might start would not answer in time to hide it.
+        await waitFor(() => expect(refresh).toHaveBeenCalledTimes(2));
+        await answersSettle();
+        refresh.mockReturnValue(new Promise(() => undefined));
+      },
+      shell: true,
+    },
+  ];
+
+  it.each(sends.flatMap((send) => endings.map((end) => ({ ...send, ...end }))))(
+    '$what answered after $ending changes neither the screen nor the notices',
+    async ({ operation, send, then, shell }) => {
+      const { device, platform, refresh } = renderRoot();
+      await register();
+      const ann = platform.currentUser()!;
+      const answer = held<typeof ann>();
+      vi.spyOn(platform, operation).mockReturnValue(answer.promise);
+      click('Open your profile');
+      send();
+      click('Logout');
+      await screen.findByText('Sign in to play');
+      await then(refresh);
+      const session = device.storage.getItem('quillmere.session.v1');
+
+      answer.answer({ ...ann, displayName: 'Ann Later', email: 'later@example.com' });
+      await answersSettle();
+      expect(screen.queryByText('Sign in to play') !== null).toBe(!shell);
+      expect(document.querySelector('.morvane-shell__account-line')?.textContent ?? null).toBe(
+        shell ? '@bob · Level 1' : null,
+      );
+      expect(screen.queryByText(/Ann/)).toBeNull();
+      expect(screen.queryByText('Profile saved')).toBeNull();
+      expect(device.storage.getItem('quillmere.session.v1')).toBe(session);
+    },
+  );
+
+  it('drops a refresh of the user that answers for an earlier sign-in, and one for another account', async () => {
+    const { platform, refresh } = renderRoot();
+    const answers = [held<ReturnType<typeof platform.currentUser>>(), held<ReturnType<typeof platform.currentUser>>()];
+    refresh.mockReturnValueOnce(answers[0].promise).mockReturnValueOnce(answers[1].promise);
+    await register();
+    const ann = platform.currentUser()!;
+    click('Open your profile');
+    click('Logout');
+    await screen.findByText('Sign in to play');
+    // The same account again: a new sign-in, which the first one's answer must not reach.
+    fireEvent.change(screen.getByLabelText('Email or username'), { target: { value: 'ann' } });
+    fireEvent.change(screen.getByLabelText('Password'), { target: { value: 'password1' } });
+    fireEvent.submit(screen.getByLabelText('Email or username').closest('form')!);
+    await screen.findByRole('navigation', { name: 'Quillmere navigation' });
+
+    answers[0].answer({ ...ann, displayName: 'Ann Earlier' });
+    answers[1].answer({ ...ann, id: 'user-other', displayName: 'Someone Else' });
+    await answersSettle();
+    expect(document.querySelector('.morvane-shell__account-name')?.textContent).toContain('Ann <b>Lee</b>');
+    expect(refresh).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('account changes that answer after the user left the profile page', () => {
+  it.each([
+    {
+      what: 'a profile save that fails',
+      operation: 'saveProfile',
+      send: () => click('Save profile'),
+      outcome: (answer: ReturnType<typeof held<never>>) => answer.fail(new Error('Quillmere service error (500).')),
+      notice: 'Your profile could not be saved. Quillmere service error (500).',
+    },
+    {
+      what: 'a profile save that succeeds, with the user it answers',
+      operation: 'saveProfile',
+      send: () => {
+        fireEvent.change(screen.getByLabelText('Bio'), { target: { value: 'Plays green.' } });
+        click('Save profile');
+      },
+      outcome: (answer: ReturnType<typeof held<never>>, user: object) =>
+        answer.answer({ ...user, bio: 'Plays green.' } as never),
+      notice: 'Profile saved',
+    },
+    {
+      what: 'a password change that fails',
+      operation: 'changePassword',
+      send: () =>
+        submitSecurity('Update password', {
+          'Current password': 'password1',
+          'New password': 'password9',
+          'Confirm password': 'password9',
+        }),
+      outcome: (answer: ReturnType<typeof held<never>>) => answer.fail(new Error('Current password is incorrect.')),
+      notice: 'Your password could not be changed. Current password is incorrect.',
+    },
+  ] as const)(
+    'tells $what in the notice place of the page the user went to',
+    async ({ operation, send, outcome, notice }) => {
+      const { platform } = renderRoot();
+      await register();
+      const answer = held<never>();
+      vi.spyOn(platform, operation).mockReturnValue(answer.promise);
+      click('Open your profile');
+      send();
+      click('Decks');
+      outcome(answer, platform.currentUser()!);
+      await answersSettle();
+      expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Decks');
+      expect(within(document.querySelector('.morvane-shell__topbar')!).getByRole('status').textContent).toBe(notice);
+    },
+  );
 });

@@ -6,7 +6,8 @@ import type { UserProfile } from '../platform/records';
 import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table/sync';
 import { browserTableServices, TableView } from '../table/view';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
-import { useLoadEffect } from '../shared/useLoadEffect';
+import { reportLoadFailure, useLoadEffect } from '../shared/useLoadEffect';
+import { SignedOutError } from '../platform/errors';
 import { NoticePlace } from './appNotices';
 import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from '../ui/FullscreenButton';
@@ -37,6 +38,14 @@ function BrowserPlatform() {
   );
 }
 
+/** One sign-in: the user as last answered, and a mark that no later sign-in shares, even of the same account. */
+interface SignedIn {
+  user: UserProfile;
+  session: object;
+}
+
+const signedInAs = (user: UserProfile | null): SignedIn | null => (user ? { user, session: {} } : null);
+
 /**
  * Chooses between the sign-in screen, the shell and a running game, keeps the running game's
  * record for online users, and follows the signed-in user's theme.
@@ -44,7 +53,9 @@ function BrowserPlatform() {
 export function AppScreens() {
   const platform = usePlatform();
   const storage = useShellStorage();
-  const [user, setUser] = useState<UserProfile | null>(() => platform.currentUser());
+  const [signedIn, setSignedIn] = useState<SignedIn | null>(() => signedInAs(platform.currentUser()));
+  const user = signedIn?.user ?? null;
+  const session = signedIn?.session;
   // The running-game record lives in the shell's storage; damage in it is kept where the platform keeps its own.
   const keeping = useMemo(() => ({ ...platform.keeping, storage }), [platform, storage]);
   const [game, setGame] = useState<ActiveGame | null>(() =>
@@ -59,24 +70,42 @@ export function AppScreens() {
     if (platform.isOnline && user) storeActiveGame(keeping, user.id, game);
   }, [platform, keeping, user, game]);
 
-  // Keyed on the ids: a new copy of the same user (every refresh makes one) asks nothing again.
-  const userId = user?.id;
-  const gameId = game?.gameId;
-  const fresh = useLoadEffect(
-    () => (userId === undefined || gameId !== undefined ? undefined : platform.refreshUser()),
-    [platform, userId, gameId],
-    {
-      what: 'the signed-in user',
-    },
-  ).value;
-  // Each answer is a new record: taken in once, when it arrives.
-  useEffect(() => {
-    if (isUser(fresh)) setUser(fresh);
-  }, [fresh]);
+  // An answer about the user (a save, a refresh) counts only within the sign-in that asked for
+  // it, and only for its own account: after a sign-out it must not bring that shell back.
+  const updateFor = useCallback(
+    (asked: object | undefined) => (next: UserProfile) =>
+      setSignedIn((current) =>
+        current !== null && current.session === asked && isUser(next) && next.id === current.user.id
+          ? { ...current, user: next }
+          : current,
+      ),
+    [],
+  );
+  const updateUser = useMemo(() => updateFor(session), [updateFor, session]);
 
+  // Once per sign-in and after each game, not for every new copy of the same user.
+  const gameId = game?.gameId;
+  useEffect(() => {
+    if (session === undefined || gameId !== undefined) return;
+    let asking = true;
+    const update = updateFor(session);
+    platform.refreshUser().then(
+      (fresh) => {
+        if (asking && isUser(fresh)) update(fresh);
+      },
+      (failure: unknown) => {
+        if (asking && !(failure instanceof SignedOutError)) reportLoadFailure('the signed-in user', failure);
+      },
+    );
+    return () => {
+      asking = false;
+    };
+  }, [platform, session, gameId, updateFor]);
+
+  const signIn = useCallback((next: UserProfile) => setSignedIn(signedInAs(next)), []);
   const signOut = useCallback(() => {
     platform.signOut();
-    setUser(null);
+    setSignedIn(null);
     setGame(null);
   }, [platform]);
 
@@ -88,12 +117,13 @@ export function AppScreens() {
   const endGame = useCallback(() => setGame(null), []);
 
   let screen;
-  if (!user) screen = <AuthScreen onAuthenticated={setUser} />;
+  if (!user) screen = <AuthScreen onAuthenticated={signIn} />;
   else if (game) screen = <RunningGame game={game} onEnd={endGame} />;
-  else screen = <PlatformShell user={user} onSignOut={signOut} onUserUpdated={setUser} onStartGame={startGame} />;
+  else screen = <PlatformShell user={user} onSignOut={signOut} onUserUpdated={updateUser} onStartGame={startGame} />;
 
   return (
-    <NoticePlace owner={user}>
+    // Notices belong to the sign-in, not to one copy of its user: a save that answers keeps them.
+    <NoticePlace owner={session ?? null}>
       {screen}
       {/*
         Card-catalog install dialog: shown over any screen while `catalogWanted` is set; both its

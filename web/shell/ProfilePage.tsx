@@ -14,6 +14,7 @@ import {
 import { leagueFigures } from './league';
 import { reducePhoto } from './reducePhoto';
 import { useReveal } from '../shared/useReveal';
+import { useStillShown } from '../shared/useStillShown';
 import { applyTheme, themeOf } from './theme';
 import { displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
@@ -23,8 +24,10 @@ import { TierBadge } from '../ui/TierBadge';
 import './screens.css';
 
 /** The player's card, the personalisation form, account security and sign-out. */
-export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) {
+export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPageProps) {
   const platform = usePlatform();
+  // A save that answers after the user went to another page tells its outcome in the notice place.
+  const shown = useStillShown();
   const [form, setForm] = useState<ProfileFormValues>(() => profileFormOf(user));
   const [message, setMessage] = useState('');
   // A photo's failure stands by the upload button, which is where the user is looking.
@@ -67,9 +70,12 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
     try {
       const saved = await platform.saveProfile(user.id, { ...form, bio: form.bio.slice(0, BIO_MAX) });
       onUserUpdated(saved);
-      setMessage('Profile saved');
+      if (shown()) setMessage('Profile saved');
+      else notify('Profile saved');
     } catch (failure) {
-      setMessage(failure instanceof Error ? failure.message : String(failure));
+      const text = failure instanceof Error ? failure.message : String(failure);
+      if (shown()) setMessage(text);
+      else notify(`Your profile could not be saved. ${text}`, 'error');
     }
   };
 
@@ -230,7 +236,7 @@ export function ProfilePage({ user, onUserUpdated, onSignOut }: ShellPageProps) 
         </footer>
       </form>
 
-      <AccountSecurity user={user} onUserUpdated={onUserUpdated} />
+      <AccountSecurity user={user} notify={notify} onUserUpdated={onUserUpdated} />
 
       <p className="fan-content-notice">
         Card names and artwork belong to their owners. Quillmere is an unofficial fan project and is not endorsed by
