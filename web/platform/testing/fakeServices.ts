@@ -44,6 +44,10 @@ export async function startFakeServices() {
   const histories = new Map<string, HistoryEntry[]>();
   /** Scripted answers by "METHOD /path", used once each. */
   const scripted = new Map<string, { status: number; body: unknown }>();
+  /** Requests by "METHOD /path" held before they are handled, the next one each. */
+  const holds = new Map<string, { arrive: () => void; released: Promise<void> }>();
+  /** Every hold's release, so that closing never waits for a request a failed test left held. */
+  const releases: (() => void)[] = [];
   let counter = 0;
   let forge = true;
   /** When set, enabling and disabling two-factor take only a real authenticator code of the key. */
@@ -248,6 +252,12 @@ export async function startFakeServices() {
       res.end(JSON.stringify(value));
     };
     const key = `${req.method} ${path}`;
+    const hold = holds.get(key);
+    if (hold) {
+      holds.delete(key);
+      hold.arrive();
+      await hold.released;
+    }
     const script = scripted.get(key);
     if (script) {
       scripted.delete(key);
@@ -273,10 +283,26 @@ export async function startFakeServices() {
     drafts,
     /** Answers the next request to "METHOD /path" with this status and body. */
     script: (key: string, status: number, body: unknown) => void scripted.set(key, { status, body }),
+    /**
+     * Holds the next request to "METHOD /path" until `release`, then handles it as usual: a slow
+     * answer. `arrived` settles once the request is in.
+     */
+    hold: (key: string) => {
+      let arrive = () => undefined as void;
+      let release = () => undefined as void;
+      const arrived = new Promise<void>((resolve) => (arrive = resolve));
+      const released = new Promise<void>((resolve) => (release = resolve));
+      holds.set(key, { arrive, released });
+      releases.push(release);
+      return { arrived, release };
+    },
     setForge: (value: boolean) => void (forge = value),
     requireAuthenticatorCodes: (value: boolean) => void (authenticatorOnly = value),
     twoFactorCode: TWO_FACTOR_CODE,
-    close: () => new Promise<void>((resolve) => server.close(() => resolve())),
+    close: () => {
+      releases.splice(0).forEach((release) => release());
+      return new Promise<void>((resolve) => server.close(() => resolve()));
+    },
   };
 }
 

@@ -1,0 +1,194 @@
+// Answers that arrive after the screen that asked for them has changed, in the online build
+// against the fake services: a profile save that answers after Logout, and a lobby that starts
+// while its deck editor holds unsaved edits.
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
+import {
+  accountLine,
+  ann,
+  dismissCatalogOffer,
+  playwrightDriver,
+  register,
+  waitForSignIn,
+  type Account,
+  type JourneyDriver,
+} from './journeys';
+import { button, chooseDeckAndReady, EXPORTED_LIST, importDeck, nav } from './lobbyJourneys';
+import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
+import { launchChromium, type BrowserSession } from './support';
+
+const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Stone', password: 'password2' };
+
+describe('answers that arrive after their screen changed', () => {
+  let build: ReturnType<typeof buildOnlineApp>;
+  let services: FakeServices;
+  let server: OnlineServer;
+  let chromium: BrowserSession;
+  let context: BrowserContext;
+  let page: Page;
+  let driver: JourneyDriver;
+  const errors: string[] = [];
+
+  beforeAll(async () => {
+    build = buildOnlineApp('/api');
+    chromium = await launchChromium();
+  });
+  afterAll(async () => {
+    await chromium?.close();
+    build?.remove();
+  });
+  beforeEach(async () => {
+    services = await startFakeServices();
+    server = await serveOnlineApp(build.dir, services.base);
+    context = await chromium.browser.newContext({ viewport: { width: 1600, height: 1000 }, reducedMotion: 'reduce' });
+    page = await context.newPage();
+    page.on('pageerror', (error) => errors.push(error.message));
+    driver = playwrightDriver(page);
+    await page.goto(server.url);
+    await dismissCatalogOffer(page);
+    await waitForSignIn(driver);
+  });
+  afterEach(async () => {
+    expect(errors.splice(0)).toEqual([]);
+    await context.close();
+    await server.stop();
+    await services.close();
+  });
+
+  const stored = (key: string) => page.evaluate((k) => localStorage.getItem(k), key);
+  /** The page has read a held answer: its body is in and a frame has been drawn since. */
+  async function answered(path: string, release: () => void) {
+    const response = page.waitForResponse((r) => new URL(r.url()).pathname === `/api${path}`);
+    release();
+    await (await response).finished();
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  }
+
+  /** Ann signed in, on her profile with a new bio whose save the services hold. */
+  async function slowProfileSave() {
+    await register(driver, ann);
+    await driver.click('Open your profile');
+    await page.getByLabel('Bio', { exact: true }).fill('Saved while signing out');
+    const save = services.hold('POST /profile');
+    await driver.click('Save profile');
+    await save.arrived;
+    return save;
+  }
+
+  it('stays on the sign-in screen when a profile save answers after Logout', async () => {
+    const save = await slowProfileSave();
+    await driver.click('Logout');
+    await waitForSignIn(driver);
+
+    await answered('/profile', save.release);
+    expect(services.accounts[0].user.bio).toBe('Saved while signing out');
+    expect(await page.locator('.quil-auth').count()).toBe(1);
+    expect(await page.getByRole('navigation', { name: 'Quillmere navigation' }).count()).toBe(0);
+    expect(await page.locator('.toast').count()).toBe(0);
+    expect(await stored('quillmere.session.v1')).toBeNull();
+    expect(await stored('quillmere.remote-token.v1')).toBeNull();
+    // The device's copy of the account was not written by an answer nobody was signed in for.
+    expect(await stored('quillmere.platform.v1')).not.toContain('Saved while signing out');
+  });
+
+  it('keeps the next account signed in when the last one’s profile save answers', async () => {
+    const save = await slowProfileSave();
+    await driver.click('Logout');
+    await waitForSignIn(driver);
+    await register(driver, bob);
+    const bobId = services.accounts[1].user.id;
+    // Bob's own refresh has answered; a later one would not answer in time to hide Ann's shell.
+    await expect.poll(() => services.requests.filter((r) => r.path === '/me').length).toBe(2);
+    const laterRefresh = services.hold('GET /me');
+
+    await answered('/profile', save.release);
+    expect(await accountLine(driver)).toBe('@bob · Level 1');
+    expect(await stored('quillmere.session.v1')).toBe(bobId);
+    expect(await driver.textOf('.morvane-shell__account-name')).toContain('Bob Stone');
+    laterRefresh.release();
+  });
+
+  /** Calls the services as another player would, with that player's token. */
+  const asPlayer =
+    (token: string) =>
+    async (path: string, body: unknown): Promise<Record<string, unknown>> => {
+      const answer = await fetch(`${services.base}${path}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+        body: JSON.stringify(body),
+      });
+      return (await answer.json()) as Record<string, unknown>;
+    };
+
+  it('reads on the table that the edits the lobby started under were saved to the deck', async () => {
+    // Bob hosts a Commander lobby with two development players and his deck Ready.
+    const signUp = await fetch(`${services.base}/register`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(bob),
+    }).then((r) => r.json() as Promise<{ token: string; user: { id: string } }>);
+    const host = asPlayer(signUp.token);
+    const lobby = (await host('/lobbies', {
+      name: 'Friday Four',
+      format: 'Commander',
+      privacy: 'private',
+      maxPlayers: 4,
+      spectatorsAllowed: true,
+      startingLife: 40,
+      password: '',
+      description: '',
+      bracket: 3,
+      engine: 'tabletop',
+    })) as { id: string; code: string };
+    const act = (action: string, fields: Record<string, unknown> = {}) =>
+      host(`/lobbies/${lobby.id}/actions`, { action, ...fields });
+    await act('add-bot');
+    await act('add-bot');
+    const bobDeck = {
+      id: 'deck-bob',
+      name: 'Bob deck',
+      commander: 'Krenko, Mob Boss',
+      cards: [{ name: 'Mountain', quantity: 99 }],
+    };
+    await act('deck', { userId: signUp.user.id, deck: bobDeck });
+    await act('ready', { userId: signUp.user.id, ready: true });
+
+    // Ann joins by code with her deck and sets Ready; then the services object to her deck.
+    await register(driver, ann);
+    await importDeck(page, 'Ann deck', "Atraxa, Praetors' Voice", EXPORTED_LIST);
+    await nav(page, 'Lobbies');
+    await page.getByLabel('Private lobby code').pressSequentially(lobby.code);
+    await button(page, 'Join by code').click();
+    await page.getByRole('heading', { name: 'Friday Four', level: 1 }).waitFor();
+    await chooseDeckAndReady(page, "Ann deck — Atraxa, Praetors' Voice");
+    const annId = services.accounts[1].user.id;
+    const annSeat = () => services.lobbies.get(lobby.id)!.players.find((seat) => seat.userId === annId)!;
+    annSeat().deckIssue = 'Sol Ring is banned.';
+    await button(page, 'Edit rejected deck').click();
+    await page.getByRole('region', { name: 'Edit deck in lobby' }).waitFor();
+    await button(page, 'Remove Sol Ring').click();
+    const seatAtStart = structuredClone(annSeat());
+
+    await act('start', { hostId: signUp.user.id });
+    const started = services.requests.length;
+    await page.getByRole('main', { name: 'Commander tabletop' }).waitFor({ timeout: 10_000 });
+    await page
+      .getByRole('status')
+      .getByText('Your changes to Ann deck were saved to the deck. This game plays the deck as the lobby held it.', {
+        exact: true,
+      })
+      .waitFor();
+    expect(await page.getByRole('region', { name: 'Edit deck in lobby' }).count()).toBe(0);
+
+    // The deck on this device took the edit; the started lobby kept Ann's seat as it started.
+    const decks = JSON.parse((await stored('quillmere.platform.v1'))!).decks as { cards: { name: string }[] }[];
+    expect(decks[0].cards.map((entry) => entry.name)).not.toContain('Sol Ring');
+    expect(annSeat()).toEqual(seatAtStart);
+    expect(annSeat().cards?.map((entry) => entry.name)).toContain('Sol Ring');
+    const sentSince = services.requests
+      .slice(started)
+      .filter((r) => r.method === 'POST' && r.path.startsWith('/lobbies'));
+    expect(sentSince).toEqual([]);
+  });
+});
