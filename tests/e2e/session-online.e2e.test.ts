@@ -180,6 +180,8 @@ describe('answers that arrive after their screen changed', () => {
       })
       .waitFor();
     expect(await page.getByRole('region', { name: 'Edit deck in lobby' }).count()).toBe(0);
+    // The game plays the 99 cards the lobby held, not the 98 the edit left in the deck.
+    expect(await page.locator('button[title^="Library — drag"] .zone-pile__count').textContent()).toBe('99');
 
     // The deck on this device took the edit; the started lobby kept Ann's seat as it started.
     const decks = JSON.parse((await stored('quillmere.platform.v1'))!).decks as { cards: { name: string }[] }[];
