@@ -458,6 +458,23 @@ describe('rejected deck and leaving', () => {
         deckCards: undefined,
         saves: 0,
       },
+      {
+        what: 'a delete on its way that fails is told, with the edits unsaved',
+        before: async (platform: Platform) => {
+          const deletion = held<void>();
+          vi.spyOn(platform, 'deleteDeck').mockImplementation(async () => {
+            await deletion.promise;
+            throw new Error('Storage is full.');
+          });
+          fireEvent.click(button('Delete deck'));
+          fireEvent.click(within(screen.getByRole('dialog', { name: 'Delete deck' })).getByText('Delete deck'));
+          await flush();
+          return deletion.answer;
+        },
+        toast: 'Mine could not be deleted. Storage is full.',
+        deckCards: stored,
+        saves: 0,
+      },
     ])('a start under the editor: $what', async ({ before, toast, deckCards, saves }) => {
       const { platform, user, lobby, onStartGame, mySeat } = await editorUnderLobby();
       const seatAtStart = await mySeat();
