@@ -9,6 +9,17 @@ export class TableClosedError extends Error {
   }
 }
 
+export const LOBBY_DATA_DAMAGED_TEXT =
+  'This table is closed: the data on this device that held its lobby was damaged and could not be read.';
+
+/** A local table's lobby is missing because the stored data it lived in was damaged, not because it ended. */
+export class LobbyDataDamagedError extends TableClosedError {
+  constructor() {
+    super(LOBBY_DATA_DAMAGED_TEXT);
+    this.name = 'LobbyDataDamagedError';
+  }
+}
+
 /** The online sign-in wants an authenticator code; the sign-in screen shows the code field. */
 export class TwoFactorRequiredError extends Error {
   constructor() {
