@@ -28,6 +28,7 @@ import {
   stalledText,
   tooLargeText,
   UNREACHABLE_TEXT,
+  UNREADABLE_ANSWER_TEXT,
   UNREAD_LIMIT,
   WRITES_IN_FLIGHT,
 } from './installCardCatalog';
@@ -328,6 +329,11 @@ describe('installCardCatalog', () => {
       text: NO_CARDS_TEXT,
     },
     // The JSON reader's and the decompressor's own words never reach the user.
+    {
+      name: "an index that is a portal's page, not JSON",
+      routes: { '/bulk-data': () => new Response('<html>Sign in to the network</html>') },
+      text: UNREADABLE_ANSWER_TEXT,
+    },
     {
       name: 'a line that is not JSON',
       routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync('{"name":"A"}\n{"name":\n')) },
@@ -1099,12 +1105,38 @@ describe('fetchPrintings', () => {
     ]);
   });
 
-  it.each([
-    { status: 404, text: 'No printings found for this card.' },
-    { status: 429, text: 'Artwork request failed (429).' },
-  ])('fails with its text on a $status answer', async ({ status, text }) => {
-    fakeCardService({ '/cards/search': () => json({}, status) });
-    await expect(fetchPrintings('X')).rejects.toThrow(text);
+  it.each<{ name: string; answer: Route; text: string }>([
+    { name: 'a 404', answer: () => json({ object: 'error' }, 404), text: 'No printings found for this card.' },
+    {
+      name: 'an empty list',
+      answer: () => json({ data: [], has_more: false }),
+      text: 'No printings found for this card.',
+    },
+    { name: 'a 429', answer: () => json({}, 429), text: 'Artwork request failed (429).' },
+    // Neither is "no printings": the card service did not say.
+    {
+      name: "a portal's page, not JSON",
+      answer: () => new Response('<html>Sign in</html>'),
+      text: UNREADABLE_ANSWER_TEXT,
+    },
+    {
+      name: 'an object without its list',
+      answer: () => json({ object: 'list', has_more: false }),
+      text: UNREADABLE_ANSWER_TEXT,
+    },
+    { name: 'null', answer: () => json(null), text: UNREADABLE_ANSWER_TEXT },
+  ])('fails with its text on $name', async ({ answer, text }) => {
+    fakeCardService({ '/cards/search': answer });
+    const failure = await fetchPrintings('X').catch((error: unknown) => error);
+    expect(failure).toEqual(new Error(text));
+  });
+
+  it('keeps the printings of earlier pages when a later page answers 404', async () => {
+    fakeCardService({
+      '/cards/search': () => json({ data: [printing(1), printing(2)], has_more: true, next_page: `${API}/more` }),
+      '/more': () => json({ object: 'error' }, 404),
+    });
+    expect((await fetchPrintings('X')).map((card) => card.printingId)).toEqual(['print-1', 'print-2']);
   });
 
   it("says the card service could not be reached, not the engine's words, when the request fails on the network", async () => {
@@ -1131,7 +1163,7 @@ describe('fetchPrintings', () => {
     const fetch = fakeCardService({
       '/cards/search': () => json({ data: [], has_more: true, next_page: `${API}/cards/search?again` }),
     });
-    expect(await fetchPrintings('X')).toEqual([]);
+    await expect(fetchPrintings('X')).rejects.toThrow('No printings found for this card.');
     expect(fetch.mock.calls.length).toBeLessThanOrEqual(50);
   });
 });

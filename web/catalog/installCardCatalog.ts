@@ -1,4 +1,4 @@
-import { cardServiceRequest, isWebAddress, unreachable } from './cardServiceRequest';
+import { cardServiceRequest, isWebAddress, readJson, unreachable } from './cardServiceRequest';
 import {
   UNREAD_LIMIT,
   batch,
@@ -19,7 +19,7 @@ export { BATCH_SIZE, UNREAD_LIMIT, WRITES_IN_FLIGHT, tooLargeText } from './inst
 export { MARKER_FAILED_TEXT } from './stagingStore';
 
 export const NO_CARDS_TEXT = 'The card catalog download holds no cards.';
-export { UNREACHABLE_TEXT } from './cardServiceRequest';
+export { UNREACHABLE_TEXT, UNREADABLE_ANSWER_TEXT } from './cardServiceRequest';
 const MEGABYTE = 1_048_576;
 /**
  * How many times the announced size a download may bring before it is taken for a runaway (but at
@@ -40,7 +40,7 @@ interface BulkEntry {
 async function findOracleCards(session: Session): Promise<BulkEntry> {
   const response = await session.request(`${cardServiceSettings().apiBase}/bulk-data`, 'application/json');
   if (!response.ok) throw new Error(`Card catalog request failed (${response.status}).`);
-  const index: unknown = await session.network(response.json());
+  const index: unknown = await session.network(readJson(response));
   const data = typeof index === 'object' && index !== null ? (index as { data?: unknown }).data : undefined;
   const entry = Array.isArray(data)
     ? data.find(

@@ -8,12 +8,13 @@ import { ArtworkPicker, ARTWORK_NOT_SAVED_TEXT } from './ArtworkPicker';
 import { CardArtwork } from './CardArtwork';
 import { CardDownloadModal } from './CardDownloadModal';
 import { UNREACHABLE_TEXT } from './installCardCatalog';
+import { UNREADABLE_ANSWER_TEXT } from './cardServiceRequest';
 import { INSTALL_MARKER_KEY } from './cardCatalog';
 import { toCatalogCard } from './catalogCard';
 import { fireIce, noImage } from './fixtures';
 import { setArtworkOverride } from './setArtworkOverride';
 import { configureCardService } from './settings';
-import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog } from './testing';
+import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog, type Route } from './testing';
 import { watchCatalogCard } from './watchCatalogCard';
 
 // Installs here write a thousand records; on a busy machine that takes more than the default second.
@@ -290,7 +291,7 @@ describe('ArtworkPicker', () => {
     const onClose = vi.fn();
     try {
       render(<ArtworkPicker name="Fire // Ice" onClose={onClose} onSelect={onSelect} />);
-      await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+      await waitFor(() => expect(screen.getByText('1 printing')).toBeTruthy());
       pick();
       await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(ARTWORK_NOT_SAVED_TEXT));
     } finally {
@@ -333,7 +334,7 @@ describe('ArtworkPicker', () => {
     localStorage.setItem('quillmere.card-artwork.backup.v1', '{"bolt": ');
     const onClose = vi.fn();
     render(<ArtworkPicker name="Fire // Ice" onClose={onClose} />);
-    await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+    await waitFor(() => expect(screen.getByText('1 printing')).toBeTruthy());
     fireEvent.click(screen.getByAltText('Fire // Ice — Set alpha'));
     await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(UNKEPT_SAVE_TEXT));
     expect(onClose).not.toHaveBeenCalled();
@@ -349,6 +350,42 @@ describe('ArtworkPicker', () => {
     expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
   });
 
+  const alpha = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
+  it.each<{ name: string; routes: Record<string, Route>; count: string | null; text: string | null; retry: boolean }>([
+    {
+      name: 'a 404 on the second page keeps the first',
+      routes: {
+        '/cards/search': () => json({ data: [alpha], has_more: true, next_page: 'https://cards.test/more' }),
+        '/more': () => json({ object: 'error' }, 404),
+      },
+      count: '1 printing',
+      text: null,
+      retry: false,
+    },
+    {
+      name: 'an empty list says the card has none',
+      routes: { '/cards/search': () => json({ data: [], has_more: false }) },
+      count: null,
+      text: 'No printings found for this card.',
+      retry: false,
+    },
+    {
+      name: "a portal's page is told in our words",
+      routes: { '/cards/search': () => new Response('<!doctype html><p>Sign in</p>') },
+      count: null,
+      text: UNREADABLE_ANSWER_TEXT,
+      retry: true,
+    },
+  ])('$name', async ({ routes, count, text, retry }) => {
+    fakeCardService(routes);
+    render(<ArtworkPicker name="Fire // Ice" onClose={() => undefined} />);
+    await waitFor(() => expect(screen.queryByRole('status')).toBeNull());
+    expect(screen.queryByRole('alert')?.textContent ?? null).toBe(text);
+    expect(screen.queryByText(/printings?$/)?.textContent ?? null).toBe(count);
+    expect(screen.queryAllByRole('listitem')).toHaveLength(count ? 1 : 0);
+    expect(screen.queryByRole('button', { name: 'Try again' }) !== null).toBe(retry);
+  });
+
   it('offers to try again after a time-out, and asks again', async () => {
     configureCardService({ requestTimeout: 50 });
     const printing = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
@@ -361,7 +398,7 @@ describe('ArtworkPicker', () => {
       expect(screen.queryByText('Official printings')).toBeNull();
       answer = async () => json({ data: [printing], has_more: false });
       fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
-      await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+      await waitFor(() => expect(screen.getByText('1 printing')).toBeTruthy());
       expect(screen.getByAltText('Fire // Ice — Set alpha')).toBeTruthy();
       expect(screen.queryByRole('alert')).toBeNull();
       expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
