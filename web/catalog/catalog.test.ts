@@ -10,6 +10,7 @@ import {
   CHANGED_ELSEWHERE_TEXT,
   INCOMPLETE_CATALOG_TEXT,
   INSTALL_MARKER_KEY,
+  requestResult,
 } from './cardCatalog';
 import { keptTexts } from '../platform/backupStore';
 import { UNKEPT_SAVE_TEXT } from '../platform/storage';
@@ -100,9 +101,10 @@ beforeEach(resetCatalog);
 describe('installCardCatalog', () => {
   it('reports its steps, stores a record per card and per face, and writes the marker last', async () => {
     const gz = gzipSync(jsonLines(fixtureCards));
-    const { n, reports } = await install({
-      '/bulk-data': bulkIndex(),
-      [FILE]: file(gz, { 'content-length': String(gz.length) }, 100),
+    fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(gz, { 'content-length': String(gz.length) }, 100) });
+    const reports: Report[] = [];
+    const n = await installCardCatalog((value, text) => reports.push([value, text]), {
+      onSwap: () => reports.push([-1, 'the new catalog goes live']),
     });
     expect(n).toBe(13);
     const downloads = reports.filter(([, text]) => text.startsWith('Downloading card catalog…'));
@@ -113,6 +115,7 @@ describe('installCardCatalog', () => {
       [5, 'Downloading card names, rules and artwork links…'],
       [68, 'Preparing cards for offline search…'],
       [70 + Math.round((750 / 13) * 29), 'Saving cards… 13 / 13'],
+      [-1, 'the new catalog goes live'],
       [100, '13 cards are ready.'],
     ]);
     expect(JSON.parse(localStorage.getItem(INSTALL_MARKER_KEY)!)).toEqual({
@@ -702,7 +705,8 @@ describe('an install that stalls or is cancelled', () => {
         arrived = true;
         holder ??= indexedDB.open(CARD_DATABASE_NAME);
       };
-      installCardCatalog(progress, { signal: cancel.signal }).then(
+      let swaps = 0;
+      installCardCatalog(progress, { signal: cancel.signal, onSwap: () => swaps++ }).then(
         (n) => (outcome = n),
         (error: unknown) => (outcome = error),
       );
@@ -718,6 +722,8 @@ describe('an install that stalls or is cancelled', () => {
       await stop(cancel);
       await turnsUntil(() => outcome !== undefined);
       expect(outcome).toEqual(failure);
+      // A swap given up before it began never went live: the dialog may still be closed.
+      expect(swaps).toBe(0);
     } finally {
       vi.useRealTimers();
     }
@@ -729,6 +735,68 @@ describe('an install that stalls or is cancelled', () => {
     expect(await storedKeys()).toEqual(before);
     expect((await installFixture()).n).toBe(13);
     expect(await storeNames()).toEqual(['cards']);
+  });
+
+  // The install fails or is cancelled once its staging store holds cards; another connection that
+  // does not let go then holds back the version change that drops the staging store.
+  it.each<{ how: string; stop: (cancel: AbortController) => Promise<unknown>; failure: unknown }>([
+    {
+      how: 'a cancel ends the install at once',
+      stop: async (cancel) => {
+        cancel.abort();
+        await vi.advanceTimersByTimeAsync(0);
+      },
+      failure: expect.objectContaining({ name: 'AbortError' }),
+    },
+    {
+      how: 'the stall time ends the install with its text',
+      stop: () => vi.advanceTimersByTimeAsync(1),
+      failure: expect.objectContaining({ message: stalledText(TIMEOUT) }),
+    },
+  ])('with the database holding back the drop of the staging store, $how', async ({ stop, failure }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    const before = await storedKeys();
+    const plain = 'https://files.test/oracle-cards.jsonl';
+    const held = heldFile();
+    fakeCardService({ '/bulk-data': bulkIndex({ jsonl_download_uri: plain }), [plain]: held.route });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let holder: IDBOpenDBRequest | undefined;
+    try {
+      const cancel = new AbortController();
+      let outcome: unknown;
+      installCardCatalog(() => undefined, { signal: cancel.signal }).then(
+        (n) => (outcome = n),
+        (error: unknown) => (outcome = error),
+      );
+      // A batch of the file arrives, and then nothing.
+      held.send(jsonLines(manyCards(1000)));
+      const turn = () => new Promise((resolve) => setImmediate(resolve));
+      const staged = async () => {
+        const db = await openDatabase();
+        const staging = [...db.objectStoreNames].find((store) => store.startsWith('cards-staging'));
+        const count = staging ? await requestResult(db.transaction(staging).objectStore(staging).count()) : 0;
+        db.close();
+        return count;
+      };
+      for (let turns = 0; turns < 10_000 && (await staged()) < 750; turns++) await turn();
+      // Without a handler for the request to let go, the connection stays open.
+      holder = indexedDB.open(CARD_DATABASE_NAME);
+      for (let turns = 0; turns < 10_000 && holder.readyState !== 'done'; turns++) await turn();
+      await vi.advanceTimersByTimeAsync(TIMEOUT - 1);
+      expect(outcome).toBeUndefined();
+      await stop(cancel);
+      for (let turns = 0; turns < 10_000 && outcome === undefined; turns++) await turn();
+      expect(outcome).toEqual(failure);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    // Once the other connection lets go, the staging store is dropped and the next install runs.
+    holder!.result.close();
+    await vi.waitFor(async () => expect(await storeNames()).toEqual(['cards']));
+    expect(await storedKeys()).toEqual(before);
+    expect((await installFixture()).n).toBe(13);
   });
 
   it('counts the stall time from when its request is sent, not from its wait behind card look-ups', async () => {
