@@ -7,9 +7,9 @@ import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { ArtworkPicker, ARTWORK_NOT_SAVED_TEXT } from './ArtworkPicker';
 import { CardArtwork } from './CardArtwork';
 import { CardDownloadModal } from './CardDownloadModal';
-import { UNREACHABLE_TEXT } from './installCardCatalog';
+import { installCardCatalog, UNREACHABLE_TEXT } from './installCardCatalog';
 import { UNREADABLE_ANSWER_TEXT } from './cardServiceRequest';
-import { INSTALL_MARKER_KEY } from './cardCatalog';
+import { INCOMPLETE_CATALOG_TEXT, INSTALL_MARKER_KEY } from './cardCatalog';
 import { toCatalogCard } from './catalogCard';
 import { fireIce, noImage } from './fixtures';
 import { setArtworkOverride } from './setArtworkOverride';
@@ -22,7 +22,21 @@ configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(resetCatalog);
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  standIn.install = undefined;
+});
+
+// An install a test stands in for, to hold the dialog at a step; the others run the real one.
+const standIn = vi.hoisted(() => ({ install: undefined as undefined | typeof installCardCatalog }));
+vi.mock('./installCardCatalog', async (load) => {
+  const real = await load<typeof import('./installCardCatalog')>();
+  return {
+    ...real,
+    installCardCatalog: (...args: Parameters<typeof installCardCatalog>) =>
+      (standIn.install ?? real.installCardCatalog)(...args),
+  };
+});
 
 /** A card service whose exact-name answers the test releases one by one. */
 function heldAnswers() {
@@ -212,6 +226,48 @@ describe('CardDownloadModal', () => {
     // Only the second install finished: the cancelled one never wrote a marker.
     expect(writes.mock.calls.filter(([key]) => key === INSTALL_MARKER_KEY)).toHaveLength(1);
     writes.mockRestore();
+  });
+
+  type Ends = { done(): void; fail(error: Error): void };
+  it.each<{ name: string; end: (ends: Ends) => void; alert: string | null; closed: number; completed: number }>([
+    { name: 'as installed', end: ({ done }) => done(), alert: null, closed: 0, completed: 1 },
+    {
+      name: 'with the previous catalog kept, closable again',
+      end: ({ fail }) => fail(new Error(INCOMPLETE_CATALOG_TEXT)),
+      alert: INCOMPLETE_CATALOG_TEXT,
+      closed: 1,
+      completed: 0,
+    },
+  ])('cannot be closed once the new catalog goes live, and ends $name', async ({ end, alert, closed, completed }) => {
+    let ends!: Ends;
+    let cancel: AbortSignal | undefined;
+    standIn.install = (progress, options) =>
+      new Promise<number>((resolve, reject) => {
+        ends = {
+          done: () => {
+            progress(100, '13 cards are ready.');
+            resolve(13);
+          },
+          fail: reject,
+        };
+        cancel = options?.signal;
+        progress(99, 'Saving cards… 13 / 13');
+        options?.onSwap?.();
+      });
+    const calls = { closed: 0, completed: 0 };
+    render(<CardDownloadModal onClose={() => calls.closed++} onComplete={() => calls.completed++} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+    const notNow = () => screen.getAllByRole('button', { name: 'Not now' });
+    expect(notNow().map((button) => (button as HTMLButtonElement).disabled)).toEqual([true, true]);
+    notNow().forEach((button) => fireEvent.click(button));
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(calls.closed).toBe(0);
+    expect(cancel?.aborted).toBe(false);
+
+    await act(async () => end(ends));
+    expect(screen.queryByRole('alert')?.textContent ?? null).toBe(alert);
+    fireEvent.click(notNow()[1]);
+    await waitFor(() => expect(calls).toEqual({ closed, completed }));
   });
 
   it('shows a failure with the bar back at the start and no status that disagrees with the alert', async () => {
