@@ -1,6 +1,7 @@
 // The Vintage Cube page of a build with an online-services address, against the fake services:
 // joining by code, the revision guard of the poll, a draft the services have closed, a Forge duel
-// entry left while its start is slow, and a draft created while the user went elsewhere.
+// entry left while its start is slow, a draft created while the user went elsewhere, and a stored
+// working deck that cannot be read.
 import type { BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { draftViewFor, type DraftSession } from '../../web/draft';
@@ -208,5 +209,35 @@ describe('Vintage Cube against the online services', () => {
     await page.getByRole('button', { name: /^Late Night/ }).waitFor();
     expect(await page.getByRole('heading', { name: 'Create a draft' }).count()).toBe(1);
     expect(await page.getByText('Gather your table').count()).toBe(0);
+  });
+
+  it('tells of a stored working deck it cannot read and keeps it until the user changes the deck', async () => {
+    const { page, driver } = await player(ann);
+    const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;
+    const draft = bracketDraft('BUILD001', { id: annId, name: 'Ann' }, 'tabletop', Date.now());
+    draft.phase = 'building' as never;
+    draft.matches = [];
+    draft.players = draft.players.map((seat) => (seat.bot ? seat : { ...seat, deck: [], ready: false }));
+    services.drafts.set('BUILD001', draft as DraftSession);
+    const deckKey = `quillmere.cube.active.${annId}.deck.BUILD001`;
+    const damaged = '["Lightning Bolt", "Counters';
+    await page.evaluate(
+      ([active, key, text]) => {
+        localStorage.setItem(active, 'BUILD001');
+        localStorage.setItem(key, text);
+      },
+      [`quillmere.cube.active.${annId}`, deckKey, damaged],
+    );
+    await page.getByRole('button', { name: 'Home', exact: true }).click();
+    await openCubePage(page);
+    await driver.waitForText('Local deck draft could not be read. It is kept until your next change here replaces it.');
+    const stored = () => page.evaluate((key) => localStorage.getItem(key), deckKey);
+    expect(await stored()).toBe(damaged);
+    expect(await seriousViolations(page)).toEqual([]);
+    await page.screenshot({ path: screenshotPath('cube-builder-unreadable-deck') });
+
+    await page.getByRole('button', { name: 'Add Lightning Bolt' }).click();
+    await page.waitForFunction((key) => localStorage.getItem(key)?.startsWith('["Lightning Bolt"]'), deckKey);
+    expect(await page.getByRole('alert').count()).toBe(0);
   });
 });
