@@ -23,8 +23,11 @@ import {
 import type { UserProfile } from './records';
 import { checkNewPassword, mirroredUser, sharedOperations, type PlatformCore } from './sharedPlatform';
 
-/** The lobby of an answer, or null where the services say there is none. */
-const lobbyOrNull = (value: unknown) => (value === null ? null : readLobby(value));
+/** A reader of an answer that is null where the services say there is none. */
+const orNone =
+  <T>(read: (value: unknown) => T | undefined) =>
+  (value: unknown): T | null | undefined =>
+    value === null ? null : read(value);
 
 /** The user of a sign-in or registration answer, remembered with its token. */
 async function signedInFrom(env: PlatformEnvironment, answer: Promise<unknown>): Promise<UserProfile> {
@@ -89,10 +92,10 @@ export function onlinePlatform(core: PlatformCore): Platform {
       return readAnswer(api.listLobbies(), readLobbies, UNREADABLE.publicLobbies);
     },
     async getLobby(lobbyId) {
-      return readAnswer(api.getLobby(lobbyId), lobbyOrNull, UNREADABLE.lobby);
+      return readAnswer(api.getLobby(lobbyId), orNone(readLobby), UNREADABLE.lobby);
     },
     async findLobbyByCode(code) {
-      const lobby = await readAnswer(api.lobbyByCode(code), lobbyOrNull, UNREADABLE.lobby);
+      const lobby = await readAnswer(api.lobbyByCode(code), orNone(readLobby), UNREADABLE.lobby);
       if (!lobby) throw new Error('Lobby code not found.');
       return lobby;
     },
@@ -128,8 +131,7 @@ export function onlinePlatform(core: PlatformCore): Platform {
       return readAnswer(api.leaderboard(), readUserProfiles, UNREADABLE.standings);
     },
     async fetchPublicUser(username) {
-      const answer = api.publicUser(username);
-      return readAnswer(answer, (value) => (value === null ? null : readUserProfile(value)), UNREADABLE.player);
+      return readAnswer(api.publicUser(username), orNone(readUserProfile), UNREADABLE.player);
     },
 
     async listDraftSessions() {

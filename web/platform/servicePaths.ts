@@ -32,9 +32,9 @@ export function servicePaths(request: ServiceRequest) {
   const command = (path: string, value: unknown) => postJson(request, path, value, { unread: true });
   return {
     register: (body: { email: string; username: string; displayName: string; password: string }) =>
-      post('/register', body) as Promise<unknown>,
-    login: (body: { identity: string; password: string; code: string }) => post('/login', body) as Promise<unknown>,
-    me: () => request('/me') as Promise<unknown>,
+      post('/register', body),
+    login: (body: { identity: string; password: string; code: string }) => post('/login', body),
+    me: () => request('/me'),
     saveProfile: (body: {
       displayName: string;
       avatarImage: string | null;
@@ -42,13 +42,11 @@ export function servicePaths(request: ServiceRequest) {
       bio: string;
       theme: string;
     }) => command('/profile', body),
-    changeEmail: (body: { email: string; password: string }) => post('/account/email', body) as Promise<unknown>,
+    changeEmail: (body: { email: string; password: string }) => post('/account/email', body),
     changePassword: (body: { currentPassword: string; newPassword: string }) => command('/account/password', body),
-    setupTwoFactor: (body: { password: string }) => post('/account/2fa/setup', body) as Promise<unknown>,
-    enableTwoFactor: (body: { password: string; secret: string; code: string }) =>
-      post('/account/2fa/enable', body) as Promise<unknown>,
-    disableTwoFactor: (body: { password: string; code: string }) =>
-      post('/account/2fa/disable', body) as Promise<unknown>,
+    setupTwoFactor: (body: { password: string }) => post('/account/2fa/setup', body),
+    enableTwoFactor: (body: { password: string; secret: string; code: string }) => post('/account/2fa/enable', body),
+    disableTwoFactor: (body: { password: string; code: string }) => post('/account/2fa/disable', body),
     requestPasswordReset: (email: string) => command('/password-reset/request', { email: email.trim() }),
     confirmPasswordReset: (email: string, code: string, newPassword: string) =>
       command('/password-reset/confirm', { email: email.trim(), code, newPassword }),
@@ -79,7 +77,7 @@ export function servicePaths(request: ServiceRequest) {
     forgeDecision: (gameId: string, decision: unknown) => post(`/games/${seg(gameId)}/forge`, decision),
     leaderboard: () => request('/leaderboard') as Promise<unknown>,
     publicUser: (username: string) => request(`/users/${seg(username)}`) as Promise<unknown>,
-    health: () => request('/health') as Promise<unknown>,
+    health: () => request('/health'),
     listDrafts: () => request('/cubes') as Promise<unknown>,
     openDraft: (name: string, size: number) => post('/cubes', { name, size }),
     fetchDraft: (draftId: string) => request(`/cubes/${seg(draftId)}`),
