@@ -27,3 +27,16 @@ export class TwoFactorRequiredError extends Error {
     this.name = 'TwoFactorRequiredError';
   }
 }
+
+export const UNREADABLE_ANSWER_TEXT = 'The Quillmere services sent an answer that could not be read.';
+
+/**
+ * A success status whose body is not JSON: a portal's or a proxy's page, not the services' answer.
+ * The operation that asked names what it could not read.
+ */
+export class UnreadableAnswerError extends Error {
+  constructor() {
+    super(UNREADABLE_ANSWER_TEXT);
+    this.name = 'UnreadableAnswerError';
+  }
+}

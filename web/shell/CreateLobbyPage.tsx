@@ -16,6 +16,9 @@ import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
 
+export const FORGE_UNCHECKED_TEXT =
+  'Could not check whether the server runs Forge, so this lobby will use the manual tabletop.';
+
 interface Props {
   user: UserProfile;
   onCancel: () => void;
@@ -30,10 +33,10 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState('');
   const shown = useStillShown();
-  // Null while the server is asked; a failed question counts as no Forge.
+  // Null while the server is asked; a failed question counts as no Forge, and the page says so.
   const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], {
     fallback: false,
-    what: 'whether the server runs Forge',
+    showsError: true,
   });
   const forgeAvailable = health.loading ? null : health.value === true;
 
@@ -79,6 +82,11 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
           </select>
         </div>
         <BracketField label="Commander bracket" value={form.bracket} onChange={(bracket) => change({ bracket })} />
+        {health.error !== undefined && form.format === 'Commander' && (
+          <p className="form-error form-field--wide" role="alert">
+            {FORGE_UNCHECKED_TEXT}
+          </p>
+        )}
         {forgeAvailable === true && form.format === 'Commander' && (
           <div className="form-field form-field--wide">
             <label htmlFor={`${formId}-rules-engine`}>Rules engine</label>
