@@ -37,7 +37,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   };
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
-  // a failure leaves the last rows shown.
+  // a failure leaves the last rows shown, and is said in their place while none are known.
   const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform, revision], {
     every: LOBBY_POLL_MS,
     showsError: true,
