@@ -2,7 +2,7 @@ import { ChevronRight } from 'lucide-react';
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import { readLobby } from '../platform/readers';
-import type { Deck, Lobby, UserProfile } from '../platform/records';
+import type { Lobby, UserProfile } from '../platform/records';
 import { answerOrder } from './answerOrder';
 import { CreateLobbyPage } from './CreateLobbyPage';
 import { errorText } from './DeckEditor';
@@ -18,6 +18,7 @@ import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { CubePage } from '../cube/CubePage';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
+import { knownItems, listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
@@ -30,7 +31,6 @@ import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
 
 const BACK_HOME = 'Back to home';
-const NO_DECKS: Deck[] = [];
 
 interface Props {
   user: UserProfile;
@@ -57,10 +57,10 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   usePlatformNotices(notify);
   const refresh = useCallback(() => setRevision((value) => value + 1), []);
 
-  // A failure leaves the last decks shown.
-  const decks: Deck[] =
-    useLoadEffect(() => platform.decksOf(user.id), [platform, user.id, revision], { what: 'the decks' }).value ??
-    NO_DECKS;
+  // A failure leaves the last decks shown; the pages that list them show a failure with none known.
+  const decks = listStateOf(
+    useLoadEffect(() => platform.decksOf(user.id), [platform, user.id, revision], { what: 'the decks' }),
+  );
 
   // The home page is built afresh whenever the signed-in user changes.
   const userGeneration = useRef({ user, generation: 0 });
@@ -138,7 +138,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
           <LobbyRoom
             lobby={openLobby}
             user={user}
-            decks={decks}
+            decks={knownItems(decks)}
             notify={notify}
             send={sendLobby}
             refreshDecks={refresh}
@@ -245,9 +245,9 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
         <DecksPage
           user={user}
           decks={decks}
-          onSaved={() => {
+          onSaved={(notice) => {
             refresh();
-            notify('Commander deck imported');
+            notify(notice);
           }}
         />
       );
