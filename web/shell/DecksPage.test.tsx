@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
@@ -100,7 +100,7 @@ describe('deck library', () => {
     expect(texts).toEqual(shown);
   });
 
-  it('tells an import and a save from the editor apart', async () => {
+  it('tells an import, a save and a delete from the editor apart', async () => {
     const device = fakeEnvironment();
     const stored = await createPlatform(device.env).createDeck('me', 'Goblins', 'Krenko, Mob Boss', '1 Sol Ring');
     const onSaved = renderDecks(knownList([stored]), device);
@@ -112,5 +112,10 @@ describe('deck library', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
     await screen.findByText('Deck saved');
     expect(onSaved).toHaveBeenLastCalledWith('Deck saved');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Delete deck' }));
+    const dialog = screen.getByRole('dialog', { name: 'Delete deck' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete deck' }));
+    await vi.waitFor(() => expect(onSaved).toHaveBeenLastCalledWith('Deck deleted'));
   });
 });

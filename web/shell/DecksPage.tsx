@@ -14,6 +14,7 @@ import './decks.css';
 
 const IMPORTED_NOTICE = 'Commander deck imported';
 const SAVED_NOTICE = 'Deck saved';
+const DELETED_NOTICE = 'Deck deleted';
 const DEFAULT_LIST = '1 Sol Ring\n1 Arcane Signet\n1 Command Tower\n1 Swords to Plowshares';
 
 type ImportField = 'name' | 'commander' | 'list';
@@ -77,7 +78,7 @@ export function DecksPage({ user, decks, onSaved }: Props) {
           onOpenArtwork={setArtworkName}
           onChanged={() => onSaved(SAVED_NOTICE)}
           onDeleted={() => {
-            onSaved(IMPORTED_NOTICE);
+            onSaved(DELETED_NOTICE);
             setOpenDeck(null);
           }}
         />
