@@ -3,7 +3,6 @@ import { useRef, useState, type FormEvent } from 'react';
 import { CardArtwork } from '../catalog';
 import type { Lobby } from '../platform/records';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 import type { ShellPageProps } from './shellPage';
@@ -13,6 +12,7 @@ import { Avatar } from './views/Avatar';
 import { EmptyNote, SectionTitle } from './views/Headings';
 import { PersonRow } from './views/PersonRow';
 import { StandingsList } from './views/StandingsList';
+import { isSeatedIn, useLobbyEntry } from './useLobbyEntry';
 import './screens.css';
 
 const LOBBY_POLL_MS = 4_000;
@@ -28,11 +28,8 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const [reopening, setReopening] = useState<string | null>(null);
   const [tablesError, setTablesError] = useState('');
   const joining = useRef(false);
-  // A join or reopen that answers after the user went to another page does not pull them into the room.
-  const shown = useStillShown();
-  const enter = (lobby: Lobby) => {
-    if (shown()) openLobby(lobby);
-  };
+  // A join or reopen that answers after the user went to another page gives its seat back.
+  const { stillShown, enter } = useLobbyEntry(user, openLobby);
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
   // a failure leaves the last rows shown.
@@ -66,7 +63,9 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     joining.current = true;
     try {
       const found = await find();
-      enter(await platform.joinLobby(found.id, user, lobbyPassword));
+      if (!stillShown()) return;
+      const seatedBefore = isSeatedIn(found, user.id);
+      enter(await platform.joinLobby(found.id, user, lobbyPassword), seatedBefore);
     } catch (failure) {
       notify(messageOf(failure), 'error');
     } finally {
@@ -83,7 +82,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     setReopening(lobby.id);
     setTablesError('');
     try {
-      enter(await platform.lobbyAction(lobby.id, 'recover'));
+      enter(await platform.lobbyAction(lobby.id, 'recover'), false);
     } catch (failure) {
       setTablesError(messageOf(failure));
     } finally {
