@@ -11,8 +11,8 @@ import {
 } from './createLobbyForm';
 import { errorText } from './DeckEditor';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
+import { useLobbyEntry } from './useLobbyEntry';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
 
@@ -32,7 +32,7 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
   const [form, setForm] = useState<CreateLobbyForm>(DEFAULT_CREATE_FORM);
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState('');
-  const shown = useStillShown();
+  const { enter } = useLobbyEntry(user, onCreated);
   // Null while the server is asked; a failed question counts as no Forge, and the page says so.
   const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], {
     fallback: false,
@@ -48,9 +48,8 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
     setCreating(true);
     setError('');
     try {
-      const created = await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable));
-      // The user who went to another page meanwhile stays there.
-      if (shown()) onCreated(created);
+      // The user who went to another page meanwhile stays there, and the lobby is left again.
+      enter(await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)), false);
     } catch (failure) {
       setError(errorText(failure));
       setCreating(false);

@@ -4,7 +4,6 @@ import { CardArtwork } from '../catalog';
 import type { Lobby } from '../platform/records';
 import { knownCount, knownItems, listStateOf, mapList } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 import type { ShellPageProps } from './shellPage';
@@ -15,6 +14,7 @@ import { SectionTitle } from './views/Headings';
 import { ListBody } from './views/ListBody';
 import { PersonRow } from './views/PersonRow';
 import { StandingsList } from './views/StandingsList';
+import { isSeatedIn, useLobbyEntry } from './useLobbyEntry';
 import './screens.css';
 
 const LOBBY_POLL_MS = 4_000;
@@ -30,11 +30,8 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const [reopening, setReopening] = useState<string | null>(null);
   const [tablesError, setTablesError] = useState('');
   const joining = useRef(false);
-  // A join or reopen that answers after the user went to another page does not pull them into the room.
-  const shown = useStillShown();
-  const enter = (lobby: Lobby) => {
-    if (shown()) openLobby(lobby);
-  };
+  // A join or reopen that answers after the user went to another page gives its seat back.
+  const { stillShown, enter } = useLobbyEntry(user, openLobby);
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
   // a failure leaves the last rows shown, and is said in their place while none are known.
@@ -65,7 +62,9 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     joining.current = true;
     try {
       const found = await find();
-      enter(await platform.joinLobby(found.id, user, lobbyPassword));
+      if (!stillShown()) return;
+      const seatedBefore = isSeatedIn(found, user.id);
+      enter(await platform.joinLobby(found.id, user, lobbyPassword), seatedBefore);
     } catch (failure) {
       notify(messageOf(failure), 'error');
     } finally {
@@ -82,7 +81,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     setReopening(lobby.id);
     setTablesError('');
     try {
-      enter(await platform.lobbyAction(lobby.id, 'recover'));
+      enter(await platform.lobbyAction(lobby.id, 'recover'), false);
     } catch (failure) {
       setTablesError(messageOf(failure));
     } finally {

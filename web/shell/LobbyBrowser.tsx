@@ -5,9 +5,9 @@ import { errorText } from './DeckEditor';
 import { bracketOf, lobbyCodeInput } from './lobbyView';
 import { listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import type { Notify } from './Toast';
+import { isSeatedIn, useLobbyEntry } from './useLobbyEntry';
 import { PageHeading } from './views/Headings';
 import { ListBody } from './views/ListBody';
 import './lobbies.css';
@@ -26,11 +26,8 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const platform = usePlatform();
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
-  // A join that answers after the user went to another page does not pull them into the room.
-  const shown = useStillShown();
-  const enter = (lobby: Lobby) => {
-    if (shown()) openLobby(lobby);
-  };
+  // A join that answers after the user went to another page gives its seat back.
+  const { stillShown, enter } = useLobbyEntry(user, openLobby);
   // A failure leaves the last list shown.
   const lobbies = listStateOf(
     useLoadEffect(() => platform.listPublicLobbies(), [platform], { every: BROWSER_POLL_MS, showsError: true }),
@@ -40,14 +37,17 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
     event.preventDefault();
     try {
       const found = await platform.findLobbyByCode(code);
-      enter(await platform.joinLobby(found.id, user, password));
+      if (!stillShown()) return;
+      const seatedBefore = isSeatedIn(found, user.id);
+      enter(await platform.joinLobby(found.id, user, password), seatedBefore);
     } catch (error) {
       notify(errorText(error), 'error');
     }
   };
   const join = async (lobby: Lobby) => {
     try {
-      enter(await platform.joinLobby(lobby.id, user));
+      const seatedBefore = isSeatedIn(lobby, user.id);
+      enter(await platform.joinLobby(lobby.id, user), seatedBefore);
     } catch (error) {
       notify(errorText(error), 'error');
     }

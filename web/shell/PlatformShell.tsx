@@ -24,6 +24,7 @@ import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { NoticeOutlet, useNotify } from './appNotices';
 import type { ShellPageProps, StartGame } from './shellPage';
+import { OpenLobbyContext } from './useLobbyEntry';
 import { useLobbyPolling } from './useLobbyPolling';
 import { usePlatformNotices } from './usePlatformNotices';
 import { accentOf, accountLine, displayNameOf } from '../ui/userView';
@@ -69,8 +70,15 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 
   // Answers to the open lobby's requests are numbered; one older than the last applied is dropped.
   const lobbyAnswers = useRef(answerOrder());
+  // The room shown now, for a page's late answer that must not give back a seat the user sits in again.
+  const openLobbyId = useRef<string | null>(null);
+  const openLobbyNow = useCallback(() => openLobbyId.current, []);
+  // Set once "Leave Lobby" is pressed in the open room: a start that arrives after it opens nothing.
+  const leavingLobby = useRef(false);
   const showLobby = useCallback((lobby: Lobby) => {
     lobbyAnswers.current = answerOrder();
+    openLobbyId.current = lobby.id;
+    leavingLobby.current = false;
     setOpenLobby(lobby);
   }, []);
   const sendLobby = useCallback(async (request: () => Promise<Lobby>) => {
@@ -78,11 +86,15 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     const ticket = order.next();
     const answer = readLobby(await request());
     if (!answer) return undefined;
+    // A poll that began just before the room closed (left, or gone) must not open it again.
+    if (answer.id !== openLobbyId.current) return answer;
     if (order === lobbyAnswers.current && order.apply(ticket)) setOpenLobby(answer);
     return answer;
   }, []);
   const closeLobby = useCallback(() => {
     lobbyAnswers.current = answerOrder();
+    openLobbyId.current = null;
+    leavingLobby.current = false;
     setOpenLobby(null);
     setPage('home');
     refresh();
@@ -101,6 +113,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   }, [shown]);
   const leaveLobby = async () => {
     if (!openLobby) return;
+    // Kept when the leave fails: the room stays, and the user who asked to go is taken to no table.
+    leavingLobby.current = true;
     try {
       await platform.leaveLobby(openLobby.id, user.id);
       closeLobby();
@@ -108,6 +122,12 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
       notify(errorText(error), 'error');
     }
   };
+  const startFromRoom = useCallback<StartGame>(
+    (...game) => {
+      if (!leavingLobby.current) onStartGame(...game);
+    },
+    [onStartGame],
+  );
 
   const pageProps: ShellPageProps = {
     user,
@@ -143,7 +163,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             send={sendLobby}
             refreshDecks={refresh}
             onLeave={leaveLobby}
-            onStartGame={onStartGame}
+            onStartGame={startFromRoom}
           />
         </ScreenBoundary>
       </div>
@@ -223,7 +243,9 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
               title={PAGE_TITLES[page]}
               back={page === 'home' ? undefined : { label: BACK_HOME, onBack: () => setPage('home') }}
             >
-              <ShellPage page={page} {...pageProps} />
+              <OpenLobbyContext.Provider value={openLobbyNow}>
+                <ShellPage page={page} {...pageProps} />
+              </OpenLobbyContext.Provider>
             </ScreenBoundary>
           </LeaveGuardContext.Provider>
         </main>
