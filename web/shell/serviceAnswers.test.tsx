@@ -8,6 +8,7 @@ import { createPlatform } from '../platform/createPlatform';
 import type { UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { PlatformProvider } from '../ui/PlatformContext';
+import { NoticePlace } from './appNotices';
 import { AccountSecurity } from './AccountSecurity';
 import { CreateLobbyPage, FORGE_UNCHECKED_TEXT } from './CreateLobbyPage';
 
@@ -34,7 +35,7 @@ function renderOnline(answers: Record<string, Answer>, page: ReactNode) {
   });
   render(
     <PlatformProvider platform={createPlatform(device.env)} storage={device.storage}>
-      {page}
+      <NoticePlace owner={null}>{page}</NoticePlace>
     </PlatformProvider>,
   );
   return posted;
@@ -90,7 +91,9 @@ describe('two-factor set-up', () => {
   it('shows the key the services sent', async () => {
     const row = await setUp('{"secret":"JBSWY3DPEHPK3PXP"}');
     expect(row.querySelector('.security-key')?.textContent).toBe('JBSWY3DPEHPK3PXP');
-    expect(screen.getByRole('status').textContent).toBe('Add the key to your authenticator, then enter its code');
+    expect(screen.getByText('Add the key to your authenticator, then enter its code').getAttribute('role')).toBe(
+      'status',
+    );
   });
 
   // An empty key would leave the user with a code field for a key they never got.
