@@ -1,6 +1,7 @@
 // The Vintage Cube page of a build with an online-services address, against the fake services:
-// joining by code, the revision guard of the poll, a draft the services have closed, and a Forge
-// duel entry left while its start is slow.
+// joining by code, the revision guard of the poll, a draft the services have closed, a Forge duel
+// entry left while its start is slow, a draft created while the user went elsewhere, and a stored
+// working deck that cannot be read.
 import type { BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { draftViewFor, type DraftSession } from '../../web/draft';
@@ -152,5 +153,91 @@ describe('Vintage Cube against the online services', () => {
     expect(await title.textContent()).toBe('Decks');
     expect(services.requests.filter((r) => r.path.startsWith('/games/forge-late'))).toEqual([]);
     await page.screenshot({ path: screenshotPath('cube-entry-left-for-decks') });
+  });
+
+  it('opens nothing when a Forge entry left by the draft menu answers after the draft is opened again', async () => {
+    const { page, driver } = await player(ann);
+    const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;
+    services.drafts.set(
+      'FORGE002',
+      bracketDraft('FORGE002', { id: annId, name: 'Ann' }, 'forge', Date.now()) as DraftSession,
+    );
+    const held = new Promise<Route>((resolve) => void page.route('**/api/cubes/FORGE002/matches/*', resolve));
+    await page.evaluate((key) => localStorage.setItem(key, 'FORGE002'), `quillmere.cube.active.${annId}`);
+    await page.getByRole('button', { name: 'Home', exact: true }).click();
+    await openCubePage(page);
+    await page.getByRole('button', { name: 'Enter Forge duel' }).click();
+    const start = await held;
+
+    await driver.click('Draft menu');
+    await driver.waitForText('Create a draft');
+    await page.getByRole('button', { name: /^Bracket Night/ }).click();
+    const enter = page.getByRole('button', { name: 'Enter Forge duel' });
+    await enter.waitFor();
+    const answered = page.waitForResponse((r) => r.url().includes('/api/cubes/FORGE002/matches/'));
+    await start.fulfill({ json: { gameId: 'forge-left', engine: 'forge' } });
+    await answered;
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await page.waitForTimeout(1_000);
+    expect(await page.locator('.forge-header').count()).toBe(0);
+    expect(services.requests.filter((r) => r.path.startsWith('/games/forge-left'))).toEqual([]);
+    expect(await enter.isEnabled()).toBe(true);
+  });
+
+  it('shows the menu on the next visit when a draft created on the way out answers after the user left', async () => {
+    const { page, driver } = await player(ann);
+    const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;
+    const held = new Promise<Route>(
+      (resolve) =>
+        void page.route('**/api/cubes', (route) =>
+          route.request().method() === 'POST' ? resolve(route) : route.continue(),
+        ),
+    );
+    await page.getByLabel('Lobby name', { exact: true }).fill('Late Night');
+    await driver.click('Create Vintage Cube lobby');
+    const create = await held;
+    await page.getByRole('button', { name: 'Decks', exact: true }).click();
+    await driver.waitForText('Decks');
+    const answered = page.waitForResponse((r) => r.url().endsWith('/api/cubes') && r.request().method() === 'POST');
+    await create.continue();
+    await answered;
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    expect(await page.evaluate((key) => localStorage.getItem(key), `quillmere.cube.active.${annId}`)).toBeNull();
+
+    // The services keep the user in the draft: it is listed, and nothing opens it unasked.
+    await openCubePage(page);
+    await page.getByRole('button', { name: /^Late Night/ }).waitFor();
+    expect(await page.getByRole('heading', { name: 'Create a draft' }).count()).toBe(1);
+    expect(await page.getByText('Gather your table').count()).toBe(0);
+  });
+
+  it('tells of a stored working deck it cannot read and keeps it until the user changes the deck', async () => {
+    const { page, driver } = await player(ann);
+    const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;
+    const draft = bracketDraft('BUILD001', { id: annId, name: 'Ann' }, 'tabletop', Date.now());
+    draft.phase = 'building' as never;
+    draft.matches = [];
+    draft.players = draft.players.map((seat) => (seat.bot ? seat : { ...seat, deck: [], ready: false }));
+    services.drafts.set('BUILD001', draft as DraftSession);
+    const deckKey = `quillmere.cube.active.${annId}.deck.BUILD001`;
+    const damaged = '["Lightning Bolt", "Counters';
+    await page.evaluate(
+      ([active, key, text]) => {
+        localStorage.setItem(active, 'BUILD001');
+        localStorage.setItem(key, text);
+      },
+      [`quillmere.cube.active.${annId}`, deckKey, damaged],
+    );
+    await page.getByRole('button', { name: 'Home', exact: true }).click();
+    await openCubePage(page);
+    await driver.waitForText('Local deck draft could not be read. It is kept until your next change here replaces it.');
+    const stored = () => page.evaluate((key) => localStorage.getItem(key), deckKey);
+    expect(await stored()).toBe(damaged);
+    expect(await seriousViolations(page)).toEqual([]);
+    await page.screenshot({ path: screenshotPath('cube-builder-unreadable-deck') });
+
+    await page.getByRole('button', { name: 'Add Lightning Bolt' }).click();
+    await page.waitForFunction((key) => localStorage.getItem(key)?.startsWith('["Lightning Bolt"]'), deckKey);
+    expect(await page.getByRole('alert').count()).toBe(0);
   });
 });

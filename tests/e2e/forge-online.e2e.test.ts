@@ -10,6 +10,7 @@ import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild
 import { brokenImages, manaBadgeNames, screenshotAtBothSizes, WINDOW_SIZES } from './screens';
 import { launchChromium, type BrowserSession } from './support';
 import { NOT_ANSWERING_MS } from '../../web/forge/forgeClient';
+import { NOT_ANSWERING_TEXT } from '../../web/forge/screenTexts';
 
 const card = (id: string, name: string, extra: Record<string, unknown> = {}) => ({
   id,
@@ -413,6 +414,37 @@ describe('Forge match client in the online build', () => {
       await page.locator('nav[aria-label="Quillmere navigation"]').waitFor();
     },
   );
+
+  it('says in play that the match service is not answering, and takes it back once it answers again', async () => {
+    await openForgeGame(
+      (me) => [
+        {
+          view: board(me, { prompt: 'q1', type: 'priority', seat: 'u-bo', activeSeat: 'u-bo', choices: [] }, true),
+        },
+      ],
+      () => page.clock.install(),
+    );
+    const waiting = page.getByText('Waiting for Bo');
+    const sentence = page.getByText(NOT_ANSWERING_TEXT);
+    await waiting.waitFor();
+    engine.silence();
+    await expect.poll(() => engine.unanswered()).toBeGreaterThan(0);
+    expect(await sentence.count()).toBe(0);
+    await page.clock.fastForward(NOT_ANSWERING_MS);
+    await sentence.waitFor();
+    expect(await page.getByRole('alert').textContent()).toBe(NOT_ANSWERING_TEXT);
+    // The board stays as it was last read.
+    expect(await waiting.count()).toBe(1);
+    await shot('forge-not-answering-in-play');
+
+    expect(engine.maxReadsInFlight()).toBeLessThanOrEqual(1);
+
+    // Reads the page gave up on reach the engine through the page's server, which keeps them open:
+    // the resume answers those as well, so reads in flight are no longer counted from here.
+    engine.resume();
+    await sentence.waitFor({ state: 'detached' });
+    expect(await waiting.count()).toBe(1);
+  });
 
   it('shows an engine failure with its message', async () => {
     await openForgeGame(() => [{ view: { status: 'error', message: 'Forge lost its <b>deck</b>.' } }]);

@@ -24,7 +24,9 @@ export interface ForgeEngineStub {
   close(): void;
   /** Leaves every following read and post unanswered: the engine behind the services is gone. */
   silence(): void;
-  /** Reads and posts that arrived while silent and were never answered. */
+  /** Ends the silence: what it held is answered now, and so is all that follows. */
+  resume(): void;
+  /** Reads and posts that arrived while silent (answered later only by a resume). */
   unanswered(): number;
   stop(): Promise<void>;
 }
@@ -46,7 +48,8 @@ export async function startForgeEngineStub(
   let current: unknown = { status: 'connecting' };
   let closed = false;
   let silent = false;
-  let held = 0;
+  let heldCount = 0;
+  const held: Array<() => void> = [];
   let inFlight = 0;
   let maxInFlight = 0;
   let readCount = 0;
@@ -54,7 +57,8 @@ export async function startForgeEngineStub(
   function forge(req: IncomingMessage, res: ServerResponse, body: string) {
     if (closed) return json(res, 410, { code: 'TABLE_CLOSED' });
     if (silent) {
-      held += 1;
+      heldCount += 1;
+      held.push(() => forge(req, res, body));
       return;
     }
     if (req.method === 'GET') {
@@ -111,7 +115,11 @@ export async function startForgeEngineStub(
     },
     close: () => void (closed = true),
     silence: () => void (silent = true),
-    unanswered: () => held,
+    resume: () => {
+      silent = false;
+      for (const answer of held.splice(0)) answer();
+    },
+    unanswered: () => heldCount,
     stop: () =>
       new Promise((resolve) => {
         server.closeAllConnections();

@@ -11,6 +11,8 @@ import { screenshotAtBothSizes } from './screens';
 import { launchChromium, type BrowserSession } from './support';
 
 const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Stone', password: 'password2' };
+const cara: Account = { email: 'cara@example.com', username: 'cara', displayName: 'Cara Wren', password: 'password3' };
+const isLeave = (body: unknown) => (body as { action?: unknown } | undefined)?.action === 'leave';
 // Two polls of the room (800 ms each) and the time their requests take.
 const TWO_POLLS_MS = 2_000;
 
@@ -39,7 +41,7 @@ describe('an online lobby with two players', () => {
     for (const context of contexts.splice(0)) await context.close();
   });
 
-  async function player(account: Account): Promise<Page> {
+  async function signedIn(account: Account): Promise<Page> {
     const context = await chromium.browser.newContext({
       viewport: { width: 1600, height: 1000 },
       reducedMotion: 'reduce',
@@ -52,6 +54,11 @@ describe('an online lobby with two players', () => {
     await waitForSignIn(playwrightDriver(page));
     await dismissCatalogOffer(page);
     await register(playwrightDriver(page), account);
+    return page;
+  }
+
+  async function player(account: Account): Promise<Page> {
+    const page = await signedIn(account);
     await importDeck(page, `${account.displayName} deck`, "Atraxa, Praetors' Voice", EXPORTED_LIST);
     return page;
   }
@@ -142,5 +149,30 @@ describe('an online lobby with two players', () => {
     expect(guestSeats).toEqual(hostSeats);
     expect(hostSeats).toContain('Ann Lee');
     expect(services.requests.filter((r) => (r.body as { action?: string })?.action === 'start')).toHaveLength(1);
+  });
+
+  it('leaves a lobby whose create answered after the user went to another page', async () => {
+    const page = await signedIn(cara);
+    await nav(page, 'Lobbies');
+    await button(page, 'Create Lobby').click();
+    await page.getByLabel('Rules engine').waitFor();
+    const create = services.hold('POST /lobbies');
+    await page.locator('form button[type="submit"]', { hasText: 'Create Lobby' }).click();
+    await create.arrived;
+    const caraId = services.accounts.find((a) => a.user.username === cara.username)!.user.id;
+    const made = [...services.lobbies.values()].find((lobby) => lobby.hostId === caraId);
+    expect(made?.name).toBe('Commander Night');
+    await button(page, 'Creating…').waitFor();
+
+    await nav(page, 'Decks');
+    create.release();
+    await expect
+      .poll(() => services.requests.some((r) => r.path === `/lobbies/${made!.id}/actions` && isLeave(r.body)))
+      .toBe(true);
+    expect([...services.lobbies.values()].filter((lobby) => lobby.players.some((s) => s.userId === caraId))).toEqual(
+      [],
+    );
+    expect(await page.locator('.morvane-shell__title').textContent()).toBe('Decks');
+    expect(await page.locator('.lobby-room').count()).toBe(0);
   });
 });

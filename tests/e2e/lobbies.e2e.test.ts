@@ -99,7 +99,9 @@ describe('decks and lobbies in local play', () => {
     await page.keyboard.press('Escape');
     await page.getByText('7 unique · 99 main deck').waitFor();
     await button(page, 'Save changes').click();
-    await page.getByText('Deck saved').waitFor();
+    // The editor's own line and the shell's notice both say what happened: a save, not an import.
+    await page.locator('.form-status', { hasText: 'Deck saved' }).waitFor();
+    await page.locator('.toast', { hasText: 'Deck saved' }).waitFor();
     await button(page, '← Back to decks').click();
 
     await createLobby(page);
@@ -114,7 +116,7 @@ describe('decks and lobbies in local play', () => {
     await other.getByRole('button', { name: 'Open deck Atraxa Superfriends' }).click();
     await button(other, 'Add one Sol Ring').click();
     await button(other, 'Save changes').click();
-    await other.getByText('Deck saved').waitFor();
+    await other.locator('.form-status', { hasText: 'Deck saved' }).waitFor();
     await other.close();
     await page.locator('.lobby-seat.is-ready').waitFor({ state: 'detached' });
     expect(await seatLines(page)).toEqual(['Ann Lee Host: not ready']);

@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it, onTestFailed } from 'vitest'
 import { startFourSeatTable } from './leaveTableJourney';
 import { buttonByText, enterStoredDuel } from './savedTableJourney';
 import { startRealWindow, type RealWindow, type WindowSession } from './realWindow';
-import { ownBoardProblems, ownSideCut } from './tableFit';
+import { ownBoardProblems, ownCommanderProblems, ownSideCut } from './tableFit';
 
 const shots = process.env.QM_SCREENSHOTS ?? path.resolve(import.meta.dirname, '../../web/test-results');
 const waitLimitMs = 15_000;
@@ -104,6 +104,7 @@ describe.each([
       await photograph('table-4-seats');
       expect(await page.evaluate(ownSideCut, null)).toEqual([]);
       expect(await page.evaluate(ownBoardProblems, null)).toEqual([]);
+      expect(await page.evaluate(ownCommanderProblems, null)).toEqual([]);
 
       await page.click('button[aria-label="Leave game"]');
       await page.click(await buttonByText(page, 'Leave table'));

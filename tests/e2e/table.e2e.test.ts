@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { seriousViolations } from './axe';
 import { brokenImages, manaBadgeNames } from './screens';
 import { expectQuadrants } from './tableBoards';
-import { ownBoardProblems, ownSideCut } from './tableFit';
+import { ownBoardProblems, ownCommanderProblems, ownSideCut } from './tableFit';
 import { launchChromium, type BrowserSession } from './support';
 import { buildTableHarness, serveTableHarness, type HarnessServer } from './tableHarness';
 
@@ -141,6 +141,7 @@ describe('the table board in Chromium', () => {
       return out;
     });
     expect(spills).toEqual([]);
+    expect(await page.evaluate(ownCommanderProblems)).toEqual([]);
     await page.screenshot({ path: path.join(shots, `table-${width}x${height}.png`) });
     expect(await seriousViolations(page)).toEqual([]);
 
@@ -190,6 +191,7 @@ describe('the table board in Chromium', () => {
       await page.screenshot({ path: path.join(shots, `table-${seats}-seats-${width}x${height}.png`) });
       expect(await page.evaluate(ownSideCut)).toEqual([]);
       expect(await page.evaluate(ownBoardProblems)).toEqual([]);
+      expect(await page.evaluate(ownCommanderProblems)).toEqual([]);
       await page.close();
     },
   );

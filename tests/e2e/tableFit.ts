@@ -217,3 +217,38 @@ export function ownSideCut(): string[] {
   }
   return problems;
 }
+
+/**
+ * The own commander drawn smaller than an opponent's, with less room for its name, or with less of
+ * its placeholder word in view, as sentences (none when all is well, or with no commander in a command zone).
+ */
+export function ownCommanderProblems(): string[] {
+  const commanders = [...document.querySelectorAll('.commander-board')].flatMap((board) => {
+    const card = board.querySelector('.command-zone .commander-card-shell');
+    if (!card) return [];
+    // How much of a text its box shows: 1 when whole.
+    const shown = (selector: string) => {
+      const text = card.querySelector<HTMLElement>(selector);
+      return text ? Math.min(1, text.clientWidth / Math.max(1, text.scrollWidth)) : 1;
+    };
+    return [
+      {
+        own: board.classList.contains('commander-board--own'),
+        board: board.getAttribute('aria-label'),
+        width: card.getBoundingClientRect().width,
+        // Names differ in length: what compares is the room each face gives its name.
+        name: card.querySelector('.card-placeholder__name')?.clientWidth ?? 0,
+        word: shown('.card-placeholder__circle'),
+      },
+    ];
+  });
+  const own = commanders.find((c) => c.own);
+  if (!own) return [];
+  const problems: string[] = [];
+  for (const other of commanders.filter((c) => !c.own)) {
+    if (own.width < other.width - 0.5) problems.push(`the own commander is narrower than ${other.board}'s`);
+    if (own.name < other.name) problems.push(`the own commander's name has less room than ${other.board}'s`);
+    if (own.word < other.word - 0.01) problems.push(`the own commander's word is cut more than ${other.board}'s`);
+  }
+  return problems;
+}

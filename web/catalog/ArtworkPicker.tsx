@@ -26,6 +26,8 @@ const missingPicture = (
   </span>
 );
 
+const printingsCount = (n: number) => `${n} ${n === 1 ? 'printing' : 'printings'}`;
+
 /** Lets the user choose which printing's artwork Quillmere shows for a card everywhere. */
 export function ArtworkPicker({ name, onClose, onSelect }: Props) {
   const current = watchCatalogCard(name);
@@ -79,7 +81,7 @@ export function ArtworkPicker({ name, onClose, onSelect }: Props) {
           </button>
           {/* No heading over a list that did not come. */}
           {!printings.error && (
-            <span className="artwork-picker__count">{list ? `${list.length} printings` : 'Official printings'}</span>
+            <span className="artwork-picker__count">{list ? printingsCount(list.length) : 'Official printings'}</span>
           )}
         </div>
         {notSaved && (

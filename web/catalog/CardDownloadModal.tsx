@@ -22,14 +22,17 @@ const READY_TEXT = 'Ready to install';
 
 /**
  * The first-start dialog that offers to install the card catalog and shows the install's progress.
- * It can be closed at any time (its close button, "Not now" or Escape): closing (or leaving the
- * screen) cancels a running install, which keeps the catalog that was there.
+ * Until the new catalog begins to go live it can be closed (its close button, "Not now" or Escape):
+ * closing (or leaving the screen) cancels a running install, which keeps the catalog that was there.
+ * From then on the install no longer stops, so the dialog stays until it ends.
  */
 export function CardDownloadModal({ onClose, onComplete }: Props) {
   const [installing, setInstalling] = useState(false);
   const [value, setValue] = useState(0);
   const [status, setStatus] = useState(READY_TEXT);
   const [error, setError] = useState<string | null>(null);
+  // The new catalog is going live: a cancel would no longer stop the install.
+  const [swapping, setSwapping] = useState(false);
   const running = useRef<AbortController | null>(null);
   useEffect(
     () => () => {
@@ -40,6 +43,7 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
   );
 
   const close = () => {
+    if (swapping) return;
     running.current?.abort();
     running.current = null;
     onClose();
@@ -65,7 +69,12 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
           setValue(Math.min(100, Math.max(0, next)));
           setStatus(text);
         },
-        { signal: run.signal },
+        {
+          signal: run.signal,
+          onSwap: () => {
+            if (current()) setSwapping(true);
+          },
+        },
       );
       setTimeout(() => {
         if (current()) onComplete();
@@ -76,6 +85,7 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
       // nothing is ready to install.
       setValue(0);
       setStatus('');
+      setSwapping(false);
       setError(failure instanceof Error ? failure.message : String(failure));
     } finally {
       if (current()) setInstalling(false);
@@ -86,7 +96,7 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
   return (
     <div className="card-download" role="presentation">
       <section className="card-download__panel" role="dialog" aria-modal="true" aria-labelledby="card-download-title">
-        <button type="button" className="card-download__close" aria-label="Not now" onClick={close}>
+        <button type="button" className="card-download__close" aria-label="Not now" disabled={swapping} onClick={close}>
           <X size={18} aria-hidden="true" />
         </button>
         <p className="card-download__kicker">First-time setup</p>
@@ -130,7 +140,7 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
           </p>
         )}
         <footer className="card-download__footer">
-          <button type="button" className="card-download__secondary" onClick={close}>
+          <button type="button" className="card-download__secondary" disabled={swapping} onClick={close}>
             Not now
           </button>
           <button

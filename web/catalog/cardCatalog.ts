@@ -40,17 +40,20 @@ export function openCardDatabase(): Promise<IDBDatabase> {
  * nothing of ours happened. `upgrade` answers false to undo the change (what it expects is not
  * there), and this rejects with the text that another install changed the database; or it calls
  * `refuse` with the reason's text to undo it later in the change (what a request of its own found).
+ * `heldBack` is called when another connection does not let go, so the change waits for it.
  */
 export function changeCardDatabase(
   version: number,
   upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: (text: string) => void) => boolean,
+  heldBack?: () => void,
 ): Promise<IDBDatabase> {
-  return openAt(version, upgrade);
+  return openAt(version, upgrade, heldBack);
 }
 
 function openAt(
   version: number | undefined,
   upgrade: (db: IDBDatabase, tx: IDBTransaction, refuse: (text: string) => void) => boolean,
+  heldBack?: () => void,
 ): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     let request: IDBOpenDBRequest;
@@ -63,6 +66,7 @@ function openAt(
     }
     let upgraded = false;
     let refused: string | undefined;
+    request.onblocked = () => heldBack?.();
     request.onupgradeneeded = () => {
       const tx = request.transaction!;
       const refuse = (text: string) => {

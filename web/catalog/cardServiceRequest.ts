@@ -96,6 +96,19 @@ export const UNREACHABLE_TEXT = 'The card service could not be reached. Check th
 /** A request that never reached the card service fails with the engine's own words ("Failed to fetch"); the user reads ours. */
 export const unreachable = (error: unknown) => (error instanceof TypeError ? new Error(UNREACHABLE_TEXT) : error);
 
+export const UNREADABLE_ANSWER_TEXT =
+  'The card service sent an answer that could not be read. Check the connection and try again.';
+
+/**
+ * The JSON body of a card-service answer. A body that is not JSON (a proxy's or a portal's page) is
+ * told in our sentence: the JSON reader's own text ("Unexpected token '<'") means nothing to the user.
+ */
+export const readJson = (response: Response): Promise<unknown> =>
+  response.json().catch((error: unknown) => {
+    // A body cut off on the network is no fault of its text, and keeps its own sentence.
+    throw error instanceof SyntaxError ? new Error(UNREADABLE_ANSWER_TEXT) : error;
+  });
+
 /** A card-service request that passed its time limit; the message is the user's text. */
 export class CardServiceTimeoutError extends Error {
   constructor(timeout: number) {

@@ -10,6 +10,7 @@ import {
   CHANGED_ELSEWHERE_TEXT,
   INCOMPLETE_CATALOG_TEXT,
   INSTALL_MARKER_KEY,
+  requestResult,
 } from './cardCatalog';
 import { keptTexts } from '../platform/backupStore';
 import { UNKEPT_SAVE_TEXT } from '../platform/storage';
@@ -28,6 +29,7 @@ import {
   stalledText,
   tooLargeText,
   UNREACHABLE_TEXT,
+  UNREADABLE_ANSWER_TEXT,
   UNREAD_LIMIT,
   WRITES_IN_FLIGHT,
 } from './installCardCatalog';
@@ -99,9 +101,10 @@ beforeEach(resetCatalog);
 describe('installCardCatalog', () => {
   it('reports its steps, stores a record per card and per face, and writes the marker last', async () => {
     const gz = gzipSync(jsonLines(fixtureCards));
-    const { n, reports } = await install({
-      '/bulk-data': bulkIndex(),
-      [FILE]: file(gz, { 'content-length': String(gz.length) }, 100),
+    fakeCardService({ '/bulk-data': bulkIndex(), [FILE]: file(gz, { 'content-length': String(gz.length) }, 100) });
+    const reports: Report[] = [];
+    const n = await installCardCatalog((value, text) => reports.push([value, text]), {
+      onSwap: () => reports.push([-1, 'the new catalog goes live']),
     });
     expect(n).toBe(13);
     const downloads = reports.filter(([, text]) => text.startsWith('Downloading card catalog…'));
@@ -112,6 +115,7 @@ describe('installCardCatalog', () => {
       [5, 'Downloading card names, rules and artwork links…'],
       [68, 'Preparing cards for offline search…'],
       [70 + Math.round((750 / 13) * 29), 'Saving cards… 13 / 13'],
+      [-1, 'the new catalog goes live'],
       [100, '13 cards are ready.'],
     ]);
     expect(JSON.parse(localStorage.getItem(INSTALL_MARKER_KEY)!)).toEqual({
@@ -328,6 +332,11 @@ describe('installCardCatalog', () => {
       text: NO_CARDS_TEXT,
     },
     // The JSON reader's and the decompressor's own words never reach the user.
+    {
+      name: "an index that is a portal's page, not JSON",
+      routes: { '/bulk-data': () => new Response('<html>Sign in to the network</html>') },
+      text: UNREADABLE_ANSWER_TEXT,
+    },
     {
       name: 'a line that is not JSON',
       routes: { '/bulk-data': bulkIndex(), [FILE]: file(gzipSync('{"name":"A"}\n{"name":\n')) },
@@ -696,7 +705,8 @@ describe('an install that stalls or is cancelled', () => {
         arrived = true;
         holder ??= indexedDB.open(CARD_DATABASE_NAME);
       };
-      installCardCatalog(progress, { signal: cancel.signal }).then(
+      let swaps = 0;
+      installCardCatalog(progress, { signal: cancel.signal, onSwap: () => swaps++ }).then(
         (n) => (outcome = n),
         (error: unknown) => (outcome = error),
       );
@@ -712,6 +722,8 @@ describe('an install that stalls or is cancelled', () => {
       await stop(cancel);
       await turnsUntil(() => outcome !== undefined);
       expect(outcome).toEqual(failure);
+      // A swap given up before it began never went live: the dialog may still be closed.
+      expect(swaps).toBe(0);
     } finally {
       vi.useRealTimers();
     }
@@ -723,6 +735,68 @@ describe('an install that stalls or is cancelled', () => {
     expect(await storedKeys()).toEqual(before);
     expect((await installFixture()).n).toBe(13);
     expect(await storeNames()).toEqual(['cards']);
+  });
+
+  // The install fails or is cancelled once its staging store holds cards; another connection that
+  // does not let go then holds back the version change that drops the staging store.
+  it.each<{ how: string; stop: (cancel: AbortController) => Promise<unknown>; failure: unknown }>([
+    {
+      how: 'a cancel ends the install at once',
+      stop: async (cancel) => {
+        cancel.abort();
+        await vi.advanceTimersByTimeAsync(0);
+      },
+      failure: expect.objectContaining({ name: 'AbortError' }),
+    },
+    {
+      how: 'the stall time ends the install with its text',
+      stop: () => vi.advanceTimersByTimeAsync(1),
+      failure: expect.objectContaining({ message: stalledText(TIMEOUT) }),
+    },
+  ])('with the database holding back the drop of the staging store, $how', async ({ stop, failure }) => {
+    await installFixture();
+    const marker = localStorage.getItem(INSTALL_MARKER_KEY);
+    const before = await storedKeys();
+    const plain = 'https://files.test/oracle-cards.jsonl';
+    const held = heldFile();
+    fakeCardService({ '/bulk-data': bulkIndex({ jsonl_download_uri: plain }), [plain]: held.route });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let holder: IDBOpenDBRequest | undefined;
+    try {
+      const cancel = new AbortController();
+      let outcome: unknown;
+      installCardCatalog(() => undefined, { signal: cancel.signal }).then(
+        (n) => (outcome = n),
+        (error: unknown) => (outcome = error),
+      );
+      // A batch of the file arrives, and then nothing.
+      held.send(jsonLines(manyCards(1000)));
+      const turn = () => new Promise((resolve) => setImmediate(resolve));
+      const staged = async () => {
+        const db = await openDatabase();
+        const staging = [...db.objectStoreNames].find((store) => store.startsWith('cards-staging'));
+        const count = staging ? await requestResult(db.transaction(staging).objectStore(staging).count()) : 0;
+        db.close();
+        return count;
+      };
+      for (let turns = 0; turns < 10_000 && (await staged()) < 750; turns++) await turn();
+      // Without a handler for the request to let go, the connection stays open.
+      holder = indexedDB.open(CARD_DATABASE_NAME);
+      for (let turns = 0; turns < 10_000 && holder.readyState !== 'done'; turns++) await turn();
+      await vi.advanceTimersByTimeAsync(TIMEOUT - 1);
+      expect(outcome).toBeUndefined();
+      await stop(cancel);
+      for (let turns = 0; turns < 10_000 && outcome === undefined; turns++) await turn();
+      expect(outcome).toEqual(failure);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(localStorage.getItem(INSTALL_MARKER_KEY)).toBe(marker);
+    // Once the other connection lets go, the staging store is dropped and the next install runs.
+    holder!.result.close();
+    await vi.waitFor(async () => expect(await storeNames()).toEqual(['cards']));
+    expect(await storedKeys()).toEqual(before);
+    expect((await installFixture()).n).toBe(13);
   });
 
   it('counts the stall time from when its request is sent, not from its wait behind card look-ups', async () => {
@@ -1099,12 +1173,38 @@ describe('fetchPrintings', () => {
     ]);
   });
 
-  it.each([
-    { status: 404, text: 'No printings found for this card.' },
-    { status: 429, text: 'Artwork request failed (429).' },
-  ])('fails with its text on a $status answer', async ({ status, text }) => {
-    fakeCardService({ '/cards/search': () => json({}, status) });
-    await expect(fetchPrintings('X')).rejects.toThrow(text);
+  it.each<{ name: string; answer: Route; text: string }>([
+    { name: 'a 404', answer: () => json({ object: 'error' }, 404), text: 'No printings found for this card.' },
+    {
+      name: 'an empty list',
+      answer: () => json({ data: [], has_more: false }),
+      text: 'No printings found for this card.',
+    },
+    { name: 'a 429', answer: () => json({}, 429), text: 'Artwork request failed (429).' },
+    // Neither is "no printings": the card service did not say.
+    {
+      name: "a portal's page, not JSON",
+      answer: () => new Response('<html>Sign in</html>'),
+      text: UNREADABLE_ANSWER_TEXT,
+    },
+    {
+      name: 'an object without its list',
+      answer: () => json({ object: 'list', has_more: false }),
+      text: UNREADABLE_ANSWER_TEXT,
+    },
+    { name: 'null', answer: () => json(null), text: UNREADABLE_ANSWER_TEXT },
+  ])('fails with its text on $name', async ({ answer, text }) => {
+    fakeCardService({ '/cards/search': answer });
+    const failure = await fetchPrintings('X').catch((error: unknown) => error);
+    expect(failure).toEqual(new Error(text));
+  });
+
+  it('keeps the printings of earlier pages when a later page answers 404', async () => {
+    fakeCardService({
+      '/cards/search': () => json({ data: [printing(1), printing(2)], has_more: true, next_page: `${API}/more` }),
+      '/more': () => json({ object: 'error' }, 404),
+    });
+    expect((await fetchPrintings('X')).map((card) => card.printingId)).toEqual(['print-1', 'print-2']);
   });
 
   it("says the card service could not be reached, not the engine's words, when the request fails on the network", async () => {
@@ -1131,7 +1231,7 @@ describe('fetchPrintings', () => {
     const fetch = fakeCardService({
       '/cards/search': () => json({ data: [], has_more: true, next_page: `${API}/cards/search?again` }),
     });
-    expect(await fetchPrintings('X')).toEqual([]);
+    await expect(fetchPrintings('X')).rejects.toThrow('No printings found for this card.');
     expect(fetch.mock.calls.length).toBeLessThanOrEqual(50);
   });
 });

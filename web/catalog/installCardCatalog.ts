@@ -1,4 +1,4 @@
-import { cardServiceRequest, isWebAddress, unreachable } from './cardServiceRequest';
+import { cardServiceRequest, isWebAddress, readJson, unreachable } from './cardServiceRequest';
 import {
   UNREAD_LIMIT,
   batch,
@@ -19,7 +19,7 @@ export { BATCH_SIZE, UNREAD_LIMIT, WRITES_IN_FLIGHT, tooLargeText } from './inst
 export { MARKER_FAILED_TEXT } from './stagingStore';
 
 export const NO_CARDS_TEXT = 'The card catalog download holds no cards.';
-export { UNREACHABLE_TEXT } from './cardServiceRequest';
+export { UNREACHABLE_TEXT, UNREADABLE_ANSWER_TEXT } from './cardServiceRequest';
 const MEGABYTE = 1_048_576;
 /**
  * How many times the announced size a download may bring before it is taken for a runaway (but at
@@ -40,7 +40,7 @@ interface BulkEntry {
 async function findOracleCards(session: Session): Promise<BulkEntry> {
   const response = await session.request(`${cardServiceSettings().apiBase}/bulk-data`, 'application/json');
   if (!response.ok) throw new Error(`Card catalog request failed (${response.status}).`);
-  const index: unknown = await session.network(response.json());
+  const index: unknown = await session.network(readJson(response));
   const data = typeof index === 'object' && index !== null ? (index as { data?: unknown }).data : undefined;
   const entry = Array.isArray(data)
     ? data.find(
@@ -129,6 +129,25 @@ function installSession(cancel?: AbortSignal) {
         throw controller.signal.aborted ? (controller.signal.reason as unknown) : error;
       }
     },
+    /**
+     * Waits for what the install leaves to be tidied away, which must not keep it from ending: not
+     * past the stall time, and not past a cancel. Never throws: the install's outcome stands.
+     */
+    async tidy(step: Promise<unknown>): Promise<void> {
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      let stopWaiting!: () => void;
+      const bounded = new Promise<void>((resolve) => {
+        stopWaiting = resolve;
+        timer = setTimeout(resolve, cardServiceSettings().stallTimeout);
+        cancel?.addEventListener('abort', stopWaiting, { once: true });
+      });
+      try {
+        await Promise.race([step.catch(() => undefined), bounded]);
+      } finally {
+        clearTimeout(timer);
+        cancel?.removeEventListener('abort', stopWaiting);
+      }
+    },
     end: () => cancel?.removeEventListener('abort', cancelled),
   };
 }
@@ -179,8 +198,13 @@ async function exclusively<T>(install: () => Promise<T>): Promise<T> {
 }
 
 export interface InstallOptions {
-  /** Cancels the install; the previous catalog and its marker stay as they were. */
+  /**
+   * Cancels the install; the previous catalog and its marker stay as they were. Once the new
+   * catalog has begun to go live, a cancel no longer stops it.
+   */
   signal?: AbortSignal;
+  /** Called as the new catalog begins to go live: the install then ends as installed, or fails with the previous catalog kept. */
+  onSwap?: () => void;
 }
 
 /**
@@ -195,14 +219,14 @@ export function installCardCatalog(progress: InstallProgress, options: InstallOp
   return exclusively(async () => {
     const session = installSession(options.signal);
     try {
-      return await install(progress, session);
+      return await install(progress, session, options.onSwap);
     } finally {
       session.end();
     }
   });
 }
 
-async function install(progress: InstallProgress, session: Session): Promise<number> {
+async function install(progress: InstallProgress, session: Session, onSwap?: () => void): Promise<number> {
   // Progress of a cancelled install goes nowhere: its dialog is gone.
   const report: InstallProgress = (value, text) => {
     if (!session.signal.aborted) progress(value, text);
@@ -234,11 +258,13 @@ async function install(progress: InstallProgress, session: Session): Promise<num
     // From here the install completes even if cancelled, once its swap has begun: the swap and the
     // marker go together. A swap that another connection holds back is given up at the stall time
     // or a cancel, and then makes nothing.
-    await staging.swap(entry.updatedAt, n, (step) => session.database(step));
+    await staging.swap(entry.updatedAt, n, (step) => session.database(step), onSwap);
     forgetLookups();
     progress(100, `${count(n)} cards are ready.`);
     return n;
   } finally {
-    await staging.discard();
+    // Dropping the staging store is a version change too, which a connection that does not let go
+    // holds back for good: the install ends without it, and the drop is done when it can be.
+    await session.tidy(staging.discard());
   }
 }

@@ -2,6 +2,7 @@
 import 'fake-indexeddb/auto';
 import { gzipSync } from 'node:zlib';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { INSTALL_MARKER_KEY } from './cardCatalog';
 import { lightCards, noImage } from './fixtures';
 import { installCardCatalog } from './installCardCatalog';
 import { lookupCard, RETRY_PAUSE_MS } from './lookupCard';
@@ -25,7 +26,12 @@ describe('a look-up that fails', () => {
     { name: 'a network failure', route: () => Promise.reject(new TypeError('Failed to fetch')), after: 0 },
     { name: 'a 503 answer', route: () => json({}, 503), after: 0 },
     { name: 'a 429 answer', route: () => json({}, 429), after: 0 },
-    { name: 'an answer that is no card', route: () => new Response('<html>busy</html>'), after: 0 },
+    { name: 'a body that is not JSON', route: () => new Response('<html>busy</html>'), after: 0 },
+    // Only a 404 says the card does not exist; other refusals are about the request, not the card.
+    { name: 'a 408 answer', route: () => json({ object: 'error' }, 408), after: 0 },
+    { name: "a proxy's 403 page", route: () => new Response('<html>Forbidden</html>', { status: 403 }), after: 0 },
+    { name: 'a 200 object that is no card', route: () => json({ object: 'error', details: 'busy' }), after: 0 },
+    { name: 'a 200 of null', route: () => json(null), after: 0 },
   ])('after $name reads as null for a pause, then asks again and remembers the card', async ({ route, after }) => {
     fakeClockPastQueue();
     let answer = route;
@@ -67,6 +73,25 @@ describe('a look-up that fails', () => {
     await vi.advanceTimersByTimeAsync(RETRY_PAUSE_MS);
     expect(await lookupCard('Black Lotus')).toBeNull();
     expect(exactNames(fetch)).toEqual(['Mox Pearl', 'Mox Pearl', 'Black Lotus']);
+  });
+});
+
+describe('a look-up with the installed catalog unreadable', () => {
+  it('pauses after a 404 as after a failure, rather than asking again at each look-up', async () => {
+    localStorage.setItem(INSTALL_MARKER_KEY, JSON.stringify({ version: 'x', count: 1 }));
+    vi.stubGlobal('indexedDB', {
+      open: () => {
+        throw new DOMException('The database is gone.', 'UnknownError');
+      },
+    });
+    fakeClockPastQueue();
+    const fetch = fakeCardService({ '/cards/named': () => json({ object: 'error' }, 404) });
+    expect(await lookupCard('Mox Pearl')).toBeNull();
+    expect(await lookupCard('Mox Pearl')).toBeNull();
+    expect(fetch).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(RETRY_PAUSE_MS);
+    expect(await lookupCard('Mox Pearl')).toBeNull();
+    expect(fetch).toHaveBeenCalledTimes(2);
   });
 });
 

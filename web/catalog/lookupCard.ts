@@ -53,24 +53,32 @@ const isObject = (value: unknown): value is Record<string, unknown> =>
 /** The card service was busy or broken rather than answering about the card. */
 class NoAnswerError extends Error {}
 
+const NOT_FOUND = Symbol('not found');
+
+/** A card object names its card; an error object or anything else the service sends does not. */
+const isCardObject = (value: unknown): value is Record<string, unknown> =>
+  isObject(value) && typeof value.name === 'string' && value.name !== '';
+
 /**
  * Asks the card service for the card of that exact name: the card, or null when the service says
- * it knows no such card. Throws when the service fails (no answer in time, the network, 5xx or 429).
+ * it knows no such card (a 404, and only that). Throws on anything else: no answer in time, the
+ * network, any other status (a 408, a proxy's 403, 5xx, 429) or a body that is not a card.
  */
 async function requestExactName(name: string, signal: AbortSignal): Promise<CatalogCard | null> {
   const url = `${cardServiceSettings().apiBase}/cards/named?exact=${encodeURIComponent(name)}`;
-  const card: unknown = await readCardServiceAnswer(
+  const answer: unknown = await readCardServiceAnswer(
     url,
     'application/json;q=0.9,*/*;q=0.8',
     (response) => {
-      if (response.status >= 500 || response.status === 429) throw new NoAnswerError(`status ${response.status}`);
-      return response.ok ? response.json() : Promise.resolve(null);
+      if (response.status === 404) return Promise.resolve(NOT_FOUND);
+      if (!response.ok) throw new NoAnswerError(`status ${response.status}`);
+      return response.json();
     },
     signal,
   );
-  if (card === null) return null;
-  if (!isObject(card)) throw new NoAnswerError('an answer that is no card');
-  return toCatalogCard(card, name);
+  if (answer === NOT_FOUND) return null;
+  if (!isCardObject(answer)) throw new NoAnswerError('an answer that is no card');
+  return toCatalogCard(answer, name);
 }
 
 const pausing = (key: string, now = Date.now()) => {
@@ -97,8 +105,10 @@ async function findCard(name: string, key: string, signal: AbortSignal): Promise
   if (pausing(key)) return { card: local ?? null, answer: false };
   try {
     const remote = await requestExactName(name, signal);
-    // "Not found" is an answer only when the local catalog could be read too.
-    return { card: remote ?? local ?? null, answer: remote !== null || localRead };
+    // "Not found" is an answer only when the local catalog could be read too; else it is paused as
+    // a failure is, so that a broken database does not send every look-up to the card service.
+    if (remote === null && !localRead) throw new NoAnswerError('not found, and the local catalog unread');
+    return { card: remote ?? local ?? null, answer: true };
   } catch {
     if (!signal.aborted) failedAt.set(key, Date.now());
     return { card: local ?? null, answer: false };

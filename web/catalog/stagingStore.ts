@@ -59,18 +59,25 @@ async function promote(version: number, name: string, stored: number, begin: () 
   db.close();
 }
 
-/** Drops a staging store after a failure, so its records do not take space. */
-async function drop(name: string): Promise<void> {
+/**
+ * Drops a staging store after a failure, so its records do not take space. `heldBack` is called when
+ * another connection holds the change back: it then waits, maybe for good.
+ */
+async function drop(name: string, heldBack?: () => void): Promise<void> {
   try {
     const current = await openCardDatabase();
     const { version } = current;
     const present = current.objectStoreNames.contains(name);
     current.close();
     if (!present) return;
-    const db = await changeCardDatabase(version + 1, (upgraded) => {
-      if (upgraded.objectStoreNames.contains(name)) upgraded.deleteObjectStore(name);
-      return true;
-    });
+    const db = await changeCardDatabase(
+      version + 1,
+      (upgraded) => {
+        if (upgraded.objectStoreNames.contains(name)) upgraded.deleteObjectStore(name);
+        return true;
+      },
+      heldBack,
+    );
     db.close();
   } catch {
     // The next install drops it.
@@ -110,12 +117,19 @@ export interface StagingStore {
   /**
    * Makes the staging store the live catalog with its marker; after a failure nothing of it is live.
    * `wait` bounds the wait for the change to begin (another connection may hold it back for good):
-   * given up before it began, the change makes nothing when it runs at last.
+   * given up before it began, the change makes nothing when it runs at last. `begins` is called as
+   * the change begins: from then on it is no longer given up.
    */
-  swap(version: string | null, n: number, wait: <T>(step: Promise<T>) => Promise<T>): Promise<void>;
+  swap(
+    version: string | null,
+    n: number,
+    wait: <T>(step: Promise<T>) => Promise<T>,
+    begins?: () => void,
+  ): Promise<void>;
   /**
    * Drops the staging store unless it was swapped in. One still being made is not waited for: it
-   * is made as nothing, or dropped once made.
+   * is made as nothing, or dropped once made. Nor is a drop that another connection holds back: it
+   * goes on, and is done when that connection lets go.
    */
   discard(): Promise<void>;
 }
@@ -169,14 +183,18 @@ export function stagingStore(): StagingStore {
       }
       return completeTransaction(tx).then(() => batch.length);
     },
-    async swap(version, n, wait) {
+    async swap(version, n, wait, begins) {
       if (changedElsewhere) throw new Error(CHANGED_ELSEWHERE_TEXT);
       const db = await opened;
       db.close();
       const unmark = markBeforeSwap(version, n);
       let begun = false;
       let waiting = true;
-      const promoting = promote(db.version, name, keys.size, () => (begun = waiting));
+      const promoting = promote(db.version, name, keys.size, () => {
+        begun = waiting;
+        if (begun) begins?.();
+        return begun;
+      });
       promoting.catch(() => undefined); // awaited below; a failure must not go unhandled meanwhile
       try {
         await wait(promoting);
@@ -214,7 +232,7 @@ export function stagingStore(): StagingStore {
           () => drop(name),
           () => drop(name),
         );
-      else await drop(name);
+      else await new Promise<void>((resolve) => void drop(name, resolve).then(resolve));
     },
   };
 }

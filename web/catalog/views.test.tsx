@@ -7,13 +7,14 @@ import { UNKEPT_SAVE_TEXT } from '../platform/storage';
 import { ArtworkPicker, ARTWORK_NOT_SAVED_TEXT } from './ArtworkPicker';
 import { CardArtwork } from './CardArtwork';
 import { CardDownloadModal } from './CardDownloadModal';
-import { UNREACHABLE_TEXT } from './installCardCatalog';
-import { INSTALL_MARKER_KEY } from './cardCatalog';
+import { installCardCatalog, UNREACHABLE_TEXT } from './installCardCatalog';
+import { UNREADABLE_ANSWER_TEXT } from './cardServiceRequest';
+import { INCOMPLETE_CATALOG_TEXT, INSTALL_MARKER_KEY } from './cardCatalog';
 import { toCatalogCard } from './catalogCard';
 import { fireIce, noImage } from './fixtures';
 import { setArtworkOverride } from './setArtworkOverride';
 import { configureCardService } from './settings';
-import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog } from './testing';
+import { chunkedBody, fakeCardService, json, jsonLines, resetCatalog, type Route } from './testing';
 import { watchCatalogCard } from './watchCatalogCard';
 
 // Installs here write a thousand records; on a busy machine that takes more than the default second.
@@ -21,7 +22,21 @@ configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(resetCatalog);
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  standIn.install = undefined;
+});
+
+// An install a test stands in for, to hold the dialog at a step; the others run the real one.
+const standIn = vi.hoisted(() => ({ install: undefined as undefined | typeof installCardCatalog }));
+vi.mock('./installCardCatalog', async (load) => {
+  const real = await load<typeof import('./installCardCatalog')>();
+  return {
+    ...real,
+    installCardCatalog: (...args: Parameters<typeof installCardCatalog>) =>
+      (standIn.install ?? real.installCardCatalog)(...args),
+  };
+});
 
 /** A card service whose exact-name answers the test releases one by one. */
 function heldAnswers() {
@@ -213,6 +228,48 @@ describe('CardDownloadModal', () => {
     writes.mockRestore();
   });
 
+  type Ends = { done(): void; fail(error: Error): void };
+  it.each<{ name: string; end: (ends: Ends) => void; alert: string | null; closed: number; completed: number }>([
+    { name: 'as installed', end: ({ done }) => done(), alert: null, closed: 0, completed: 1 },
+    {
+      name: 'with the previous catalog kept, closable again',
+      end: ({ fail }) => fail(new Error(INCOMPLETE_CATALOG_TEXT)),
+      alert: INCOMPLETE_CATALOG_TEXT,
+      closed: 1,
+      completed: 0,
+    },
+  ])('cannot be closed once the new catalog goes live, and ends $name', async ({ end, alert, closed, completed }) => {
+    let ends!: Ends;
+    let cancel: AbortSignal | undefined;
+    standIn.install = (progress, options) =>
+      new Promise<number>((resolve, reject) => {
+        ends = {
+          done: () => {
+            progress(100, '13 cards are ready.');
+            resolve(13);
+          },
+          fail: reject,
+        };
+        cancel = options?.signal;
+        progress(99, 'Saving cards… 13 / 13');
+        options?.onSwap?.();
+      });
+    const calls = { closed: 0, completed: 0 };
+    render(<CardDownloadModal onClose={() => calls.closed++} onComplete={() => calls.completed++} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+    const notNow = () => screen.getAllByRole('button', { name: 'Not now' });
+    expect(notNow().map((button) => (button as HTMLButtonElement).disabled)).toEqual([true, true]);
+    notNow().forEach((button) => fireEvent.click(button));
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(calls.closed).toBe(0);
+    expect(cancel?.aborted).toBe(false);
+
+    await act(async () => end(ends));
+    expect(screen.queryByRole('alert')?.textContent ?? null).toBe(alert);
+    fireEvent.click(notNow()[1]);
+    await waitFor(() => expect(calls).toEqual({ closed, completed }));
+  });
+
   it('shows a failure with the bar back at the start and no status that disagrees with the alert', async () => {
     // The web view's own text for a request that never reached the service is replaced by ours.
     fakeCardService({ '/bulk-data': () => Promise.reject(new TypeError('Load failed')) });
@@ -290,7 +347,7 @@ describe('ArtworkPicker', () => {
     const onClose = vi.fn();
     try {
       render(<ArtworkPicker name="Fire // Ice" onClose={onClose} onSelect={onSelect} />);
-      await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+      await waitFor(() => expect(screen.getByText('1 printing')).toBeTruthy());
       pick();
       await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(ARTWORK_NOT_SAVED_TEXT));
     } finally {
@@ -333,7 +390,7 @@ describe('ArtworkPicker', () => {
     localStorage.setItem('quillmere.card-artwork.backup.v1', '{"bolt": ');
     const onClose = vi.fn();
     render(<ArtworkPicker name="Fire // Ice" onClose={onClose} />);
-    await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+    await waitFor(() => expect(screen.getByText('1 printing')).toBeTruthy());
     fireEvent.click(screen.getByAltText('Fire // Ice — Set alpha'));
     await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(UNKEPT_SAVE_TEXT));
     expect(onClose).not.toHaveBeenCalled();
@@ -349,6 +406,42 @@ describe('ArtworkPicker', () => {
     expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();
   });
 
+  const alpha = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
+  it.each<{ name: string; routes: Record<string, Route>; count: string | null; text: string | null; retry: boolean }>([
+    {
+      name: 'a 404 on the second page keeps the first',
+      routes: {
+        '/cards/search': () => json({ data: [alpha], has_more: true, next_page: 'https://cards.test/more' }),
+        '/more': () => json({ object: 'error' }, 404),
+      },
+      count: '1 printing',
+      text: null,
+      retry: false,
+    },
+    {
+      name: 'an empty list says the card has none',
+      routes: { '/cards/search': () => json({ data: [], has_more: false }) },
+      count: null,
+      text: 'No printings found for this card.',
+      retry: false,
+    },
+    {
+      name: "a portal's page is told in our words",
+      routes: { '/cards/search': () => new Response('<!doctype html><p>Sign in</p>') },
+      count: null,
+      text: UNREADABLE_ANSWER_TEXT,
+      retry: true,
+    },
+  ])('$name', async ({ routes, count, text, retry }) => {
+    fakeCardService(routes);
+    render(<ArtworkPicker name="Fire // Ice" onClose={() => undefined} />);
+    await waitFor(() => expect(screen.queryByRole('status')).toBeNull());
+    expect(screen.queryByRole('alert')?.textContent ?? null).toBe(text);
+    expect(screen.queryByText(/printings?$/)?.textContent ?? null).toBe(count);
+    expect(screen.queryAllByRole('listitem')).toHaveLength(count ? 1 : 0);
+    expect(screen.queryByRole('button', { name: 'Try again' }) !== null).toBe(retry);
+  });
+
   it('offers to try again after a time-out, and asks again', async () => {
     configureCardService({ requestTimeout: 50 });
     const printing = { ...fireIce, id: 'p-alpha', set: 'alpha', set_name: 'Set alpha', collector_number: '1' };
@@ -361,7 +454,7 @@ describe('ArtworkPicker', () => {
       expect(screen.queryByText('Official printings')).toBeNull();
       answer = async () => json({ data: [printing], has_more: false });
       fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
-      await waitFor(() => expect(screen.getByText('1 printings')).toBeTruthy());
+      await waitFor(() => expect(screen.getByText('1 printing')).toBeTruthy());
       expect(screen.getByAltText('Fire // Ice — Set alpha')).toBeTruthy();
       expect(screen.queryByRole('alert')).toBeNull();
       expect(screen.queryByRole('button', { name: 'Try again' })).toBeNull();

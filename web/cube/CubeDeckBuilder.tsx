@@ -12,7 +12,9 @@ import {
   importDeckText,
   startingDeck,
   togglePoolCard,
+  workingDeckOf,
   MIN_DECK_CARDS,
+  type StartingDeck,
   type WorkingDeck,
 } from './deckBuilder';
 
@@ -28,14 +30,23 @@ interface Props {
 }
 
 const SAVE_FAILED_TEXT = 'Local deck draft could not be saved. Submit before leaving this screen.';
+const UNREADABLE_TEXT = 'Local deck draft could not be read. It is kept until your next change here replaces it.';
 const EXAMPLE = '1 Black Lotus\n1 Sol Ring\n8 Island';
 
-function readStored(storage: KeyValueStorage, key: string): string | null {
+/** The stored working list; a storage that cannot be read may hold one, so it counts as damaged. */
+function readStart(
+  storage: KeyValueStorage,
+  key: string,
+  pool: readonly string[],
+  submitted: readonly string[],
+): StartingDeck {
+  let stored: string | null;
   try {
-    return storage.getItem(key);
+    stored = storage.getItem(key);
   } catch {
-    return null;
+    return { deck: workingDeckOf(submitted), damaged: true };
   }
+  return startingDeck(stored, pool, submitted);
 }
 
 /** Deck building for one draft: the pool, the basics, the main deck with its text import, the preview. */
@@ -49,12 +60,13 @@ export function CubeDeckBuilder({
   onEdit,
   onSubmit,
 }: Props) {
-  const [working, setWorking] = useState<WorkingDeck>(() =>
-    startingDeck(readStored(storage, storageKey), pool, submittedDeck),
-  );
+  // Nothing is written until the user changes the deck: a stored list that could not be used stays
+  // as it is, and the user is told that their next change replaces it.
+  const [start] = useState(() => readStart(storage, storageKey, pool, submittedDeck));
+  const [working, setWorking] = useState<WorkingDeck>(start.deck);
   const [preview, setPreview] = useState<string | null>(null);
   const [importText, setImportText] = useState('');
-  const [message, setMessage] = useState('');
+  const [message, setMessage] = useState(start.damaged ? UNREADABLE_TEXT : '');
   const [messageRef, revealMessage] = useReveal<HTMLParagraphElement>();
   const deck = deckOf(working);
   const flags = chosenFlags(pool, working.chosen);
@@ -63,7 +75,7 @@ export function CubeDeckBuilder({
     setWorking(next);
     try {
       storage.setItem(storageKey, JSON.stringify(deckOf(next)));
-      setMessage((text) => (text === SAVE_FAILED_TEXT ? '' : text));
+      setMessage((text) => (text === SAVE_FAILED_TEXT || text === UNREADABLE_TEXT ? '' : text));
     } catch {
       setMessage(SAVE_FAILED_TEXT);
     }

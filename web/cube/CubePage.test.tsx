@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, type RenderResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetLookups } from '../catalog/lookupCard';
 import { silentCardService } from '../catalog/testing';
 import { configureCardService } from '../catalog/settings';
 import { createPlatform } from '../platform/createPlatform';
+import { TableClosedError } from '../platform/errors';
 import { DRAFT_SESSIONS_KEY } from '../platform/storage';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { CubePage, type StartCubeGame } from './CubePage';
@@ -219,10 +220,26 @@ describe('entering a Forge duel whose start is slow', () => {
     vi.useRealTimers();
   });
 
+  const tick = () => act(() => vi.advanceTimersByTimeAsync(0));
+  const toMenu = async () => {
+    fireEvent.click(screen.getByRole('button', { name: 'Draft menu' }));
+    await tick();
+  };
   it.each([
-    { way: 'stays on the page', leaves: false, opened: 1 },
-    { way: 'leaves the page', leaves: true, opened: 0 },
-  ])('opens the game when the start answers only if the user $way', async ({ leaves, opened }) => {
+    { way: 'stays on the page', away: async () => undefined, opened: 1 },
+    { way: 'leaves the page', away: async (page: RenderResult) => page.unmount(), opened: 0 },
+    { way: 'goes to the draft menu', away: toMenu, opened: 0 },
+    {
+      way: 'goes to the draft menu and opens the draft again',
+      away: async () => {
+        await toMenu();
+        fireEvent.click(screen.getByRole('button', { name: /^Night/ }));
+        await tick();
+        expect(screen.getByRole('button', { name: 'Enter / resume duel' })).toBeTruthy();
+      },
+      opened: 0,
+    },
+  ])('opens the game when the start answers only if the user $way', async ({ away, opened }) => {
     const env = await setUp();
     await playingDraft(env);
     let answer: (started: { gameId: string; engine: string }) => void = () => undefined;
@@ -235,7 +252,7 @@ describe('entering a Forge duel whose start is slow', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Enter / resume duel' }));
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(start).toHaveBeenCalledTimes(1);
-    if (leaves) page.unmount();
+    await away(page);
     await act(() => vi.advanceTimersByTimeAsync(5_000));
     answer({ gameId: 'forge-game-1', engine: 'forge' });
     await act(() => vi.advanceTimersByTimeAsync(1_000));
@@ -249,5 +266,220 @@ describe('entering a Forge duel whose start is slow', () => {
         'forge',
         false,
       ]);
+  });
+});
+
+/** Lets every answer already given run its course. */
+const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+
+/** A promise that settles when the test says so. */
+function held() {
+  let release: () => void = () => undefined;
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  return { gate, release };
+}
+
+type Env = Awaited<ReturnType<typeof setUp>>;
+const activeKey = (env: Env) => `quillmere.cube.active.${env.user.id}`;
+
+interface Opening {
+  way: string;
+  /** The platform operation whose answer opens the draft. */
+  method: 'openNewDraft' | 'sendDraftAction' | 'fetchDraft';
+  /** The draft "Late night" is the user's before the page is shown, to be opened from the list. */
+  listed?: boolean;
+  open: (env: Env) => Promise<void>;
+}
+
+/** The ways of opening a draft named "Late night" from the menu. */
+const OPENINGS: Opening[] = [
+  {
+    way: 'creates a draft',
+    method: 'openNewDraft',
+    open: async () => {
+      fireEvent.change(screen.getByLabelText('Lobby name'), { target: { value: 'Late night' } });
+      fireEvent.click(screen.getByRole('button', { name: 'Create Vintage Cube lobby' }));
+    },
+  },
+  {
+    way: 'joins a draft by code',
+    method: 'sendDraftAction',
+    open: async (env) => {
+      const other = await env.platform.registerAccount('bo@example.com', 'bo', 'Bo', 'password1');
+      const draft = await env.platform.openNewDraft(other, 'Late night', 4);
+      fireEvent.change(screen.getByLabelText('Lobby code'), { target: { value: draft.id } });
+      fireEvent.click(screen.getByRole('button', { name: 'Join draft' }));
+    },
+  },
+  {
+    way: 'opens a draft of the list',
+    method: 'fetchDraft',
+    listed: true,
+    open: async () => {
+      fireEvent.click(await screen.findByRole('button', { name: /^Late night/ }));
+    },
+  },
+];
+
+describe('a draft opened from the menu', () => {
+  it.each(OPENINGS)(
+    'is not remembered when its answer comes after the user left: the user $way',
+    async ({ method, listed, open }) => {
+      const env = await setUp();
+      if (listed) await env.platform.openNewDraft(env.user, 'Late night', 4);
+      const page = env.show();
+      await screen.findByRole('heading', { name: 'Create a draft' });
+      const answer = held();
+      const original = env.platform[method] as (...args: unknown[]) => Promise<DraftView>;
+      vi.spyOn(env.platform, method).mockImplementationOnce(async (...args: unknown[]) => {
+        // The service does the work at once; only its answer is slow.
+        const done = original(...args);
+        await answer.gate;
+        return done;
+      });
+      await open(env);
+      page.unmount();
+      answer.release();
+      await settle();
+      expect(env.device.storage.getItem(activeKey(env))).toBeNull();
+
+      // The next visit: the menu, with the draft the service keeps the user in among theirs.
+      env.show();
+      expect(await screen.findByRole('button', { name: /^Late night/ })).toBeTruthy();
+      expect(screen.queryByText(/^Code /)).toBeNull();
+    },
+  );
+});
+
+describe('the look-up of the draft the user had open, answering late', () => {
+  /** A stored open draft whose look-up is held; the other fetches answer at once. */
+  async function withHeldLookup(listed = false) {
+    const env = await setUp();
+    const before = await env.platform.openNewDraft(env.user, 'Old night', 4);
+    if (listed) await env.platform.openNewDraft(env.user, 'Late night', 4);
+    env.device.storage.setItem(activeKey(env), before.id);
+    const lookup = held();
+    const original = env.platform.fetchDraft;
+    let outcome: () => Promise<DraftView> = () => original(before.id, env.user);
+    vi.spyOn(env.platform, 'fetchDraft').mockImplementationOnce(async () => {
+      await lookup.gate;
+      return outcome();
+    });
+    env.show();
+    await screen.findByRole('heading', { name: 'Create a draft' });
+    const answer = async (how?: () => Promise<DraftView>) => {
+      if (how) outcome = how;
+      lookup.release();
+      await settle();
+    };
+    return { env, before, answer };
+  }
+
+  it.each(OPENINGS)(
+    'leaves the draft opened meanwhile on screen and stored: the user $way',
+    async ({ listed, open }) => {
+      const { env, before, answer } = await withHeldLookup(listed);
+      await open(env);
+      await screen.findByText('Late night');
+      const opened = env.device.storage.getItem(activeKey(env));
+      expect(opened).not.toBe(before.id);
+      await answer();
+      expect(screen.getByText(`Code ${opened}`)).toBeTruthy();
+      expect(screen.queryByText('Old night')).toBeNull();
+      expect(env.device.storage.getItem(activeKey(env))).toBe(opened);
+    },
+  );
+
+  it('leaves the menu the user went back to', async () => {
+    const { env, answer } = await withHeldLookup();
+    await OPENINGS[0].open(env);
+    fireEvent.click(await screen.findByRole('button', { name: 'Draft menu' }));
+    await answer();
+    expect(screen.getByRole('heading', { name: 'Create a draft' })).toBeTruthy();
+    expect(screen.queryByText(/^Code /)).toBeNull();
+    expect(env.device.storage.getItem(activeKey(env))).toBeNull();
+  });
+
+  it.each([
+    { name: 'a network failure', failure: new Error('Network error: the services could not be reached.') },
+    { name: 'a closed draft', failure: new TableClosedError() },
+  ])('says nothing of $name once another draft is open', async ({ failure }) => {
+    const { env, answer } = await withHeldLookup();
+    await OPENINGS[0].open(env);
+    await screen.findByText('Late night');
+    const opened = env.device.storage.getItem(activeKey(env));
+    await answer(() => Promise.reject(failure));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByText(`Code ${opened}`)).toBeTruthy();
+    expect(env.device.storage.getItem(activeKey(env))).toBe(opened);
+  });
+});
+
+describe('the error line', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  const NETWORK = 'Network error: the services could not be reached.';
+
+  it.each([
+    { name: 'the list fails', fails: 'listDraftSessions' as const, failure: new Error(NETWORK), text: NETWORK },
+    {
+      name: 'the list fails without a message',
+      fails: 'listDraftSessions' as const,
+      failure: {},
+      text: 'Could not load your drafts.',
+    },
+    { name: 'the open draft fails', fails: 'fetchDraft' as const, failure: new Error(NETWORK), text: NETWORK },
+  ])('says only the sentence when $name', async ({ fails, failure, text }) => {
+    const env = await setUp();
+    env.device.storage.setItem(activeKey(env), 'ABCD1234');
+    vi.spyOn(env.platform, fails).mockRejectedValueOnce(failure);
+    env.show();
+    expect((await screen.findByRole('alert')).textContent).toBe(text);
+  });
+
+  /** A waiting draft, open, under fake timers; its polls answer or fail as `polls` says, in turn. */
+  async function openDraft(polls: Array<'answer' | 'fail'>) {
+    const env = await setUp();
+    const draft = await env.platform.openNewDraft(env.user, 'Night', 2);
+    env.device.storage.setItem(activeKey(env), draft.id);
+    const original = env.platform.fetchDraft;
+    const fetch = vi.spyOn(env.platform, 'fetchDraft');
+    for (const next of ['answer', ...polls]) {
+      if (next === 'fail') fetch.mockRejectedValueOnce(new Error(NETWORK));
+      else fetch.mockImplementationOnce(() => original(draft.id, env.user));
+    }
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+    env.show();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByText('Gather your table')).toBeTruthy();
+    return env;
+  }
+  const errorLine = () => screen.queryByRole('alert')?.textContent ?? null;
+  const poll = () => act(() => vi.advanceTimersByTimeAsync(1_000));
+
+  it('keeps a failed poll on the line until a poll answers', async () => {
+    await openDraft(['fail', 'fail', 'answer']);
+    await poll();
+    expect(errorLine()).toBe(NETWORK);
+    await poll();
+    expect(errorLine()).toBe(NETWORK);
+    await poll();
+    expect(errorLine()).toBeNull();
+  });
+
+  it("keeps a command's refusal when a poll answers", async () => {
+    const env = await openDraft(['fail', 'answer', 'answer']);
+    await poll();
+    expect(errorLine()).toBe(NETWORK);
+    const refused = 'Only the host may add development players before drafting.';
+    vi.spyOn(env.platform, 'sendDraftAction').mockRejectedValueOnce(new Error(refused));
+    fireEvent.click(screen.getByRole('button', { name: 'Add dev player' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(errorLine()).toBe(refused);
+    await poll();
+    await poll();
+    expect(errorLine()).toBe(refused);
   });
 });

@@ -47,6 +47,13 @@ const DRAFT_POLL_MS = 1_000;
 const errorText = (error: unknown, fallback: string) =>
   error instanceof Error && error.message ? error.message : fallback;
 
+/** The error line, and whether the poll of the open draft put it there (a poll that answers clears it). */
+interface ErrorLine {
+  text: string;
+  fromPoll: boolean;
+}
+const NO_ERROR: ErrorLine = { text: '', fromPoll: false };
+
 function readKey(storage: KeyValueStorage, key: string): string | null {
   try {
     return storage.getItem(key);
@@ -84,15 +91,19 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   const [view, setView] = useState<DraftView | null>(null);
   const [drafts, setDrafts] = useState<DraftListRow[]>([]);
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
+  const [error, setErrorLine] = useState<ErrorLine>(NO_ERROR);
+  const setError = useCallback((text: string) => setErrorLine(text ? { text, fromPoll: false } : NO_ERROR), []);
   const [preview, setPreview] = useState<string | null>(null);
   const [duel, setDuel] = useState<DuelTable | null>(null);
   /** The duel entry under way: the way back to the menu abandons it, and so does leaving the page. */
   const [entry, setEntry] = useState<AbortController | null>(null);
-  const entryRef = useRef(entry);
-  entryRef.current = entry;
-  useEffect(() => () => entryRef.current?.abort(), []);
+  const entryRef = useRef<AbortController | null>(null);
+  /** Gives up the entry under way: its start's answer then opens nothing. */
+  const abandonEntry = useCallback(() => entryRef.current?.abort(), []);
+  useEffect(() => abandonEntry, [abandonEntry]);
   const shown = useStillShown();
+  /** Counts the drafts opened and the returns to the menu, so that a late answer can tell the user moved on. */
+  const moves = useRef(0);
   /** The match whose entry is slow to fetch its card data. */
   const [slowEntry, setSlowEntry] = useState<string | null>(null);
   const busyRef = useRef(false);
@@ -121,15 +132,19 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
       setDrafts((list) => list.filter((row) => row.id !== draftId));
       setError(TABLE_CLOSED_TEXT);
     },
-    [storage, activeKey, show],
+    [storage, activeKey, show, setError],
   );
 
   const open = useCallback(
     (next: DraftView) => {
+      // Remembered only while the page is shown: the next visit would drop the user into a draft
+      // whose answer came after they had walked away from it.
+      if (!shown()) return;
+      moves.current += 1;
       writeKey(storage, activeKey, next.id);
       show(next);
     },
-    [storage, activeKey, show],
+    [storage, activeKey, show, shown],
   );
 
   /** One user command at a time; its failure goes to the error line. */
@@ -150,7 +165,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
         setBusy(false);
       }
     },
-    [forget],
+    [forget, setError],
   );
 
   const act = (action: DraftAction) =>
@@ -163,15 +178,21 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   // On showing the page: the list, and the draft the user had open.
   useEffect(() => {
     let live = true;
-    loadList().catch((failure) => live && setError(String(failure)));
+    loadList().catch((failure) => live && setError(errorText(failure, 'Could not load your drafts.')));
     const stored = readKey(storage, activeKey);
     if (stored) {
+      const movesBefore = moves.current;
+      // A draft opened meanwhile (or the menu chosen after it) is the user's choice: the answer
+      // about the one they had open before is no longer theirs to see.
+      const current = () => live && moves.current === movesBefore;
       platform.fetchDraft(stored, user).then(
-        (fetched) => live && show(fetched),
+        (fetched) => {
+          if (current()) show(fetched);
+        },
         (failure) => {
-          if (!live) return;
+          if (!current()) return;
           if (failure instanceof TableClosedError) forget(stored);
-          else setError(String(failure));
+          else setError(errorText(failure, 'Could not load your open draft.'));
         },
       );
     }
@@ -200,11 +221,14 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
         const answer = await platform.fetchDraft(openId, user);
         // An open local draft is in use while it is polled: a player thinking over a pick keeps it.
         await platform.touchDraft(openId);
-        if (live && acceptsPolledView(viewRef.current, answer)) show(answer);
+        if (!live) return;
+        // The draft answers again: what a failed poll said is no longer so.
+        setErrorLine((line) => (line.fromPoll ? NO_ERROR : line));
+        if (acceptsPolledView(viewRef.current, answer)) show(answer);
       } catch (failure) {
         if (!live) return;
         if (failure instanceof TableClosedError) forget(openId);
-        else setError(errorText(failure, 'Reconnecting to draft…'));
+        else setErrorLine({ text: errorText(failure, 'Reconnecting to draft…'), fromPoll: true });
       } finally {
         running = false;
       }
@@ -233,6 +257,8 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
       if (!current) return;
       const leaving = new AbortController();
       const left = new Promise<null>((resolve) => leaving.signal.addEventListener('abort', () => resolve(null)));
+      // Held at once, not at the next render, so that no way out can miss it.
+      entryRef.current = leaving;
       setEntry(leaving);
       try {
         const table = await Promise.race([
@@ -254,13 +280,15 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
         if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
         else setDuel(table);
       } finally {
+        if (entryRef.current === leaving) entryRef.current = null;
         setEntry(null);
         setSlowEntry(null);
       }
     });
 
   const toMenu = () => {
-    entry?.abort();
+    abandonEntry();
+    moves.current += 1;
     writeKey(storage, activeKey, null);
     show(null);
     setDuel(null);
@@ -279,9 +307,9 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     );
   }
 
-  const errorLine = error && (
+  const errorLine = error.text && (
     <p className="cube-error" role="alert">
-      {error}
+      {error.text}
     </p>
   );
 

@@ -12,22 +12,29 @@ import {
 const pool = ['Black Lotus', 'Sol Ring', 'Lightning Bolt', 'Counterspell'];
 
 describe('the deck builder', () => {
-  it('starts from a stored list the pool can supply, else from the submitted deck', () => {
+  it('starts from a stored list the pool can supply', () => {
     const stored = JSON.stringify(['Sol Ring', 'Island', 'Black Lotus', 'Island']);
     expect(startingDeck(stored, pool, [])).toEqual({
-      chosen: ['Sol Ring', 'Black Lotus'],
-      basics: expect.objectContaining({ Island: 2, Plains: 0 }),
+      deck: { chosen: ['Sol Ring', 'Black Lotus'], basics: expect.objectContaining({ Island: 2, Plains: 0 }) },
+      damaged: false,
     });
-    const submitted = ['Counterspell', 'Swamp'];
-    for (const bad of [
-      JSON.stringify(['Ancestral Recall']),
-      JSON.stringify(['Sol Ring', 'Sol Ring']),
-      '{"a":1}',
-      'not json',
-      JSON.stringify(Array(101).fill('Island')),
-    ]) {
-      expect(startingDeck(bad, pool, submitted).chosen).toEqual(['Counterspell']);
-    }
+    expect(startingDeck(null, pool, ['Counterspell'])).toEqual({
+      deck: expect.objectContaining({ chosen: ['Counterspell'] }),
+      damaged: false,
+    });
+  });
+
+  it.each([
+    { name: 'a card the pool lacks', stored: JSON.stringify(['Ancestral Recall']) },
+    { name: 'more copies than the pool holds', stored: JSON.stringify(['Sol Ring', 'Sol Ring']) },
+    { name: 'an object', stored: '{"a":1}' },
+    { name: 'text that is not JSON', stored: 'not json' },
+    { name: 'more than 100 cards', stored: JSON.stringify(Array(101).fill('Island')) },
+    { name: 'a name that is not text', stored: JSON.stringify(['Sol Ring', 7]) },
+  ])('starts from the submitted deck, marked as damaged, over $name', ({ stored }) => {
+    const start = startingDeck(stored, pool, ['Counterspell', 'Swamp']);
+    expect(start.deck.chosen).toEqual(['Counterspell']);
+    expect(start.damaged).toBe(true);
   });
 
   it('lists the chosen cards, then the basics in their fixed order', () => {

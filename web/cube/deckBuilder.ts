@@ -49,6 +49,12 @@ function fitsPool(cards: readonly string[], pool: readonly string[]): boolean {
   return true;
 }
 
+/** Where the builder starts: the deck, and whether a stored working list was there but could not be used. */
+export interface StartingDeck {
+  deck: WorkingDeck;
+  damaged: boolean;
+}
+
 /**
  * The list the builder starts from: the stored working list when it reads as at most 100 names
  * that the pool (or the basics) supplies, otherwise the submitted deck.
@@ -57,24 +63,23 @@ export function startingDeck(
   stored: string | null,
   pool: readonly string[],
   submitted: readonly string[],
-): WorkingDeck {
-  if (stored !== null) {
-    let value: unknown;
-    try {
-      value = JSON.parse(stored);
-    } catch {
-      value = null;
-    }
-    if (
-      Array.isArray(value) &&
-      value.length <= MAX_DECK_CARDS &&
-      value.every((card): card is string => typeof card === 'string') &&
-      fitsPool(value, pool)
-    ) {
-      return workingDeckOf(value);
-    }
+): StartingDeck {
+  if (stored === null) return { deck: workingDeckOf(submitted), damaged: false };
+  let value: unknown;
+  try {
+    value = JSON.parse(stored);
+  } catch {
+    value = null;
   }
-  return workingDeckOf(submitted);
+  if (
+    Array.isArray(value) &&
+    value.length <= MAX_DECK_CARDS &&
+    value.every((card): card is string => typeof card === 'string') &&
+    fitsPool(value, pool)
+  ) {
+    return { deck: workingDeckOf(value), damaged: false };
+  }
+  return { deck: workingDeckOf(submitted), damaged: true };
 }
 
 /** A count field's value: truncated, 0 for what is not a number, within 0..60. */

@@ -14,6 +14,7 @@ import { Inspector, ZonePanel } from './Inspector';
 import { battlefieldNames, isLandType, orderedSeats } from './landGroups';
 import { MatchContext, type MatchContextValue } from './matchContext';
 import { ConcessionPanel, PriorityBox } from './PriorityBox';
+import { LEAVING_TEXT, NOT_ANSWERING_TEXT } from './screenTexts';
 import { Battlefield, Piles, SeatHeader } from './SeatArea';
 import { autoPassShown } from './autoPass';
 import { newArrivals, previewPlace, snapshotOf, trailPath, type Snapshot } from './trails';
@@ -181,6 +182,16 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
           {state.error && (
             <p className="forge-error" role="alert">
               {state.error}
+            </p>
+          )}
+          {state.notAnswering && (
+            <p className="forge-quiet" role="alert">
+              {NOT_ANSWERING_TEXT}
+            </p>
+          )}
+          {state.leaving && (
+            <p className="forge-quiet" role="status">
+              {LEAVING_TEXT}
             </p>
           )}
           <StackSection echo={echo} />

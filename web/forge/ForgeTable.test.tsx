@@ -2,12 +2,38 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Platform } from '../platform/platform';
+import { servicePaths } from '../platform/servicePaths';
+import { createServiceRequest, DEFAULT_TIMEOUT_MS } from '../platform/serviceRequest';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { NOT_ANSWERING_MS } from './forgeClient';
-import { ForgeTable } from './ForgeTable';
-import { SEATS } from './fixtures';
+import { ForgeTable, type ForgeTableProps } from './ForgeTable';
+import { SEATS, viewWith } from './fixtures';
 
 afterEach(cleanup);
+
+const storage = { getItem: () => null, setItem: () => undefined, removeItem: () => undefined };
+
+/** Renders a match in commander mode over the given Forge calls; returns its back action. */
+function renderMatch(
+  forge: Pick<Platform, 'fetchForgeView' | 'postForgeDecision'>,
+  props: Partial<ForgeTableProps> = {},
+) {
+  const onBack = vi.fn();
+  render(
+    <PlatformProvider platform={forge as Platform} storage={storage as never}>
+      <ForgeTable
+        gameId="g1"
+        seats={SEATS}
+        lobbyName="Friday pod"
+        mode="commander"
+        leagueEligible
+        onBack={onBack}
+        {...props}
+      />
+    </PlatformProvider>,
+  );
+  return onBack;
+}
 
 /**
  * A platform whose Forge posts the test answers by hand. Reads answer the match as it stands, as
@@ -86,5 +112,117 @@ describe('ForgeTable while the match service does not answer', () => {
     expect(vi.mocked(platform.fetchForgeView).mock.calls.length).toBeGreaterThan(reads);
     fireEvent.click(screen.getByRole('button', { name: 'Back to home' }));
     expect(onBack).toHaveBeenCalledOnce();
+  });
+});
+
+describe('ForgeTable leaving while a concession is on its way', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  /** The service's own request over a network that never answers: only its time limit ends a call. */
+  const silentNetwork = () =>
+    servicePaths(
+      createServiceRequest({
+        base: 'https://services.test/api',
+        storage,
+        fetch: (_, init) =>
+          new Promise((_resolve, reject) => init.signal?.addEventListener('abort', () => reject(init.signal?.reason))),
+      }),
+    );
+
+  it.each([
+    {
+      name: 'a refusal',
+      post: () => Promise.reject(new Error('You cannot concede while a spell resolves.')),
+      wait: 0,
+      alert: /^You cannot concede while a spell resolves\.$/,
+    },
+    {
+      name: 'the request running out of time',
+      post: (id: string, decision: unknown) => silentNetwork().forgeDecision(id, decision),
+      wait: DEFAULT_TIMEOUT_MS,
+      // The browser's own words for the time-out (jsdom's exception carries none the client reads).
+      alert: /^(The operation timed out|Forge could not receive the action)\.$/,
+    },
+  ])('holds "Back to home" and keeps the player at the table on $name', async ({ post, wait, alert }) => {
+    const onBack = renderMatch({
+      fetchForgeView: vi.fn(async () => viewWith({ choices: ['pass', 'concede'] })),
+      postForgeDecision: vi.fn(post),
+    });
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Concede…' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm concession' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Back to home' }));
+    expect(onBack).not.toHaveBeenCalled();
+    expect(screen.getByRole('status').textContent).toBe('Waiting for Forge to answer your concession before leaving…');
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Back to home' }).disabled).toBe(true);
+
+    await act(() => vi.advanceTimersByTimeAsync(wait));
+    expect(onBack).not.toHaveBeenCalled();
+    expect(screen.getByRole('alert').textContent).toMatch(alert);
+    expect(screen.queryByRole('status')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Back to home' }));
+    expect(onBack).toHaveBeenCalledOnce();
+  });
+
+  it('leaves once the concession is accepted', async () => {
+    let accept: (view: unknown) => void = () => undefined;
+    const onBack = renderMatch({
+      fetchForgeView: vi.fn(async () => viewWith({ choices: ['pass', 'concede'] })),
+      postForgeDecision: vi.fn(() => new Promise((resolve) => (accept = resolve))),
+    });
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Concede…' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm concession' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Back to home' }));
+    await act(() => vi.advanceTimersByTimeAsync(5_000));
+    expect(onBack).not.toHaveBeenCalled();
+    accept({ status: 'finished', winner: 'u-bo' });
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(onBack).toHaveBeenCalledOnce();
+  });
+});
+
+describe('ForgeTable when the match service stops answering after the start', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    { name: 'in play', mode: 'commander' as const, first: viewWith({ seat: 'u-bo' }), shown: 'Waiting for Bo' },
+    { name: 'on the preview start', mode: 'preview' as const, first: { status: 'available' }, shown: 'Start Forge' },
+  ])('says so $name, and takes it back when a read answers', async ({ mode, first, shown }) => {
+    let answer: () => Promise<unknown> = async () => first;
+    const fetchForgeView = vi.fn(() => answer());
+    renderMatch({ fetchForgeView, postForgeDecision: vi.fn() }, { mode });
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByText(shown)).toBeTruthy();
+    answer = () => Promise.reject(new Error('Quillmere service error (502).'));
+    await act(() => vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS - 1));
+    expect(screen.queryByText(NOT_ANSWERING)).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(screen.getByRole('alert').textContent).toBe(NOT_ANSWERING);
+    expect(screen.getByText(shown)).toBeTruthy();
+    answer = async () => first;
+    await act(() => vi.advanceTimersByTimeAsync(400));
+    expect(screen.queryByText(NOT_ANSWERING)).toBeNull();
+  });
+});
+
+const NOT_ANSWERING = 'The match service is not answering. Still trying…';
+
+describe('ForgeTable finished', () => {
+  it('shows no league points that were not sent', async () => {
+    renderMatch({
+      fetchForgeView: vi.fn(async () => ({
+        status: 'finished',
+        winner: 'u-ann',
+        league: { winBonus: 20 },
+        leagueProgress: { rank: { tier: 'Bronze', remainingGames: 2 } },
+      })),
+      postForgeDecision: vi.fn(),
+    });
+    await screen.findByRole('heading', { name: 'Ann wins' });
+    expect(screen.getByText('2 more verified games to qualify.')).toBeTruthy();
+    expect(screen.queryByText(/league points/)).toBeNull();
   });
 });

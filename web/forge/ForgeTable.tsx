@@ -17,6 +17,7 @@ import {
   headerKicker,
   INITIAL_STATUS,
   interruptedText,
+  NOT_ANSWERING_TEXT,
   qualificationLine,
 } from './screenTexts';
 import { localPlayerId, tableKey as tableKeyOf } from './seatNames';
@@ -102,7 +103,8 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
         <button
           type="button"
           className={`qm-button${finished && mode !== 'preview' ? ' qm-button--primary' : ''}`}
-          onClick={onBack}
+          disabled={state.leaving}
+          onClick={() => client.leave(onBack)}
         >
           <ArrowLeft size={16} aria-hidden="true" /> {backText}
         </button>
@@ -153,11 +155,11 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
     body = (
       <section className="forge-panel forge-result" aria-labelledby="forge-screen-title">
         <h2 id="forge-screen-title">{title}</h2>
-        <p className="forge-result__line">{line}</p>
+        {line !== null && <p className="forge-result__line">{line}</p>}
         {progress && (
           <div className="forge-result__league">
             <TierBadge rank={progress.rank} />
-            <span>{progress.points ?? 0} total league points</span>
+            {progress.points !== undefined && <span>{progress.points} total league points</span>}
             <p className="forge-muted">{qualificationLine(progress.rank)}</p>
           </div>
         )}
@@ -172,6 +174,11 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
       {!playing && state.error && (
         <p className="forge-error" role="alert">
           {state.error}
+        </p>
+      )}
+      {progress === null && state.notAnswering && (
+        <p className="forge-quiet" role="alert">
+          {NOT_ANSWERING_TEXT}
         </p>
       )}
       {body && <main className="forge-screen">{body}</main>}

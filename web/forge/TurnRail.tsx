@@ -35,7 +35,14 @@ export function TurnRail({ backText, onBack, tableKey }: { backText: string; onB
   return (
     <nav className="forge-rail" aria-label="Turn timeline">
       <div className="forge-rail__nav">
-        <button type="button" className="qm-icon-button" aria-label={backText} title={backText} onClick={onBack}>
+        <button
+          type="button"
+          className="qm-icon-button"
+          aria-label={backText}
+          title={backText}
+          disabled={match.state.leaving}
+          onClick={() => match.client.leave(onBack)}
+        >
           <ArrowLeft size={18} />
         </button>
         <a className="forge-rail__hand-link qm-icon-button" href="#forge-hand" aria-label="Your hand" title="Your hand">

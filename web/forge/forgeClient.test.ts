@@ -165,6 +165,10 @@ describe('a match service that does not answer', () => {
     expect(client.state).toMatchObject({ notAnswering: true, view: { status: 'starting' } });
 
     service.reads[service.reads.length - 1].resolve(viewWith());
+    await flush();
+    expect(client.state.notAnswering).toBe(false);
+    await vi.advanceTimersByTimeAsync(400);
+    service.reads[service.reads.length - 1].resolve({ status: 'finished' });
     await vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS * 2);
     expect(client.state.notAnswering).toBe(false);
 
@@ -172,6 +176,167 @@ describe('a match service that does not answer', () => {
     left.client.close();
     await vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS * 2);
     expect(left.client.state.notAnswering).toBe(false);
+  });
+});
+
+describe('a match service that stops answering after the start', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    { name: 'in play, every read failing', first: viewWith({ prompt: 'p1' }), how: 'fail' },
+    { name: 'in play, a read hanging', first: viewWith({ prompt: 'p1' }), how: 'hang' },
+    { name: 'in play, answers that are not views', first: viewWith({ prompt: 'p1' }), how: 'unreadable' },
+    { name: 'on the preview start, every read failing', first: { status: 'available' }, how: 'fail' },
+  ] as const)(
+    'says so $name after the bound, keeps the view and takes the word back once a read answers',
+    async ({ first, how }) => {
+      const service = fakeService();
+      const client = new ForgeClient({
+        gameId: 'g1',
+        tableKey: 'g1:u-ann',
+        localId: 'u-ann',
+        initialStatus: first.status === 'available' ? 'available' : 'connecting',
+        read: service.read,
+        post: service.post,
+      });
+      client.start();
+      service.reads[0].resolve(first);
+      await flush();
+      const answeredAt = Date.now();
+      const since = () => Date.now() - answeredAt;
+      await vi.advanceTimersByTimeAsync(400);
+      while (since() + 400 < NOT_ANSWERING_MS) {
+        const read = service.reads.at(-1)!;
+        if (how === 'fail') read.reject(new Error('Quillmere service error (502).'));
+        if (how === 'unreadable') read.resolve({});
+        await vi.advanceTimersByTimeAsync(400);
+      }
+      await vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS - since() - 1);
+      expect(client.state.notAnswering).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(client.state.notAnswering).toBe(true);
+      expect(client.state.view).toEqual(first);
+      expect(service.reads.length).toBe(how === 'hang' ? 2 : Math.floor(NOT_ANSWERING_MS / 400) + 1);
+
+      service.reads.at(-1)!.resolve(viewWith({ prompt: 'p2' }));
+      await flush();
+      expect(client.state).toMatchObject({ notAnswering: false, view: { prompt: 'p2' } });
+      client.close();
+    },
+  );
+
+  it('counts a read dropped for a post in flight as an answer', async () => {
+    const service = fakeService();
+    const client = new ForgeClient({
+      gameId: 'g1',
+      tableKey: 'g1:u-ann',
+      localId: 'u-ann',
+      initialStatus: 'connecting',
+      read: service.read,
+      post: service.post,
+    });
+    client.start();
+    service.reads[0].resolve(viewWith({ prompt: 'p1', choices: ['pass'] }));
+    await flush();
+    client.choose('pass');
+    // The post hangs while every read answers (and is dropped): the service is answering.
+    for (let elapsed = 0; elapsed < NOT_ANSWERING_MS * 2; elapsed += 400) {
+      await vi.advanceTimersByTimeAsync(400);
+      service.reads.at(-1)!.resolve(viewWith({ prompt: 'p1' }));
+    }
+    await flush();
+    expect(client.state.notAnswering).toBe(false);
+    client.close();
+  });
+});
+
+describe('the way out during a concession', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  async function conceding() {
+    const service = fakeService();
+    const client = new ForgeClient({
+      gameId: 'g1',
+      tableKey: 'g1:u-ann',
+      localId: 'u-ann',
+      initialStatus: 'connecting',
+      read: service.read,
+      post: service.post,
+    });
+    client.start();
+    service.reads[0].resolve(viewWith({ choices: ['pass', 'concede'] }));
+    await flush();
+    client.choose('concede');
+    const exit = vi.fn();
+    client.leave(exit);
+    return { service, client, exit };
+  }
+
+  type Post = { resolve: (v: unknown) => void; reject: (e: unknown) => void };
+  it.each([
+    {
+      name: 'leaves once the concession is accepted',
+      answer: (post: Post) => post.resolve({ status: 'finished', winner: 'u-bo' }),
+      left: true,
+      error: '',
+    },
+    {
+      name: 'stays and shows a refusal',
+      answer: (post: Post) => post.reject(new Error('You cannot concede while a spell resolves.')),
+      left: false,
+      error: 'You cannot concede while a spell resolves.',
+    },
+    {
+      name: 'stays when the request runs out of time',
+      answer: (post: Post) => post.reject(new DOMException('The operation timed out.', 'TimeoutError')),
+      left: false,
+      error: 'The operation timed out.',
+    },
+    {
+      name: 'stays when the answer is not a view',
+      answer: (post: Post) => post.resolve({}),
+      left: false,
+      error: 'Forge could not receive the action.',
+    },
+    {
+      name: 'stays on the closed screen when the table closed',
+      answer: (post: Post) => post.reject(new TableClosedError()),
+      left: false,
+      error: '',
+    },
+  ])('$name', async ({ answer, left, error }) => {
+    const { service, client, exit } = await conceding();
+    expect(exit).not.toHaveBeenCalled();
+    expect(client.state).toMatchObject({ conceding: true, leaving: true });
+    answer(service.posts[0]);
+    await flush();
+    expect(exit).toHaveBeenCalledTimes(left ? 1 : 0);
+    expect(client.state).toMatchObject({ conceding: false, leaving: false, error });
+    if (!left) {
+      // The refusal was read here; the way out is open again at once.
+      client.leave(exit);
+      expect(exit).toHaveBeenCalledOnce();
+    }
+    client.close();
+  });
+
+  it('takes the way out at once without a concession, and never after the view is gone', async () => {
+    const { service, client, exit } = await conceding();
+    client.close();
+    service.posts[0].resolve(viewWith());
+    await flush();
+    expect(exit).not.toHaveBeenCalled();
+
+    const other = await conceding();
+    other.service.posts[0].resolve(viewWith({ prompt: 'p2' }));
+    await flush();
+    other.exit.mockClear();
+    other.client.choose('pass');
+    other.client.leave(other.exit);
+    expect(other.exit).toHaveBeenCalledOnce();
+    other.client.close();
   });
 });
 

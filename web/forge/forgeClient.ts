@@ -15,9 +15,9 @@ import type { ForgeDecision, ForgeGameView } from './types';
 export const POLL_INTERVAL_MS = 400;
 export const POST_FAILED_TEXT = 'Forge could not receive the action.';
 /**
- * How long the entrance waits for an answer that moves the match on before it says that the match
- * service is not answering. A read that hangs ends after the request time-out (15 s), so by then at
- * least one read has been tried; polling goes on either way.
+ * How long any screen of the match waits for an answer that moves the match on before it says that
+ * the match service is not answering. A read that hangs ends after the request time-out (15 s), so
+ * by then at least one read has been tried; polling goes on either way.
  */
 export const NOT_ANSWERING_MS = 15_000;
 
@@ -32,8 +32,12 @@ export interface ForgeClientState {
   concessionOpen: boolean;
   cardMenu: { cardId: string; cardName: string; prompt: string; tableKey: string } | null;
   combatSelection: { window: string; cardId: string } | null;
-  /** True once the match has waited to connect or start for the bound without a usable answer. */
+  /** True once the match has gone the bound without a usable answer, at the start or in play. */
   notAnswering: boolean;
+  /** True while a concession is on its way. */
+  conceding: boolean;
+  /** True once the way out was taken during a concession: it is taken when the concession is accepted. */
+  leaving: boolean;
 }
 
 export interface ForgeClientDeps {
@@ -48,8 +52,6 @@ export interface ForgeClientDeps {
 }
 
 const FINAL = new Set(['finished', 'error', 'closed']);
-/** The statuses under the entrance; "connecting" is the service's answer while the engine has not answered. */
-const WAITING = new Set(['connecting', 'starting']);
 
 /** One open Forge table's client; `close` ends its polling and timers. */
 export class ForgeClient {
@@ -63,6 +65,7 @@ export class ForgeClient {
   private passTimer: unknown = null;
   private passFor: string | null = null;
   private quietTimer: unknown = null;
+  private exit: (() => void) | null = null;
   private readonly listeners = new Set<() => void>();
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -80,6 +83,8 @@ export class ForgeClient {
       cardMenu: null,
       combatSelection: null,
       notAnswering: false,
+      conceding: false,
+      leaving: false,
     };
     this.setTimer = deps.setTimeout ?? ((fn, ms) => globalThis.setTimeout(fn, ms));
     this.clearTimer = deps.clearTimeout ?? ((handle) => globalThis.clearTimeout(handle as number));
@@ -107,6 +112,7 @@ export class ForgeClient {
     this.pollTimer = null;
     this.cancelPass();
     this.stopQuiet();
+    this.exit = null;
   }
 
   private stopQuiet(): void {
@@ -114,20 +120,24 @@ export class ForgeClient {
     this.quietTimer = null;
   }
 
-  /** Starts the bound afresh; when it ends with the match still waiting, says so. */
+  /** Starts the bound afresh; when it ends with the match not over, says so. */
   private watchQuiet(): void {
     this.stopQuiet();
     if (FINAL.has(this.state.view.status)) return;
     this.quietTimer = this.setTimer(() => {
       this.quietTimer = null;
-      if (this.open && WAITING.has(this.state.view.status)) this.update({ notAnswering: true });
+      if (this.open && !FINAL.has(this.state.view.status)) this.update({ notAnswering: true });
     }, NOT_ANSWERING_MS);
   }
 
-  /** An answer the match can go on with (anything but the engine still connecting) restarts the bound. */
+  /**
+   * An answer the match can go on with (anything but the engine still connecting) restarts the
+   * bound, whether or not it was shown: a read dropped for a post in flight still proves the service
+   * answers. Call it after the answer, if applied, is in the state.
+   */
   private answered(view: ForgeGameView): void {
     if (view.status === 'connecting') return;
-    if (FINAL.has(view.status)) this.stopQuiet();
+    if (FINAL.has(this.state.view.status)) this.stopQuiet();
     else this.watchQuiet();
     if (this.state.notAnswering) this.update({ notAnswering: false });
   }
@@ -164,9 +174,11 @@ export class ForgeClient {
     try {
       if (failure !== null) throw failure;
       const answer = readForgeView(answerOf);
-      if (answer && run === this.run && generation === this.generation && !this.state.posting) {
-        final = FINAL.has(answer.status);
-        this.update({ view: answer });
+      if (answer && run === this.run) {
+        if (generation === this.generation && !this.state.posting) {
+          final = FINAL.has(answer.status);
+          this.update({ view: answer });
+        }
         this.answered(answer);
       }
     } catch (error) {
@@ -191,14 +203,18 @@ export class ForgeClient {
   /** Posts one body; dropped while another post is in flight. */
   async send(decision: ForgeDecision): Promise<void> {
     if (this.state.posting || !this.open) return;
+    const conceding = decision.type === 'decision' && decision.action === 'concede';
+    let accepted = false;
     this.generation += 1;
-    this.update({ posting: true, busy: true, error: '' });
+    this.update({ posting: true, busy: true, error: '', conceding });
     try {
       const answer = readForgeView(await this.deps.post(this.deps.gameId, decision));
-      if (this.open && answer) {
-        this.update({ view: answer });
-        this.answered(answer);
-      }
+      if (!this.open) return;
+      // An answer that is not a view does not show that the action was taken.
+      if (!answer) throw new Error(POST_FAILED_TEXT);
+      this.update({ view: answer });
+      this.answered(answer);
+      accepted = true;
     } catch (error) {
       if (!this.open) return;
       if (error instanceof TableClosedError) {
@@ -209,8 +225,23 @@ export class ForgeClient {
         this.update({ arming: null, error: message });
       }
     } finally {
-      if (this.open) this.update({ posting: false, busy: false });
+      if (this.open) this.update({ posting: false, busy: false, conceding: false, leaving: false });
     }
+    // The way out taken during the concession: only an accepted concession lets the player go, so a
+    // refusal (or a closed table) is read here on the match screen.
+    const exit = this.exit;
+    this.exit = null;
+    if (exit && accepted && conceding && this.open) exit();
+  }
+
+  /**
+   * The way out. While a concession is on its way it waits for the concession's answer, which the
+   * request's own time limit bounds; otherwise it is taken at once.
+   */
+  leave(exit: () => void): void {
+    if (!this.state.conceding) return exit();
+    this.exit = exit;
+    if (!this.state.leaving) this.update({ leaving: true });
   }
 
   /** The one step of every choice: anything but "pass" disarms auto-pass first. */

@@ -161,15 +161,18 @@ export function readForgeView(value: unknown): ForgeGameView | undefined {
   const league = own(value, 'league');
   if (isRecord(league)) {
     const reason = text(league, 'reason');
+    // Points that were not sent stay absent: the screen shows none rather than a zero.
+    const points = num(league, 'points');
+    const winBonus = num(league, 'winBonus');
     view.league =
       reason !== undefined
         ? { reason }
-        : { points: num(league, 'points') ?? 0, winBonus: num(league, 'winBonus') ?? 0 };
+        : { ...(points !== undefined ? { points } : {}), ...(winBonus !== undefined ? { winBonus } : {}) };
   }
   const progress = own(value, 'leagueProgress');
   if (isRecord(progress)) {
-    const rank = own(progress, 'rank');
-    view.leagueProgress = { rank: readLeagueRank(rank), points: num(progress, 'points') ?? 0 };
+    const points = num(progress, 'points');
+    view.leagueProgress = { rank: readLeagueRank(own(progress, 'rank')), ...(points !== undefined ? { points } : {}) };
   }
   if (status !== 'playing') return view;
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { SEATS } from './fixtures';
+import { readForgeView } from './readForgeView';
 import { errorText, finishedTexts, qualificationLine } from './screenTexts';
 import type { ForgeGameView, ForgeMode } from './types';
 
@@ -53,6 +54,18 @@ describe('finished screen', () => {
       title,
       line,
     });
+  });
+
+  it.each([
+    { name: 'a league record without points', league: {}, line: null },
+    { name: 'a win bonus without points', league: { winBonus: 20 }, line: null },
+    { name: 'points that are not a number', league: { points: '10', winBonus: 20 }, line: null },
+    { name: 'points without a win bonus', league: { points: 10 }, line: '+10 league points' },
+    { name: 'no points at all', league: { points: 0, winBonus: 0 }, line: '+0 league points' },
+  ])('from the answer: $name', ({ league, line }) => {
+    const view = readForgeView({ status: 'finished', winner: 'u-ann', league, leagueProgress: { rank: {} } });
+    expect(finishedTexts(view!, 'commander', SEATS, 'u-ann').line).toBe(line);
+    expect(view?.leagueProgress?.points).toBeUndefined();
   });
 
   it.each([

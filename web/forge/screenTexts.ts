@@ -38,15 +38,19 @@ export const interruptedText = (mode: ForgeMode) =>
     ? 'Return to the bracket to start a new game for this match.'
     : 'Return Home to reopen or rejoin the lobby. This game does not award points.';
 
-/** The finished screen's title and result line. */
+/** The finished screen's title and result line; no line for a league record that sent no points. */
 export function finishedTexts(view: ForgeGameView, mode: ForgeMode, seats: readonly ForgeTableSeat[], localId: string) {
   const title = view.winner ? `${seatName(seats, view.winner)} wins` : 'Draw';
-  let line: string;
+  let line: string | null;
   if (view.message) line = view.message;
   else if (view.league?.reason !== undefined) line = `No league points. ${view.league.reason}`;
   else if (view.league) {
     const won = localId !== '' && view.winner === localId;
-    line = `+${(view.league.points ?? 0) + (won ? (view.league.winBonus ?? 0) : 0)} league points`;
+    // A bonus that was not sent adds nothing; points that were not sent are not shown as a zero.
+    line =
+      view.league.points === undefined
+        ? null
+        : `+${view.league.points + (won ? (view.league.winBonus ?? 0) : 0)} league points`;
   } else if (mode === 'cube')
     line = view.winner ? 'Forge recorded the result in the bracket.' : 'Return to the bracket to replay this match.';
   else line = 'Forge confirmed the result. This preview does not award league points.';
@@ -70,8 +74,11 @@ export function entranceProgress(status: ForgeGameView['status'], startPosting: 
   return null;
 }
 
-/** Shown on the entrance once the match has waited too long for the rules engine; polling goes on. */
+/** Shown on any screen of the match once it has gone too long without an answer; polling goes on. */
 export const NOT_ANSWERING_TEXT = 'The match service is not answering. Still trying…';
+
+/** Shown while the way out waits for the concession's answer. */
+export const LEAVING_TEXT = 'Waiting for Forge to answer your concession before leaving…';
 
 export const ENTRANCE_TEXT = {
   24: 'Connecting to the match',

@@ -4,6 +4,7 @@ import { createDraft } from '../draft';
 import { indexedDbBackupStore, keptTexts, type BackupStore } from './backupStore';
 import { loadDraftSessions } from './draftSessions';
 import { createPlatform } from './createPlatform';
+import { LOBBY_DATA_DAMAGED_TEXT, LobbyDataDamagedError, TableClosedError } from './errors';
 import type { PlatformEnvironment } from './environment';
 import { emptyPlatformData, IDLE_LIMIT_MS, loadPlatformData } from './platformData';
 import {
@@ -159,6 +160,39 @@ describe('a damaged platform document', () => {
     expect(loadPlatformData({ ...env, storage: full }).directory).toEqual([{ id: 'user-9' }]);
     storage.setItem(PLATFORM_KEY, '{broken');
     expect(loadPlatformData({ ...env, storage: full })).toEqual(emptyPlatformData());
+  });
+});
+
+describe("a local table's lobby in a damaged document", () => {
+  it.each<{ name: string; damage: (stored: string) => string; damaged: boolean }>([
+    { name: 'a text that is not JSON', damage: () => 'not json', damaged: true },
+    {
+      name: 'the lobby itself damaged',
+      damage: (stored) => JSON.stringify({ ...JSON.parse(stored), lobbies: [{ id: 7 }] }),
+      damaged: true,
+    },
+    {
+      name: 'the lobby ended, the rest intact',
+      damage: (stored) => JSON.stringify({ ...JSON.parse(stored), lobbies: [] }),
+      damaged: false,
+    },
+    {
+      name: 'the lobby ended, damage elsewhere',
+      damage: (stored) => JSON.stringify({ ...JSON.parse(stored), lobbies: [], directory: [null] }),
+      damaged: false,
+    },
+  ])('with $name: told apart from a lobby that ended', async ({ damage, damaged }) => {
+    const { storage, platform, lobbyId } = await storeWithAlice();
+    const intact = storage.getItem(PLATFORM_KEY)!;
+    storage.setItem(PLATFORM_KEY, damage(intact));
+    const lookup = platform.getLobby(lobbyId);
+    if (damaged) await expect(lookup).rejects.toThrow(LOBBY_DATA_DAMAGED_TEXT);
+    else await expect(lookup).resolves.toBeNull();
+    // Damage is seen by the read that meets it: the stamp meets it afresh.
+    storage.setItem(PLATFORM_KEY, damage(intact));
+    const touch = await platform.touchLobby(lobbyId).catch((error: unknown) => error);
+    expect(touch).toBeInstanceOf(TableClosedError);
+    expect(touch instanceof LobbyDataDamagedError).toBe(damaged);
   });
 });
 

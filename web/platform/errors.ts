@@ -9,6 +9,17 @@ export class TableClosedError extends Error {
   }
 }
 
+export const LOBBY_DATA_DAMAGED_TEXT =
+  'This table is closed: the data on this device that held its lobby was damaged and could not be read.';
+
+/** A local table's lobby is missing because the stored data it lived in was damaged, not because it ended. */
+export class LobbyDataDamagedError extends TableClosedError {
+  constructor() {
+    super(LOBBY_DATA_DAMAGED_TEXT);
+    this.name = 'LobbyDataDamagedError';
+  }
+}
+
 /** The online sign-in wants an authenticator code; the sign-in screen shows the code field. */
 export class TwoFactorRequiredError extends Error {
   constructor() {
@@ -25,5 +36,18 @@ export class SignedOutError extends Error {
   constructor() {
     super('You signed out before this change was answered.');
     this.name = 'SignedOutError';
+  }
+}
+
+export const UNREADABLE_ANSWER_TEXT = 'The Quillmere services sent an answer that could not be read.';
+
+/**
+ * A success status whose body is not JSON: a portal's or a proxy's page, not the services' answer.
+ * The operation that asked names what it could not read.
+ */
+export class UnreadableAnswerError extends Error {
+  constructor() {
+    super(UNREADABLE_ANSWER_TEXT);
+    this.name = 'UnreadableAnswerError';
   }
 }

@@ -1,7 +1,7 @@
 import { browserEnvironment } from './environment';
 import { createPlatform } from './createPlatform';
 
-export { TableClosedError, TwoFactorRequiredError, TABLE_CLOSED_TEXT } from './errors';
+export { LobbyDataDamagedError, TableClosedError, TwoFactorRequiredError, TABLE_CLOSED_TEXT } from './errors';
 export { parseDeckList, normalizeDeckEntries } from './deckList';
 export { botLibrary } from './lobbyRules';
 export { createPlatform } from './createPlatform';

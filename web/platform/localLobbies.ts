@@ -1,8 +1,8 @@
 import { sessionAccount, withoutSecrets } from './accounts';
 import { lobbyContext, type PlatformEnvironment } from './environment';
-import { TableClosedError } from './errors';
+import { LobbyDataDamagedError, TableClosedError } from './errors';
 import { applyLobbyChange, newLobby, type LobbyChange } from './lobbyRules';
-import { readPlatformDocument, savePlatformData } from './platformData';
+import { readFromDamagedText, readPlatformDocument, savePlatformData } from './platformData';
 import { checkActionDeck, checkSettingsPatch, InvalidLobbyFieldError } from './readers';
 import type { Lobby, LobbySettings, PlatformData, UserProfile } from './records';
 import { copyJson } from './storage';
@@ -24,7 +24,7 @@ export function actingUser(env: PlatformEnvironment, data?: PlatformData): UserP
 export function updateLobby(env: PlatformEnvironment, lobbyId: string, change: LobbyChange): Lobby {
   const data = readPlatformDocument(env);
   const index = data.lobbies.findIndex((l) => l.id === lobbyId);
-  if (index < 0) throw new TableClosedError();
+  if (index < 0) throw missingLobby(data);
   const lobby = copyJson(data.lobbies[index]);
   const ctx = lobbyContext(env);
   applyLobbyChange(lobby, change, ctx);
@@ -61,10 +61,17 @@ export const listPublicLobbiesLocal = (env: PlatformEnvironment): Lobby[] =>
     .lobbies.filter((l) => l.privacy === 'public' && l.status === 'waiting')
     .map(copyJson);
 
+/** The lobby, or null once it has ended; a lobby that may have been lost with damaged data is an error. */
 export function getLobbyLocal(env: PlatformEnvironment, lobbyId: string): Lobby | null {
-  const lobby = readPlatformDocument(env).lobbies.find((l) => l.id === lobbyId);
-  return lobby ? copyJson(lobby) : null;
+  const data = readPlatformDocument(env);
+  const lobby = data.lobbies.find((l) => l.id === lobbyId);
+  if (lobby) return copyJson(lobby);
+  if (readFromDamagedText(data)) throw new LobbyDataDamagedError();
+  return null;
 }
+
+const missingLobby = (data: PlatformData) =>
+  readFromDamagedText(data) ? new LobbyDataDamagedError() : new TableClosedError();
 
 export function findLobbyByCodeLocal(env: PlatformEnvironment, code: string): Lobby {
   const wanted = String(code ?? '')

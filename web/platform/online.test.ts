@@ -251,7 +251,7 @@ describe('online account changes', () => {
     services.setForge(false);
     expect(await platform.isForgeAvailable()).toBe(false);
     services.script('GET /health', 200, { forge: 'true' });
-    expect(await platform.isForgeAvailable()).toBe(false);
+    await expect(platform.isForgeAvailable()).rejects.toThrow("The server's Forge status could not be read.");
   });
 
   it('refreshes the user from /me and mirrors it', async () => {
@@ -260,8 +260,8 @@ describe('online account changes', () => {
     expect((await platform.refreshUser())?.displayName).toBe('Renamed elsewhere');
     expect(platform.currentUser()?.displayName).toBe('Renamed elsewhere');
     services.script('GET /me', 200, {});
-    expect(await platform.refreshUser()).toBeNull();
-    expect(platform.currentUser()?.id).toBe(user.id);
+    await expect(platform.refreshUser()).rejects.toThrow('The account answer could not be read.');
+    expect(platform.currentUser()).toMatchObject({ id: user.id, displayName: 'Renamed elsewhere' });
   });
 });
 

@@ -1,4 +1,3 @@
-import type { DraftView } from '../draft';
 import {
   answerForSession,
   mirrorUser,
@@ -7,6 +6,7 @@ import {
   storeProfile,
   withUnsavedMirrors,
 } from './accounts';
+import { readAnswer, UNREADABLE } from './answers';
 import type { PlatformEnvironment } from './environment';
 import { TwoFactorRequiredError } from './errors';
 import type { Platform } from './platform';
@@ -14,43 +14,42 @@ import { loadPlatformData } from './platformData';
 import {
   checkLobbyActionFields,
   checkLobbySettings,
-  COUNT,
-  fieldsOf,
-  ignoredNote,
   isRecord,
-  readDraftListRow,
+  readAccountAnswer,
+  readDraftList,
   readDraftView,
+  readForgeHealth,
+  readGameResult,
   readLobbies,
   readLobby,
   readMatchStart,
+  readSetupKey,
   readUserProfile,
   readUserProfiles,
-  withoutUndefined,
 } from './readers';
-import type { Lobby, UserProfile } from './records';
-import type { SignInAnswer } from './servicePaths';
+import type { UserProfile } from './records';
 import { checkNewPassword, mirroredUser, sharedOperations, type PlatformCore } from './sharedPlatform';
 
-/** The lobby of an answer; one that cannot be read is no lobby. */
-function answeredLobby(answer: unknown): Lobby {
-  const lobby = readLobby(answer);
-  if (!lobby) throw new Error('The lobby answer could not be read.');
-  return lobby;
-}
-
-/** The draft of an answer; one that cannot be read is no draft. */
-function answeredDraft(answer: unknown): DraftView {
-  const view = readDraftView(answer);
-  if (!view) throw new Error('The draft answer could not be read.');
-  return view;
-}
+/** A reader of an answer that is null where the services say there is none. */
+const orNone =
+  <T>(read: (value: unknown) => T | undefined) =>
+  (value: unknown): T | null | undefined =>
+    value === null ? null : read(value);
 
 /** The user of a sign-in or registration answer, remembered with its token. */
-function signedInFrom(env: PlatformEnvironment, answer: SignInAnswer): UserProfile {
-  const user = readUserProfile(answer?.user);
-  if (!user || typeof answer.token !== 'string' || answer.token === '') throw new Error('Login failed.');
-  rememberSignIn(env, user, answer.token);
+async function signedInFrom(env: PlatformEnvironment, answer: Promise<unknown>): Promise<UserProfile> {
+  const { user, token } = await readAnswer(answer, signInAnswer, UNREADABLE.signIn);
+  rememberSignIn(env, user, token);
   return user;
+}
+
+/** A sign-in answer with its user and token; one that asks for an authenticator code says so. */
+function signInAnswer(value: unknown): { user: UserProfile; token: string } | undefined {
+  if (!isRecord(value)) return undefined;
+  if (value.twoFactorRequired === true) throw new TwoFactorRequiredError();
+  const user = readUserProfile(value.user);
+  const token = value.token;
+  return user && typeof token === 'string' && token !== '' ? { user, token } : undefined;
 }
 
 /**
@@ -64,17 +63,20 @@ export function onlinePlatform(core: PlatformCore): Platform {
     isOnline: true,
 
     async registerAccount(email, username, displayName, password) {
-      return signedInFrom(env, await api.register({ email, username, displayName, password }));
+      return signedInFrom(env, api.register({ email, username, displayName, password }));
     },
     async signIn(identity, password, code = '') {
-      const answer = await api.login({ identity, password, code });
-      if (answer?.twoFactorRequired === true) throw new TwoFactorRequiredError();
-      return signedInFrom(env, answer);
+      return signedInFrom(env, api.login({ identity, password, code }));
     },
     async refreshUser() {
-      const answer = await answerForSession(env, () => api.me());
-      const user = readUserProfile(answer?.user);
-      return user ? mirrorUser(env, user) : null;
+      return mirrorUser(
+        env,
+        await readAnswer(
+          answerForSession(env, () => api.me()),
+          readAccountAnswer,
+          UNREADABLE.account,
+        ),
+      );
     },
     async saveProfile(accountId, values) {
       const stored = profileChange(withUnsavedMirrors(env, loadPlatformData(env)), accountId, values);
@@ -93,7 +95,7 @@ export function onlinePlatform(core: PlatformCore): Platform {
     async changeEmail(_accountId, email, currentPassword) {
       return mirroredUser(
         env,
-        await answerForSession(env, () => api.changeEmail({ email, password: currentPassword })),
+        answerForSession(env, () => api.changeEmail({ email, password: currentPassword })),
       );
     },
     async changePassword(_accountId, currentPassword, newPassword) {
@@ -102,79 +104,70 @@ export function onlinePlatform(core: PlatformCore): Platform {
       return { ok: true };
     },
     async setupTwoFactor(password) {
-      const answer = await api.setupTwoFactor({ password });
-      const secret = isRecord(answer) ? answer.secret : undefined;
-      return typeof secret === 'string' ? { secret } : {};
+      return readAnswer(api.setupTwoFactor({ password }), readSetupKey, UNREADABLE.setupKey);
     },
 
     async listPublicLobbies() {
-      return readLobbies(await api.listLobbies());
+      return readAnswer(api.listLobbies(), readLobbies, UNREADABLE.publicLobbies);
     },
     async getLobby(lobbyId) {
-      const answer = await api.getLobby(lobbyId);
-      return answer === null ? null : answeredLobby(answer);
+      return readAnswer(api.getLobby(lobbyId), orNone(readLobby), UNREADABLE.lobby);
     },
     async findLobbyByCode(code) {
-      const lobby = readLobby(await api.lobbyByCode(code));
+      const lobby = await readAnswer(api.lobbyByCode(code), orNone(readLobby), UNREADABLE.lobby);
       if (!lobby) throw new Error('Lobby code not found.');
       return lobby;
     },
     async createLobby(_user, settings) {
-      return answeredLobby(await api.createLobby(checkLobbySettings(settings)));
+      return readAnswer(api.createLobby(checkLobbySettings(settings)), readLobby, UNREADABLE.lobby);
     },
     async isForgeAvailable() {
-      const health = await api.health();
-      return isRecord(health) && health.forge === true;
+      return readAnswer(api.health(), readForgeHealth, UNREADABLE.forgeStatus);
     },
     async joinLobby(lobbyId, _user, password = '') {
       checkLobbyActionFields('join', { password });
-      return answeredLobby(await api.lobbyAction(lobbyId, 'join', { password }));
+      return readAnswer(api.lobbyAction(lobbyId, 'join', { password }), readLobby, UNREADABLE.lobby);
     },
     async lobbyAction(lobbyId, action, fields = {}) {
-      return answeredLobby(await api.lobbyAction(lobbyId, action, checkLobbyActionFields(action, fields)));
+      const checked = checkLobbyActionFields(action, fields);
+      return readAnswer(api.lobbyAction(lobbyId, action, checked), readLobby, UNREADABLE.lobby);
     },
     async leaveLobby(lobbyId) {
-      await api.lobbyAction(lobbyId, 'leave');
+      await api.leaveLobby(lobbyId);
     },
     async touchLobby() {},
 
     async listActiveGames() {
-      return readLobbies(await api.activeGames());
+      return readAnswer(api.activeGames(), readLobbies, UNREADABLE.forgeTables);
     },
     async awardHonor(gameId, targetUserId) {
       return api.awardHonor(gameId, targetUserId);
     },
     async completeGame(gameId, winnerUserId) {
-      const answer = await api.completeGame(gameId, winnerUserId);
-      if (!isRecord(answer)) return {};
-      const f = fieldsOf(answer, ignoredNote());
-      return withoutUndefined({ status: f.optText('status'), confirmations: f.optNumber('confirmations', COUNT) });
+      return readAnswer(api.completeGame(gameId, winnerUserId), readGameResult, UNREADABLE.result);
     },
     async fetchLeaderboard() {
-      return readUserProfiles(await api.leaderboard());
+      return readAnswer(api.leaderboard(), readUserProfiles, UNREADABLE.standings);
     },
     async fetchPublicUser(username) {
-      return readUserProfile(await api.publicUser(username)) ?? null;
+      return readAnswer(api.publicUser(username), orNone(readUserProfile), UNREADABLE.player);
     },
 
     async listDraftSessions() {
-      const rows = await api.listDrafts();
-      return Array.isArray(rows) ? rows.flatMap((row) => readDraftListRow(row) ?? []) : [];
+      return readAnswer(api.listDrafts(), readDraftList, UNREADABLE.drafts);
     },
     async openNewDraft(_user, name, size) {
-      return answeredDraft(await api.openDraft(name, size));
+      return readAnswer(api.openDraft(name, size), readDraftView, UNREADABLE.draft);
     },
     async fetchDraft(draftId) {
-      return answeredDraft(await api.fetchDraft(draftId));
+      return readAnswer(api.fetchDraft(draftId), readDraftView, UNREADABLE.draft);
     },
     async sendDraftAction(draftId, _user, action) {
-      return answeredDraft(await api.draftAction(draftId, action));
+      return readAnswer(api.draftAction(draftId, action), readDraftView, UNREADABLE.draft);
     },
     async touchDraft() {},
     async startDraftMatch(draftId, matchId) {
-      const start = readMatchStart(await api.startDraftMatch(draftId, matchId));
-      if (!start) throw new Error('The match answer could not be read.');
-      return start;
+      return readAnswer(api.startDraftMatch(draftId, matchId), readMatchStart, UNREADABLE.match);
     },
   };
 }

@@ -1,5 +1,6 @@
 import type { DraftAction, DraftUser, DraftView } from '../draft';
 import type { ProfileValues } from './accounts';
+import type { GameResultAnswer } from './readers';
 import type { Deck, DeckEntry, HistoryEntry, Lobby, LobbySettings, UserProfile } from './records';
 import type { ServiceRequest } from './serviceRequest';
 import type { DraftListRow, GameActionPost, MatchStart } from './servicePaths';
@@ -34,7 +35,8 @@ export interface Platform {
   saveProfile(accountId: string, values: ProfileValues): Promise<UserProfile>;
   changeEmail(accountId: string, email: string, currentPassword: string): Promise<UserProfile>;
   changePassword(accountId: string, currentPassword: string, newPassword: string): Promise<{ ok: true }>;
-  setupTwoFactor(password: string): Promise<{ secret?: string }>;
+  /** Online the services' authenticator key for the user to add; an answer without one fails. */
+  setupTwoFactor(password: string): Promise<{ secret: string }>;
   enableTwoFactor(password: string, secret: string, code: string): Promise<UserProfile>;
   disableTwoFactor(password: string, code: string): Promise<UserProfile>;
   requestPasswordReset(email: string): Promise<void>;
@@ -65,7 +67,7 @@ export interface Platform {
   postGameAction(gameId: string, body: GameActionPost): Promise<void>;
   fetchGameActions(gameId: string, after: number): Promise<HistoryEntry[]>;
   awardHonor(gameId: string, targetUserId: string): Promise<unknown>;
-  completeGame(gameId: string, winnerUserId: string): Promise<{ status?: string; confirmations?: number } | null>;
+  completeGame(gameId: string, winnerUserId: string): Promise<GameResultAnswer | null>;
   fetchForgeView(gameId: string): Promise<unknown>;
   postForgeDecision(gameId: string, decision: unknown): Promise<unknown>;
   fetchLeaderboard(): Promise<UserProfile[]>;

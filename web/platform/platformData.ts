@@ -70,7 +70,7 @@ export function loadPlatformData(env: StoreEnvironment): PlatformData {
 export function readPlatformDocument(env: StoreEnvironment): PlatformData {
   const stored = readStoredObject(env, PLATFORM_KEY, PLATFORM_BACKUP_KEY, salvageDocument);
   if (stored.kind === 'absent') return resetDocument(env);
-  if (stored.kind === 'unreadable') return stored.mayWrite ? resetDocument(env) : emptyPlatformData();
+  if (stored.kind === 'unreadable') return readFromDamage(stored.mayWrite ? resetDocument(env) : emptyPlatformData());
   const data = stored.value;
 
   const now = env.now();
@@ -118,8 +118,18 @@ export function readPlatformDocument(env: StoreEnvironment): PlatformData {
         for (const seat of lobby.players) env.storage.removeItem(localTableKey(lobby.id, seat.userId));
     }
   }
-  return cleaned;
+  return repairedLobbyLists.has(data.lobbies) ? readFromDamage(cleaned) : cleaned;
 }
+
+/** Documents read from a text that could not be read, or whose lobbies could not all be: a lobby missing from one may have been lost with the damage. */
+const fromDamage = new WeakSet<PlatformData>();
+function readFromDamage(data: PlatformData): PlatformData {
+  fromDamage.add(data);
+  return data;
+}
+
+/** Whether a lobby missing from this document may have been lost with damage to its stored text. */
+export const readFromDamagedText = (data: PlatformData): boolean => fromDamage.has(data);
 
 /**
  * The lobby with its stamps ahead of the clock set to the present. A creation time ahead of the
@@ -161,10 +171,17 @@ const readRecordSet = new WeakSet<object>();
 function salvageDocument(record: Record<string, unknown>): Salvaged<PlatformData> {
   const note: ReadNote = { damaged: false };
   const value = {} as Record<ListName, readonly object[]>;
-  for (const list of LISTS)
-    value[list] = Object.freeze(readRecords(record[list], READERS[list], note).map(trustRecord));
+  for (const list of LISTS) {
+    const listNote: ReadNote = { damaged: false };
+    value[list] = Object.freeze(readRecords(record[list], READERS[list], listNote).map(trustRecord));
+    if (listNote.damaged && list === 'lobbies') repairedLobbyLists.add(value[list]);
+    note.damaged ||= listNote.damaged;
+  }
   return { value: value as unknown as PlatformData, damaged: note.damaged };
 }
+
+/** Lobby lists read from a text in which some lobby could not be read. */
+const repairedLobbyLists = new WeakSet<readonly object[]>();
 
 /** The document's lists, copied and frozen, to be shared with later reads. */
 function frozenLists(data: PlatformData): PlatformData {

@@ -5,17 +5,6 @@ import { LOBBY_START_TIMEOUT_MS, postJson, type ServiceRequest } from './service
 /** Every identifier that goes into a path is percent-encoded, so "/", "?" or ".." in an id name no other path. */
 const seg = (id: string) => encodeURIComponent(String(id));
 
-/** The sign-in and registration answer; either field may be missing, and the user is read before use. */
-export interface SignInAnswer {
-  user?: unknown;
-  token?: unknown;
-  twoFactorRequired?: unknown;
-}
-
-export interface UserAnswer {
-  user?: unknown;
-}
-
 export interface GameActionPost {
   action: unknown;
   clientActionId: string;
@@ -38,35 +27,34 @@ export interface MatchStart {
  * unknown where they carry records: the platform operations read them before anything else does.
  */
 export function servicePaths(request: ServiceRequest) {
-  const post = (path: string, value: unknown, timeoutMs?: number) =>
-    postJson(request, path, value, undefined, timeoutMs);
+  const post = (path: string, value: unknown, timeoutMs?: number) => postJson(request, path, value, { timeoutMs });
+  /** A command whose answer the page never reads: its success is all there is to it. */
+  const command = (path: string, value: unknown) => postJson(request, path, value, { unread: true });
   return {
     register: (body: { email: string; username: string; displayName: string; password: string }) =>
-      post('/register', body) as Promise<SignInAnswer>,
-    login: (body: { identity: string; password: string; code: string }) =>
-      post('/login', body) as Promise<SignInAnswer>,
-    me: () => request('/me') as Promise<UserAnswer>,
+      post('/register', body),
+    login: (body: { identity: string; password: string; code: string }) => post('/login', body),
+    me: () => request('/me'),
     saveProfile: (body: {
       displayName: string;
       avatarImage: string | null;
       accentColor: string;
       bio: string;
       theme: string;
-    }) => post('/profile', body),
-    changeEmail: (body: { email: string; password: string }) => post('/account/email', body) as Promise<UserAnswer>,
-    changePassword: (body: { currentPassword: string; newPassword: string }) => post('/account/password', body),
-    setupTwoFactor: (body: { password: string }) => post('/account/2fa/setup', body) as Promise<{ secret?: string }>,
-    enableTwoFactor: (body: { password: string; secret: string; code: string }) =>
-      post('/account/2fa/enable', body) as Promise<UserAnswer>,
-    disableTwoFactor: (body: { password: string; code: string }) =>
-      post('/account/2fa/disable', body) as Promise<UserAnswer>,
-    requestPasswordReset: (email: string) => post('/password-reset/request', { email: email.trim() }),
+    }) => command('/profile', body),
+    changeEmail: (body: { email: string; password: string }) => post('/account/email', body),
+    changePassword: (body: { currentPassword: string; newPassword: string }) => command('/account/password', body),
+    setupTwoFactor: (body: { password: string }) => post('/account/2fa/setup', body),
+    enableTwoFactor: (body: { password: string; secret: string; code: string }) => post('/account/2fa/enable', body),
+    disableTwoFactor: (body: { password: string; code: string }) => post('/account/2fa/disable', body),
+    requestPasswordReset: (email: string) => command('/password-reset/request', { email: email.trim() }),
     confirmPasswordReset: (email: string, code: string, newPassword: string) =>
-      post('/password-reset/confirm', { email: email.trim(), code, newPassword }),
+      command('/password-reset/confirm', { email: email.trim(), code, newPassword }),
     listLobbies: () => request('/lobbies') as Promise<unknown>,
     createLobby: (settings: LobbySettings) => post('/lobbies', settingsBody(settings)) as Promise<unknown>,
     getLobby: (lobbyId: string) => request(`/lobbies/${seg(lobbyId)}`) as Promise<unknown>,
     lobbyByCode: (code: string) => request(`/lobbies/code/${seg(code.trim().toUpperCase())}`) as Promise<unknown>,
+    leaveLobby: (lobbyId: string) => command(`/lobbies/${seg(lobbyId)}/actions`, { action: 'leave' }),
     lobbyAction: (lobbyId: string, action: string, fields: Record<string, unknown> = {}) =>
       post(
         `/lobbies/${seg(lobbyId)}/actions`,
@@ -75,21 +63,21 @@ export function servicePaths(request: ServiceRequest) {
       ) as Promise<unknown>,
     activeGames: () => request('/games/active') as Promise<unknown>,
     postGameAction: (gameId: string, body: GameActionPost) =>
-      post(`/games/${seg(gameId)}/actions`, {
+      command(`/games/${seg(gameId)}/actions`, {
         action: body.action,
         clientActionId: body.clientActionId,
         ...(body.expectedSequence === undefined ? {} : { expectedSequence: body.expectedSequence }),
       }),
     gameActionsAfter: (gameId: string, after: number) =>
       request(`/games/${seg(gameId)}/actions?after=${seg(String(after))}`) as Promise<HistoryEntry[]>,
-    awardHonor: (gameId: string, targetUserId: string) => post(`/games/${seg(gameId)}/honor`, { targetUserId }),
+    awardHonor: (gameId: string, targetUserId: string) => command(`/games/${seg(gameId)}/honor`, { targetUserId }),
     completeGame: (gameId: string, winnerUserId: string) =>
       post(`/games/${seg(gameId)}/complete`, { winnerUserId }) as Promise<unknown>,
     forgeView: (gameId: string) => request(`/games/${seg(gameId)}/forge`),
     forgeDecision: (gameId: string, decision: unknown) => post(`/games/${seg(gameId)}/forge`, decision),
     leaderboard: () => request('/leaderboard') as Promise<unknown>,
     publicUser: (username: string) => request(`/users/${seg(username)}`) as Promise<unknown>,
-    health: () => request('/health') as Promise<{ forge?: unknown }>,
+    health: () => request('/health'),
     listDrafts: () => request('/cubes') as Promise<unknown>,
     openDraft: (name: string, size: number) => post('/cubes', { name, size }),
     fetchDraft: (draftId: string) => request(`/cubes/${seg(draftId)}`),

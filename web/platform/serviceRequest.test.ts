@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { TableClosedError, TABLE_CLOSED_TEXT } from './errors';
+import { TableClosedError, TABLE_CLOSED_TEXT, UnreadableAnswerError } from './errors';
 import { normaliseServiceBase } from './serviceBase';
 import { createServiceRequest, NOT_CONFIGURED_TEXT, type FetchLike } from './serviceRequest';
 import { servicePaths } from './servicePaths';
@@ -113,11 +113,22 @@ describe('serviceRequest answers', () => {
     { body: 'null', value: null },
     { body: '[1,2]', value: [1, 2] },
     { body: '', value: {} },
-    { body: 'not json', value: {} },
   ])('a success with body $body answers $value', async ({ body, value }) => {
     const { fetch } = answering(200, body);
     await expect(client(fetch)('/me')).resolves.toEqual(value);
   });
+
+  // A portal or a proxy that answers in the services' place sends its own page with a 200.
+  it.each(['<!doctype html><html><body>Sign in to this network</body></html>', 'not json', '{"user":'])(
+    'a success with body %s is no answer, unless nothing is read from it',
+    async (body) => {
+      const { fetch } = answering(200, body);
+      const failure = await client(fetch)('/me').catch((e: unknown) => e);
+      expect(failure).toBeInstanceOf(UnreadableAnswerError);
+      expect((failure as Error).message).toBe('The Quillmere services sent an answer that could not be read.');
+      await expect(client(fetch)('/profile', { method: 'POST', body: '{}', unread: true })).resolves.toEqual({});
+    },
+  );
 
   it('fails at once in local play without sending', async () => {
     const { sent, fetch } = answering(200, '{}');

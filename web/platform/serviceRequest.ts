@@ -1,4 +1,4 @@
-import { TableClosedError } from './errors';
+import { TableClosedError, UnreadableAnswerError } from './errors';
 import { sessionItem } from './session';
 import { REMOTE_TOKEN_KEY, type KeyValueStorage } from './storage';
 
@@ -16,6 +16,8 @@ export interface ServiceRequestOptions {
   headers?: Record<string, string>;
   /** Time-out in place of the default 15,000 ms, when no signal is given. */
   timeoutMs?: number;
+  /** The caller reads nothing from the answer: any body of a success status is a success. */
+  unread?: boolean;
 }
 
 export type ServiceRequest = (path: string, options?: ServiceRequestOptions) => Promise<unknown>;
@@ -30,6 +32,18 @@ export interface ServiceClientEnvironment {
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
+
+/** Marks a body that is not JSON; an empty body reads as an empty object. */
+const NOT_JSON = Symbol('not JSON');
+
+function parseBody(text: string): unknown {
+  if (text.trim() === '') return {};
+  try {
+    return JSON.parse(text);
+  } catch {
+    return NOT_JSON;
+  }
+}
 
 const errorText = (body: unknown): string | undefined =>
   isRecord(body) && typeof body.error === 'string' && body.error !== '' ? body.error : undefined;
@@ -61,20 +75,17 @@ export function createServiceRequest(env: ServiceClientEnvironment): ServiceRequ
         body: options.body,
         signal,
       });
-      const text = await response.text();
-      let body: unknown = {};
-      if (text.trim() !== '') {
-        try {
-          body = JSON.parse(text);
-        } catch {
-          body = {};
-        }
-      }
+      const body = parseBody(await response.text());
       if (response.status === 410 && isRecord(body) && body.code === 'TABLE_CLOSED') {
         throw new TableClosedError(errorText(body));
       }
       if (response.status < 200 || response.status > 299) {
         throw new Error(errorText(body) ?? `Quillmere service error (${response.status}).`);
+      }
+      // A page in place of the services' answer is no answer, unless nothing is read from it.
+      if (body === NOT_JSON) {
+        if (options.unread) return {};
+        throw new UnreadableAnswerError();
       }
       return body;
     } finally {
@@ -88,8 +99,7 @@ export function postJson(
   request: ServiceRequest,
   path: string,
   value: unknown,
-  signal?: AbortSignal,
-  timeoutMs?: number,
+  options: Omit<ServiceRequestOptions, 'method' | 'body'> = {},
 ): Promise<unknown> {
-  return request(path, { method: 'POST', body: JSON.stringify(value), signal, timeoutMs });
+  return request(path, { ...options, method: 'POST', body: JSON.stringify(value) });
 }

@@ -3,7 +3,8 @@ import * as decks from './decks';
 import type { PlatformEnvironment } from './environment';
 import type { NoticeBoard } from './notices';
 import type { Platform } from './platform';
-import { isRecord, readUserProfile } from './readers';
+import { readAnswer, UNREADABLE } from './answers';
+import { readAccountAnswer } from './readers';
 import type { UserProfile } from './records';
 import { postJson, type ServiceRequest } from './serviceRequest';
 import { clearSession } from './session';
@@ -48,10 +49,8 @@ export type SharedOperations = Pick<
 >;
 
 /** The user of an account answer, kept in the local store. */
-export function mirroredUser(env: PlatformEnvironment, answer: unknown): UserProfile {
-  const user = readUserProfile(isRecord(answer) ? answer.user : undefined);
-  if (!user) throw new Error('The account answer could not be read.');
-  return mirrorUser(env, user);
+export async function mirroredUser(env: PlatformEnvironment, answer: Promise<unknown>): Promise<UserProfile> {
+  return mirrorUser(env, await readAnswer(answer, readAccountAnswer, UNREADABLE.account));
 }
 
 /** A new password is refused before either mode sees it when it is too short. */
@@ -75,7 +74,8 @@ export function sharedOperations({ env, notices, serviceRequest, api }: Platform
     notices: { listen: notices.listen },
     keeping: { storage: env.storage, backups: env.backups, reportUnkeptDamage: env.reportUnkeptDamage },
     serviceRequest,
-    servicePost: (path: string, value: unknown, signal?: AbortSignal) => postJson(serviceRequest, path, value, signal),
+    servicePost: (path: string, value: unknown, signal?: AbortSignal) =>
+      postJson(serviceRequest, path, value, { signal }),
 
     currentUser: () => currentUserOf(env),
 
@@ -84,10 +84,16 @@ export function sharedOperations({ env, notices, serviceRequest, api }: Platform
     },
 
     async enableTwoFactor(password, secret, code) {
-      return mirroredUser(env, await answerForSession(env, () => api.enableTwoFactor({ password, secret, code })));
+      return mirroredUser(
+        env,
+        answerForSession(env, () => api.enableTwoFactor({ password, secret, code })),
+      );
     },
     async disableTwoFactor(password, code) {
-      return mirroredUser(env, await answerForSession(env, () => api.disableTwoFactor({ password, code })));
+      return mirroredUser(
+        env,
+        answerForSession(env, () => api.disableTwoFactor({ password, code })),
+      );
     },
     async requestPasswordReset(email) {
       await api.requestPasswordReset(email);

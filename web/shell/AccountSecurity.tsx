@@ -89,8 +89,7 @@ export function AccountSecurity({
         setTwoFactorPassword('');
         return 'Two-factor authentication enabled';
       }
-      const answer = await platform.setupTwoFactor(twoFactorPassword);
-      setSecret(typeof answer?.secret === 'string' ? answer.secret : '');
+      setSecret((await platform.setupTwoFactor(twoFactorPassword)).secret);
       return 'Add the key to your authenticator, then enter its code';
     },
     // The key of a setup lives only while the page is shown.

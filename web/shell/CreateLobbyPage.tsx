@@ -11,10 +11,13 @@ import {
 } from './createLobbyForm';
 import { errorText } from './DeckEditor';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
+import { useLobbyEntry } from './useLobbyEntry';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
+
+export const FORGE_UNCHECKED_TEXT =
+  'Could not check whether the server runs Forge, so this lobby will use the manual tabletop.';
 
 interface Props {
   user: UserProfile;
@@ -29,11 +32,11 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
   const [form, setForm] = useState<CreateLobbyForm>(DEFAULT_CREATE_FORM);
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState('');
-  const shown = useStillShown();
-  // Null while the server is asked; a failed question counts as no Forge.
+  const { enter } = useLobbyEntry(user, onCreated);
+  // Null while the server is asked; a failed question counts as no Forge, and the page says so.
   const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], {
     fallback: false,
-    what: 'whether the server runs Forge',
+    showsError: true,
   });
   const forgeAvailable = health.loading ? null : health.value === true;
 
@@ -45,9 +48,8 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
     setCreating(true);
     setError('');
     try {
-      const created = await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable));
-      // The user who went to another page meanwhile stays there.
-      if (shown()) onCreated(created);
+      // The user who went to another page meanwhile stays there, and the lobby is left again.
+      enter(await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)), false);
     } catch (failure) {
       setError(errorText(failure));
       setCreating(false);
@@ -79,6 +81,11 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
           </select>
         </div>
         <BracketField label="Commander bracket" value={form.bracket} onChange={(bracket) => change({ bracket })} />
+        {health.error !== undefined && form.format === 'Commander' && (
+          <p className="form-error form-field--wide" role="alert">
+            {FORGE_UNCHECKED_TEXT}
+          </p>
+        )}
         {forgeAvailable === true && form.format === 'Commander' && (
           <div className="form-field form-field--wide">
             <label htmlFor={`${formId}-rules-engine`}>Rules engine</label>

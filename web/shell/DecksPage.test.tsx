@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import type { Deck } from '../platform/records';
+import { knownList, type ListState } from '../shared/listState';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { NoticePlace } from './appNotices';
 import { DecksPage } from './DecksPage';
@@ -15,8 +16,7 @@ vi.mock('../catalog', () => ({
 
 afterEach(cleanup);
 
-function renderDecks(decks: Deck[] = []) {
-  const device = fakeEnvironment();
+function renderDecks(decks: ListState<Deck> = knownList([]), device = fakeEnvironment()) {
   const platform = createPlatform(device.env);
   const onSaved = vi.fn();
   render(
@@ -82,12 +82,40 @@ describe('deck library', () => {
     updatedAt: 0,
   };
 
-  it.each([
-    { what: 'no deck', decks: [], note: true },
-    { what: 'one deck', decks: [deck], note: false },
-  ])('says where decks come from only while there are none: $what', ({ decks, note }) => {
+  it.each<{ what: string; decks: ListState<Deck>; shown: string[] }>([
+    { what: 'asking', decks: { status: 'asking' }, shown: [] },
+    {
+      what: 'failed',
+      decks: { status: 'failed', error: new Error('The local store could not be read.') },
+      shown: ['The local store could not be read.'],
+    },
+    { what: 'empty', decks: knownList([]), shown: ['Import a deck to see it here.'] },
+    { what: 'some', decks: knownList([deck]), shown: ['Goblins'] },
+  ])('says where decks come from only once there are known to be none: $what', ({ decks, shown }) => {
     renderDecks(decks);
-    expect(screen.queryByText('Import a deck to see it here.') !== null).toBe(note);
-    expect(screen.queryByRole('button', { name: 'Open deck Goblins' }) !== null).toBe(!note);
+    const library = document.querySelector('.decks-page__library')!;
+    const texts = [...library.querySelectorAll('.empty-note, [role="alert"], .deck-card__name')].map(
+      (node) => node.textContent,
+    );
+    expect(texts).toEqual(shown);
+  });
+
+  it('tells an import, a save and a delete from the editor apart', async () => {
+    const device = fakeEnvironment();
+    const stored = await createPlatform(device.env).createDeck('me', 'Goblins', 'Krenko, Mob Boss', '1 Sol Ring');
+    const onSaved = renderDecks(knownList([stored]), device);
+    type('Commander', 'Krenko, Mob Boss');
+    importDeck();
+    await vi.waitFor(() => expect(onSaved).toHaveBeenLastCalledWith('Commander deck imported'));
+
+    fireEvent.click(screen.getByRole('button', { name: 'Open deck Goblins' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
+    await screen.findByText('Deck saved');
+    expect(onSaved).toHaveBeenLastCalledWith('Deck saved');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Delete deck' }));
+    const dialog = screen.getByRole('dialog', { name: 'Delete deck' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete deck' }));
+    await vi.waitFor(() => expect(onSaved).toHaveBeenLastCalledWith('Deck deleted'));
   });
 });

@@ -2,14 +2,19 @@ import { useId, useState, type FormEvent } from 'react';
 import { ArtworkPicker, CardArtwork } from '../catalog';
 import { parseDeckList } from '../platform/deckList';
 import type { Deck, UserProfile } from '../platform/records';
+import type { ListState } from '../shared/listState';
 import { cardsText, deckCardCount } from './deckEditing';
 import { DeckEditor, errorText } from './DeckEditor';
 import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
 import { usePlatform } from '../ui/PlatformContext';
-import { EmptyNote, PageHeading } from './views/Headings';
+import { PageHeading } from './views/Headings';
+import { ListBody } from './views/ListBody';
 import './decks.css';
 
+const IMPORTED_NOTICE = 'Commander deck imported';
+const SAVED_NOTICE = 'Deck saved';
+const DELETED_NOTICE = 'Deck deleted';
 const DEFAULT_LIST = '1 Sol Ring\n1 Arcane Signet\n1 Command Tower\n1 Swords to Plowshares';
 
 type ImportField = 'name' | 'commander' | 'list';
@@ -22,9 +27,9 @@ interface ImportError {
 
 interface Props {
   user: UserProfile;
-  decks: Deck[];
-  /** Refreshes the shell's decks and shows the imported toast. */
-  onSaved: () => void;
+  decks: ListState<Deck>;
+  /** Refreshes the shell's decks and shows the notice of what was stored. */
+  onSaved: (notice: string) => void;
 }
 
 /** The deck library with the list import; a chosen deck opens in the editor in place of the page. */
@@ -48,7 +53,7 @@ export function DecksPage({ user, decks, onSaved }: Props) {
       about = name.trim() === '' || commander.trim() === '' ? ['name', 'commander'] : ['name', 'commander', 'list'];
       await platform.createDeck(user.id, name, commander, list);
       setError(null);
-      onSaved();
+      onSaved(IMPORTED_NOTICE);
     } catch (failure) {
       setError({ text: errorText(failure), about });
     }
@@ -71,9 +76,9 @@ export function DecksPage({ user, decks, onSaved }: Props) {
           backLabel="Back to decks"
           onBack={() => setOpenDeck(null)}
           onOpenArtwork={setArtworkName}
-          onChanged={() => onSaved()}
+          onChanged={() => onSaved(SAVED_NOTICE)}
           onDeleted={() => {
-            onSaved();
+            onSaved(DELETED_NOTICE);
             setOpenDeck(null);
           }}
         />
@@ -86,41 +91,44 @@ export function DecksPage({ user, decks, onSaved }: Props) {
     <div className="decks-page">
       <PageHeading kicker="Collection" title="Commander decks" text="Open a deck to inspect and edit every card." />
       <div className="decks-page__columns">
-        {decks.length === 0 ? (
-          <EmptyNote>Import a deck to see it here.</EmptyNote>
-        ) : (
-          <ul className="deck-library" aria-label="Your decks">
-            {decks.map((deck) => (
-              <li key={deck.id}>
-                <div className="deck-card">
-                  {/* The whole card opens the deck: an empty button covers it, the artwork button sits above. */}
-                  <button
-                    type="button"
-                    className="deck-card__open-button"
-                    aria-label={`Open deck ${deck.name}`}
-                    onClick={() => setOpenDeck(deck)}
-                  />
-                  <button
-                    type="button"
-                    className="deck-card__art"
-                    title="Choose commander artwork"
-                    onClick={() => setArtworkName(deck.commander)}
-                  >
-                    <CardArtwork name={deck.commander} />
-                    <span className="deck-card__caption">Change artwork</span>
-                  </button>
-                  <span className="deck-card__text">
-                    <small className="deck-card__format">{deck.format}</small>
-                    <strong className="deck-card__name">{deck.name}</strong>
-                    <span className="deck-card__commander">{deck.commander}</span>
-                    <small>{cardsText(deckCardCount(deck))}</small>
-                    <span className="deck-card__open">Open deck →</span>
-                  </span>
-                </div>
-              </li>
-            ))}
-          </ul>
-        )}
+        {/* The library keeps its column while the decks are asked for, so the import panel stays put. */}
+        <div className="decks-page__library">
+          <ListBody list={decks} empty="Import a deck to see it here.">
+            {(rows) => (
+              <ul className="deck-library" aria-label="Your decks">
+                {rows.map((deck) => (
+                  <li key={deck.id}>
+                    <div className="deck-card">
+                      {/* The whole card opens the deck: an empty button covers it, the artwork button sits above. */}
+                      <button
+                        type="button"
+                        className="deck-card__open-button"
+                        aria-label={`Open deck ${deck.name}`}
+                        onClick={() => setOpenDeck(deck)}
+                      />
+                      <button
+                        type="button"
+                        className="deck-card__art"
+                        title="Choose commander artwork"
+                        onClick={() => setArtworkName(deck.commander)}
+                      >
+                        <CardArtwork name={deck.commander} />
+                        <span className="deck-card__caption">Change artwork</span>
+                      </button>
+                      <span className="deck-card__text">
+                        <small className="deck-card__format">{deck.format}</small>
+                        <strong className="deck-card__name">{deck.name}</strong>
+                        <span className="deck-card__commander">{deck.commander}</span>
+                        <small>{cardsText(deckCardCount(deck))}</small>
+                        <span className="deck-card__open">Open deck →</span>
+                      </span>
+                    </div>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </ListBody>
+        </div>
         <form className="panel deck-import" onSubmit={importDeck}>
           <div className="section-title">
             <h2 className="section-title__title">Import deck list</h2>

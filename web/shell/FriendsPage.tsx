@@ -1,11 +1,13 @@
 import { Check, Search, UserPlus, X } from 'lucide-react';
 import { useState } from 'react';
 import type { UserProfile } from '../platform/records';
+import { knownCount, listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { displayNameOf } from '../ui/userView';
-import { EmptyNote, PageHeading, SectionTitle } from './views/Headings';
+import { PageHeading, SectionTitle } from './views/Headings';
+import { ListBody } from './views/ListBody';
 import { PersonRow } from './views/PersonRow';
 import './screens.css';
 
@@ -14,16 +16,18 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
   const platform = usePlatform();
   const [query, setQuery] = useState('');
   // A failed search shows its failure and no results; a failed friends list leaves the last one shown.
-  const found = useLoadEffect(() => platform.searchPeople(query, user.id), [platform, query, user.id, revision], {
-    fallback: [],
+  const found = listStateOf(
+    useLoadEffect(() => platform.searchPeople(query, user.id), [platform, query, user.id, revision], {
+      reset: true,
+      showsError: true,
+    }),
+  );
+  const social = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], {
     showsError: true,
   });
-  const friends = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], {
-    what: 'the friends and requests',
-  });
-  const results = found.value ?? [];
+  const requests = listStateOf({ value: social.value?.requests, error: social.error });
+  const friends = listStateOf({ value: social.value?.friends, error: social.error });
   const searched = query.trim();
-  const social = friends.value ?? { friends: [], requests: [] };
 
   const add = async (person: UserProfile) => {
     try {
@@ -58,79 +62,75 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
             onChange={(event) => setQuery(event.target.value)}
           />
         </label>
-        {found.error ? (
-          <p className="form-error" role="alert">
-            {found.error.message}
-          </p>
-        ) : (
-          searched !== '' &&
-          !found.loading &&
-          results.length === 0 && <EmptyNote>No players match "{searched}".</EmptyNote>
-        )}
-        {results.length > 0 && (
-          <ul className="person-list">
-            {results.map((person) => (
-              <li key={person.id}>
-                <PersonRow user={person}>
-                  <button
-                    type="button"
-                    className="qm-button qm-button--small"
-                    aria-label={`Add ${displayNameOf(person)}`}
-                    onClick={() => void add(person)}
-                  >
-                    <UserPlus size={15} aria-hidden="true" /> Add
-                  </button>
-                </PersonRow>
-              </li>
-            ))}
-          </ul>
+        {/* Nothing is searched for a blank query, so there is nothing to say of its result. */}
+        {searched !== '' && (
+          <ListBody list={found} empty={`No players match "${searched}".`}>
+            {(rows) => (
+              <ul className="person-list">
+                {rows.map((person) => (
+                  <li key={person.id}>
+                    <PersonRow user={person}>
+                      <button
+                        type="button"
+                        className="qm-button qm-button--small"
+                        aria-label={`Add ${displayNameOf(person)}`}
+                        onClick={() => void add(person)}
+                      >
+                        <UserPlus size={15} aria-hidden="true" /> Add
+                      </button>
+                    </PersonRow>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </ListBody>
         )}
       </section>
       <div className="friends-page__columns">
         <section className="qm-panel" aria-label="Requests">
-          <SectionTitle title="Requests" note={social.requests.length} />
-          {social.requests.length === 0 ? (
-            <EmptyNote>No pending requests.</EmptyNote>
-          ) : (
-            <ul className="person-list">
-              {social.requests.map(({ friendship, from }) => (
-                <li key={friendship.id}>
-                  <PersonRow user={from ?? { id: friendship.fromId, username: '' }}>
-                    <button
-                      type="button"
-                      className="qm-button qm-button--small"
-                      onClick={() => void answer(friendship.id, true)}
-                    >
-                      <Check size={15} aria-hidden="true" /> Accept
-                    </button>
-                    <button
-                      type="button"
-                      className="qm-button qm-button--small qm-button--icon"
-                      aria-label={`Decline ${from ? displayNameOf(from) : 'request'}`}
-                      title="Decline"
-                      onClick={() => void answer(friendship.id, false)}
-                    >
-                      <X size={15} aria-hidden="true" />
-                    </button>
-                  </PersonRow>
-                </li>
-              ))}
-            </ul>
-          )}
+          <SectionTitle title="Requests" note={knownCount(requests)} />
+          <ListBody list={requests} empty="No pending requests.">
+            {(rows) => (
+              <ul className="person-list">
+                {rows.map(({ friendship, from }) => (
+                  <li key={friendship.id}>
+                    <PersonRow user={from ?? { id: friendship.fromId, username: '' }}>
+                      <button
+                        type="button"
+                        className="qm-button qm-button--small"
+                        onClick={() => void answer(friendship.id, true)}
+                      >
+                        <Check size={15} aria-hidden="true" /> Accept
+                      </button>
+                      <button
+                        type="button"
+                        className="qm-button qm-button--small qm-button--icon"
+                        aria-label={`Decline ${from ? displayNameOf(from) : 'request'}`}
+                        title="Decline"
+                        onClick={() => void answer(friendship.id, false)}
+                      >
+                        <X size={15} aria-hidden="true" />
+                      </button>
+                    </PersonRow>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </ListBody>
         </section>
         <section className="qm-panel" aria-label="Your friends">
-          <SectionTitle title="Your friends" note={social.friends.length} />
-          {social.friends.length === 0 ? (
-            <EmptyNote>Your accepted friends will appear here.</EmptyNote>
-          ) : (
-            <ul className="person-list">
-              {social.friends.map((friend) => (
-                <li key={friend.id}>
-                  <PersonRow user={friend} />
-                </li>
-              ))}
-            </ul>
-          )}
+          <SectionTitle title="Your friends" note={knownCount(friends)} />
+          <ListBody list={friends} empty="Your accepted friends will appear here.">
+            {(rows) => (
+              <ul className="person-list">
+                {rows.map((friend) => (
+                  <li key={friend.id}>
+                    <PersonRow user={friend} />
+                  </li>
+                ))}
+              </ul>
+            )}
+          </ListBody>
         </section>
       </div>
     </div>

@@ -2,17 +2,19 @@ import { ArrowRight, Camera, DoorOpen, LogIn, Swords, Users } from 'lucide-react
 import { useRef, useState, type FormEvent } from 'react';
 import { CardArtwork } from '../catalog';
 import type { Lobby } from '../platform/records';
+import { knownCount, knownItems, listStateOf, mapList } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
 import { displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
-import { EmptyNote, SectionTitle } from './views/Headings';
+import { SectionTitle } from './views/Headings';
+import { ListBody } from './views/ListBody';
 import { PersonRow } from './views/PersonRow';
 import { StandingsList } from './views/StandingsList';
+import { isSeatedIn, useLobbyEntry } from './useLobbyEntry';
 import './screens.css';
 
 const LOBBY_POLL_MS = 4_000;
@@ -28,45 +30,41 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const [reopening, setReopening] = useState<string | null>(null);
   const [tablesError, setTablesError] = useState('');
   const joining = useRef(false);
-  // A join or reopen that answers after the user went to another page does not pull them into the room.
-  const shown = useStillShown();
-  const enter = (lobby: Lobby) => {
-    if (shown()) openLobby(lobby);
-  };
+  // A join or reopen that answers after the user went to another page gives its seat back.
+  const { stillShown, enter } = useLobbyEntry(user, openLobby);
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
-  // a failure leaves the last rows shown.
+  // a failure leaves the last rows shown, and is said in their place while none are known.
   const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform, revision], {
     every: LOBBY_POLL_MS,
-    what: 'the public lobbies',
+    showsError: true,
   });
   const active = useLoadEffect(() => platform.listActiveGames(), [platform, revision], {
     after: TABLES_POLL_MS,
-    what: 'the Forge tables',
+    showsError: true,
   });
-  // A failed leaderboard shows an empty list.
-  const standings = useLoadEffect(() => platform.fetchLeaderboard(), [platform, revision], {
-    fallback: [],
-    what: 'the league standings',
-  });
+  const standings = useLoadEffect(() => platform.fetchLeaderboard(), [platform, revision], { showsError: true });
   const social = useLoadEffect(() => platform.friendsOf(user.id), [platform, user.id, revision], {
-    what: 'the friends',
+    showsError: true,
   });
   const pending = useLoadEffect(() => platform.pendingInvites(user.id), [platform, user.id, revision], {
-    what: 'the invites',
+    showsError: true,
   });
-  const lobbies = Array.isArray(listed.value) ? listed.value.slice(0, 3) : [];
-  const tables = Array.isArray(active.value) ? active.value : [];
-  const board = Array.isArray(standings.value) ? standings.value.slice(0, 5) : [];
-  const friends = social.value ? onlineFriends(social.value.friends) : [];
-  const invites = pending.value ?? [];
+  const lobbies = mapList(listStateOf(listed), (rows) => rows.slice(0, 3));
+  const tables = listStateOf(active);
+  const board = mapList(listStateOf(standings), (rows) => rows.slice(0, 5));
+  const friends = mapList(listStateOf({ value: social.value?.friends, error: social.error }), onlineFriends);
+  const invites = listStateOf(pending);
+  const inviteCount = knownCount(invites);
 
   const join = async (find: () => Promise<Lobby>, lobbyPassword: string) => {
     if (joining.current) return;
     joining.current = true;
     try {
       const found = await find();
-      enter(await platform.joinLobby(found.id, user, lobbyPassword));
+      if (!stillShown()) return;
+      const seatedBefore = isSeatedIn(found, user.id);
+      enter(await platform.joinLobby(found.id, user, lobbyPassword), seatedBefore);
     } catch (failure) {
       notify(messageOf(failure), 'error');
     } finally {
@@ -83,7 +81,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     setReopening(lobby.id);
     setTablesError('');
     try {
-      enter(await platform.lobbyAction(lobby.id, 'recover'));
+      enter(await platform.lobbyAction(lobby.id, 'recover'), false);
     } catch (failure) {
       setTablesError(messageOf(failure));
     } finally {
@@ -102,20 +100,25 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
       lobby.leagueEligible === true,
     );
 
-  const shownDecks = recentDecks(decks);
+  const tableRows = knownItems(tables);
 
   return (
     <div className="home-page">
-      {(tables.length > 0 || tablesError !== '') && (
+      {(tableRows.length > 0 || tables.status === 'failed' || tablesError !== '') && (
         <section className="qm-panel forge-tables" aria-label="Your Forge tables">
           <SectionTitle title="Your Forge tables" note="Commander" />
+          {tables.status === 'failed' && (
+            <p className="inline-alert" role="alert">
+              {tables.error.message || 'Your Forge tables could not be loaded.'}
+            </p>
+          )}
           {tablesError !== '' && (
             <p className="inline-alert" role="alert">
               {tablesError}
             </p>
           )}
           <ul className="forge-tables__list">
-            {tables.map((table) => {
+            {tableRows.map((table) => {
               const row = forgeTableRow(table, user.id, reopening === table.id);
               const act = {
                 reopen: () => void reopen(table),
@@ -215,81 +218,81 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
       <div className="home-grid">
         <section className="qm-panel home-grid__tables" aria-label="Public lobbies">
           <SectionTitle title="Public lobbies" link={{ text: 'Browse all', onClick: () => goTo('lobbies') }} />
-          {lobbies.length === 0 ? (
-            <EmptyNote>No public lobbies to show.</EmptyNote>
-          ) : (
-            <ul className="home-list">
-              {lobbies.map((lobby) => (
-                <li key={lobby.id}>
-                  <button type="button" className="home-row" onClick={() => joinListed(lobby)}>
-                    <DoorOpen size={18} aria-hidden="true" />
-                    <span className="home-row__text">
-                      <strong>{lobby.name}</strong>
-                      <span>{lobbyLine(lobby)}</span>
-                    </span>
-                    <span className="home-row__seats">{seatsLine(lobby)}</span>
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
+          <ListBody list={lobbies} empty="No public lobbies to show.">
+            {(rows) => (
+              <ul className="home-list">
+                {rows.map((lobby) => (
+                  <li key={lobby.id}>
+                    <button type="button" className="home-row" onClick={() => joinListed(lobby)}>
+                      <DoorOpen size={18} aria-hidden="true" />
+                      <span className="home-row__text">
+                        <strong>{lobby.name}</strong>
+                        <span>{lobbyLine(lobby)}</span>
+                      </span>
+                      <span className="home-row__seats">{seatsLine(lobby)}</span>
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </ListBody>
         </section>
         <section className="qm-panel home-grid__friends" aria-label="Friends online">
           <SectionTitle title="Friends online" link={{ text: 'View all', onClick: () => goTo('friends') }} />
-          {friends.length === 0 ? (
-            <EmptyNote>Online friends will appear here.</EmptyNote>
-          ) : (
-            <ul className="person-list">
-              {friends.map((friend) => (
-                <li key={friend.id}>
-                  <PersonRow user={friend} />
-                </li>
-              ))}
-            </ul>
-          )}
+          <ListBody list={friends} empty="Online friends will appear here.">
+            {(rows) => (
+              <ul className="person-list">
+                {rows.map((friend) => (
+                  <li key={friend.id}>
+                    <PersonRow user={friend} />
+                  </li>
+                ))}
+              </ul>
+            )}
+          </ListBody>
         </section>
         <section className="qm-panel home-grid__decks" aria-label="Recent decks">
           <SectionTitle title="Recent decks" link={{ text: 'Deck library', onClick: () => goTo('decks') }} />
-          {shownDecks.length === 0 ? (
-            <EmptyNote>Import a deck to see it here.</EmptyNote>
-          ) : (
-            <ul className="home-list">
-              {shownDecks.map((deck) => (
-                <li key={deck.id} className="home-deck">
-                  <span className="home-deck__art">
-                    <CardArtwork name={deck.commander} compact />
-                  </span>
-                  <span className="home-row__text">
-                    <strong>{deck.name}</strong>
-                    <span>{deck.commander}</span>
-                  </span>
-                </li>
-              ))}
-            </ul>
-          )}
+          <ListBody list={mapList(decks, recentDecks)} empty="Import a deck to see it here.">
+            {(rows) => (
+              <ul className="home-list">
+                {rows.map((deck) => (
+                  <li key={deck.id} className="home-deck">
+                    <span className="home-deck__art">
+                      <CardArtwork name={deck.commander} compact />
+                    </span>
+                    <span className="home-row__text">
+                      <strong>{deck.name}</strong>
+                      <span>{deck.commander}</span>
+                    </span>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </ListBody>
         </section>
         <section className="qm-panel home-grid__invites" aria-label="Invites">
-          <SectionTitle title="Invites" note={`${invites.length} pending`} />
-          {invites.length === 0 ? (
-            <EmptyNote>Lobby invites will appear here.</EmptyNote>
-          ) : (
-            <ul className="home-list">
-              {invites.map(({ invite, lobby, from }) => (
-                <li key={invite.id}>
-                  <button type="button" className="home-row" onClick={() => joinListed(lobby)}>
-                    <Avatar user={from} size="sm" />
-                    <span className="home-row__text">
-                      <strong>{displayNameOf(from)} invited you</strong>
-                      <span>
-                        {lobby.name} · {lobby.format}
+          <SectionTitle title="Invites" note={inviteCount === undefined ? undefined : `${inviteCount} pending`} />
+          <ListBody list={invites} empty="Lobby invites will appear here.">
+            {(rows) => (
+              <ul className="home-list">
+                {rows.map(({ invite, lobby, from }) => (
+                  <li key={invite.id}>
+                    <button type="button" className="home-row" onClick={() => joinListed(lobby)}>
+                      <Avatar user={from} size="sm" />
+                      <span className="home-row__text">
+                        <strong>{displayNameOf(from)} invited you</strong>
+                        <span>
+                          {lobby.name} · {lobby.format}
+                        </span>
                       </span>
-                    </span>
-                    <Users size={16} aria-hidden="true" />
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
+                      <Users size={16} aria-hidden="true" />
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </ListBody>
         </section>
         <section className="qm-panel home-grid__league" aria-label="Commander league">
           <SectionTitle title="Commander league" note="Forge results" />

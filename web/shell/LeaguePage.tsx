@@ -1,5 +1,6 @@
 import { leagueFigures, leagueRecordOf, leagueTierLine } from './league';
 import type { ShellPageProps } from './shellPage';
+import { knownItems, listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
 import { PageHeading, SectionTitle } from './views/Headings';
@@ -10,35 +11,23 @@ import './screens.css';
 /** The league page: the user's rank, the top of the standings, and how points are earned. */
 export function LeaguePage({ user }: ShellPageProps) {
   const platform = usePlatform();
-  const standingsLoad = useLoadEffect(
-    () =>
-      platform.isOnline ? platform.fetchLeaderboard().then((rows) => (Array.isArray(rows) ? rows : [])) : undefined,
-    [platform],
-    { showsError: true },
-  );
-  const board = standingsLoad.value ?? null;
-  const error = standingsLoad.error ? standingsLoad.error.message || 'Standings are unavailable.' : '';
-
-  const record = leagueRecordOf(board ?? [], user);
+  const standingsLoad = useLoadEffect(() => (platform.isOnline ? platform.fetchLeaderboard() : undefined), [platform], {
+    showsError: true,
+  });
+  const board = listStateOf(standingsLoad);
+  const record = leagueRecordOf(knownItems(board), user);
   const figures = leagueFigures(record);
-  const retry = standingsLoad.reload;
 
-  let standings;
-  if (!platform.isOnline)
-    standings = (
-      <p className="league-page__note">Standings are available when connected to Quillmere online services.</p>
-    );
-  else if (error !== '')
-    standings = (
-      <div className="inline-alert" role="alert">
-        <span>{error}</span>
-        <button type="button" className="qm-button" onClick={retry}>
-          Retry
-        </button>
-      </div>
-    );
-  else if (board === null) standings = <p className="league-page__note">Loading standings…</p>;
-  else standings = <StandingsList board={board} ownId={user.id} />;
+  const standings = platform.isOnline ? (
+    <StandingsList
+      board={board}
+      ownId={user.id}
+      asking={<p className="league-page__note">Loading standings…</p>}
+      onRetry={standingsLoad.reload}
+    />
+  ) : (
+    <p className="league-page__note">Standings are available when connected to Quillmere online services.</p>
+  );
 
   return (
     <div className="league-page">

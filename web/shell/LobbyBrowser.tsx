@@ -3,11 +3,13 @@ import { useState, type FormEvent } from 'react';
 import type { Lobby, UserProfile } from '../platform/records';
 import { errorText } from './DeckEditor';
 import { bracketOf, lobbyCodeInput } from './lobbyView';
+import { listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import type { Notify } from './Toast';
-import { EmptyNote, PageHeading } from './views/Headings';
+import { isSeatedIn, useLobbyEntry } from './useLobbyEntry';
+import { PageHeading } from './views/Headings';
+import { ListBody } from './views/ListBody';
 import './lobbies.css';
 
 export const BROWSER_POLL_MS = 2_000;
@@ -24,30 +26,28 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const platform = usePlatform();
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
-  // A join that answers after the user went to another page does not pull them into the room.
-  const shown = useStillShown();
-  const enter = (lobby: Lobby) => {
-    if (shown()) openLobby(lobby);
-  };
+  // A join that answers after the user went to another page gives its seat back.
+  const { stillShown, enter } = useLobbyEntry(user, openLobby);
   // A failure leaves the last list shown.
-  const listed = useLoadEffect(() => platform.listPublicLobbies(), [platform], {
-    every: BROWSER_POLL_MS,
-    what: 'the public lobbies',
-  });
-  const lobbies: Lobby[] = Array.isArray(listed.value) ? listed.value : [];
+  const lobbies = listStateOf(
+    useLoadEffect(() => platform.listPublicLobbies(), [platform], { every: BROWSER_POLL_MS, showsError: true }),
+  );
 
   const joinByCode = async (event: FormEvent) => {
     event.preventDefault();
     try {
       const found = await platform.findLobbyByCode(code);
-      enter(await platform.joinLobby(found.id, user, password));
+      if (!stillShown()) return;
+      const seatedBefore = isSeatedIn(found, user.id);
+      enter(await platform.joinLobby(found.id, user, password), seatedBefore);
     } catch (error) {
       notify(errorText(error), 'error');
     }
   };
   const join = async (lobby: Lobby) => {
     try {
-      enter(await platform.joinLobby(lobby.id, user));
+      const seatedBefore = isSeatedIn(lobby, user.id);
+      enter(await platform.joinLobby(lobby.id, user), seatedBefore);
     } catch (error) {
       notify(errorText(error), 'error');
     }
@@ -79,40 +79,42 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
           Join by code
         </button>
       </form>
-      {/* Said once the first answer (or failure) is in, so it does not flash up before the list. */}
-      {lobbies.length === 0 && !listed.loading && <EmptyNote>No public lobbies to show.</EmptyNote>}
-      <ul className="lobby-list" aria-label="Public lobbies">
-        {lobbies.map((lobby) => (
-          <li key={lobby.id} className="lobby-card">
-            <span className="lobby-card__icon">
-              <DoorOpen size={30} aria-hidden="true" />
-            </span>
-            <span className="lobby-card__text">
-              <small className="lobby-card__status">{lobby.status === 'waiting' ? 'Open' : 'In game'}</small>
-              <strong className="lobby-card__name">{lobby.name}</strong>
-              <span className="lobby-card__description">{lobby.description}</span>
-              <span className="lobby-card__tags">
-                {(Array.isArray(lobby.tags) ? lobby.tags : []).map((tag) => (
-                  <span key={tag} className="tag">
-                    {tag}
+      <ListBody list={lobbies} empty="No public lobbies to show.">
+        {(rows) => (
+          <ul className="lobby-list" aria-label="Public lobbies">
+            {rows.map((lobby) => (
+              <li key={lobby.id} className="lobby-card">
+                <span className="lobby-card__icon">
+                  <DoorOpen size={30} aria-hidden="true" />
+                </span>
+                <span className="lobby-card__text">
+                  <small className="lobby-card__status">{lobby.status === 'waiting' ? 'Open' : 'In game'}</small>
+                  <strong className="lobby-card__name">{lobby.name}</strong>
+                  <span className="lobby-card__description">{lobby.description}</span>
+                  <span className="lobby-card__tags">
+                    {(Array.isArray(lobby.tags) ? lobby.tags : []).map((tag) => (
+                      <span key={tag} className="tag">
+                        {tag}
+                      </span>
+                    ))}
                   </span>
-                ))}
-              </span>
-            </span>
-            <span className="lobby-card__side">
-              <span>
-                {lobby.format} · Bracket {bracketOf(lobby)}
-              </span>
-              <span>
-                {lobby.players?.length ?? 0} / {lobby.maxPlayers} players
-              </span>
-              <button type="button" className="qm-button" onClick={() => join(lobby)}>
-                Join Lobby
-              </button>
-            </span>
-          </li>
-        ))}
-      </ul>
+                </span>
+                <span className="lobby-card__side">
+                  <span>
+                    {lobby.format} · Bracket {bracketOf(lobby)}
+                  </span>
+                  <span>
+                    {lobby.players?.length ?? 0} / {lobby.maxPlayers} players
+                  </span>
+                  <button type="button" className="qm-button" onClick={() => join(lobby)}>
+                    Join Lobby
+                  </button>
+                </span>
+              </li>
+            ))}
+          </ul>
+        )}
+      </ListBody>
     </div>
   );
 }

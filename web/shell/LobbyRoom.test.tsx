@@ -513,6 +513,39 @@ describe('rejected deck and leaving', () => {
   });
 });
 
+describe('a start after "Leave Lobby" is pressed', () => {
+  beforeEach(() => {
+    useFakeClock();
+  });
+
+  it.each([
+    { leave: 'answers', room: false, notice: '' },
+    { leave: 'fails', room: true, notice: 'The services could not be reached.' },
+  ])('opens no table while the leave runs, and when it $leave', async ({ leave, room, notice }) => {
+    const { device, platform, user, lobby } = await startableLobby();
+    const onStartGame = renderShell(platform, device, user);
+    await openByCode(lobby.code);
+    let settle: () => void = () => undefined;
+    vi.spyOn(platform, 'leaveLobby').mockReturnValue(
+      new Promise<void>((resolve, reject) => {
+        settle = leave === 'answers' ? resolve : () => reject(new Error(notice));
+      }),
+    );
+
+    fireEvent.click(button('Leave Lobby'));
+    // The start arrives with the next poll, while the leave is still on its way.
+    await platform.lobbyAction(lobby.id, 'start', { hostId: user.id });
+    await flush(1_000);
+    expect(onStartGame).not.toHaveBeenCalled();
+
+    settle();
+    await flush(2_000);
+    expect(onStartGame).not.toHaveBeenCalled();
+    expect(screen.queryByRole('heading', { name: 'Four' }) !== null).toBe(room);
+    expect(document.querySelector('.toast')?.textContent ?? '').toBe(notice);
+  });
+});
+
 describe('a lobby that answers after the user went to another page', () => {
   beforeEach(() => {
     useFakeClock();

@@ -2,7 +2,7 @@ import { ChevronRight } from 'lucide-react';
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import { readLobby } from '../platform/readers';
-import type { Deck, Lobby, UserProfile } from '../platform/records';
+import type { Lobby, UserProfile } from '../platform/records';
 import { answerOrder } from './answerOrder';
 import { CreateLobbyPage } from './CreateLobbyPage';
 import { errorText } from './DeckEditor';
@@ -18,11 +18,13 @@ import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
 import { CubePage } from '../cube/CubePage';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
+import { knownItems, listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { NoticeOutlet, useNotify } from './appNotices';
 import type { ShellPageProps, StartGame } from './shellPage';
+import { OpenLobbyContext } from './useLobbyEntry';
 import { useLobbyPolling } from './useLobbyPolling';
 import { usePlatformNotices } from './usePlatformNotices';
 import { accentOf, accountLine, displayNameOf } from '../ui/userView';
@@ -30,7 +32,6 @@ import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
 
 const BACK_HOME = 'Back to home';
-const NO_DECKS: Deck[] = [];
 
 interface Props {
   user: UserProfile;
@@ -57,10 +58,10 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   usePlatformNotices(notify);
   const refresh = useCallback(() => setRevision((value) => value + 1), []);
 
-  // A failure leaves the last decks shown.
-  const decks: Deck[] =
-    useLoadEffect(() => platform.decksOf(user.id), [platform, user.id, revision], { what: 'the decks' }).value ??
-    NO_DECKS;
+  // A failure leaves the last decks shown; the pages that list them show a failure with none known.
+  const decks = listStateOf(
+    useLoadEffect(() => platform.decksOf(user.id), [platform, user.id, revision], { what: 'the decks' }),
+  );
 
   // The home page is built afresh whenever the signed-in user changes.
   const userGeneration = useRef({ user, generation: 0 });
@@ -69,8 +70,15 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 
   // Answers to the open lobby's requests are numbered; one older than the last applied is dropped.
   const lobbyAnswers = useRef(answerOrder());
+  // The room shown now, for a page's late answer that must not give back a seat the user sits in again.
+  const openLobbyId = useRef<string | null>(null);
+  const openLobbyNow = useCallback(() => openLobbyId.current, []);
+  // Set once "Leave Lobby" is pressed in the open room: a start that arrives after it opens nothing.
+  const leavingLobby = useRef(false);
   const showLobby = useCallback((lobby: Lobby) => {
     lobbyAnswers.current = answerOrder();
+    openLobbyId.current = lobby.id;
+    leavingLobby.current = false;
     setOpenLobby(lobby);
   }, []);
   const sendLobby = useCallback(async (request: () => Promise<Lobby>) => {
@@ -78,11 +86,15 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     const ticket = order.next();
     const answer = readLobby(await request());
     if (!answer) return undefined;
+    // A poll that began just before the room closed (left, or gone) must not open it again.
+    if (answer.id !== openLobbyId.current) return answer;
     if (order === lobbyAnswers.current && order.apply(ticket)) setOpenLobby(answer);
     return answer;
   }, []);
   const closeLobby = useCallback(() => {
     lobbyAnswers.current = answerOrder();
+    openLobbyId.current = null;
+    leavingLobby.current = false;
     setOpenLobby(null);
     setPage('home');
     refresh();
@@ -101,6 +113,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   }, [shown]);
   const leaveLobby = async () => {
     if (!openLobby) return;
+    // Kept when the leave fails: the room stays, and the user who asked to go is taken to no table.
+    leavingLobby.current = true;
     try {
       await platform.leaveLobby(openLobby.id, user.id);
       closeLobby();
@@ -108,6 +122,12 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
       notify(errorText(error), 'error');
     }
   };
+  const startFromRoom = useCallback<StartGame>(
+    (...game) => {
+      if (!leavingLobby.current) onStartGame(...game);
+    },
+    [onStartGame],
+  );
 
   const pageProps: ShellPageProps = {
     user,
@@ -138,12 +158,12 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
           <LobbyRoom
             lobby={openLobby}
             user={user}
-            decks={decks}
+            decks={knownItems(decks)}
             notify={notify}
             send={sendLobby}
             refreshDecks={refresh}
             onLeave={leaveLobby}
-            onStartGame={onStartGame}
+            onStartGame={startFromRoom}
           />
         </ScreenBoundary>
       </div>
@@ -223,7 +243,9 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
               title={PAGE_TITLES[page]}
               back={page === 'home' ? undefined : { label: BACK_HOME, onBack: () => setPage('home') }}
             >
-              <ShellPage page={page} {...pageProps} />
+              <OpenLobbyContext.Provider value={openLobbyNow}>
+                <ShellPage page={page} {...pageProps} />
+              </OpenLobbyContext.Provider>
             </ScreenBoundary>
           </LeaveGuardContext.Provider>
         </main>
@@ -245,9 +267,9 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
         <DecksPage
           user={user}
           decks={decks}
-          onSaved={() => {
+          onSaved={(notice) => {
             refresh();
-            notify('Commander deck imported');
+            notify(notice);
           }}
         />
       );

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/createPlatform';
 import type { UserProfile } from '../platform/records';
@@ -12,25 +12,28 @@ afterEach(cleanup);
 
 const bo: UserProfile = { id: 'user-2', username: 'bo', displayName: 'Bo', xp: 450, presence: 'in-game' };
 
-function renderRow(answer: () => Promise<UserProfile | null>) {
+function renderRow(answer: () => Promise<UserProfile | null>, user: UserProfile = bo) {
   const device = fakeEnvironment();
   const platform = createPlatform(device.env);
   const fetch = vi.spyOn(platform, 'fetchPublicUser').mockImplementation(answer);
-  render(
+  const row = (shown: UserProfile) => (
     <PlatformProvider platform={platform} storage={device.storage}>
       <NoticePlace owner={null}>
-        <PersonRow user={bo} />
+        <PersonRow user={shown} />
       </NoticePlace>
-    </PlatformProvider>,
+    </PlatformProvider>
   );
-  return fetch;
+  const view = render(row(user));
+  // A polled lobby hands its rows a new copy of the same seat each time.
+  const rerenderCopy = () => view.rerender(row({ ...user }));
+  return { fetch, rerenderCopy };
 }
 
-const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+const flush = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
 
 describe('profile trigger', () => {
   it('asks once, shows the answered user from then on, and closes on Escape', async () => {
-    const fetch = renderRow(async () => ({
+    const { fetch } = renderRow(async () => ({
       ...bo,
       displayName: 'Bo <img src=x onerror=alert(1)>',
       avatarImage: 'https://tracker.example/p.png',
@@ -61,14 +64,51 @@ describe('profile trigger', () => {
     expect(screen.getByRole('dialog').textContent).toContain('Hi');
   });
 
+  it('while it asks, shows only the figures the row was given', async () => {
+    const { rerenderCopy } = renderRow(() => new Promise(() => undefined), { ...bo, xp: 450 });
+    fireEvent.click(screen.getByRole('button', { name: '@bo' }));
+    rerenderCopy();
+    await flush();
+    expect(screen.getByRole('dialog').textContent).toBe('BOBo@bo Level 3 450 XP');
+  });
+
   it.each([
-    { name: 'a failure', answer: () => Promise.reject(new Error('offline')) },
-    { name: 'an empty answer', answer: async () => null },
-  ])('keeps the shown user after $name', async ({ answer }) => {
-    renderRow(answer);
+    {
+      name: 'a failure',
+      answer: () => Promise.reject(new Error('The services could not be reached.')),
+      shown: 'BOBo@bo Level 3 450 XPThe services could not be reached.',
+      asks: 2,
+    },
+    {
+      name: 'an empty answer',
+      answer: async () => null,
+      shown: 'BOBo@bo Unranked0 ptsLevel 3 450 XPGames0Wins0Honor0',
+      asks: 1,
+    },
+  ])(
+    'after $name, keeps the shown user and asks again at the next opening only after a failure',
+    async ({ answer, shown, asks }) => {
+      const { fetch } = renderRow(answer);
+      const button = screen.getByRole('button', { name: '@bo' });
+      fireEvent.click(button);
+      await flush();
+      expect(screen.getByRole('dialog').textContent).toBe(shown);
+      fetch.mockImplementation(async () => ({ ...bo, leagueRank: { tier: 'Gold' }, leaguePoints: 40 }));
+      fireEvent.click(button);
+      fireEvent.click(button);
+      await flush();
+      expect(fetch).toHaveBeenCalledTimes(asks);
+      if (asks === 2)
+        expect(screen.getByRole('dialog').textContent).toBe('BOBo@bo Gold40 ptsLevel 3 450 XPGames0Wins0Honor0');
+    },
+  );
+
+  it('keeps the answered profile when the row is drawn again with a new copy of the same user', async () => {
+    const { rerenderCopy } = renderRow(async () => ({ ...bo, leagueRank: { tier: 'Gold' }, leaguePoints: 40 }));
     fireEvent.click(screen.getByRole('button', { name: '@bo' }));
     await flush();
-    expect(screen.getByRole('dialog').textContent).toContain('Bo@bo');
-    expect(screen.getByRole('dialog').textContent).toContain('Unranked0 pts');
+    rerenderCopy();
+    await flush();
+    expect(screen.getByRole('dialog').textContent).toContain('Gold40 pts');
   });
 });

@@ -13,6 +13,7 @@ import { FriendsPage } from './FriendsPage';
 import { HomePage } from './HomePage';
 import { LeaguePage } from './LeaguePage';
 import { LobbyRoom } from './LobbyRoom';
+import { knownList } from '../shared/listState';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { NoticePlace } from './appNotices';
 import type { ShellPageProps } from './shellPage';
@@ -160,7 +161,7 @@ function shown(text: string, signal: AbortSignal): Promise<void> {
 
 const pageProps = (user: UserProfile): ShellPageProps => ({
   user,
-  decks: [],
+  decks: knownList([]),
   revision: 0,
   notify: vi.fn(),
   refresh: vi.fn(),
@@ -240,7 +241,7 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown, signal: AbortSignal)
         PLATFORM_KEY,
         JSON.stringify({
           accounts: [],
-          decks: [],
+          decks: knownList([]),
           lobbies: [],
           invites: [],
           directory: [person('f1', hostile), person('f2', 'Kept friend'), hostile],

@@ -1,6 +1,7 @@
 // What the signed-in frame hands its pages, in a module of its own so pages and frame import it
 // rather than each other.
 import type { Deck, Lobby, UserProfile } from '../platform/records';
+import type { ListState } from '../shared/listState';
 import type { TablePlayerSetup } from '../table';
 import type { ActiveGame } from '../table/sync';
 import type { PageId } from './pages';
@@ -20,7 +21,8 @@ export type StartGame = (
 /** What the shell gives each of its pages. */
 export interface ShellPageProps {
   user: UserProfile;
-  decks: Deck[];
+  /** The user's decks, as far as they are known. */
+  decks: ListState<Deck>;
   revision: number;
   notify: Notify;
   refresh: () => void;

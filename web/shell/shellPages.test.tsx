@@ -5,6 +5,7 @@ import { createPlatform } from '../platform/createPlatform';
 import type { Lobby, UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { HomePage } from './HomePage';
+import { knownList } from '../shared/listState';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { NoticePlace } from './appNotices';
 import type { ShellPageProps } from './shellPage';
@@ -54,7 +55,7 @@ function renderPage(page: 'home' | 'profile' | 'friends', overrides: Record<stri
   const platform = { ...createPlatform(device.env), ...overrides } as ReturnType<typeof createPlatform>;
   const props: ShellPageProps = {
     user: me,
-    decks: [],
+    decks: knownList([]),
     revision: 0,
     notify: vi.fn(),
     refresh: vi.fn(),

@@ -112,6 +112,41 @@ describe('title tooltips', () => {
     expect(el('named').getAttribute('title')).toBe('Choose commander artwork');
   });
 
+  it('keeps the name a field has from its label: the hint title stays a hint', () => {
+    document.body.insertAdjacentHTML(
+      'beforeend',
+      `<label for="code">Reset code</label><input id="code" title="The six digits from the e-mail">
+       <label>Wrapped <input id="wrapped" title="A hint"></label>`,
+    );
+    for (const id of ['code', 'wrapped']) {
+      rest(id);
+      expect(tip()?.textContent).toBe(el(id).id === 'code' ? 'The six digits from the e-mail' : 'A hint');
+      expect(el(id).hasAttribute('aria-label')).toBe(false);
+    }
+  });
+
+  it("shows an inner element's own title over its titled container, and the container's again outside it", () => {
+    document.body.insertAdjacentHTML(
+      'beforeend',
+      `<div id="tile" title="Grizzly Bears">art <span id="counters" title="+1/+1 counters: 2">2</span></div>`,
+    );
+    rest('tile');
+    expect(tip()?.textContent).toBe('Grizzly Bears');
+    fireEvent.pointerOut(el('tile'), { relatedTarget: el('counters') });
+    fireEvent.pointerOver(el('counters'));
+    // Both held from the engine: the inner one emptied, the outer one given back.
+    expect(el('counters').getAttribute('title')).toBe('');
+    expect(el('tile').getAttribute('title')).toBe('Grizzly Bears');
+    vi.advanceTimersByTime(TOOLTIP_DELAY_MS);
+    expect(tip()?.textContent).toBe('+1/+1 counters: 2');
+
+    fireEvent.pointerOut(el('counters'), { relatedTarget: el('tile') });
+    fireEvent.pointerOver(el('tile'));
+    expect(el('counters').getAttribute('title')).toBe('+1/+1 counters: 2');
+    vi.advanceTimersByTime(TOOLTIP_DELAY_MS);
+    expect(tip()?.textContent).toBe('Grizzly Bears');
+  });
+
   it('gives the title back when the pointer comes over another element with no pointerout first', () => {
     rest('icon');
     fireEvent.pointerOver(el('plain'));

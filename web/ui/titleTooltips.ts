@@ -28,9 +28,16 @@ interface Held {
   observer: MutationObserver;
 }
 
+// A form field's `<label>` names it before its title does, so a hint title must not take its place.
+const labelledByLabel = (anchor: Element) => {
+  const labels = (anchor as Partial<HTMLInputElement>).labels;
+  return labels !== undefined && labels !== null && labels.length > 0;
+};
+
 const namedOtherwise = (anchor: Element) =>
   anchor.hasAttribute('aria-label') ||
   anchor.hasAttribute('aria-labelledby') ||
+  labelledByLabel(anchor) ||
   (anchor.textContent ?? '').trim() !== '' ||
   anchor.querySelector('img[alt]:not([alt=""])') !== null;
 
@@ -156,8 +163,10 @@ export function installTitleTooltips(doc: Document = document, delayMs = TOOLTIP
   const onOver = (event: PointerEvent) => {
     if (event.pointerType === 'touch') return;
     const target = event.target instanceof Element ? event.target : null;
+    // The nearest titled element is the one whose title shows: the held one keeps an empty title,
+    // so within it this finds it again unless a titled element inside it is nearer.
     const anchor = target?.closest('[title]') ?? null;
-    if (held && target && held.anchor.contains(target)) return;
+    if (held && anchor === held.anchor) return;
     // Also without a pointerout: the engine sends none when the node under the pointer was replaced.
     release();
     if (anchor) take(anchor);

@@ -13,6 +13,7 @@ import type {
   DraftViewMatch,
 } from '../../draft';
 import { COUNT, fieldsOf, ignoredNote, isRecord, readList, readText, TIME, UINT32, type ReadNote } from './fields';
+import { readAnswerList } from './answers';
 import { withoutUndefined } from './users';
 
 const PHASES: readonly DraftPhase[] = ['waiting', 'drafting', 'building', 'playing', 'finished'];
@@ -150,6 +151,9 @@ export function readDraftListRow(
   const f = fieldsOf(value, note);
   return { id: value.id, name: f.text('name'), phase: f.oneOf('phase', PHASES, 'waiting') };
 }
+
+/** The rows of the draft menu's answer; undefined when it is not a list of them. */
+export const readDraftList = (value: unknown) => readAnswerList(value, readDraftListRow);
 
 /** What a draft match start answers: the game's id and engine, or undefined without an id. */
 export function readMatchStart(value: unknown): { gameId: string; engine: DraftEngine } | undefined {

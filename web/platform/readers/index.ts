@@ -4,3 +4,4 @@ export * from './users';
 export * from './lobbies';
 export * from './social';
 export * from './drafts';
+export * from './answers';

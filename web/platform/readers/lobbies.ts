@@ -25,6 +25,7 @@ import {
   type NumberRange,
   type ReadNote,
 } from './fields';
+import { readAnswerList } from './answers';
 import { withoutUndefined } from './users';
 
 export const LOBBY_FORMATS: readonly LobbyFormat[] = [
@@ -235,11 +236,8 @@ export function readLobby(value: unknown, note: ReadNote = ignoredNote()): Lobby
   });
 }
 
-/** The readable lobbies of an answer that should be a list of them. */
-export function readLobbies(value: unknown): Lobby[] {
-  if (!Array.isArray(value)) return [];
-  return value.flatMap((item) => readLobby(item) ?? []);
-}
+/** The readable lobbies of an answer that should be a list of them; undefined when it is not that list. */
+export const readLobbies = (value: unknown): Lobby[] | undefined => readAnswerList(value, readLobby);
 
 /** The body of the create call: exactly the settings fields, in their order. */
 export function settingsBody(settings: LobbySettings): Record<string, unknown> {

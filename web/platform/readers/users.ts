@@ -70,12 +70,6 @@ export function readUserAccount(value: unknown, note: ReadNote = ignoredNote()):
   return { ...profile, passwordHash: f.text('passwordHash'), createdAt: f.number('createdAt', TIME, 0) };
 }
 
-/** The readable users of an answer that should be a list of them. */
-export function readUserProfiles(value: unknown): UserProfile[] {
-  if (!Array.isArray(value)) return [];
-  return value.flatMap((item) => readUserProfile(item) ?? []);
-}
-
 /**
  * A copy without the keys whose value is undefined, so a stored record keeps its written form. The
  * copy is built afresh rather than by deleting keys, which would leave slow objects behind.

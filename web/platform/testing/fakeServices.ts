@@ -44,9 +44,9 @@ export async function startFakeServices() {
   const histories = new Map<string, HistoryEntry[]>();
   /** Scripted answers by "METHOD /path", used once each. */
   const scripted = new Map<string, { status: number; body: unknown }>();
-  /** Requests by "METHOD /path" held before they are handled, the next one each. */
-  const holds = new Map<string, { arrive: () => void; released: Promise<void> }>();
-  /** Every hold's release, so that closing never waits for a request a failed test left held. */
+  /** Held answers by "METHOD /path": the request is carried out at once, its answer sent on release. */
+  const held = new Map<string, { arrived: () => void; released: Promise<void> }>();
+  /** Every hold's release, so that closing never waits for an answer a failed test left held. */
   const releases: (() => void)[] = [];
   let counter = 0;
   let forge = true;
@@ -252,24 +252,38 @@ export async function startFakeServices() {
       res.end(JSON.stringify(value));
     };
     const key = `${req.method} ${path}`;
-    const hold = holds.get(key);
-    if (hold) {
-      holds.delete(key);
-      hold.arrive();
-      await hold.released;
-    }
     const script = scripted.get(key);
     if (script) {
       scripted.delete(key);
       return send(script.status, script.body);
     }
+    let status = 200;
+    let answer: unknown;
     try {
       const segments = path.split('/').filter(Boolean).map(decodeURIComponent);
-      send(200, route(req, segments, (body ?? {}) as Record<string, unknown>));
+      answer = route(req, segments, (body ?? {}) as Record<string, unknown>);
     } catch (error) {
-      if (error instanceof ServiceFailure) send(error.status, error.body);
-      else send(400, { error: (error as Error).message });
+      status = error instanceof ServiceFailure ? error.status : 400;
+      answer = error instanceof ServiceFailure ? error.body : { error: (error as Error).message };
     }
+    const hold = held.get(key);
+    if (hold) {
+      held.delete(key);
+      hold.arrived();
+      await hold.released;
+    }
+    send(status, answer);
+  }
+
+  /** Holds the answer to the next request to "METHOD /path" until `release`; `arrived` settles once it is carried out. */
+  function holdAnswer(key: string) {
+    let arrived: () => void = () => undefined;
+    let release: () => void = () => undefined;
+    const arrival = new Promise<void>((resolve) => (arrived = resolve));
+    const released = new Promise<void>((resolve) => (release = resolve));
+    held.set(key, { arrived, released });
+    releases.push(release);
+    return { arrived: arrival, release };
   }
 
   const server = createServer((req, res) => void handle(req, res));
@@ -283,19 +297,7 @@ export async function startFakeServices() {
     drafts,
     /** Answers the next request to "METHOD /path" with this status and body. */
     script: (key: string, status: number, body: unknown) => void scripted.set(key, { status, body }),
-    /**
-     * Holds the next request to "METHOD /path" until `release`, then handles it as usual: a slow
-     * answer. `arrived` settles once the request is in.
-     */
-    hold: (key: string) => {
-      let arrive = () => undefined as void;
-      let release = () => undefined as void;
-      const arrived = new Promise<void>((resolve) => (arrive = resolve));
-      const released = new Promise<void>((resolve) => (release = resolve));
-      holds.set(key, { arrive, released });
-      releases.push(release);
-      return { arrived, release };
-    },
+    hold: holdAnswer,
     setForge: (value: boolean) => void (forge = value),
     requireAuthenticatorCodes: (value: boolean) => void (authenticatorOnly = value),
     twoFactorCode: TWO_FACTOR_CODE,

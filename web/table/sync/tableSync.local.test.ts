@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TableClosedError } from '../../platform/errors';
+import { LOBBY_DATA_DAMAGED_TEXT, LobbyDataDamagedError, TableClosedError } from '../../platform/errors';
 import { BACKUP_ANSWER_LIMIT_MS, localTableKey, UNKEPT_DAMAGE_TEXT } from '../../platform/storage';
 import { seat } from '../fixtures';
 import { fakeSyncDeps } from './fixtures';
@@ -337,6 +337,16 @@ describe('the end of a local table', () => {
     expect(sync.getSnapshot().closed).toBe(true);
     await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS * 3);
     expect(getLobby).toHaveBeenCalledTimes(3);
+  });
+
+  it.each([
+    { name: 'damaged data that held the lobby', error: new LobbyDataDamagedError(), text: LOBBY_DATA_DAMAGED_TEXT },
+    { name: 'any other closing answer', error: new TableClosedError('Gone'), text: '' },
+  ])('a watch that meets $name closes the table, saying why only for damage', async ({ error, text }) => {
+    const { deps } = fakeSyncDeps('x', { getLobby: () => Promise.reject(error) });
+    const sync = localTable(deps);
+    await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS);
+    expect(sync.getSnapshot()).toMatchObject({ closed: true, closedText: text });
   });
 
   it('a stamp that finds the lobby gone closes the table and drops the action', async () => {

@@ -1,4 +1,4 @@
-import { TableClosedError } from '../../platform/errors';
+import { LobbyDataDamagedError, TableClosedError } from '../../platform/errors';
 import type { GameActionPost } from '../../platform/servicePaths';
 import type { BackupStore } from '../../platform/backupStore';
 import { localTableKey, UNKEPT_DAMAGE_TEXT, type DamageKeeping, type KeyValueStorage } from '../../platform/storage';
@@ -60,6 +60,8 @@ export interface TableSyncSnapshot {
   noticeText: string;
   /** The table's lobby, draft or game is gone; final. */
   closed: boolean;
+  /** Why it closed where that is not the usual end of an idle table; empty otherwise. */
+  closedText: string;
   /** Sequence of the last folded history entry. */
   sequence: number;
   pending: readonly PendingAction[];
@@ -137,6 +139,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
   let pending: readonly PendingAction[] = [];
   let status: SyncStatus = online ? 'syncing' : 'local';
   let closed = false;
+  let closedText = '';
   let active = false;
   let sendChain: Promise<void> = Promise.resolve();
   let localChain: Promise<void> = Promise.resolve();
@@ -149,7 +152,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
   opened = true;
 
   function makeSnapshot(): TableSyncSnapshot {
-    return { state: shown, status, noticeText, closed, sequence, pending };
+    return { state: shown, status, noticeText, closed, closedText, sequence, pending };
   }
   function publish() {
     const next = makeSnapshot();
@@ -175,9 +178,11 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     timer = undefined;
   }
 
-  function close() {
+  function close(error?: unknown) {
     if (closed) return;
     closed = true;
+    // The services' own closing texts are not shown; the local store's damage is told as such.
+    if (error instanceof LobbyDataDamagedError) closedText = error.message;
     stopTimer();
     publish();
   }
@@ -199,7 +204,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       publish();
     } catch (error) {
       if (!active || closed) return;
-      if (error instanceof TableClosedError) return close();
+      if (error instanceof TableClosedError) return close(error);
       status = 'offline';
       noticeText = textOf(error, CONNECTION_INTERRUPTED_TEXT);
       publish();
@@ -217,7 +222,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       if (lobby === null || lobby === undefined) close();
     } catch (error) {
       if (!active || closed) return;
-      if (error instanceof TableClosedError) return close();
+      if (error instanceof TableClosedError) return close(error);
       noticeText = textOf(error, CONNECTION_INTERRUPTED_TEXT);
       publish();
     } finally {
@@ -232,7 +237,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
         if (cubeId !== undefined) await deps.touchDraft(cubeId);
         else if (gameId !== undefined) await deps.touchLobby(gameId);
       } catch (error) {
-        if (error instanceof TableClosedError) return close();
+        if (error instanceof TableClosedError) return close(error);
         // The stamp keeps the lobby or draft from expiring; its failure is shown, and the action waits for another try.
         noticeText = textOf(error, ACTION_NOT_CONFIRMED_TEXT);
         return publish();
@@ -266,7 +271,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
         await deps.postGameAction(gameId, body);
       } catch (error) {
         if (!active || closed) return;
-        if (error instanceof TableClosedError) return close();
+        if (error instanceof TableClosedError) return close(error);
         pending = pending.filter((item) => item.clientActionId !== clientActionId);
         show(applyPending(confirmed, pending));
         noticeText = textOf(error, ACTION_NOT_CONFIRMED_TEXT);

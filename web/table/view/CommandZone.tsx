@@ -24,7 +24,7 @@ export function CommandZone({ player, commander, own, localPlayerId, handlers }:
     );
   }
   return (
-    <div className="command-zone" data-drop-zone="commander">
+    <div className="command-zone command-zone--own" data-drop-zone="commander">
       <span className="command-zone__label">Commander</span>
       <span className="command-zone__tax-control">
         <button type="button" aria-label="Lower commander tax" onClick={() => tax(-1)}>

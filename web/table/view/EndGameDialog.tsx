@@ -93,7 +93,8 @@ export function EndGameDialog({ state, dialog, onSelect, onSubmit, onHonor, onCl
           >
             {mainButtonLabel(dialog)}
           </button>
-          <button type="button" onClick={onLeave}>
+          {/* Held while a result or an honour is on its way: its answer is shown only here. */}
+          <button type="button" disabled={dialog.saving} onClick={onLeave}>
             Leave table
           </button>
         </footer>

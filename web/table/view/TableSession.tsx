@@ -102,7 +102,7 @@ export function TableSession({
       return { resultText: HONOR_AWARDED_TEXT };
     });
 
-  if (snapshot.closed) return <ClosedScreen seats={seats} onLeave={onLeave} />;
+  if (snapshot.closed) return <ClosedScreen seats={seats} text={snapshot.closedText} onLeave={onLeave} />;
   return (
     <TableScreen
       state={snapshot.state}

@@ -120,7 +120,11 @@ describe('the end-of-game agreement', () => {
     expect(completeGame).toHaveBeenCalledTimes(1);
     expect(completeGame).toHaveBeenCalledWith('g1', 'p3');
     expect(main.textContent).toBe('Saving…');
+    // Leaving waits for the answer, so the player reads whether the result was recorded.
+    const leave = within(dialog).getByRole('button', { name: 'Leave table' });
+    expect(leave).toHaveProperty('disabled', true);
     await act(async () => first.resolve({ status: 'pending', confirmations: 1 }));
+    expect(leave).toHaveProperty('disabled', false);
     expect(within(dialog).getByRole('status').textContent).toBe(
       '1/3 matching confirmations. Ask the other players to confirm the same result.',
     );
@@ -137,6 +141,7 @@ describe('the end-of-game agreement', () => {
 
     fireEvent.click(within(dialog).getByRole('button', { name: 'Honor Dee' }));
     fireEvent.click(within(dialog).getByRole('button', { name: 'Honor Dee' }));
+    expect(leave).toHaveProperty('disabled', true);
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(svc.awardHonor).toHaveBeenCalledTimes(1);
     expect(svc.awardHonor).toHaveBeenCalledWith('g1', 'p4');

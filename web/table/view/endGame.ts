@@ -1,3 +1,5 @@
+import { UNREADABLE } from '../../platform/answers';
+import { readGameResult } from '../../platform/readers';
 import type { TableState } from '../types';
 
 // The end-of-game agreement: what the dialog shows, and the texts of the services' answers.
@@ -46,15 +48,17 @@ export function mainButtonLabel(dialog: EndGameState): string {
   return dialog.confirmed ? 'Check result' : 'Confirm / check result';
 }
 
-/** The dialog after the services answered a result: confirmed, or how many matching confirmations there are. */
+/**
+ * The dialog after the services answered a result: confirmed, or how many matching confirmations
+ * there are. An answer without its count is no answer: it fails rather than showing none.
+ */
 export function afterCompleteAnswer(answer: unknown): { confirmed: boolean; resultText: string } {
-  const record = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
-  if (record.status === 'confirmed') return { confirmed: true, resultText: RESULT_CONFIRMED_TEXT };
-  const count =
-    typeof record.confirmations === 'number' && Number.isFinite(record.confirmations) ? record.confirmations : 0;
+  const result = readGameResult(answer);
+  if (!result) throw new Error(UNREADABLE.result);
+  if (result.status === 'confirmed') return { confirmed: true, resultText: RESULT_CONFIRMED_TEXT };
   return {
     confirmed: false,
-    resultText: `${count}/3 matching confirmations. Ask the other players to confirm the same result.`,
+    resultText: `${result.confirmations}/3 matching confirmations. Ask the other players to confirm the same result.`,
   };
 }
 
