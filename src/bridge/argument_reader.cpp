@@ -245,7 +245,8 @@ ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
     if (host.starts_with('[')) {
         const std::size_t close = host.find(']');
         if (close != std::string::npos && host.compare(close + 1, 1, ":") == 0) return std::unexpected(port_text);
-        if (close + 1 != host.size() || !cockatrice::is_ipv6_address(std::string_view(host).substr(1, close - 1)))
+        if (close == std::string::npos || close + 1 != host.size() ||
+            !cockatrice::is_ipv6_address(std::string_view(host).substr(1, close - 1)))
             return std::unexpected("server host cannot hold anything but an IPv6 address between square brackets");
         return {};
     }
