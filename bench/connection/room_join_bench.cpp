@@ -16,6 +16,10 @@
 // stays in the server's order), then users leave it (20,000 of them, down to 80,000 users, with no
 // join between). Goal: each within 2x of the same event in the room of 1,000.
 //
+// Then a full room in the server's order in which one name stands 7,000 times: after that name's
+// first leave (93,000 users left), leaves of it again, each finding nobody, alternate with leaves of
+// names never listed. Goal: a leave of a name already gone within 1.2x of a name never listed.
+//
 //   build-bench/bench/connection/room_join_bench
 
 #include "cockatrice/connection/connection_state.hpp"
@@ -52,13 +56,24 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(rank, values.size() - 1)];
 }
 
+// Two series of one run, each as p50 and p99, and the second's ratio to the first.
+void print_pair(const std::string& first_label, const std::vector<double>& first_us, const std::string& second_label,
+                const std::vector<double>& second_us, const std::string& ratio_label, const char* goal) {
+    std::printf("    %-20s p50 %7.2f us  p99 %7.2f us\n", (first_label + ":").c_str(), percentile(first_us, 0.50),
+                percentile(first_us, 0.99));
+    std::printf("    %-20s p50 %7.2f us  p99 %7.2f us\n", (second_label + ":").c_str(), percentile(second_us, 0.50),
+                percentile(second_us, 0.99));
+    std::printf("    %s: p50 %5.2fx  p99 %5.2fx (%s)\n", ratio_label.c_str(),
+                percentile(second_us, 0.50) / percentile(first_us, 0.50),
+                percentile(second_us, 0.99) / percentile(first_us, 0.99), goal);
+}
+
 // The full room's figures beside the small room's, and their ratio against the goal.
 void print_beside(std::size_t small_users, const std::vector<double>& small_us, const std::vector<double>& full_us) {
-    std::printf("    room of %6zu users: p50 %7.2f us  p99 %7.2f us\n", small_users, percentile(small_us, 0.50),
-                percentile(small_us, 0.99));
-    std::printf("    full room:          p50 %7.2f us  p99 %7.2f us\n", percentile(full_us, 0.50), percentile(full_us, 0.99));
-    std::printf("    full vs %zu users: p50 %5.2fx  p99 %5.2fx (goal 2x or less)\n", small_users,
-                percentile(full_us, 0.50) / percentile(small_us, 0.50), percentile(full_us, 0.99) / percentile(small_us, 0.99));
+    char small_label[32];
+    std::snprintf(small_label, sizeof small_label, "room of %6zu users", small_users);
+    print_pair(small_label, small_us, "full room", full_us, "full vs " + std::to_string(small_users) + " users",
+               "goal 2x or less");
 }
 
 RoomEvent join_event(const std::string& name) {
@@ -86,12 +101,13 @@ struct Room {
     int next_name = 0;
     std::vector<UserSummary> flat;  // the floor's copy of the room, made once
 
-    // `server_order`: the room as the server listed it, untouched by any join.
-    explicit Room(std::size_t size, bool server_order = false) {
+    // `server_order`: the room as the server listed it, untouched by any join. `repeated`, when given,
+    // stands at every `size / copies`-th place of it.
+    explicit Room(std::size_t size, bool server_order = false, const std::string& repeated = {}, std::size_t copies = 0) {
         RoomSession session;
         session.room.roomId = room_id;
         for (std::size_t i = 0; i < size; ++i) {
-            names.push_back(name(next_name++));
+            names.push_back(copies && i % (size / copies) == 0 ? repeated : name(next_name++));
             session.users.push_back(UserSummary{names.back(), 1, false, "nz"});
         }
         set_live_room(cell, std::move(session));
@@ -229,4 +245,31 @@ int main() {
     std::printf("  leaves, %d a room (the full room from %zu users down to %zu, no join between)\n", joins, full_after_joins,
                 users(full));
     print_beside(users(small), small_leaves, full_leaves);
+
+    // A name the server listed thousands of times leaves the full room once (one pass over it), then
+    // its leave comes again and again; beside each, a leave of a name never listed. Both find nobody.
+    const std::string repeated = "twin";
+    constexpr std::size_t copies = 7'000;
+    Room twins(max_room_users, true, repeated, copies);
+    const std::size_t twins_at_start = users(twins);
+    const auto first_start = Clock::now();
+    apply_room_event(twins.cell, leave_event(repeated));
+    const double first_us = std::chrono::duration<double, std::micro>(Clock::now() - first_start).count();
+    std::vector<double> never_listed, gone;
+    const auto leave_us = [&](const RoomEvent& event) {
+        const auto start = Clock::now();
+        apply_room_event(twins.cell, event);
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    };
+    const RoomEvent gone_leave = leave_event(repeated);
+    for (int i = 0; i < joins; ++i) {
+        const RoomEvent stranger = leave_event("stranger" + std::to_string(i));
+        pair(
+            i, [&] { never_listed.push_back(leave_us(stranger)); }, [&] { gone.push_back(leave_us(gone_leave)); });
+    }
+    std::printf("a name listed %zu times in a full room in the server's order (%zu users), gone after its first leave\n", copies,
+                twins_at_start);
+    std::printf("  (%.2f us, %zu users left), then leaving again, beside a name never listed, %d each, alternating\n", first_us,
+                users(twins), joins);
+    print_pair("never listed", never_listed, "already gone", gone, "gone vs never listed", "goal 1.2x or less");
 }

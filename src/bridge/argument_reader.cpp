@@ -216,19 +216,43 @@ std::pair<char32_t, std::size_t> next_character(std::string_view text, std::size
     return {c, length};
 }
 
+// The longest label DNS allows between two dots, in bytes.
+constexpr std::size_t max_label_bytes = 63;
+
 // A host is refused before anything connects when, without the white space the connection trims
 // off, it holds a control or format character (the name shown and the name resolved would differ),
-// is longer than any DNS name, or has an empty label; its text then goes nowhere. An empty host is
-// the connection's to refuse.
+// is written as part of an address (a scheme, a path, a port, spaces) rather than alone, is longer
+// than any DNS name, or has an empty or overlong label; its text then goes nowhere. An IPv6 address
+// may stand between square brackets, as in an address. An empty host is the connection's to refuse.
 ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
     if (auto read = text_field<&cockatrice::ServerProfile::host>(value, profile); !read) return read;
     const std::string host = cockatrice::trim_host(profile.host);
+    bool spaced = false;
     for (std::size_t at = 0; at < host.size();) {
         const auto [c, length] = next_character(host, at);
         // C0 controls, DEL and the C1 controls.
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return std::unexpected("server host cannot hold control characters");
         if (is_format_character(c)) return std::unexpected("server host cannot hold format characters");
+        spaced = spaced || cockatrice::is_unicode_space(c);
         at += length;
+    }
+    if (host.find("://") != std::string::npos)
+        return std::unexpected(R"(server host cannot hold a scheme: give the host without "ws://" or "wss://")");
+    if (spaced) return std::unexpected("server host cannot hold spaces: give one host name or address");
+    if (host.find('/') != std::string::npos)
+        return std::unexpected("server host cannot hold a slash: give the host alone, without a path");
+    const std::string port_text = "server host cannot hold a port: give the port in the port field";
+    if (host.starts_with('[')) {
+        const std::size_t close = host.find(']');
+        if (close != std::string::npos && host.compare(close + 1, 1, ":") == 0) return std::unexpected(port_text);
+        if (close == std::string::npos || close + 1 != host.size() ||
+            !cockatrice::is_ipv6_address(std::string_view(host).substr(1, close - 1)))
+            return std::unexpected("server host cannot hold anything but an IPv6 address between square brackets");
+        return {};
+    }
+    if (host.find(':') != std::string::npos) {
+        if (cockatrice::is_ipv6_address(host)) return {};
+        return std::unexpected(port_text);
     }
     // A name written with the dot of the root after it is as long as the same name without.
     const std::string_view name = std::string_view(host).substr(0, host.ends_with('.') ? host.size() - 1 : host.size());
@@ -238,6 +262,12 @@ ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
     if (!host.empty() &&
         (name.empty() || name.starts_with('.') || name.ends_with('.') || name.find("..") != std::string_view::npos))
         return std::unexpected("server host cannot hold an empty label");
+    for (std::size_t begin = 0; begin < name.size();) {
+        const std::size_t end = std::min(name.find('.', begin), name.size());
+        if (end - begin > max_label_bytes)
+            return std::unexpected("server host cannot hold a label longer than " + std::to_string(max_label_bytes) + " bytes");
+        begin = end + 1;
+    }
     return {};
 }
 ReadResult<void> port_field(json& value, cockatrice::ServerProfile& profile) {

@@ -30,6 +30,10 @@ TEST(Arguments, EachFailureHasItsText) {
     // Only one closing dot is left out of the count.
     const std::string long_host_dot = R"({"profile": [")" + std::string(254, 'a') + R"(.", 4747]})";
     const std::string host_two_dots = R"({"profile": [")" + std::string(253, 'a') + R"(..", 4747]})";
+    const std::string scheme = R"(server host cannot hold a scheme: give the host without "ws://" or "wss://")";
+    const std::string port = "server host cannot hold a port: give the port in the port field";
+    const std::string spaces = "server host cannot hold spaces: give one host name or address";
+    const std::string brackets = "server host cannot hold anything but an IPv6 address between square brackets";
     const struct {
         const char* what;
         const char* command;
@@ -227,6 +231,25 @@ TEST(Arguments, EachFailureHasItsText) {
          "profile", "server host cannot hold format characters"},
         {"the host is read before the port", "probe_cockatrice", R"({"profile": {"port": -1, "host": "a\u0000"}})", "profile",
          "server host cannot hold control characters"},
+        // a host written as part of an address, or with a label DNS cannot carry: each says what to type
+        {"a scheme", "connect_cockatrice", R"({"profile": ["ws://a.b", 4747]})", "profile", scheme},
+        {"a secure scheme with a port", "probe_cockatrice", R"({"profile": ["wss://a.b:443", 443]})", "profile", scheme},
+        {"a port", "connect_cockatrice", R"({"profile": ["a:4747", 4747]})", "profile", port},
+        {"a port after an IPv4 address", "connect_cockatrice", R"({"profile": ["127.0.0.1:4747", 4747]})", "profile", port},
+        {"a port after a bracketed IPv6 address", "connect_cockatrice", R"({"profile": ["[::1]:4747", 4747]})", "profile", port},
+        {"a path", "connect_cockatrice", R"({"profile": ["a/b", 4747]})", "profile",
+         "server host cannot hold a slash: give the host alone, without a path"},
+        {"a space", "connect_cockatrice", R"({"profile": [" a b ", 4747]})", "profile", spaces},
+        {"a no-break space", "connect_cockatrice", R"({"profile": ["a\u00a0b", 4747]})", "profile", spaces},
+        {"a name between square brackets", "connect_cockatrice", R"({"profile": ["[example.org]", 4747]})", "profile", brackets},
+        {"an IPv4 address between square brackets", "connect_cockatrice", R"({"profile": ["[127.0.0.1]", 4747]})", "profile",
+         brackets},
+        {"an unclosed square bracket", "connect_cockatrice", R"({"profile": ["[::1", 4747]})", "profile", brackets},
+        {"a label of 64 bytes", "connect_cockatrice", R"({"profile": [")" + std::string(64, 'a') + R"(.example", 1]})", "profile",
+         "server host cannot hold a label longer than 63 bytes"},
+        {"a last label of 64 bytes before the root's dot", "connect_cockatrice",
+         R"({"profile": ["example.)" + std::string(64, 'a') + R"(.", 1]})", "profile",
+         "server host cannot hold a label longer than 63 bytes"},
     };
     const CockatriceConnectionState connection;
     for (const auto& c : cases) {
@@ -331,8 +354,8 @@ TEST(Arguments, RecordsReadFromEitherForm) {
     }
     // The longest host a DNS name allows, counted in bytes (with or without the closing dot), hosts
     // with letters beyond ASCII, among them neighbours of invisible ones, and address literals.
-    std::string longest(251, 'a');
-    longest += "\u00e9";
+    std::string longest =
+        std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(59, 'd') + "\u00e9";
     const std::string hosts[] = {longest,
                                  longest + ".",
                                  "b\u00fccher.example",
@@ -342,7 +365,10 @@ TEST(Arguments, RecordsReadFromEitherForm) {
                                  "\u2665\ufe10.example",
                                  "example.\U000e1000",
                                  "127.0.0.1",
-                                 "[::1]"};
+                                 "127.0.0.1.",
+                                 "::1",
+                                 "[::1]",
+                                 "[fe80::1:2]"};
     for (const std::string& host : hosts) {
         SCOPED_TRACE(host);
         json value = {{"host", host}, {"port", 1}};

@@ -473,6 +473,40 @@ TEST(LiveRoom, AWriterFreesWhatWaitsForAnOverdueSweepAndAClosedExecutorIsGivenNo
     EXPECT_TRUE(room.expired());
 }
 
+TEST(LiveRoom, AContextThatShutsDownWithASweepDueLeavesNoViewWaiting) {
+    const struct Case {
+        const char* what;
+        bool queued_by_reader;  // else the sweep a writer armed
+    } cases[] = {{"a sweep armed by a writer", false}, {"a sweep queued by a reader", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto context = std::make_unique<net::io_context>();
+        CockatriceConnectionState state;
+        state.live_room = new_live_state(context->get_executor());
+        set_live_room(state, joined_room({"alice"}).session);
+        auto held = live_room_view(state);
+        const std::weak_ptr<const PublishedRoom> waiting = held->session;
+        set_live_room(state, joined_room({"bob"}).session);  // arms a sweep for the held view
+        // The armed sweep runs with nothing handed over yet: the reader's hand-over queues one.
+        if (c.queued_by_reader) {
+            ASSERT_EQ(context->run_for(LiveRoomCell::reclaim_delay * 50), 1u);
+        }
+        held.reset();
+        EXPECT_FALSE(waiting.expired());
+        // The context shuts down with that sweep unrun: what waited for it goes with it.
+        context.reset();
+        EXPECT_TRUE(waiting.expired());
+        // Views handed over later are freed at once.
+        for (int i = 0; i < 2; ++i) {
+            held = live_room_view(state);
+            const std::weak_ptr<const PublishedRoom> later = held->session;
+            set_live_room(state, joined_room({"carol"}).session);
+            held.reset();
+            EXPECT_TRUE(later.expired());
+        }
+    }
+}
+
 TEST(KeptText, ClipsAtACharacterBoundaryAndMarksTheCut) {
     const std::string mark(clipped_mark);
     struct Case {

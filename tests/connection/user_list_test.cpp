@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cockatrice/connection/name_hash.hpp"
 #include "cockatrice/connection/record_builders.hpp"
 #include "cockatrice/connection/user_list.hpp"
 
@@ -148,13 +149,12 @@ TEST(UserList, AListInTheServersOrderKeepsItUntilAJoinAndFindsItsUsersByName) {
     leave("CROWD");
     for (const auto& [earlier, earlier_record] : kept) check(earlier, earlier_record);
 
-    // Two names whose hashes share their top half (found by search, the index keeps no more): a leave
-    // of one leaves the other, present or not.
+    // Two names whose hashes under this process's key share their top half (found by search, the index
+    // keeps no more): a leave of one leaves the other, present or not, and again once it has gone.
     std::vector<std::pair<std::uint32_t, std::string>> hashed;
     for (int i = 0; i < 300'000; ++i) {
         std::string name = "n" + std::to_string(i);
-        hashed.emplace_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) >> 32),
-                            std::move(name));
+        hashed.emplace_back(static_cast<std::uint32_t>(siphash13(process_hash_key(), name) >> 32), std::move(name));
     }
     std::sort(hashed.begin(), hashed.end());
     const auto tie =
@@ -168,12 +168,41 @@ TEST(UserList, AListInTheServersOrderKeepsItUntilAJoinAndFindsItsUsersByName) {
     tied.push_back({other, 1, false, ""});
     UserList with_both = UserList::in_server_order(tied).without(other);
     EXPECT_EQ(names_of(with_both), (std::vector<std::string>{"zed", one, "amy"}));
-    EXPECT_EQ(names_of(with_both.without(one)), (std::vector<std::string>{"zed", "amy"}));
+    EXPECT_EQ(names_of(with_both.without(other)), (std::vector<std::string>{"zed", one, "amy"}));
+    const UserList with_none = with_both.without(one);
+    EXPECT_EQ(names_of(with_none), (std::vector<std::string>{"zed", "amy"}));
+    EXPECT_EQ(names_of(with_none.without(one).without(other).without("amy")), (std::vector<std::string>{"zed"}));
 
     // A server's list already in name order is taken as sorted: a join inserts in place.
     std::vector<UserSummary> in_order{{"amy", 1, false, ""}, {"Bob", 1, false, ""}, {"bob", 1, false, ""}};
     UserList ordered = UserList::in_server_order(in_order).with(UserSummary{"BOB", 1, false, ""});
     EXPECT_EQ(names_of(ordered), (std::vector<std::string>{"amy", "Bob", "bob", "BOB"}));
+}
+
+TEST(UserList, ALeaveOfANameAlreadyGoneChangesNothingAndLaterLeavesStillFindTheirUsers) {
+    // A name listed once, a few times (found entry by entry) or so often that its users are found in
+    // one pass over the list; its leave comes again once it has gone, between leaves of other names.
+    const struct Case {
+        const char* what;
+        std::uint32_t every;  // the name stands at every `every`-th place of 3,000
+    } cases[] = {{"listed once", 3000}, {"listed 30 times", 100}, {"listed 1,000 times", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<UserSummary> record;
+        for (std::uint32_t i = 0; i < 3000; ++i)
+            record.push_back(UserSummary{i % c.every == 1 ? "twin" : "u" + std::to_string(i * 7919 % 3001), 1, false, ""});
+        UserList list = UserList::in_server_order(record);
+        for (const std::string name : {"twin", "u5", "twin", "u9", "twin", "twin"}) {
+            SCOPED_TRACE(name);
+            remove_user_by_name(record, name);
+            const UserList before = list;
+            list = list.without(name);
+            ASSERT_EQ(list.to_vector(), record);
+            if (name == "twin" && before.size() == list.size()) {
+                EXPECT_EQ(list.pieces(), before.pieces());
+            }
+        }
+    }
 }
 
 }  // namespace

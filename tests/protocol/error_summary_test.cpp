@@ -117,6 +117,29 @@ TEST(ServerProfile, WebSocketUrl) {
     EXPECT_EQ(websocket_url(TransportKind::Wss, "example.org", 443), "wss://example.org:443/servatrice");
 }
 
+TEST(ServerProfile, HostAddressIsTheAddressAnAddressLiteralNames) {
+    const struct Case {
+        const char* host;
+        const char* address;
+    } cases[] = {
+        {"[::1]", "::1"},
+        {"[fe80::1%eth0]", "fe80::1%eth0"},
+        {"::1", "::1"},
+        {"127.0.0.1.", "127.0.0.1"},
+        {"127.0.0.1", "127.0.0.1"},
+        // names and what is no address stay as they are
+        {"example.org.", "example.org."},
+        {"1.2.3.4.5.", "1.2.3.4.5."},
+        {"[example.org]", "[example.org]"},
+        {"[::1", "[::1"},
+        {"[fe80::1%]", "[fe80::1%]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(host_address(c.host), c.address);
+    }
+}
+
 TEST(ServerProfile, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(trim_host("  example.org\t\n"), "example.org");
     EXPECT_EQ(trim_host("\u00A0\u3000host\u2009"), "host");

@@ -199,6 +199,45 @@ TEST(TcpTransport, FailuresBeforeTheConnection) {
     EXPECT_EQ(empty, "server host cannot be empty");
 }
 
+// An address typed as in an address bar, or with the root's dot after it, reaches that address; the
+// summary keeps the host as typed.
+TEST(TcpTransport, AddressLiteralsReachTheirAddress) {
+    const struct Case {
+        const char* host;
+        const char* listen_on;
+    } cases[] = {{"[::1]", "::1"}, {"::1", "::1"}, {"127.0.0.1.", "127.0.0.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        net::io_context ioc;
+        tcp::acceptor acceptor(ioc);
+        try {
+            acceptor = loopback_listener(ioc, net::socket_base::max_listen_connections, c.listen_on);
+        } catch (const boost::system::system_error&) {
+            GTEST_SKIP() << "no IPv6 loopback here";
+        }
+        auto server = [](tcp::acceptor& a) -> net::awaitable<void> {
+            auto socket = co_await a.async_accept(net::use_awaitable);
+            co_await read_frame(socket);
+            auto id = identification();
+            co_await write_frame(socket, id);
+            co_await read_to_end(socket);
+        };
+        std::optional<ServerSummary> summary;
+        std::string error;
+        auto client = [](ServerProfile profile, std::optional<ServerSummary>& got, std::string& failed) -> net::awaitable<void> {
+            auto connected = co_await connect_and_identify(std::move(profile), roomy_options());
+            if (connected)
+                got = connected->summary;
+            else
+                failed = connected.error().text();
+        };
+        run_all(ioc, server(acceptor), client({c.host, port_of(acceptor), TransportPreference::Tcp}, summary, error));
+        EXPECT_EQ(error, "");
+        ASSERT_TRUE(summary.has_value());
+        EXPECT_EQ(summary->host, c.host);
+    }
+}
+
 TEST(TcpTransport, SendToAPeerThatStopsReadingEndsAtTheDeadline) {
     net::io_context ioc;
     auto acceptor = loopback_listener(ioc);
@@ -406,24 +445,29 @@ TEST(WebSocketTransport, IdentifiesAnswersPingsIgnoresTextAndCloses) {
     expect_ws_conversation(server, client, "ws");
 }
 
-TEST(WebSocketTransport, Ipv6AddressWithOrWithoutBrackets) {
-    for (const char* host : {"::1", "[::1]"}) {
-        SCOPED_TRACE(host);
+TEST(WebSocketTransport, AddressLiteralsReachTheirAddressWithTheHostHeaderOfThatAddress) {
+    const struct Case {
+        const char* host;
+        const char* listen_on;
+        const char* host_header;  // without the port
+    } cases[] = {{"::1", "::1", "[::1]"}, {"[::1]", "::1", "[::1]"}, {"127.0.0.1.", "127.0.0.1", "127.0.0.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
         net::io_context ioc;
         tcp::acceptor acceptor(ioc);
         try {
-            acceptor = loopback_listener(ioc, net::socket_base::max_listen_connections, "::1");
+            acceptor = loopback_listener(ioc, net::socket_base::max_listen_connections, c.listen_on);
         } catch (const boost::system::system_error&) {
             GTEST_SKIP() << "no IPv6 loopback here";
         }
         WsServerLog server;
         WsClientLog client;
         run_all(ioc, ws_server(acceptor, server),
-                ws_client({host, port_of(acceptor), TransportPreference::Ws}, roomy_options(), client));
+                ws_client({c.host, port_of(acceptor), TransportPreference::Ws}, roomy_options(), client));
         expect_ws_conversation(server, client, "ws");
-        EXPECT_EQ(server.host, "[::1]:" + std::to_string(port_of(acceptor)));
+        EXPECT_EQ(server.host, std::string(c.host_header) + ":" + std::to_string(port_of(acceptor)));
         ASSERT_TRUE(client.summary.has_value());
-        EXPECT_EQ(client.summary->host, host);
+        EXPECT_EQ(client.summary->host, c.host);
     }
 }
 

@@ -148,6 +148,24 @@ void free_handed_views(LiveRoomCell::Reclaim& reclaim) noexcept {
     for (const auto* view : views) delete view;
 }
 
+// A sweep as the reclaiming executor holds it. A context that shuts down destroys the work it holds
+// without running it: the sweep then frees what waits for it all the same, and is no longer due, so
+// that a view handed over afterwards is freed at once rather than waiting for a sweep that never runs.
+class Sweep {
+public:
+    explicit Sweep(std::shared_ptr<LiveRoomCell::Reclaim> reclaim) noexcept : reclaim_(std::move(reclaim)) {}
+    Sweep(Sweep&&) noexcept = default;
+    Sweep& operator=(Sweep&&) = delete;
+    ~Sweep() {
+        if (reclaim_) free_handed_views(*reclaim_);
+    }
+
+    void operator()() noexcept { free_handed_views(*std::exchange(reclaim_, nullptr)); }
+
+private:
+    std::shared_ptr<LiveRoomCell::Reclaim> reclaim_;  // null once run or moved from
+};
+
 net::any_io_executor reclaiming_executor(const LiveRoomCell::Reclaim& reclaim) {
     return reclaim.executor ? *reclaim.executor : runtime_executor();
 }
@@ -186,9 +204,8 @@ struct HandToReclaim {
                 if (queue) reclaim->due = reclaim->now();
             }
             // A context that has shut down runs nothing: what waits is freed here.
-            if (queue && !give_sweep(*reclaim, [&](const net::any_io_executor& executor) {
-                    net::post(executor, [reclaim = reclaim]() noexcept { free_handed_views(*reclaim); });
-                }))
+            if (queue &&
+                !give_sweep(*reclaim, [&](const net::any_io_executor& executor) { net::post(executor, Sweep(reclaim)); }))
                 free_handed_views(*reclaim);
         } catch (...) {
             // Nothing could be handed over or queued: what waits is freed here, as it must be freed somewhere.
@@ -260,8 +277,7 @@ void LiveRoomCell::arm_sweep() const noexcept {
     try {
         const bool armed = give_sweep(*reclaim_, [&](const net::any_io_executor& executor) {
             auto timer = std::make_shared<net::steady_timer>(executor, reclaim_delay);
-            timer->async_wait(
-                [timer, reclaim = reclaim_](const boost::system::error_code&) noexcept { free_handed_views(*reclaim); });
+            timer->async_wait([timer, sweep = Sweep(reclaim_)](const boost::system::error_code&) mutable noexcept { sweep(); });
         });
         // A context that has shut down runs nothing: the reader that lets go last frees the view.
         if (!armed) free_handed_views(*reclaim_);

@@ -94,8 +94,9 @@ struct LiveRoomView {
 /// on the reclaiming executor (the runtime unless another is given). The writer that replaces a view
 /// a reader holds arms that sweep, reclaim_delay later, so a reader only queues the view; a reader
 /// that finds no sweep due (it held the view longer than that) queues one to run at once. A writer
-/// that finds the sweep overdue (its executor busy or stopped) frees what waits itself. An executor
-/// whose context has shut down is given no further sweep: a view handed over then is freed at once.
+/// that finds the sweep overdue (its executor busy or stopped) frees what waits itself. A sweep the
+/// executor's context drops unrun as it shuts down frees what waited for it, and that executor is
+/// given no further sweep: a view handed over then is freed at once.
 class LiveRoomCell {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

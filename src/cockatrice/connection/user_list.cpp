@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "cockatrice/connection/kept_text.hpp"
+#include "cockatrice/connection/name_hash.hpp"
 #include "cockatrice/connection/record_builders.hpp"
 
 namespace quillmere::cockatrice::connection {
@@ -407,12 +408,17 @@ struct UserList::NameIndex {
     std::vector<std::uint32_t> bucket_start;  // the first entry of each bucket, and the end
     std::vector<std::uint64_t> gone;  // a bit a place
     std::vector<std::uint32_t> gone_before;  // a Fenwick tree (from 1) of the places gone in each word of `gone`
+    // A bit an entry, set at the first entry of a hash's run once every place of the run has left: a
+    // leave of a name that has gone costs a name never listed, however often the name was listed.
+    std::vector<std::uint64_t> run_gone;
 
+    // Keyed per process, so that a server cannot send names whose hashes share a bucket.
     static std::uint32_t hash_of(std::string_view name) noexcept {
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) >> 32);
+        return static_cast<std::uint32_t>(siphash13(process_hash_key(), name) >> 32);
     }
 
-    explicit NameIndex(const std::vector<UserSummary>& users) : gone((users.size() + 63) / 64), gone_before(gone.size() + 1) {
+    explicit NameIndex(const std::vector<UserSummary>& users)
+        : gone((users.size() + 63) / 64), gone_before(gone.size() + 1), run_gone(gone.size()) {
         by_hash.reserve(users.size());
         for (std::size_t place = 0; place < users.size(); ++place)
             by_hash.emplace_back(hash_of(users[place].name), static_cast<std::uint32_t>(place));
@@ -432,20 +438,32 @@ struct UserList::NameIndex {
 
     std::size_t bucket_of(std::uint32_t hash) const noexcept { return bucket_shift == 32 ? 0 : hash >> bucket_shift; }
 
-    // The entries of the names with this hash, in the order of their places.
+    // The entries of the names with this hash, in the order of their places; none once all have left.
+    // Searched, not read in turn: a name listed thousands of times shares its bucket with others.
     std::pair<const Entry*, const Entry*> entries_of(std::uint32_t hash) const noexcept {
         const std::size_t bucket = bucket_of(hash);
-        const Entry* first = by_hash.data() + bucket_start[bucket];
-        const Entry* past = by_hash.data() + bucket_start[bucket + 1];
-        while (first != past && first->first < hash) ++first;
-        const Entry* end = first;
-        while (end != past && end->first == hash) ++end;
-        return {first, end};
+        const Entry* begin = by_hash.data() + bucket_start[bucket];
+        const Entry* end = by_hash.data() + bucket_start[bucket + 1];
+        const Entry* first = std::partition_point(begin, end, [hash](const Entry& entry) { return entry.first < hash; });
+        if (first == end || first->first != hash || is_run_gone(first)) return {first, first};
+        return {first, std::partition_point(first, end, [hash](const Entry& entry) { return entry.first == hash; })};
+    }
+
+    bool is_run_gone(const Entry* first) const noexcept {
+        const auto at = static_cast<std::size_t>(first - by_hash.data());
+        return (run_gone[at / 64] >> (at % 64)) & 1;
+    }
+
+    // After a leave from the run [first, past): marks it once every place of it has left.
+    void note_run(const Entry* first, const Entry* past) noexcept {
+        if (!std::all_of(first, past, [&](const Entry& entry) { return has_left(entry.second); })) return;
+        const auto at = static_cast<std::size_t>(first - by_hash.data());
+        run_gone[at / 64] |= std::uint64_t{1} << (at % 64);
     }
 
     std::size_t bytes() const noexcept {
         return sizeof(NameIndex) + by_hash.capacity() * sizeof(Entry) + bucket_start.capacity() * sizeof(std::uint32_t) +
-               gone.capacity() * sizeof(std::uint64_t) + gone_before.capacity() * sizeof(std::uint32_t);
+               (gone.capacity() + run_gone.capacity()) * sizeof(std::uint64_t) + gone_before.capacity() * sizeof(std::uint32_t);
     }
 
     bool has_left(std::uint32_t place) const noexcept { return (gone[place / 64] >> (place % 64)) & 1; }
@@ -519,6 +537,7 @@ UserList UserList::without(std::string_view name) const {
                 std::optional<NodeRef> root = without_position(root_, index.position(first->second), &name);
                 if (!root) return *this;
                 index.leave(std::span(&first->second, 1));
+                index.note_run(first, past);
                 return UserList(std::move(*root), sorted_, index_, ++index.generation);
             }
             if (static_cast<std::size_t>(past - first) * UserList::inner_width < size()) {
@@ -547,6 +566,7 @@ UserList UserList::without(std::string_view name) const {
             if (found.empty()) return *this;
             NodeRef root = without_all(root_, found);
             index.leave(places);
+            index.note_run(first, past);
             return UserList(std::move(root), sorted_, index_, ++index.generation);
         }
     }

@@ -1,5 +1,7 @@
 #include "cockatrice/protocol/server_profile.hpp"
 
+#include <arpa/inet.h>
+
 #include <array>
 
 namespace quillmere::cockatrice {
@@ -41,14 +43,13 @@ TransportKind choose_transport(TransportPreference preference, std::uint16_t por
     return TransportKind::Tcp;
 }
 
-namespace {
-
-// The code points with the Unicode White_Space property.
 bool is_unicode_space(char32_t c) noexcept {
     if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;
     if (c >= 0x2000 && c <= 0x200A) return true;
     return c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
+
+namespace {
 
 // Decodes the code point starting at `i`; its length goes to `len`. Bytes that are not UTF-8 read
 // as a non-space of length 1, so trimming stops at them.
@@ -94,6 +95,27 @@ std::string trim_host(std::string_view host) {
         if (!is_unicode_space(c)) end = i;
     }
     return std::string(host.substr(begin, end - begin));
+}
+
+bool is_ipv6_address(std::string_view text) {
+    // A zone after the address ("fe80::1%eth0") names the interface of a link-local one.
+    const std::size_t zone = text.find('%');
+    if (zone != std::string_view::npos && zone + 1 == text.size()) return false;
+    const std::string address(text.substr(0, zone));
+    in6_addr parsed{};
+    return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+}
+
+std::string host_address(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']' && is_ipv6_address(host.substr(1, host.size() - 2)))
+        return std::string(host.substr(1, host.size() - 2));
+    // "1.2.3.4." is no name: the resolver would look it up as one rather than take the address.
+    if (host.ends_with('.')) {
+        const std::string address(host.substr(0, host.size() - 1));
+        in_addr parsed{};
+        if (inet_pton(AF_INET, address.c_str(), &parsed) == 1) return address;
+    }
+    return std::string(host);
 }
 
 std::string websocket_url(TransportKind kind, std::string_view host, std::uint16_t port) {

@@ -386,7 +386,7 @@ struct Opened {
 net::awaitable<std::expected<Opened, CockatriceError>> open_tcp(Strand strand, const std::string& host, std::uint16_t port,
                                                                 const ConnectOptions& options, Clock::time_point identify_by) {
     auto const deadline = Clock::now() + options.connect_timeout;
-    auto resolved = co_await resolve_before(strand, host, port, deadline);
+    auto resolved = co_await resolve_before(strand, host_address(host), port, deadline);
     if (!resolved) co_return std::unexpected(CockatriceError::ConnectTimeout{host, port});
     if (!*resolved) co_return std::unexpected(CockatriceError::ConnectFailed{host, port, resolved->error().message()});
 
@@ -428,10 +428,9 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, st
                                                                TransportKind kind, const std::string& host, std::uint16_t port,
                                                                const ConnectOptions& options) {
     auto const deadline = Clock::now() + options.connect_timeout;
-    // The connection goes to the URL's host: an address typed between square brackets is the
-    // address inside them (the brackets belong to the URL, not to the name).
-    std::string const address =
-        host.size() >= 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+    // The connection, the certificate's check and the URL's authority take the address the host
+    // names: "[::1]" is ::1 (the brackets belong to the URL), "1.2.3.4." is 1.2.3.4.
+    std::string const address = host_address(host);
     auto resolved = co_await resolve_before(strand, address, port, deadline);
     if (!resolved) co_return std::unexpected(CockatriceError::ConnectTimeout{host, port});
     if (!*resolved) co_return std::unexpected(CockatriceError::ConnectFailed{host, port, resolved->error().message()});
@@ -467,7 +466,7 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, st
     // No subprotocol and no extra request headers (not even the client's own User-Agent).
     state->ws.set_option(websocket::stream_base::decorator(
         [](websocket::request_type& request) { request.erase(beast::http::field::user_agent); }));
-    auto const url = websocket_url(kind, host, port);
+    auto const url = websocket_url(kind, address, port);
     auto const authority = url.substr(url.find("://") + 3, url.rfind("/servatrice") - url.find("://") - 3);
     auto op = [](std::shared_ptr<WsState<Stream>> s, std::string a) -> net::awaitable<std::tuple<error_code>> {
         co_return co_await s->ws.async_handshake(a, "/servatrice", token);
