@@ -8,7 +8,7 @@ import { usePlatform } from '../ui/PlatformContext';
 import { displayNameOf } from '../ui/userView';
 import { PageHeading, SectionTitle } from './views/Headings';
 import { ListBody } from './views/ListBody';
-import { PersonRow } from './views/PersonRow';
+import { PersonList, PersonRow } from './views/PersonRow';
 import './screens.css';
 
 /** The friends page: find people, answer requests, see accepted friends. */
@@ -121,15 +121,7 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
         <section className="qm-panel" aria-label="Your friends">
           <SectionTitle title="Your friends" note={knownCount(friends)} />
           <ListBody list={friends} empty="Your accepted friends will appear here.">
-            {(rows) => (
-              <ul className="person-list">
-                {rows.map((friend) => (
-                  <li key={friend.id}>
-                    <PersonRow user={friend} />
-                  </li>
-                ))}
-              </ul>
-            )}
+            {(rows) => <PersonList people={rows} />}
           </ListBody>
         </section>
       </div>

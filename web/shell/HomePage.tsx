@@ -12,7 +12,7 @@ import { displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
 import { SectionTitle } from './views/Headings';
 import { ListBody } from './views/ListBody';
-import { PersonRow } from './views/PersonRow';
+import { PersonList } from './views/PersonRow';
 import { StandingsList } from './views/StandingsList';
 import { isSeatedIn, useLobbyEntry } from './useLobbyEntry';
 import './screens.css';
@@ -240,15 +240,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
         <section className="qm-panel home-grid__friends" aria-label="Friends online">
           <SectionTitle title="Friends online" link={{ text: 'View all', onClick: () => goTo('friends') }} />
           <ListBody list={friends} empty="Online friends will appear here.">
-            {(rows) => (
-              <ul className="person-list">
-                {rows.map((friend) => (
-                  <li key={friend.id}>
-                    <PersonRow user={friend} />
-                  </li>
-                ))}
-              </ul>
-            )}
+            {(rows) => <PersonList people={rows} />}
           </ListBody>
         </section>
         <section className="qm-panel home-grid__decks" aria-label="Recent decks">

@@ -22,3 +22,16 @@ export function PersonRow({ user, children }: { user: UserProfile; children?: Re
     </div>
   );
 }
+
+/** A plain list of people, one row each. */
+export function PersonList({ people }: { people: readonly UserProfile[] }) {
+  return (
+    <ul className="person-list">
+      {people.map((person) => (
+        <li key={person.id}>
+          <PersonRow user={person} />
+        </li>
+      ))}
+    </ul>
+  );
+}
