@@ -16,6 +16,7 @@ import {
 } from './journeys';
 import { button, chooseDeckAndReady, EXPORTED_LIST, importDeck, nav } from './lobbyJourneys';
 import { buildOnlineApp, serveOnlineApp, type OnlineServer } from './onlineBuild';
+import { screenshotPath } from './screens';
 import { launchChromium, type BrowserSession } from './support';
 
 const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Stone', password: 'password2' };
@@ -173,12 +174,15 @@ describe('answers that arrive after their screen changed', () => {
     await act('start', { hostId: signUp.user.id });
     const started = services.requests.length;
     await page.getByRole('main', { name: 'Commander tabletop' }).waitFor({ timeout: 10_000 });
+    // Over the game log, above the chat field: where it covers no control of the table.
     await page
+      .getByRole('region', { name: 'Game log & chat' })
       .getByRole('status')
       .getByText('Your changes to Ann deck were saved to the deck. This game plays the deck as the lobby held it.', {
         exact: true,
       })
       .waitFor();
+    await page.screenshot({ path: screenshotPath('table-start-notice-1600x1000') });
     expect(await page.getByRole('region', { name: 'Edit deck in lobby' }).count()).toBe(0);
     // The game plays the 99 cards the lobby held, not the 98 the edit left in the deck.
     expect(await page.locator('button[title^="Library — drag"] .zone-pile__count').textContent()).toBe('99');

@@ -8,7 +8,7 @@ import { browserTableServices, TableView } from '../table/view';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { reportLoadFailure, useLoadEffect } from '../shared/useLoadEffect';
 import { SignedOutError } from '../platform/errors';
-import { NoticePlace } from './appNotices';
+import { NoticeOutlet, NoticePlace } from './appNotices';
 import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { PlatformProvider, usePlatform, useShellStorage } from '../ui/PlatformContext';
@@ -180,6 +180,7 @@ function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
       onLeave={onEnd}
       services={services}
       fullscreenButton={<FullscreenButton />}
+      notice={<NoticeOutlet />}
       renderForgePreview={(preview) => (
         <ForgeTable
           gameId={preview.gameId}

@@ -1,13 +1,15 @@
 import { Send } from 'lucide-react';
-import { useState, type FormEvent } from 'react';
+import { useContext, useState, type FormEvent } from 'react';
 import type { TableState } from '../types';
 import type { TableHandlers } from './handlers';
+import { TableNoticeContext } from './tableNotice';
 
 const SHOWN_ENTRIES = 30;
 
 /** The last 30 log entries, newest first, and the chat field. */
 export function GameLog({ state, handlers }: { state: TableState; handlers: TableHandlers }) {
   const [text, setText] = useState('');
+  const notice = useContext(TableNoticeContext);
   const entries = state.log.slice(-SHOWN_ENTRIES).reverse();
   const send = (event: FormEvent) => {
     event.preventDefault();
@@ -23,6 +25,7 @@ export function GameLog({ state, handlers }: { state: TableState; handlers: Tabl
           <li key={entry.id}>{entry.message}</li>
         ))}
       </ol>
+      {notice}
       <form className="game-log__chat" onSubmit={send}>
         <input
           aria-label="Game chat message"

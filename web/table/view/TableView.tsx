@@ -1,4 +1,5 @@
 import { useCallback, useState, type ReactNode } from 'react';
+import { TableNoticeContext } from './tableNotice';
 import { ScreenBoundary, type ScreenWayBack } from '../../shared/ScreenBoundary';
 import { useLoadEffect } from '../../shared/useLoadEffect';
 import { isTableSeatCount } from '../setup';
@@ -31,6 +32,8 @@ export interface TableViewProps {
   fullscreenButton?: ReactNode;
   /** Draws the Forge match client in its preview mode; without it no preview is offered. */
   renderForgePreview?(request: ForgePreviewRequest): ReactNode;
+  /** The page's notice, shown over the game log. */
+  notice?: ReactNode;
 }
 
 /**
@@ -45,7 +48,9 @@ export function TableView(props: TableViewProps) {
   const onFault = useCallback(() => setFaulted(true), []);
   return (
     <ScreenBoundary screen="table" title="Tabletop" frame="window" back={back} onFault={onFault}>
-      <TableGame {...props} back={back} distrustSave={faulted} />
+      <TableNoticeContext.Provider value={props.notice ?? null}>
+        <TableGame {...props} back={back} distrustSave={faulted} />
+      </TableNoticeContext.Provider>
     </ScreenBoundary>
   );
 }
