@@ -14,7 +14,7 @@ import { SectionTitle } from './views/Headings';
 import { ListBody } from './views/ListBody';
 import { PersonList } from './views/PersonRow';
 import { StandingsList } from './views/StandingsList';
-import { isSeatedIn, useLobbyEntry } from './useLobbyEntry';
+import { useLobbyEntry } from './useLobbyEntry';
 import './screens.css';
 
 const LOBBY_POLL_MS = 4_000;
@@ -31,7 +31,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const [tablesError, setTablesError] = useState('');
   const joining = useRef(false);
   // A join or reopen that answers after the user went to another page gives its seat back.
-  const { stillShown, enter } = useLobbyEntry(user, openLobby);
+  const entry = useLobbyEntry(user, openLobby);
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
   // a failure leaves the last rows shown, and is said in their place while none are known.
@@ -61,10 +61,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     if (joining.current) return;
     joining.current = true;
     try {
-      const found = await find();
-      if (!stillShown()) return;
-      const seatedBefore = isSeatedIn(found, user.id);
-      enter(await platform.joinLobby(found.id, user, lobbyPassword), seatedBefore);
+      await entry.join(find, lobbyPassword);
     } catch (failure) {
       notify(messageOf(failure), 'error');
     } finally {
@@ -81,7 +78,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     setReopening(lobby.id);
     setTablesError('');
     try {
-      enter(await platform.lobbyAction(lobby.id, 'recover'), false);
+      entry.enter(await platform.lobbyAction(lobby.id, 'recover'), false);
     } catch (failure) {
       setTablesError(messageOf(failure));
     } finally {

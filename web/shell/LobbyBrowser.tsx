@@ -7,7 +7,7 @@ import { listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
 import type { Notify } from './Toast';
-import { isSeatedIn, useLobbyEntry } from './useLobbyEntry';
+import { useLobbyEntry } from './useLobbyEntry';
 import { PageHeading } from './views/Headings';
 import { ListBody } from './views/ListBody';
 import './lobbies.css';
@@ -27,7 +27,7 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
   // A join that answers after the user went to another page gives its seat back.
-  const { stillShown, enter } = useLobbyEntry(user, openLobby);
+  const { join: joinFound } = useLobbyEntry(user, openLobby);
   // A failure leaves the last list shown.
   const lobbies = listStateOf(
     useLoadEffect(() => platform.listPublicLobbies(), [platform], { every: BROWSER_POLL_MS, showsError: true }),
@@ -36,18 +36,14 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const joinByCode = async (event: FormEvent) => {
     event.preventDefault();
     try {
-      const found = await platform.findLobbyByCode(code);
-      if (!stillShown()) return;
-      const seatedBefore = isSeatedIn(found, user.id);
-      enter(await platform.joinLobby(found.id, user, password), seatedBefore);
+      await joinFound(() => platform.findLobbyByCode(code), password);
     } catch (error) {
       notify(errorText(error), 'error');
     }
   };
   const join = async (lobby: Lobby) => {
     try {
-      const seatedBefore = isSeatedIn(lobby, user.id);
-      enter(await platform.joinLobby(lobby.id, user), seatedBefore);
+      await joinFound(async () => lobby, '');
     } catch (error) {
       notify(errorText(error), 'error');
     }

@@ -22,14 +22,17 @@ export function stillSeatedText(lobby: Lobby): string {
 }
 
 export interface LobbyEntry {
-  /** Whether the page that asked is still on screen; a join is not sent once it is gone. */
-  stillShown: () => boolean;
   /**
    * Opens the room of a lobby a request of this page answered (a join, a create, a reopen). When
    * the page has gone meanwhile, no room opens and the seat the request took is given back, unless
    * the user sat there before it or has that room open again by another way.
    */
   enter: (lobby: Lobby, seatedBefore: boolean) => void;
+  /**
+   * Joins the lobby `find` gives (a look-up by code, or a listed lobby) and enters it; nothing is
+   * sent once the page has gone while `find` ran.
+   */
+  join: (find: () => Promise<Lobby>, password: string) => Promise<void>;
 }
 
 /**
@@ -50,5 +53,14 @@ export function useLobbyEntry(user: UserProfile, openLobby: (lobby: Lobby) => vo
     },
     [stillShown, openLobby, openNow, platform, user.id, notify],
   );
-  return { stillShown, enter };
+  const join = useCallback(
+    async (find: () => Promise<Lobby>, password: string) => {
+      const found = await find();
+      if (!stillShown()) return;
+      const seatedBefore = isSeatedIn(found, user.id);
+      enter(await platform.joinLobby(found.id, user, password), seatedBefore);
+    },
+    [stillShown, enter, platform, user],
+  );
+  return { enter, join };
 }
