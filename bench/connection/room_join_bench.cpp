@@ -16,9 +16,10 @@
 // stays in the server's order), then users leave it (20,000 of them, down to 80,000 users, with no
 // join between). Goal: each within 2x of the same event in the room of 1,000.
 //
-// Then a full room in the server's order in which one name stands 7,000 times: after that name's
-// first leave (93,000 users left), leaves of it again, each finding nobody, alternate with leaves of
-// names never listed. Goal: a leave of a name already gone within 1.2x of a name never listed.
+// Then a room in the server's order in which one name stands in every 14th place (a tenth of the
+// full room, then the full room, where it stands 7,143 times): after that name's first leave, leaves
+// of it again, each finding nobody, alternate with leaves of names never listed. Goal: a leave of a
+// name already gone within 1.2x of a name never listed.
 //
 //   build-bench/bench/connection/room_join_bench
 
@@ -246,30 +247,34 @@ int main() {
                 users(full));
     print_beside(users(small), small_leaves, full_leaves);
 
-    // A name the server listed thousands of times leaves the full room once (one pass over it), then
-    // its leave comes again and again; beside each, a leave of a name never listed. Both find nobody.
+    // A name the server listed thousands of times leaves the room once (one pass over it), then its
+    // leave comes again and again; beside each, a leave of a name never listed. Both find nobody. A
+    // tenth of the full room first, then the full room, so the growth shows.
     const std::string repeated = "twin";
-    constexpr std::size_t copies = 7'000;
-    Room twins(max_room_users, true, repeated, copies);
-    const std::size_t twins_at_start = users(twins);
-    const auto first_start = Clock::now();
-    apply_room_event(twins.cell, leave_event(repeated));
-    const double first_us = std::chrono::duration<double, std::micro>(Clock::now() - first_start).count();
-    std::vector<double> never_listed, gone;
-    const auto leave_us = [&](const RoomEvent& event) {
-        const auto start = Clock::now();
-        apply_room_event(twins.cell, event);
-        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    };
-    const RoomEvent gone_leave = leave_event(repeated);
-    for (int i = 0; i < joins; ++i) {
-        const RoomEvent stranger = leave_event("stranger" + std::to_string(i));
-        pair(
-            i, [&] { never_listed.push_back(leave_us(stranger)); }, [&] { gone.push_back(leave_us(gone_leave)); });
+    for (const std::size_t room_users : {max_room_users / 10, max_room_users}) {
+        const std::size_t copies = room_users * 7 / 100;
+        Room twins(room_users, true, repeated, copies);
+        const std::size_t twins_at_start = users(twins);
+        const auto listed = static_cast<std::size_t>(std::count(twins.names.begin(), twins.names.end(), repeated));
+        const auto first_start = Clock::now();
+        apply_room_event(twins.cell, leave_event(repeated));
+        const double first_us = std::chrono::duration<double, std::micro>(Clock::now() - first_start).count();
+        std::vector<double> never_listed, gone;
+        const auto leave_us = [&](const RoomEvent& event) {
+            const auto start = Clock::now();
+            apply_room_event(twins.cell, event);
+            return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        };
+        const RoomEvent gone_leave = leave_event(repeated);
+        for (int i = 0; i < joins; ++i) {
+            const RoomEvent stranger = leave_event("stranger" + std::to_string(i));
+            pair(
+                i, [&] { never_listed.push_back(leave_us(stranger)); }, [&] { gone.push_back(leave_us(gone_leave)); });
+        }
+        std::printf("a name listed %zu times in a room in the server's order (%zu users), gone after its first leave\n", listed,
+                    twins_at_start);
+        std::printf("  (%.2f us, %zu users left), then leaving again, beside a name never listed, %d each, alternating\n",
+                    first_us, users(twins), joins);
+        print_pair("never listed", never_listed, "already gone", gone, "gone vs never listed", "goal 1.2x or less");
     }
-    std::printf("a name listed %zu times in a full room in the server's order (%zu users), gone after its first leave\n", copies,
-                twins_at_start);
-    std::printf("  (%.2f us, %zu users left), then leaving again, beside a name never listed, %d each, alternating\n", first_us,
-                users(twins), joins);
-    print_pair("never listed", never_listed, "already gone", gone, "gone vs never listed", "goal 1.2x or less");
 }
