@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+
+TEST(Listing, IsSlow) { SUCCEED(); }
+TEST(Listing, IsKept) { SUCCEED(); }
