@@ -66,7 +66,8 @@ export function qualificationLine(rank: LeagueRank | undefined): string | null {
   if (remaining !== undefined && remaining > 0) {
     return `${remaining} more verified ${remaining === 1 ? 'game' : 'games'} to qualify.`;
   }
-  if (rank?.nextTier) return rank.pointsToNext === undefined ? null : `${rank.pointsToNext} points to ${rank.nextTier}.`;
+  if (rank?.nextTier)
+    return rank.pointsToNext === undefined ? null : `${rank.pointsToNext} points to ${rank.nextTier}.`;
   if (rank?.tier === 'Diamond') return 'Highest league tier reached.';
   return remaining === 0 ? 'This account is not eligible for league placement.' : null;
 }
