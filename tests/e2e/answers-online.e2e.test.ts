@@ -89,4 +89,30 @@ describe('answers that are a portal page', () => {
     await page.getByRole('status').getByText('Add the key to your authenticator, then enter its code').waitFor();
     expect(await row.locator('.security-key').textContent()).toMatch(/^[A-Z2-7]{16}$/);
   });
+
+  it('a password change answered by the page says it failed, and the next change is made', async () => {
+    await openPage(page, 'Profile & Settings');
+    const row = page.locator('.security-row', { hasText: 'Password' }).filter({ has: page.getByLabel('New password') });
+    await row.locator('summary').click();
+    const fill = async () => {
+      await row.getByLabel('Current password').fill(ann.password);
+      await row.getByLabel('New password').fill('password2');
+      await row.getByLabel('Confirm password').fill('password2');
+    };
+    await fill();
+    await page.route(/\/api\/account\/password$/, (route) => route.fulfill(PORTAL_PAGE), { times: 1 });
+    await row.getByRole('button', { name: 'Update password' }).click();
+    await page
+      .getByRole('alert')
+      .getByText('The password could not be changed: the Quillmere services did not answer. Try again.')
+      .waitFor();
+    expect(await page.getByText('Password updated').count()).toBe(0);
+    expect(services.accounts[0].password).toBe(ann.password);
+    expect(await seriousViolations(page)).toEqual([]);
+
+    // The form keeps what was typed; sent again past the page, the services take it.
+    await row.getByRole('button', { name: 'Update password' }).click();
+    await page.getByRole('status').getByText('Password updated').waitFor();
+    expect(services.accounts[0].password).toBe('password2');
+  });
 });

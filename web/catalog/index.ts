@@ -9,7 +9,7 @@ export { fetchPrintings } from './fetchPrintings';
 export { setArtworkOverride } from './setArtworkOverride';
 export { manaSymbolUrl, MANA_COLOR_NAMES, type ManaColor } from './manaSymbolUrl';
 export { ManaSymbol } from './ManaSymbol';
-export { watchCatalogCard } from './watchCatalogCard';
+export { useCatalogLookup, watchCatalogCard, type CatalogLookup } from './watchCatalogCard';
 export { configureCardService, cardServiceSettings } from './settings';
 export { ARTWORK_CHANGED_EVENT } from './cardCatalog';
 export { CardDownloadModal } from './CardDownloadModal';

@@ -4,6 +4,14 @@ import { catalogKey, type CatalogCard } from './catalogCard';
 import { ARTWORK_CHANGED_EVENT } from './cardCatalog';
 import { lookupCard } from './lookupCard';
 
+/** The catalog data of a watched name, and whether its look-up is still on its way. */
+export interface CatalogLookup {
+  /** Null while asked, and when the catalog knows no such card. */
+  card: CatalogCard | null;
+  /** The look-up of the current name has not answered yet: a missing card is not known to be missing. */
+  asking: boolean;
+}
+
 /**
  * The catalog data a view shows for a card name (a React hook): null at first and while it
  * reloads, then what `lookupCard` answers. It reloads when the name changes or the name's artwork
@@ -11,6 +19,11 @@ import { lookupCard } from './lookupCard';
  * that arrives after the view is gone is dropped.
  */
 export function useCatalogCard(name: string): CatalogCard | null {
+  return useCatalogLookup(name).card;
+}
+
+/** `useCatalogCard` with word of whether the look-up is still asked, for views that say "not known". */
+export function useCatalogLookup(name: string): CatalogLookup {
   const key = catalogKey(name);
   const [generation, setGeneration] = useState(0);
 
@@ -38,7 +51,7 @@ export function useCatalogCard(name: string): CatalogCard | null {
     [name, generation],
     { reset: true, what: `the catalog data of ${name}` },
   );
-  return card.value ?? null;
+  return { card: card.value ?? null, asking: name !== '' && card.loading };
 }
 
 /** `useCatalogCard` under the name the views import it by. */

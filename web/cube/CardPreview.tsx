@@ -1,4 +1,4 @@
-import { watchCatalogCard } from '../catalog';
+import { useCatalogLookup } from '../catalog';
 import { ServiceImage } from '../shared/ServiceImage';
 
 /** The previewed card: its image, name, type line and rules text. */
@@ -12,7 +12,7 @@ export function CardPreview({ name }: { name: string | null }) {
 }
 
 function PreviewedCard({ name }: { name: string }) {
-  const card = watchCatalogCard(name);
+  const { card, asking } = useCatalogLookup(name);
   return (
     <div className="cube-preview__card">
       {card?.imageUrl && (
@@ -20,7 +20,8 @@ function PreviewedCard({ name }: { name: string }) {
       )}
       <strong>{name}</strong>
       {card?.typeLine && <span className="cube-muted">{card.typeLine}</span>}
-      <p className="cube-preview__text">{card ? card.oracleText : 'Card text unavailable.'}</p>
+      {/* Nothing is said of the text while the catalog is still asked for it. */}
+      {(card || !asking) && <p className="cube-preview__text">{card ? card.oracleText : 'Card text unavailable.'}</p>}
     </div>
   );
 }

@@ -225,4 +225,41 @@ describe('ForgeTable finished', () => {
     expect(screen.getByText('2 more verified games to qualify.')).toBeTruthy();
     expect(screen.queryByText(/league points/)).toBeNull();
   });
+
+  it.each([
+    { name: 'remaining games', rank: { tier: 'Gold' } },
+    { name: 'points to the next tier', rank: { tier: 'Gold', remainingGames: 0, nextTier: 'Platinum' } },
+  ])('says no qualification figure for a rank sent without its $name', async ({ rank }) => {
+    renderMatch({
+      fetchForgeView: vi.fn(async () => ({
+        status: 'finished',
+        winner: 'u-ann',
+        leagueProgress: { rank, points: 310 },
+      })),
+      postForgeDecision: vi.fn(),
+    });
+    await screen.findByRole('heading', { name: 'Ann wins' });
+    const box = document.querySelector('.forge-result__league')!;
+    expect(box.textContent).toBe('Gold310 total league points');
+  });
+});
+
+describe('ForgeTable seats', () => {
+  it('leaves out a life and a hand count the service did not send', async () => {
+    const { players } = viewWith();
+    const bare = { ...players![1] } as Record<string, unknown>;
+    delete bare.life;
+    delete bare.handCount;
+    delete bare.libraryCount;
+    renderMatch({
+      fetchForgeView: vi.fn(async () => viewWith({ players: [players![0], bare as never] })),
+      postForgeDecision: vi.fn(),
+    });
+    await screen.findByRole('region', { name: 'Bo battlefield' });
+    const header = (id: string) => document.querySelector(`.forge-seat-header[data-seat-id="${id}"]`)?.textContent;
+    expect(header('u-bo')).not.toMatch(/in hand|life/);
+    expect(screen.getByRole('group', { name: 'Bo zones' }).querySelector('.forge-pile')?.textContent).toBe('Library ');
+    expect(header('u-ann')).toContain('7 in hand');
+    expect(header('u-ann')).toContain('40 life');
+  });
 });

@@ -152,6 +152,7 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
   } else if (finished) {
     const { title, line } = finishedTexts(view, mode, seats, localId);
     const progress = view.leagueProgress;
+    const qualification = progress ? qualificationLine(progress.rank) : null;
     body = (
       <section className="forge-panel forge-result" aria-labelledby="forge-screen-title">
         <h2 id="forge-screen-title">{title}</h2>
@@ -160,7 +161,7 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
           <div className="forge-result__league">
             <TierBadge rank={progress.rank} />
             {progress.points !== undefined && <span>{progress.points} total league points</span>}
-            <p className="forge-muted">{qualificationLine(progress.rank)}</p>
+            {qualification !== null && <p className="forge-muted">{qualification}</p>}
           </div>
         )}
       </section>

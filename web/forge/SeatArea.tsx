@@ -45,7 +45,7 @@ export function SeatHeader({ seat }: { seat: ForgeSeat }) {
           ))}
         </span>
       )}
-      <span className="forge-muted">{seat.handCount} in hand</span>
+      {seat.handCount !== undefined && <span className="forge-muted">{seat.handCount} in hand</span>}
       {counters.length > 0 && (
         <span className="forge-seat-header__counters" role="group" aria-label={`${name} counters`}>
           {counters.map((k) => (
@@ -61,16 +61,18 @@ export function SeatHeader({ seat }: { seat: ForgeSeat }) {
           className="qm-button forge-life forge-life--action"
           data-life-seat={seat.id}
           disabled={match.state.busy}
-          aria-label={`${action.label}, ${seat.life} life`}
+          aria-label={seat.life === undefined ? action.label : `${action.label}, ${seat.life} life`}
           title={action.label}
           onClick={() => match.run(action)}
         >
-          <Heart size={14} aria-hidden="true" /> {seat.life} life
+          <Heart size={14} aria-hidden="true" /> {seat.life === undefined ? action.label : `${seat.life} life`}
         </button>
       ) : (
-        <span className="forge-life" data-life-seat={seat.id}>
-          <Heart size={14} aria-hidden="true" /> {seat.life} life
-        </span>
+        seat.life !== undefined && (
+          <span className="forge-life" data-life-seat={seat.id}>
+            <Heart size={14} aria-hidden="true" /> {seat.life} life
+          </span>
+        )
       )}
     </header>
   );
@@ -98,7 +100,8 @@ export function Piles({
         <span className="forge-pile__face">
           <img src={CARD_BACK} alt="" />
         </span>
-        <span>Library</span> <span className="forge-count">{seat.libraryCount}</span>
+        <span>Library</span>{' '}
+        {seat.libraryCount !== undefined && <span className="forge-count">{seat.libraryCount}</span>}
       </div>
       {zones.map((zone) => {
         const cards = seat[zone];

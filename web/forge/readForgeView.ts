@@ -99,14 +99,17 @@ function readSeat(value: unknown): ForgeSeat | undefined {
   if (!isRecord(value)) return undefined;
   const id = text(value, 'id');
   if (id === undefined) return undefined;
+  const life = num(value, 'life');
+  const handCount = num(value, 'handCount');
+  const libraryCount = num(value, 'libraryCount');
   return {
     id,
     forgeId: text(value, 'forgeId') ?? '',
-    life: num(value, 'life') ?? 0,
+    ...(life !== undefined ? { life } : {}),
     counters: numbers(own(value, 'counters')),
     mana: numbers(own(value, 'mana')),
-    handCount: num(value, 'handCount') ?? 0,
-    libraryCount: num(value, 'libraryCount') ?? 0,
+    ...(handCount !== undefined ? { handCount } : {}),
+    ...(libraryCount !== undefined ? { libraryCount } : {}),
     graveyard: list(own(value, 'graveyard'), readCard),
     exile: list(own(value, 'exile'), readCard),
     command: list(own(value, 'command'), readCard),

@@ -69,11 +69,19 @@ describe('finished screen', () => {
   });
 
   it.each([
-    [undefined, '3 more verified games to qualify.'],
     [{ remainingGames: 1 }, '1 more verified game to qualify.'],
+    [{ remainingGames: 3, tier: 'Bronze' }, '3 more verified games to qualify.'],
     [{ remainingGames: 0, nextTier: 'Silver', pointsToNext: 70 }, '70 points to Silver.'],
+    [{ remainingGames: 0, nextTier: 'Silver', pointsToNext: 0 }, '0 points to Silver.'],
     [{ remainingGames: 0, tier: 'Diamond' }, 'Highest league tier reached.'],
     [{ remainingGames: 0, tier: 'Gold' }, 'This account is not eligible for league placement.'],
+    // Figures the service did not send: no line says them.
+    [undefined, null],
+    [{}, null],
+    [{ tier: 'Gold' }, null],
+    [{ tier: 'Gold', nextTier: 'Platinum', pointsToNext: 120 }, '120 points to Platinum.'],
+    [{ tier: 'Diamond' }, 'Highest league tier reached.'],
+    [{ remainingGames: 0, tier: 'Gold', nextTier: 'Platinum' }, null],
   ])('qualification of %j', (rank, line) => expect(qualificationLine(rank)).toBe(line));
 
   it('adds the way back to the error text by mode', () => {

@@ -57,13 +57,19 @@ export function finishedTexts(view: ForgeGameView, mode: ForgeMode, seats: reado
   return { title, line };
 }
 
-/** A rank's qualification line. */
-export function qualificationLine(rank: LeagueRank | undefined): string {
-  const remaining = typeof rank?.remainingGames === 'number' ? rank.remainingGames : 3;
-  if (remaining > 0) return `${remaining} more verified ${remaining === 1 ? 'game' : 'games'} to qualify.`;
-  if (rank?.nextTier) return `${rank.pointsToNext ?? 0} points to ${rank.nextTier}.`;
+/**
+ * A rank's qualification line, from what the service sent of it: a count it did not send is no
+ * line, never a 3 or a 0 (null: no line).
+ */
+export function qualificationLine(rank: LeagueRank | undefined): string | null {
+  const remaining = rank?.remainingGames;
+  if (remaining !== undefined && remaining > 0) {
+    return `${remaining} more verified ${remaining === 1 ? 'game' : 'games'} to qualify.`;
+  }
+  if (rank?.nextTier)
+    return rank.pointsToNext === undefined ? null : `${rank.pointsToNext} points to ${rank.nextTier}.`;
   if (rank?.tier === 'Diamond') return 'Highest league tier reached.';
-  return 'This account is not eligible for league placement.';
+  return remaining === 0 ? 'This account is not eligible for league placement.' : null;
 }
 
 /** The entrance's progress for a status (null: no entrance). */

@@ -31,15 +31,18 @@ export interface ForgeCommanderDamage {
   damage: number;
 }
 
-/** One seat of the match; `forgeId` is how choices and combat name it. */
+/**
+ * One seat of the match; `forgeId` is how choices and combat name it. A count the service did not
+ * send is absent, and the view leaves it out rather than show 0.
+ */
 export interface ForgeSeat {
   id: string;
   forgeId: string;
-  life: number;
+  life?: number;
   counters: Record<string, number>;
   mana: Record<string, number>;
-  handCount: number;
-  libraryCount: number;
+  handCount?: number;
+  libraryCount?: number;
   graveyard: ForgeCard[];
   exile: ForgeCard[];
   command: ForgeCard[];

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { UNREADABLE } from './answers';
+import { UNCONFIRMED, UNREADABLE } from './answers';
 import { createPlatform } from './createPlatform';
 import type { Platform } from './platform';
+import { loadPlatformData } from './platformData';
 import type { LobbySettings } from './records';
 import { fakeEnvironment } from './testing/fakeEnvironment';
 
@@ -28,7 +29,7 @@ function onlineDevice(answers: Record<string, Answer>) {
       return new Response(answer.body, { status: answer.status });
     },
   });
-  return { platform: createPlatform(device.env), sent };
+  return { platform: createPlatform(device.env), sent, env: device.env };
 }
 
 const ok = (body: string | null): Answer => ({ status: 200, body });
@@ -162,13 +163,6 @@ const READERS: ReaderCase[] = [
     wrong: ['{"id":null}'],
   },
   {
-    operation: 'isForgeAvailable',
-    path: 'GET /health',
-    call: (p) => p.isForgeAvailable(),
-    text: UNREADABLE.forgeStatus,
-    wrong: ['{"forge":"true"}', '{"forge":1}', '{"forge":null}', '{"ok":true}'],
-  },
-  {
     operation: 'completeGame',
     path: 'POST /games/game-1/complete',
     call: (p) => p.completeGame('game-1', 'user-1'),
@@ -255,55 +249,141 @@ describe('answers that say there is none', () => {
   });
 });
 
-describe('commands whose answer is not read', () => {
-  const COMMANDS = [
+// A page in place of the services' JSON (a portal's sign-in page, a proxy's notice, all with a 200)
+// means the services never saw the call: it fails in the call's own words, while an empty body or
+// any JSON is the success it always was.
+describe('calls whose answer is not read', () => {
+  const CALLS = [
     {
       operation: 'saveProfile',
       path: 'POST /profile',
-      call: (p: Platform) => p.saveProfile('user-1', { displayName: 'Ann' }),
+      call: (p: Platform) => p.saveProfile('user-1', { displayName: 'Ann Lee' }),
+      text: UNCONFIRMED.profile,
     },
     {
       operation: 'changePassword',
       path: 'POST /account/password',
       call: (p: Platform) => p.changePassword('user-1', 'password1', 'password2'),
+      text: UNCONFIRMED.password,
     },
     {
       operation: 'requestPasswordReset',
       path: 'POST /password-reset/request',
       call: (p: Platform) => p.requestPasswordReset('ann@x.io'),
+      text: UNCONFIRMED.resetRequest,
     },
     {
       operation: 'confirmPasswordReset',
       path: 'POST /password-reset/confirm',
       call: (p: Platform) => p.confirmPasswordReset('ann@x.io', '0123456789ABCDEF', 'password2'),
+      text: UNCONFIRMED.resetConfirm,
     },
     {
       operation: 'postGameAction',
       path: 'POST /games/game-1/actions',
       call: (p: Platform) => p.postGameAction('game-1', { action: { type: 'PASS' }, clientActionId: 'c1' }),
+      text: UNCONFIRMED.gameAction,
     },
     {
       operation: 'awardHonor',
       path: 'POST /games/game-1/honor',
       call: (p: Platform) => p.awardHonor('game-1', 'user-2'),
+      text: UNCONFIRMED.honor,
     },
     {
       operation: 'leaveLobby',
       path: 'POST /lobbies/lobby-1/actions',
       call: (p: Platform) => p.leaveLobby('lobby-1', 'user-1'),
+      text: UNCONFIRMED.leave,
+    },
+    // Read further by the table's and the match's own readers; here only a page is refused.
+    {
+      operation: 'fetchGameActions',
+      path: 'GET /games/game-1/actions?after=3',
+      call: (p: Platform) => p.fetchGameActions('game-1', 3),
+      text: UNREADABLE.history,
+    },
+    {
+      operation: 'fetchForgeView',
+      path: 'GET /games/game-1/forge',
+      call: (p: Platform) => p.fetchForgeView('game-1'),
+      text: UNREADABLE.forge,
+    },
+    {
+      operation: 'postForgeDecision',
+      path: 'POST /games/game-1/forge',
+      call: (p: Platform) => p.postForgeDecision('game-1', { type: 'start' }),
+      text: UNREADABLE.forge,
     },
   ];
-  const rows = COMMANDS.flatMap((command) =>
-    [
-      { name: 'a page', answer: ok(PORTAL_PAGE) },
-      { name: 'an empty body', answer: ok('') },
-      { name: 'no content', answer: { status: 204, body: null } },
-    ].map((answer) => ({ ...command, ...answer })),
+  const SUCCESSES = [
+    { name: 'an empty body', answer: ok('') },
+    { name: 'no content', answer: { status: 204, body: null } },
+    { name: 'an empty object', answer: ok('{}') },
+    { name: 'another JSON object', answer: ok('{"ok":true}') },
+    { name: 'null', answer: ok('null') },
+    { name: 'a JSON text', answer: ok('"done"') },
+  ];
+  const PAGES = [
+    { name: 'a portal page', answer: ok(PORTAL_PAGE) },
+    { name: 'a word', answer: ok('OK') },
+    { name: 'JSON that breaks off', answer: ok('{"ok":') },
+  ];
+
+  /** Signed in as Ann, with the call's path answered as the case says. */
+  async function signedIn(path: string, answer: Answer) {
+    const device = onlineDevice({ 'POST /login': SIGN_IN, [path]: answer });
+    await device.platform.signIn('ann', 'password1');
+    return device;
+  }
+
+  it.each(CALLS.flatMap((call) => SUCCESSES.map((answer) => ({ ...call, ...answer }))))(
+    '$operation succeeds on $name',
+    async ({ path, call, answer }) => {
+      const { platform, sent } = await signedIn(path, answer);
+      await expect(call(platform)).resolves.not.toBeInstanceOf(Error);
+      expect(sent).toContain(path);
+    },
   );
-  it.each(rows)('$operation succeeds on $name', async ({ path, call, answer }) => {
-    const { platform, sent } = onlineDevice({ 'POST /login': SIGN_IN, [path]: answer });
-    await platform.signIn('ann', 'password1');
-    await expect(call(platform)).resolves.not.toThrow();
-    expect(sent).toContain(path);
+
+  it.each(CALLS.flatMap((call) => PAGES.map((answer) => ({ ...call, ...answer }))))(
+    '$operation given $name fails in its own words',
+    async ({ path, call, text, answer }) => {
+      const { platform, sent } = await signedIn(path, answer);
+      await expect(call(platform)).rejects.toThrow(new Error(text));
+      expect(sent).toContain(path);
+    },
+  );
+
+  it('keeps the stored profile when its save was answered by a page', async () => {
+    const { platform, env } = await signedIn('POST /profile', ok(PORTAL_PAGE));
+    await expect(platform.saveProfile('user-1', { displayName: 'Ann Lee', theme: 'light' })).rejects.toThrow(
+      UNCONFIRMED.profile,
+    );
+    expect(loadPlatformData(env).accounts[0]).toMatchObject({ displayName: 'Ann' });
+    expect(platform.currentUser()?.theme).toBeUndefined();
+  });
+});
+
+describe('the health answer', () => {
+  it.each([
+    { body: '{"forge":true}', forge: true },
+    { body: '{"forge":false}', forge: false },
+    { body: '{"ok":true}', forge: false },
+    { body: '{"forge":null}', forge: false },
+    { body: '{"forge":"yes"}', forge: false },
+    { body: '{"forge":"true"}', forge: false },
+    { body: '{"forge":1}', forge: false },
+    { body: '[true]', forge: false },
+    { body: 'null', forge: false },
+    { body: '', forge: false },
+  ])('$body runs Forge: $forge', async ({ body, forge }) => {
+    const { platform } = onlineDevice({ 'GET /health': ok(body) });
+    await expect(platform.isForgeAvailable()).resolves.toBe(forge);
+  });
+
+  it.each([PORTAL_PAGE, '{"forge":tr'])('fails in its own words on %s', async (body) => {
+    const { platform } = onlineDevice({ 'GET /health': ok(body) });
+    await expect(platform.isForgeAvailable()).rejects.toThrow(new Error(UNREADABLE.forgeStatus));
   });
 });

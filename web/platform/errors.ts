@@ -39,6 +39,18 @@ export class SignedOutError extends Error {
   }
 }
 
+/**
+ * The services refused the request as not signed in (status 401): the stored token is no longer
+ * theirs. Its text is theirs, as for any other refusal; the root answers it at start with the
+ * sign-in screen.
+ */
+export class SignInRefusedError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'SignInRefusedError';
+  }
+}
+
 export const UNREADABLE_ANSWER_TEXT = 'The Quillmere services sent an answer that could not be read.';
 
 /**

@@ -251,7 +251,7 @@ describe('online account changes', () => {
     services.setForge(false);
     expect(await platform.isForgeAvailable()).toBe(false);
     services.script('GET /health', 200, { forge: 'true' });
-    await expect(platform.isForgeAvailable()).rejects.toThrow("The server's Forge status could not be read.");
+    expect(await platform.isForgeAvailable()).toBe(false);
   });
 
   it('refreshes the user from /me and mirrors it', async () => {
@@ -376,7 +376,11 @@ describe('online lobbies and games', () => {
     await platform.postGameAction('game/1', { action: { type: 'PASS' }, clientActionId: 'c1', expectedSequence: 0 });
     await platform.postGameAction('game/1', { action: { type: 'DRAW' }, clientActionId: 'c2' });
     expect(last().path).toBe('/games/game%2F1/actions');
-    expect((await platform.fetchGameActions('game/1', 1)).map((e) => e.clientActionId)).toEqual(['c2']);
+    expect(
+      ((await platform.fetchGameActions('game/1', 1)) as Array<{ clientActionId: string }>).map(
+        (e) => e.clientActionId,
+      ),
+    ).toEqual(['c2']);
     expect(last().path).toBe('/games/game%2F1/actions?after=1');
     expect(await platform.completeGame('game/1', user.id)).toEqual({ status: 'confirmed', confirmations: 1 });
     await platform.awardHonor('game/1', 'user-2');

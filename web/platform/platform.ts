@@ -1,7 +1,7 @@
 import type { DraftAction, DraftUser, DraftView } from '../draft';
 import type { ProfileValues } from './accounts';
 import type { GameResultAnswer } from './readers';
-import type { Deck, DeckEntry, HistoryEntry, Lobby, LobbySettings, UserProfile } from './records';
+import type { Deck, DeckEntry, Lobby, LobbySettings, UserProfile } from './records';
 import type { ServiceRequest } from './serviceRequest';
 import type { DraftListRow, GameActionPost, MatchStart } from './servicePaths';
 import type { FriendRequest, PendingInvite } from './social';
@@ -65,7 +65,8 @@ export interface Platform {
 
   listActiveGames(): Promise<Lobby[]>;
   postGameAction(gameId: string, body: GameActionPost): Promise<void>;
-  fetchGameActions(gameId: string, after: number): Promise<HistoryEntry[]>;
+  /** The history entries after a sequence, as the services sent them: the table's sync reads them. */
+  fetchGameActions(gameId: string, after: number): Promise<unknown>;
   awardHonor(gameId: string, targetUserId: string): Promise<unknown>;
   completeGame(gameId: string, winnerUserId: string): Promise<GameResultAnswer | null>;
   fetchForgeView(gameId: string): Promise<unknown>;

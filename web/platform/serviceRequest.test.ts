@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { TableClosedError, TABLE_CLOSED_TEXT, UnreadableAnswerError } from './errors';
+import { SignInRefusedError, TableClosedError, TABLE_CLOSED_TEXT, UnreadableAnswerError } from './errors';
 import { normaliseServiceBase } from './serviceBase';
 import { createServiceRequest, NOT_CONFIGURED_TEXT, type FetchLike } from './serviceRequest';
 import { servicePaths } from './servicePaths';
@@ -120,15 +120,26 @@ describe('serviceRequest answers', () => {
 
   // A portal or a proxy that answers in the services' place sends its own page with a 200.
   it.each(['<!doctype html><html><body>Sign in to this network</body></html>', 'not json', '{"user":'])(
-    'a success with body %s is no answer, unless nothing is read from it',
+    'a success with body %s is no answer, for a read and a command alike',
     async (body) => {
       const { fetch } = answering(200, body);
-      const failure = await client(fetch)('/me').catch((e: unknown) => e);
-      expect(failure).toBeInstanceOf(UnreadableAnswerError);
-      expect((failure as Error).message).toBe('The Quillmere services sent an answer that could not be read.');
-      await expect(client(fetch)('/profile', { method: 'POST', body: '{}', unread: true })).resolves.toEqual({});
+      for (const request of [client(fetch)('/me'), client(fetch)('/profile', { method: 'POST', body: '{}' })]) {
+        const failure = await request.catch((e: unknown) => e);
+        expect(failure).toBeInstanceOf(UnreadableAnswerError);
+        expect((failure as Error).message).toBe('The Quillmere services sent an answer that could not be read.');
+      }
     },
   );
+
+  it.each([
+    { body: '{"error":"Sign in again."}', text: 'Sign in again.' },
+    { body: '', text: 'Quillmere service error (401).' },
+  ])('a 401 with body $body is a refused sign-in with its text', async ({ body, text }) => {
+    const { fetch } = answering(401, body);
+    const failure = await client(fetch, 'old')('/me').catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(SignInRefusedError);
+    expect((failure as Error).message).toBe(text);
+  });
 
   it('fails at once in local play without sending', async () => {
     const { sent, fetch } = answering(200, '{}');

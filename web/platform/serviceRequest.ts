@@ -1,4 +1,4 @@
-import { TableClosedError, UnreadableAnswerError } from './errors';
+import { SignInRefusedError, TableClosedError, UnreadableAnswerError } from './errors';
 import { sessionItem } from './session';
 import { REMOTE_TOKEN_KEY, type KeyValueStorage } from './storage';
 
@@ -16,8 +16,6 @@ export interface ServiceRequestOptions {
   headers?: Record<string, string>;
   /** Time-out in place of the default 15,000 ms, when no signal is given. */
   timeoutMs?: number;
-  /** The caller reads nothing from the answer: any body of a success status is a success. */
-  unread?: boolean;
 }
 
 export type ServiceRequest = (path: string, options?: ServiceRequestOptions) => Promise<unknown>;
@@ -80,13 +78,12 @@ export function createServiceRequest(env: ServiceClientEnvironment): ServiceRequ
         throw new TableClosedError(errorText(body));
       }
       if (response.status < 200 || response.status > 299) {
-        throw new Error(errorText(body) ?? `Quillmere service error (${response.status}).`);
+        const text = errorText(body) ?? `Quillmere service error (${response.status}).`;
+        throw response.status === 401 ? new SignInRefusedError(text) : new Error(text);
       }
-      // A page in place of the services' answer is no answer, unless nothing is read from it.
-      if (body === NOT_JSON) {
-        if (options.unread) return {};
-        throw new UnreadableAnswerError();
-      }
+      // A page in place of the services' answer (a portal's, a proxy's) is no answer, even where
+      // nothing is read from it: the services never saw the request.
+      if (body === NOT_JSON) throw new UnreadableAnswerError();
       return body;
     } finally {
       if (timer !== undefined) clearTimeout(timer);

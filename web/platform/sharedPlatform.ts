@@ -3,7 +3,7 @@ import * as decks from './decks';
 import type { PlatformEnvironment } from './environment';
 import type { NoticeBoard } from './notices';
 import type { Platform } from './platform';
-import { readAnswer, UNREADABLE } from './answers';
+import { anyAnswer, readAnswer, UNREADABLE } from './answers';
 import { readAccountAnswer } from './readers';
 import type { UserProfile } from './records';
 import { postJson, type ServiceRequest } from './serviceRequest';
@@ -118,14 +118,15 @@ export function sharedOperations({ env, notices, serviceRequest, api }: Platform
     async postGameAction(gameId, body) {
       await api.postGameAction(gameId, body);
     },
+    // Read by the table's and the match's own readers; here only a page in place of JSON is refused.
     async fetchGameActions(gameId, after) {
-      return api.gameActionsAfter(gameId, after);
+      return readAnswer(api.gameActionsAfter(gameId, after), anyAnswer, UNREADABLE.history);
     },
     async fetchForgeView(gameId) {
-      return api.forgeView(gameId);
+      return readAnswer(api.forgeView(gameId), anyAnswer, UNREADABLE.forge);
     },
     async postForgeDecision(gameId, decision) {
-      return api.forgeDecision(gameId, decision);
+      return readAnswer(api.forgeDecision(gameId, decision), anyAnswer, UNREADABLE.forge);
     },
 
     async inviteToLobby(lobbyId, fromId, toId) {

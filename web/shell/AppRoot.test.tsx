@@ -107,6 +107,48 @@ describe('AppRoot', () => {
   });
 });
 
+describe('a stored sign-in at start', () => {
+  /** A device with Ann signed in and stored, whose services answer "/me" as the case says. */
+  async function startWith(status: number, body: string) {
+    const device = fakeEnvironment();
+    const user = await createPlatform(device.env).registerAccount('ann@example.com', 'ann', 'Ann', 'password1');
+    device.storage.setItem('quillmere.remote-token.v1', 'old-token');
+    const online = createPlatform({
+      ...device.env,
+      base: 'https://services.test/api',
+      fetch: async () => new Response(body, { status }),
+    });
+    render(
+      <PlatformProvider platform={online} storage={device.storage}>
+        <AppScreens />
+      </PlatformProvider>,
+    );
+    return { device, user };
+  }
+
+  it('refused as signed out opens the sign-in screen and forgets the sign-in', async () => {
+    const { device } = await startWith(401, '{"error":"Sign in again."}');
+    await screen.findByText('Sign in to play');
+    expect(screen.queryByRole('navigation', { name: 'Quillmere navigation' })).toBeNull();
+    expect(device.storage.getItem('quillmere.session.v1')).toBeNull();
+    expect(device.storage.getItem('quillmere.remote-token.v1')).toBeNull();
+  });
+
+  it.each([
+    { name: 'a refusal of another kind', status: 403, body: '{"error":"Forbidden."}' },
+    { name: 'a services fault', status: 500, body: '' },
+    { name: "a portal's page", status: 200, body: '<html><body>Sign in to this network</body></html>' },
+  ])('kept through $name, as before', async ({ status, body }) => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { device, user } = await startWith(status, body);
+    await screen.findByRole('navigation', { name: 'Quillmere navigation' });
+    await waitFor(() => expect(error).toHaveBeenCalled());
+    expect(screen.getByRole('navigation', { name: 'Quillmere navigation' })).toBeTruthy();
+    expect(device.storage.getItem('quillmere.session.v1')).toBe(user.id);
+    error.mockRestore();
+  });
+});
+
 /** A promise the test answers, or fails, when it chooses. */
 function held<T>() {
   let answer!: (value: T) => void;

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { pageStorage, platform as pagePlatform } from '../platform';
 import { CardDownloadModal, isCatalogInstalled } from '../catalog';
 import { ForgeTable } from '../forge';
@@ -7,7 +7,7 @@ import { restoreActiveGame, storeActiveGame, type ActiveGame } from '../table/sy
 import { browserTableServices, TableView } from '../table/view';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { reportLoadFailure, useLoadEffect } from '../shared/useLoadEffect';
-import { SignedOutError } from '../platform/errors';
+import { SignInRefusedError, SignedOutError } from '../platform/errors';
 import { NoticeOutlet, NoticePlace } from './appNotices';
 import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from '../ui/FullscreenButton';
@@ -56,6 +56,8 @@ export function AppScreens() {
   const [signedIn, setSignedIn] = useState<SignedIn | null>(() => signedInAs(platform.currentUser()));
   const user = signedIn?.user ?? null;
   const session = signedIn?.session;
+  // The sign-in this page found stored; the services may no longer take it.
+  const storedSession = useRef(session);
   // The running-game record lives in the shell's storage; damage in it is kept where the platform keeps its own.
   const keeping = useMemo(() => ({ ...platform.keeping, storage }), [platform, storage]);
   const [game, setGame] = useState<ActiveGame | null>(() =>
@@ -94,7 +96,14 @@ export function AppScreens() {
         if (asking && isUser(fresh)) update(fresh);
       },
       (failure: unknown) => {
-        if (asking && !(failure instanceof SignedOutError)) reportLoadFailure('the signed-in user', failure);
+        if (!asking || failure instanceof SignedOutError) return;
+        // A stored sign-in the services refuse is over: every panel of its shell would only fail.
+        if (failure instanceof SignInRefusedError && session === storedSession.current) {
+          platform.signOut();
+          setSignedIn((current) => (current?.session === session ? null : current));
+          return;
+        }
+        reportLoadFailure('the signed-in user', failure);
       },
     );
     return () => {

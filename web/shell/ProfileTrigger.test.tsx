@@ -80,9 +80,10 @@ describe('profile trigger', () => {
       asks: 2,
     },
     {
+      // No user (an unknown name online; every name in local play): not a profile of zeros.
       name: 'an empty answer',
       answer: async () => null,
-      shown: 'BOBo@bo Unranked0 ptsLevel 3 450 XPGames0Wins0Honor0',
+      shown: 'BOBo@bo Profile not found.',
       asks: 1,
     },
   ])(

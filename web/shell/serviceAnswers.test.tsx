@@ -46,7 +46,8 @@ const LOBBY = JSON.stringify({ id: 'lobby-1', code: 'ABC123', name: 'Commander N
 describe('the create page when the Forge question fails', () => {
   it.each([
     { name: 'a portal page', health: PORTAL_PAGE, told: true, offered: false },
-    { name: 'an answer without the flag', health: '{}', told: true, offered: false },
+    { name: 'an answer without the flag', health: '{"ok":true}', told: false, offered: false },
+    { name: 'a flag that is not true', health: '{"forge":"yes"}', told: false, offered: false },
     { name: 'no connection', health: new TypeError('Failed to fetch'), told: true, offered: false },
     { name: 'Forge not run', health: '{"forge":false}', told: false, offered: false },
     { name: 'Forge run', health: '{"forge":true}', told: false, offered: true },

@@ -28,9 +28,11 @@ export const readUserProfiles = (value: unknown): UserProfile[] | undefined => r
 export const readAccountAnswer = (value: unknown): UserProfile | undefined =>
   isRecord(value) ? readUserProfile(value.user) : undefined;
 
-/** Whether the services run Forge: their health answer's `forge` flag. */
-export const readForgeHealth = (value: unknown): boolean | undefined =>
-  isRecord(value) && typeof value.forge === 'boolean' ? value.forge : undefined;
+/**
+ * Whether the services run Forge: only a health answer whose `forge` is exactly true says so; any
+ * other answer that could be read says no.
+ */
+export const readForgeHealth = (value: unknown): boolean => isRecord(value) && value.forge === true;
 
 /** The authenticator key of a two-factor set-up; an empty one could be neither added nor sent back. */
 export function readSetupKey(value: unknown): { secret: string } | undefined {

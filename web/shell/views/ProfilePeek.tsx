@@ -16,27 +16,42 @@ interface Props {
   complete: boolean;
   /** Why the profile could not be asked for, shown under what the row was given. */
   failure?: string;
+  /** The services answered that there is no such user: nothing of a record is shown. */
+  notFound?: boolean;
 }
+
+export const PROFILE_NOT_FOUND_TEXT = 'Profile not found.';
 
 const given = (value: unknown) => typeof value === 'number' && Number.isFinite(value);
 
 /** The popover of a profile trigger: who the user is and their record, as far as it is known. */
-export function ProfilePeek({ id, user, complete, failure }: Props) {
+export function ProfilePeek({ id, user, complete, failure, notFound = false }: Props) {
   const tier = complete || (typeof user.leagueRank?.tier === 'string' && user.leagueRank.tier !== '');
   const points = complete || given(user.leaguePoints);
   const level = complete || given(user.level) || given(user.xp);
   const xp = complete || given(user.xp);
+  const head = (
+    <div className="profile-peek__head">
+      <Avatar user={user} size="lg" />
+      <div>
+        <strong className="profile-peek__name">{displayNameOf(user)}</strong>
+        <span className="profile-peek__handle">
+          @{user.username ?? ''} <Badge user={user} />
+        </span>
+      </div>
+    </div>
+  );
+  if (notFound) {
+    return (
+      <div className="profile-peek" id={id} role="dialog" aria-label={`Profile of ${displayNameOf(user)}`}>
+        {head}
+        <p className="profile-peek__failure">{PROFILE_NOT_FOUND_TEXT}</p>
+      </div>
+    );
+  }
   return (
     <div className="profile-peek" id={id} role="dialog" aria-label={`Profile of ${displayNameOf(user)}`}>
-      <div className="profile-peek__head">
-        <Avatar user={user} size="lg" />
-        <div>
-          <strong className="profile-peek__name">{displayNameOf(user)}</strong>
-          <span className="profile-peek__handle">
-            @{user.username ?? ''} <Badge user={user} />
-          </span>
-        </div>
-      </div>
+      {head}
       {(tier || points) && (
         <div className="profile-peek__league">
           {tier && <TierBadge rank={user.leagueRank} />}

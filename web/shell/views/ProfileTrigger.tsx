@@ -61,7 +61,8 @@ export function ProfileTrigger({ user }: { user: UserProfile }) {
         <ProfilePeek
           id={popoverId}
           user={shown}
-          complete={current?.status === 'known'}
+          complete={current?.status === 'known' && current.user !== null}
+          notFound={current?.status === 'known' && current.user === null}
           failure={
             current?.status === 'failed' ? current.error.message || 'This profile could not be loaded.' : undefined
           }

@@ -2,7 +2,7 @@ import { X } from 'lucide-react';
 import type { TableCard, TableState } from '../types';
 import { CardArt } from './CardArt';
 import { faceImage, hiddenFrom, typeLine } from './cardFace';
-import { useCatalogFace } from './catalogFace';
+import { useCatalogFaceLookup } from './catalogFace';
 import { usePreviewTarget, type PreviewStore } from './previewStore';
 import { CARD_BACK_URL } from './urls';
 
@@ -15,7 +15,10 @@ interface Props {
 
 /** The sidebar's large view of the hovered or pinned card; another player's face-down card stays a card back. */
 export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
-  const catalog = useCatalogFace(card && !hiddenFrom(card, localPlayerId) ? card.name : '');
+  const { face: catalog, asking } = useCatalogFaceLookup(card && !hiddenFrom(card, localPlayerId) ? card.name : '');
+  // While the catalog is still asked, its silence says nothing of the card library.
+  const text =
+    catalog?.oracleText || (asking ? '' : 'Card artwork becomes available after installing the card library.');
   const hidden = card !== undefined && hiddenFrom(card, localPlayerId);
   const image = card && !hidden ? faceImage(card, catalog) : undefined;
   const placeholder = card && !hidden && (
@@ -26,7 +29,7 @@ export function CardPreview({ card, localPlayerId, pinned, onUnpin }: Props) {
       <strong>{card.name}</strong>
       {catalog?.manaCost && <span>{catalog.manaCost}</span>}
       <span>{typeLine(card, catalog)}</span>
-      <p>{catalog?.oracleText || 'Card artwork becomes available after installing the card library.'}</p>
+      {text !== '' && <p>{text}</p>}
     </div>
   );
   return (

@@ -20,7 +20,10 @@ type SavedJson = Record<string, any>;
 
 // Every catalog look-up is a draw of some card face: counting them by name shows which cards drew again.
 const lookups: string[] = [];
-vi.mock('./catalogFace', () => ({ useCatalogFace: (name: string) => void lookups.push(name) }));
+vi.mock('./catalogFace', () => ({
+  useCatalogFace: (name: string) => void lookups.push(name),
+  useCatalogFaceLookup: (name: string) => ({ face: void lookups.push(name), asking: false }),
+}));
 
 // The screen's draws, counted through its top bar drawn by a wrapper that is not memoised: it draws
 // whenever the screen does. The arrows layer's measuring is counted by its layout reads.

@@ -1,4 +1,4 @@
-import { watchCatalogCard } from '../../catalog';
+import { useCatalogLookup, watchCatalogCard } from '../../catalog';
 
 /**
  * What the card catalog knows of a card name, as far as the table draws it. The table works with
@@ -21,4 +21,10 @@ export interface CatalogFace {
  */
 export function useCatalogFace(name: string): CatalogFace | undefined {
   return watchCatalogCard(name) ?? undefined;
+}
+
+/** The catalog entry of a card name, and whether it is still asked for (its absence is then no news). */
+export function useCatalogFaceLookup(name: string): { face: CatalogFace | undefined; asking: boolean } {
+  const { card, asking } = useCatalogLookup(name);
+  return { face: card ?? undefined, asking };
 }
