@@ -12,6 +12,8 @@ import { launchChromium, type BrowserSession } from './support';
 
 const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Stone', password: 'password2' };
 const cara: Account = { email: 'cara@example.com', username: 'cara', displayName: 'Cara Wren', password: 'password3' };
+const dana: Account = { email: 'dana@example.com', username: 'dana', displayName: 'Dana Hart', password: 'password4' };
+const eli: Account = { email: 'eli@example.com', username: 'eli', displayName: 'Eli Moss', password: 'password5' };
 const isLeave = (body: unknown) => (body as { action?: unknown } | undefined)?.action === 'leave';
 // Two polls of the room (800 ms each) and the time their requests take.
 const TWO_POLLS_MS = 2_000;
@@ -174,5 +176,44 @@ describe('an online lobby with two players', () => {
     );
     expect(await page.locator('.morvane-shell__title').textContent()).toBe('Decks');
     expect(await page.locator('.lobby-room').count()).toBe(0);
+  });
+
+  it("closes a kicked player's room with its notice, and the host's start opens no table for them", async () => {
+    const host = await player(dana);
+    const guest = await signedIn(eli);
+    await nav(host, 'Lobbies');
+    await button(host, 'Create Lobby').click();
+    await host.getByLabel('Rules engine').selectOption('tabletop');
+    await host.getByLabel('Lobby name', { exact: true }).fill('Kick Night');
+    await host.locator('form button[type="submit"]', { hasText: 'Create Lobby' }).click();
+    await host.getByRole('heading', { name: 'Kick Night', level: 1 }).waitFor();
+    const code = (await host.locator('.lobby-summary__code strong').textContent())!;
+    await guest.getByLabel('Private lobby code').pressSequentially(code);
+    await button(guest, 'Join').click();
+    await guest.getByRole('heading', { name: 'Kick Night', level: 1 }).waitFor();
+    await host.getByText('Eli Moss', { exact: true }).waitFor({ timeout: TWO_POLLS_MS });
+    const lobbyId = [...services.lobbies.values()].find((lobby) => lobby.code === code)!.id;
+
+    // The guest's reads fail while the host removes them and starts: the room says so, and keeps
+    // the seats as last read.
+    const reads = (url: URL) => url.pathname === `/api/lobbies/${lobbyId}`;
+    await guest.route(reads, (route) => route.abort());
+    await button(host, 'Kick Eli Moss').click();
+    await host.getByText('Eli Moss', { exact: true }).waitFor({ state: 'detached', timeout: TWO_POLLS_MS });
+    for (let i = 0; i < 3; i += 1) await button(host, 'Add dev player').first().click();
+    await chooseDeckAndReady(host, "Dana Hart deck — Atraxa, Praetors' Voice");
+    await button(host, 'Start Game').click();
+    await host.getByRole('main', { name: 'Commander tabletop' }).waitFor({ timeout: 10_000 });
+    await guest.getByText('The lobby is not answering. Still trying…').waitFor({ timeout: 10_000 });
+    expect(await guest.getByText('Eli Moss', { exact: true }).count()).toBe(1);
+
+    // The first read that answers holds the started lobby without the guest's seat.
+    await guest.unroute(reads);
+    await guest.getByText('You were removed from the lobby.').waitFor({ timeout: TWO_POLLS_MS });
+    expect(await guest.locator('.lobby-room').count()).toBe(0);
+    expect(await guest.locator('.morvane-shell__title').textContent()).toBe('Play');
+    await guest.waitForTimeout(TWO_POLLS_MS);
+    expect(await guest.getByRole('main', { name: 'Commander tabletop' }).count()).toBe(0);
+    expect(services.lobbies.get(lobbyId)?.players.some((seat) => seat.displayName === 'Eli Moss')).toBe(false);
   });
 });

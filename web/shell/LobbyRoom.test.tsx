@@ -513,36 +513,177 @@ describe('rejected deck and leaving', () => {
   });
 });
 
-describe('a start after "Leave Lobby" is pressed', () => {
+describe('"Leave Lobby"', () => {
   beforeEach(() => {
     useFakeClock();
   });
 
   it.each([
-    { leave: 'answers', room: false, notice: '' },
-    { leave: 'fails', room: true, notice: 'The services could not be reached.' },
-  ])('opens no table while the leave runs, and when it $leave', async ({ leave, room, notice }) => {
+    { leave: 'answers', room: false, starts: 0, notice: '' },
+    { leave: 'fails', room: true, starts: 1, notice: 'The services could not be reached.' },
+  ])(
+    'says it is leaving, sends once, holds a start that comes meanwhile, and when it $leave follows it or not',
+    async ({ leave, room, starts, notice }) => {
+      const { device, platform, user, lobby } = await startableLobby();
+      const onStartGame = renderShell(platform, device, user);
+      await openByCode(lobby.code);
+      let settle: () => void = () => undefined;
+      const leaveLobby = vi.spyOn(platform, 'leaveLobby').mockReturnValue(
+        new Promise<void>((resolve, reject) => {
+          settle = leave === 'answers' ? resolve : () => reject(new Error(notice));
+        }),
+      );
+
+      fireEvent.click(button('Leave Lobby'));
+      await flush();
+      expect((button('Leaving…') as HTMLButtonElement).disabled).toBe(true);
+      fireEvent.click(button('Leaving…'));
+      // The start arrives with the next poll, while the leave is still on its way.
+      await platform.lobbyAction(lobby.id, 'start', { hostId: user.id });
+      await flush(1_000);
+      expect(onStartGame).not.toHaveBeenCalled();
+      expect(leaveLobby).toHaveBeenCalledTimes(1);
+
+      settle();
+      await flush(2_000);
+      expect(onStartGame).toHaveBeenCalledTimes(starts);
+      expect(screen.queryByRole('heading', { name: 'Four' }) !== null).toBe(room);
+      expect(document.querySelector('.toast')?.textContent ?? '').toBe(notice);
+    },
+  );
+
+  it('after a failed leave the room stays live: it follows the lobby and can be left again', async () => {
+    const { device, platform, user, lobby } = await startableLobby();
+    renderShell(platform, device, user);
+    await openByCode(lobby.code);
+    const leaveLobby = platform.leaveLobby.bind(platform);
+    vi.spyOn(platform, 'leaveLobby').mockRejectedValueOnce(new Error('The services could not be reached.'));
+    fireEvent.click(button('Leave Lobby'));
+    await flush();
+    expect((button('Leave Lobby') as HTMLButtonElement).disabled).toBe(false);
+
+    await platform.lobbyAction(lobby.id, 'settings', { hostId: user.id, patch: { name: 'Renamed' } });
+    await flush(800);
+    expect(screen.getByRole('heading', { name: 'Renamed' })).toBeTruthy();
+    vi.mocked(platform.leaveLobby).mockImplementation(leaveLobby);
+    fireEvent.click(button('Leave Lobby'));
+    await flush();
+    expect(await platform.getLobby(lobby.id)).toBeNull();
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Play');
+  });
+});
+
+describe('a lobby that no longer seats the user', () => {
+  beforeEach(() => {
+    useFakeClock();
+  });
+
+  /** Bob hosts a lobby with two bots, Ready; Ann (the shell's user) has joined it through the shell. */
+  async function annInBobsLobby() {
+    const { device, platform, user: ann } = await signedInDevice();
+    const bob = await platform.registerAccount('bob@example.com', 'bob', 'Bob Stone', 'password2');
+    const lobby = await platform.createLobby(bob, privateLobby('Kicks'));
+    const deck = await platform.createDeck(bob.id, 'Bobs', "Atraxa, Praetors' Voice", '99 Forest');
+    for (let i = 0; i < 2; i += 1) await platform.lobbyAction(lobby.id, 'add-bot');
+    await platform.lobbyAction(lobby.id, 'deck', { userId: bob.id, deck });
+    await platform.lobbyAction(lobby.id, 'ready', { userId: bob.id, ready: true });
+    // Local play acts as the account signed in on the device: Ann again, from here on.
+    await platform.signIn('ann@example.com', 'password1');
+    const onStartGame = renderShell(platform, device, ann);
+    await openByCode(lobby.code);
+    expect(screen.getByRole('heading', { name: 'Kicks' })).toBeTruthy();
+    const annSeat = (await platform.getLobby(lobby.id))!.players.find((seat) => seat.userId === ann.id)!;
+    // Bob's own actions, from Bob's side of the device.
+    const asBob = async (act: () => Promise<unknown>) => {
+      await platform.signIn('bob@example.com', 'password2');
+      await act();
+      await platform.signIn('ann@example.com', 'password1');
+    };
+    const kick = () => asBob(() => platform.lobbyAction(lobby.id, 'kick', { playerId: annSeat.id }));
+    const start = () =>
+      asBob(async () => {
+        await platform.lobbyAction(lobby.id, 'add-bot');
+        await platform.lobbyAction(lobby.id, 'start', { hostId: bob.id });
+      });
+    return { platform, lobby, onStartGame, kick, start };
+  }
+
+  it.each([
+    { what: 'a kick', start: false },
+    { what: 'a kick and the start read together', start: true },
+  ])('after $what closes the room with its notice and opens no table', async ({ start: started }) => {
+    const { platform, lobby, onStartGame, kick, start } = await annInBobsLobby();
+    await kick();
+    if (started) await start();
+    expect((await platform.getLobby(lobby.id))?.status).toBe(started ? 'in-game' : 'waiting');
+    await flush(800);
+    await flush();
+    expect(document.querySelector('.lobby-room')).toBeNull();
+    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Play');
+    expect(screen.getByRole('status').textContent).toBe('You were removed from the lobby.');
+    await flush(5_000);
+    expect(onStartGame).not.toHaveBeenCalled();
+  });
+
+  /** Ann hosts "Four"; her leave ends the lobby. */
+  async function annHosting() {
     const { device, platform, user, lobby } = await startableLobby();
     const onStartGame = renderShell(platform, device, user);
     await openByCode(lobby.code);
-    let settle: () => void = () => undefined;
-    vi.spyOn(platform, 'leaveLobby').mockReturnValue(
-      new Promise<void>((resolve, reject) => {
-        settle = leave === 'answers' ? resolve : () => reject(new Error(notice));
-      }),
-    );
+    return { platform, onStartGame };
+  }
 
+  it.each([
+    { read: 'a read without her seat', open: annInBobsLobby },
+    { read: 'a read of the ended lobby', open: annHosting },
+  ])('while a leave is on its way, $read is the leave answering, told nothing', async ({ open }) => {
+    const { platform, onStartGame } = await open();
+    const leaveLobby = platform.leaveLobby.bind(platform);
+    let answer: () => void = () => undefined;
+    vi.spyOn(platform, 'leaveLobby').mockImplementation(async (...args) => {
+      await leaveLobby(...args);
+      await new Promise<void>((resolve) => (answer = resolve));
+    });
     fireEvent.click(button('Leave Lobby'));
-    // The start arrives with the next poll, while the leave is still on its way.
-    await platform.lobbyAction(lobby.id, 'start', { hostId: user.id });
-    await flush(1_000);
+    await flush();
+    expect(button('Leaving…')).toBeTruthy();
+    await flush(2_400);
+    answer();
+    await flush();
+    expect(document.querySelector('.lobby-room')).toBeNull();
+    expect(document.querySelector('.toast')?.textContent ?? '').toBe('');
     expect(onStartGame).not.toHaveBeenCalled();
+  });
+});
 
-    settle();
-    await flush(2_000);
-    expect(onStartGame).not.toHaveBeenCalled();
-    expect(screen.queryByRole('heading', { name: 'Four' }) !== null).toBe(room);
-    expect(document.querySelector('.toast')?.textContent ?? '').toBe(notice);
+describe('a lobby whose reads do not answer', () => {
+  beforeEach(() => {
+    useFakeClock();
+  });
+  const word = () => screen.queryByText('The lobby is not answering. Still trying…');
+
+  it.each([
+    { reads: 'fail', read: () => Promise.reject(new Error('The services could not be reached.')) },
+    {
+      reads: 'hang until their time-out',
+      read: () => new Promise<never>((_, reject) => setTimeout(() => reject(new Error('Timed out.')), 15_000)),
+    },
+  ])('says so after a few seconds when they $reads, and no more once a read answers', async ({ read }) => {
+    const { device, platform, user, lobby } = await startableLobby();
+    renderShell(platform, device, user);
+    await openByCode(lobby.code);
+    const getLobby = platform.getLobby.bind(platform);
+    const reads = vi.spyOn(platform, 'getLobby').mockImplementation(read);
+    await flush(4_000);
+    expect(word()).toBeNull();
+    await flush(1_600);
+    expect(word()?.getAttribute('role')).toBe('alert');
+    // The seats stay as last read, under the word, and the room keeps trying.
+    expect(screen.getByRole('heading', { name: 'Four' })).toBeTruthy();
+    reads.mockImplementation(getLobby);
+    await flush(16_000);
+    expect(word()).toBeNull();
+    expect(screen.getByRole('heading', { name: 'Four' })).toBeTruthy();
   });
 });
 

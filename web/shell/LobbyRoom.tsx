@@ -20,6 +20,7 @@ import {
   startButtonText,
 } from './lobbyView';
 import type { StartGame } from './shellPage';
+import { LOBBY_NOT_ANSWERING_TEXT } from './useLobbyPolling';
 import { useLeaveSignal, useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
@@ -38,11 +39,26 @@ interface Props {
   send: (request: () => Promise<Lobby>) => Promise<Lobby | undefined>;
   refreshDecks: () => void;
   onLeave: () => void;
+  /** True while the leave is on its way. */
+  leaving: boolean;
+  /** True while the lobby's reads have gone unanswered for a while. */
+  notAnswering: boolean;
   onStartGame: StartGame;
 }
 
 /** The room of an open lobby: seats, deck choice, Ready, bots, settings, chat and the start. */
-export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLeave, onStartGame }: Props) {
+export function LobbyRoom({
+  lobby,
+  user,
+  decks,
+  notify,
+  send,
+  refreshDecks,
+  onLeave,
+  leaving,
+  notAnswering,
+  onStartGame,
+}: Props) {
   const formId = useId();
   const platform = usePlatform();
   const [showSettings, setShowSettings] = useState(false);
@@ -90,6 +106,8 @@ export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLe
       const game = await lobbyGame(started, user.id, decks, platform.isOnline, lookup);
       if (!inRoom()) return;
       setFetchingCards(false);
+      // A start whose seats hold none of mine is no game of mine.
+      if (!game.players.some((seat) => seat.local)) return;
       onStartGame(
         game.players,
         game.startingLife,
@@ -229,13 +247,18 @@ export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLe
         </div>
         <div className="lobby-room__actions">
           <FullscreenButton />
-          <button type="button" className="qm-button" onClick={onLeave}>
-            Leave Lobby
+          <button type="button" className="qm-button" disabled={leaving} onClick={onLeave}>
+            {leaving ? 'Leaving…' : 'Leave Lobby'}
           </button>
         </div>
       </header>
       <div className="lobby-room__body">
         <main className="lobby-room__stage">
+          {notAnswering && (
+            <p className="inline-alert lobby-room__quiet" role="alert">
+              {LOBBY_NOT_ANSWERING_TEXT}
+            </p>
+          )}
           <div className="lobby-summary">
             <span className="tag">
               <Lock size={12} aria-hidden="true" /> {lobby.privacy === 'public' ? 'Public' : 'Private'}

@@ -1,5 +1,5 @@
 import { ChevronRight } from 'lucide-react';
-import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import { readLobby } from '../platform/readers';
 import type { Lobby, UserProfile } from '../platform/records';
@@ -24,7 +24,7 @@ import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { NoticeOutlet, useNotify } from './appNotices';
 import type { ShellPageProps, StartGame } from './shellPage';
-import { OpenLobbyContext } from './useLobbyEntry';
+import { isSeatedIn, OpenLobbyContext } from './useLobbyEntry';
 import { useLobbyPolling } from './useLobbyPolling';
 import { usePlatformNotices } from './usePlatformNotices';
 import { accentOf, accountLine, displayNameOf } from '../ui/userView';
@@ -32,6 +32,8 @@ import { Avatar } from './views/Avatar';
 import { Badge } from './views/Badge';
 
 const BACK_HOME = 'Back to home';
+/** Told when a read of the open lobby no longer seats the user: the host removed them. */
+export const REMOVED_FROM_LOBBY_TEXT = 'You were removed from the lobby.';
 
 interface Props {
   user: UserProfile;
@@ -43,6 +45,7 @@ interface Props {
 /** The signed-in frame: sidebar, top bar, the current page and the toast. */
 export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: Props) {
   const platform = usePlatform();
+  const userId = user.id;
   const [page, setPage] = useState<PageId>('home');
   // A page with work that leaving would lose (the deck editor's unsaved changes) asks first.
   const leaveGuard = useRef<LeaveGuard | null>(null);
@@ -73,37 +76,63 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   // The room shown now, for a page's late answer that must not give back a seat the user sits in again.
   const openLobbyId = useRef<string | null>(null);
   const openLobbyNow = useCallback(() => openLobbyId.current, []);
-  // Set once "Leave Lobby" is pressed in the open room: a start that arrives after it opens nothing.
+  // Set while "Leave Lobby" is on its way: a start that arrives meanwhile is held until the leave
+  // has answered, then dropped (left) or followed (the leave failed and the user is still seated).
   const leavingLobby = useRef(false);
+  const [leaving, setLeaving] = useState(false);
+  const heldStart = useRef<Parameters<StartGame> | null>(null);
+  const shellShown = useRef(true);
+  useEffect(
+    () => () => {
+      shellShown.current = false;
+    },
+    [],
+  );
   const showLobby = useCallback((lobby: Lobby) => {
     lobbyAnswers.current = answerOrder();
     openLobbyId.current = lobby.id;
     leavingLobby.current = false;
+    heldStart.current = null;
+    setLeaving(false);
     setOpenLobby(lobby);
-  }, []);
-  const sendLobby = useCallback(async (request: () => Promise<Lobby>) => {
-    const order = lobbyAnswers.current;
-    const ticket = order.next();
-    const answer = readLobby(await request());
-    if (!answer) return undefined;
-    // A poll that began just before the room closed (left, or gone) must not open it again.
-    if (answer.id !== openLobbyId.current) return answer;
-    if (order === lobbyAnswers.current && order.apply(ticket)) setOpenLobby(answer);
-    return answer;
   }, []);
   const closeLobby = useCallback(() => {
     lobbyAnswers.current = answerOrder();
     openLobbyId.current = null;
     leavingLobby.current = false;
+    heldStart.current = null;
+    setLeaving(false);
     setOpenLobby(null);
     setPage('home');
     refresh();
   }, [refresh]);
+  const sendLobby = useCallback(
+    async (request: () => Promise<Lobby>) => {
+      const order = lobbyAnswers.current;
+      const ticket = order.next();
+      const answer = readLobby(await request());
+      if (!answer) return undefined;
+      // A poll that began just before the room closed (left, or gone) must not open it again.
+      if (answer.id !== openLobbyId.current) return answer;
+      if (order !== lobbyAnswers.current || !order.apply(ticket)) return answer;
+      if (isSeatedIn(answer, userId)) setOpenLobby(answer);
+      // Without a seat the room shows nothing that is still the user's: the host removed them (a
+      // start that came with it opens no table). A leave on its way explains itself when it answers.
+      else if (!leavingLobby.current) {
+        closeLobby();
+        notify(REMOVED_FROM_LOBBY_TEXT, 'error');
+      }
+      return answer;
+    },
+    [userId, closeLobby, notify],
+  );
   const lobbyClosed = useCallback(() => {
+    // The user on their way out is where they asked to be; the closed table is no news to them.
+    const left = leavingLobby.current;
     closeLobby();
-    notify(TABLE_CLOSED_TEXT, 'error');
+    if (!left) notify(TABLE_CLOSED_TEXT, 'error');
   }, [closeLobby, notify]);
-  useLobbyPolling(openLobby?.id, sendLobby, lobbyClosed);
+  const lobbyQuiet = useLobbyPolling(openLobby?.id, sendLobby, lobbyClosed);
 
   // A new page (or the lobby room, or the way back from it) opens at its top, not where the last
   // one was scrolled to; a polled answer for the same lobby is no new page.
@@ -112,19 +141,30 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     (document.scrollingElement ?? document.documentElement).scrollTop = 0;
   }, [shown]);
   const leaveLobby = async () => {
-    if (!openLobby) return;
-    // Kept when the leave fails: the room stays, and the user who asked to go is taken to no table.
+    // One leave at a time: a second press while the first is on its way sends nothing.
+    if (!openLobby || leavingLobby.current) return;
+    const lobbyId = openLobby.id;
     leavingLobby.current = true;
+    setLeaving(true);
     try {
-      await platform.leaveLobby(openLobby.id, user.id);
-      closeLobby();
+      await platform.leaveLobby(lobbyId, user.id);
+      if (openLobbyId.current === lobbyId) closeLobby();
     } catch (error) {
+      // A room that closed meanwhile (the lobby ended) has gone where the leave would have gone.
+      if (openLobbyId.current !== lobbyId || !shellShown.current) return;
+      // Still seated: the room stays as it was, polling, and follows a start that came meanwhile.
+      leavingLobby.current = false;
+      setLeaving(false);
       notify(errorText(error), 'error');
+      const held = heldStart.current;
+      heldStart.current = null;
+      if (held) onStartGame(...held);
     }
   };
   const startFromRoom = useCallback<StartGame>(
     (...game) => {
-      if (!leavingLobby.current) onStartGame(...game);
+      if (leavingLobby.current) heldStart.current = game;
+      else onStartGame(...game);
     },
     [onStartGame],
   );
@@ -163,6 +203,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
             send={sendLobby}
             refreshDecks={refresh}
             onLeave={leaveLobby}
+            leaving={leaving}
+            notAnswering={lobbyQuiet}
             onStartGame={startFromRoom}
           />
         </ScreenBoundary>

@@ -30,6 +30,9 @@ export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPag
   const shown = useStillShown();
   const [form, setForm] = useState<ProfileFormValues>(() => profileFormOf(user));
   const [message, setMessage] = useState('');
+  // A ref as well as the state: a second press before the re-render must not send again.
+  const [saving, setSaving] = useState(false);
+  const saveRunning = useRef(false);
   // A photo's failure stands by the upload button, which is where the user is looking.
   const [photoFailed, setPhotoFailed] = useState(false);
   const [photoAlertRef, revealPhotoAlert] = useReveal<HTMLParagraphElement>();
@@ -66,6 +69,9 @@ export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPag
 
   const save = async (event: FormEvent) => {
     event.preventDefault();
+    if (saveRunning.current) return;
+    saveRunning.current = true;
+    setSaving(true);
     setPhotoFailed(false);
     try {
       const saved = await platform.saveProfile(user.id, { ...form, bio: form.bio.slice(0, BIO_MAX) });
@@ -76,6 +82,9 @@ export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPag
       const text = failure instanceof Error ? failure.message : String(failure);
       if (shown()) setMessage(text);
       else notify(`Your profile could not be saved. ${text}`, 'error');
+    } finally {
+      saveRunning.current = false;
+      if (shown()) setSaving(false);
     }
   };
 
@@ -230,8 +239,8 @@ export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPag
           ) : (
             <span />
           )}
-          <button type="submit" className="qm-button qm-button--gold">
-            Save profile
+          <button type="submit" className="qm-button qm-button--gold" disabled={saving}>
+            {saving ? 'Saving…' : 'Save profile'}
           </button>
         </footer>
       </form>

@@ -211,6 +211,8 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown, signal: AbortSignal)
           send={async (request) => request()}
           refreshDecks={vi.fn()}
           onLeave={vi.fn()}
+          leaving={false}
+          notAnswering={false}
           onStartGame={vi.fn()}
         />,
       );

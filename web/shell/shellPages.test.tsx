@@ -175,6 +175,35 @@ describe('ProfilePage photo failure', () => {
   });
 });
 
+describe('ProfilePage save on its way', () => {
+  it.each([
+    { answer: 'answers', message: 'Profile saved' },
+    { answer: 'fails', message: 'Display name is required.' },
+  ])('says "Saving…", sends once however often pressed, and when it $answer is live again', async ({ message }) => {
+    let settle: () => void = () => undefined;
+    const saveProfile = vi.fn(
+      () =>
+        new Promise<UserProfile>((resolve, reject) => {
+          settle = () => (message === 'Profile saved' ? resolve(me) : reject(new Error(message)));
+        }),
+    );
+    renderPage('profile', { saveProfile });
+    fireEvent.click(screen.getByRole('button', { name: 'Save profile' }));
+    const busy = screen.getByRole('button', { name: 'Saving…' }) as HTMLButtonElement;
+    expect(busy.disabled).toBe(true);
+    // Enter in a field submits the form without the button.
+    fireEvent.submit(busy.closest('form')!);
+    fireEvent.click(busy);
+    expect(saveProfile).toHaveBeenCalledTimes(1);
+
+    await act(async () => settle());
+    expect(screen.getByText(message)).toBeTruthy();
+    expect((screen.getByRole('button', { name: 'Save profile' }) as HTMLButtonElement).disabled).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Save profile' }));
+    expect(saveProfile).toHaveBeenCalledTimes(2);
+  });
+});
+
 describe('FriendsPage search', () => {
   const bo: UserProfile = { id: 'bo', username: 'bo', displayName: 'Bo Reyes' };
   const searchPeople = async (query: string) => {

@@ -23,10 +23,12 @@ export function tableWith(
   layout: Record<string, SeatLayout>,
   options: { costs?: Record<string, string>; colors?: TablePlayerSetup['manaColors'] } = {},
 ): TableState {
+  // This client's seat: p1's, or the first seat's in a layout without p1.
+  const localId = Object.hasOwn(layout, 'p1') ? 'p1' : Object.keys(layout)[0];
   const seats = Object.entries(layout).map(([id, zones]) => {
     const names = Object.values(zones).flatMap((list) => [...(list ?? [])]);
     const cards = names.map((name) => ({ name, quantity: 1, manaCost: options.costs?.[name] ?? '' }));
-    return seat(id, [], { cards, manaColors: options.colors, local: id === 'p1' });
+    return seat(id, [], { cards, manaColors: options.colors, local: id === localId });
   });
   const state = createTableState(seats);
   const cards: Record<string, TableCard> = { ...state.cards };

@@ -94,6 +94,7 @@ describe('hostile mana costs', () => {
         ],
         commanderManaCost: long,
         commander: 'Omnath',
+        local: true,
       }),
       seat('p2'),
     ]);

@@ -17,7 +17,7 @@ describe('createTableState', () => {
     { seats: 2, message: 'Vintage Cube duel started' },
     { seats: 4, message: 'Commander game started' },
   ])('opens $seats seats with "$message" whatever the commanders', ({ seats, message }) => {
-    const list = Array.from({ length: seats }, (_, i) => seat(`p${i}`, [], { commander: 'Atraxa' }));
+    const list = Array.from({ length: seats }, (_, i) => seat(`p${i}`, [], { commander: 'Atraxa', local: i === 0 }));
     const state = createTableState(list);
     expect(state.log).toEqual([{ id: 1, message, playerId: null }]);
     expect(state.nextLogId).toBe(2);
@@ -26,7 +26,7 @@ describe('createTableState', () => {
   it('builds the starting record field by field, in field order', () => {
     const state = createTableState(
       [
-        seat('u1', ['Forest'], { commander: 'Omnath', commanderManaCost: '{2}{G}', accentColor: '#fff' }),
+        seat('u1', ['Forest'], { commander: 'Omnath', commanderManaCost: '{2}{G}', accentColor: '#fff', local: true }),
         seat('bot-1', ['Island'], { local: false }),
       ],
       30,
@@ -75,7 +75,7 @@ describe('createTableState', () => {
       manaColors: ['G', 'C'],
       manaPool: { W: 0, U: 0, B: 0, R: 0, G: 0, C: 0 },
       commanderDamage: { 'bot-1': 0 },
-      local: false,
+      local: true,
     });
     expect(Object.keys(state.players.u1)).toEqual([
       'id',
@@ -122,22 +122,30 @@ describe('createTableState', () => {
     expect(state.cards['u1-card-0']).toMatchObject({ zone: 'library', order: 0, revealed: false, name: 'Forest' });
   });
 
-  it('takes the first local seat, else the first seat, as the local player; starting life defaults to 40', () => {
-    const local = createTableState([seat('a'), seat('b', [], { local: true })]);
+  it('takes the first local seat as the local player; starting life defaults to 40', () => {
+    const local = createTableState([
+      seat('a'),
+      seat('b', [], { local: true }),
+      seat('c'),
+      seat('d', [], { local: true }),
+    ]);
     expect(local.localPlayerId).toBe('b');
     expect(local.activePlayerId).toBe('a');
     expect(local.players.a.life).toBe(40);
-    expect(createTableState([seat('a'), seat('b')]).localPlayerId).toBe('a');
+  });
+
+  it('refuses seats of which none is local, rather than acting for another player', () => {
+    expect(() => createTableState([seat('a', ['Forest']), seat('b')])).toThrow('This game has no seat of yours.');
   });
 
   it('inserts cards seat by seat, commander first, then the library in deck order', () => {
-    const state = createTableState([seat('a', ['X', 'Y'], { commander: 'Cmd A' }), seat('b', ['Z'])]);
+    const state = createTableState([seat('a', ['X', 'Y'], { commander: 'Cmd A', local: true }), seat('b', ['Z'])]);
     expect(Object.keys(state.cards)).toEqual(['a-commander', 'a-card-0', 'a-card-1', 'b-card-0']);
   });
 
   describe('seeds', () => {
     const deck = names(12);
-    const seats = [seat('a', deck), seat('b', deck), seat('c', deck), seat('d', deck)];
+    const seats = [seat('a', deck, { local: true }), seat('b', deck), seat('c', deck), seat('d', deck)];
     const libraryOrder = (state: TableState, owner: string) =>
       Object.values(state.cards)
         .filter((card) => card.ownerId === owner)
@@ -207,7 +215,7 @@ describe('buildLibrary', () => {
   });
 
   it('with a commander among 100 entries gives 99 library cards and one commander card', () => {
-    const state = createTableState([seat('a', [...names(99), 'Cmd'], { commander: 'Cmd' }), seat('b')]);
+    const state = createTableState([seat('a', [...names(99), 'Cmd'], { commander: 'Cmd', local: true }), seat('b')]);
     const own = Object.values(state.cards).filter((card) => card.ownerId === 'a');
     expect(own.filter((card) => card.zone === 'library')).toHaveLength(99);
     expect(own.filter((card) => card.zone === 'commander').map((card) => card.id)).toEqual(['a-commander']);

@@ -7,6 +7,9 @@ import type { CardMap, TablePlayer, TablePlayerSetup, TableState } from './types
 /** Why a game with another number of seats cannot be a table. */
 export const TABLE_SEATS_TEXT = 'Tables require two or four players.';
 
+/** Why seats without one of this client's own cannot be its table. */
+export const NO_LOCAL_SEAT_TEXT = 'This game has no seat of yours.';
+
 /** Whether a table can be built for this many seats. */
 export const isTableSeatCount = (count: number) => count === 2 || count === 4;
 
@@ -37,6 +40,9 @@ function newPlayer(seat: TablePlayerSetup, others: readonly string[], startingLi
  */
 export function createTableState(seats: readonly TablePlayerSetup[], startingLife = 40, seed = 0): TableState {
   if (!isTableSeatCount(seats.length)) throw new Error(TABLE_SEATS_TEXT);
+  // Another player's seat in its place would show this client that player's hand and act for them.
+  const local = seats.find((seat) => seat.local);
+  if (!local) throw new Error(NO_LOCAL_SEAT_TEXT);
   let cards: CardMap = {};
   for (const seat of seats) {
     if (seat.commander !== '') {
@@ -80,7 +86,6 @@ export function createTableState(seats: readonly TablePlayerSetup[], startingLif
       cards = seededShuffle(cards, seat.id, (seed + i * SEAT_SEED_STEP) >>> 0);
     });
   }
-  const local = seats.find((seat) => seat.local) ?? seats[0];
   return {
     localPlayerId: local.id,
     playerOrder,

@@ -10,7 +10,6 @@ import type { ActiveGame } from '../sync/activeGame';
 import { seat } from '../fixtures';
 import { fakeHistoryService, fakeSyncDeps } from '../sync/fixtures';
 import { CLOSED_TABLE_TEXT, HONOR_AWARDED_TEXT, RESULT_CONFIRMED_TEXT } from './endGame';
-import { seatCountText } from './SeatCountScreen';
 import type { TableServices } from './tableServices';
 import { TableView } from './TableView';
 
@@ -245,31 +244,53 @@ describe('leaving, closing and the Forge preview', () => {
   });
 
   it.each([
-    { seats: 1, cubeId: undefined, back: 'Back to home' },
-    { seats: 3, cubeId: undefined, back: 'Back to home' },
-    { seats: 5, cubeId: 'draft-1', back: 'Back to bracket' },
-  ])('a game started with $seats seats says why in a sentence and goes back', ({ seats, cubeId, back }) => {
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const onLeave = vi.fn();
-    const { deps } = fakeSyncDeps('p1', { online: true });
-    const players = Array.from({ length: seats }, (_, i) => seat(`p${i + 1}`, ['Forest'], { local: i === 0 }));
-    render(
-      <TableView
-        game={{ ...game('lobby-9'), players }}
-        cubeId={cubeId}
-        services={services()}
-        syncDeps={deps}
-        onLeave={onLeave}
-      />,
-    );
-    expect(screen.getByRole('alert').textContent).toBe(seatCountText(seats));
-    expect(screen.getByRole('alert').textContent).toContain('Tables require two or four players.');
-    expect(screen.queryByRole('heading', { name: 'This screen could not be shown.' })).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: back }));
-    expect(onLeave).toHaveBeenCalledTimes(1);
-    expect(errors).not.toHaveBeenCalled();
-    errors.mockRestore();
-  });
+    {
+      seats: 1,
+      local: 0,
+      cubeId: undefined,
+      back: 'Back to home',
+      text: 'This game cannot be played on the tabletop with 1 seat. Tables require two or four players.',
+    },
+    {
+      seats: 3,
+      local: 0,
+      cubeId: undefined,
+      back: 'Back to home',
+      text: 'This game cannot be played on the tabletop with 3 seats. Tables require two or four players.',
+    },
+    {
+      seats: 5,
+      local: 0,
+      cubeId: 'draft-1',
+      back: 'Back to bracket',
+      text: 'This game cannot be played on the tabletop with 5 seats. Tables require two or four players.',
+    },
+    { seats: 4, local: -1, cubeId: undefined, back: 'Back to home', text: 'This game has no seat of yours.' },
+    { seats: 2, local: -1, cubeId: 'draft-1', back: 'Back to bracket', text: 'This game has no seat of yours.' },
+  ])(
+    'a game started with $seats seats, local seat $local, says why and goes back',
+    ({ seats, local, cubeId, back, text }) => {
+      const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+      const onLeave = vi.fn();
+      const { deps } = fakeSyncDeps('p1', { online: true });
+      const players = Array.from({ length: seats }, (_, i) => seat(`p${i + 1}`, ['Forest'], { local: i === local }));
+      render(
+        <TableView
+          game={{ ...game('lobby-9'), players }}
+          cubeId={cubeId}
+          services={services()}
+          syncDeps={deps}
+          onLeave={onLeave}
+        />,
+      );
+      expect(screen.getByRole('alert').textContent).toBe(text);
+      expect(screen.queryByRole('heading', { name: 'This screen could not be shown.' })).toBeNull();
+      fireEvent.click(screen.getByRole('button', { name: back }));
+      expect(onLeave).toHaveBeenCalledTimes(1);
+      expect(errors).not.toHaveBeenCalled();
+      errors.mockRestore();
+    },
+  );
 
   it('offers the Forge preview once its view answers, and none when it fails', async () => {
     const fetchForgeView = vi.fn(() => Promise.resolve({}));

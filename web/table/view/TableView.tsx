@@ -2,12 +2,12 @@ import { useCallback, useState, type ReactNode } from 'react';
 import { TableNoticeContext } from './tableNotice';
 import { ScreenBoundary, type ScreenWayBack } from '../../shared/ScreenBoundary';
 import { useLoadEffect } from '../../shared/useLoadEffect';
-import { isTableSeatCount } from '../setup';
+import { isTableSeatCount, NO_LOCAL_SEAT_TEXT } from '../setup';
 import type { ActiveGame } from '../sync/activeGame';
 import { browserTableSyncDeps } from '../sync/browserTableSync';
 import type { TableSyncDeps } from '../sync/tableSync';
 import type { TableServices } from './tableServices';
-import { SeatCountScreen } from './SeatCountScreen';
+import { SeatCountScreen, seatCountText } from './SeatCountScreen';
 import { TableSession } from './TableSession';
 import './table.css';
 
@@ -85,7 +85,10 @@ function TableGame({
     ).value === true;
 
   // A started game whose seats no table can hold is told in a sentence, not as a fault of the screen.
-  if (!isTableSeatCount(game.players.length)) return <SeatCountScreen seats={game.players.length} back={back} />;
+  if (!isTableSeatCount(game.players.length))
+    return <SeatCountScreen text={seatCountText(game.players.length)} back={back} />;
+  // Seats without this client's own would put it in another player's place.
+  if (!game.players.some((seat) => seat.local)) return <SeatCountScreen text={NO_LOCAL_SEAT_TEXT} back={back} />;
   if (showingForge && renderForgePreview) {
     return renderForgePreview({
       gameId: game.gameId,
