@@ -96,10 +96,12 @@ function listsThat(state: State) {
   };
 }
 
-function renderPage(state: State, page: (props: ShellPageProps) => React.ReactNode) {
+function renderPage(state: State, page: (props: ShellPageProps) => React.ReactNode, overrides: object = {}) {
   const device = fakeEnvironment();
   const lists = listsThat(state);
-  const platform = { ...createPlatform(device.env), ...lists.platform } as ReturnType<typeof createPlatform>;
+  const platform = { ...createPlatform(device.env), ...lists.platform, ...overrides } as ReturnType<
+    typeof createPlatform
+  >;
   const props: ShellPageProps = {
     user: me,
     decks: lists.decks,
@@ -215,5 +217,42 @@ describe('the friends page counts and calls empty only what it knows', () => {
   ])('$state', async ({ state, requests, friends }) => {
     await renderPage(state, (props) => <FriendsPage {...props} />);
     expect([said('Requests'), said('Your friends')]).toEqual([requests, friends]);
+  });
+});
+
+describe('a polled list of lobbies whose refreshes fail', () => {
+  const POLL_MS = { browser: 2_000, home: 4_000 };
+  it.each<{ name: string; poll: number; page: (props: ShellPageProps) => React.ReactNode }>([
+    {
+      name: 'the lobby browser',
+      poll: POLL_MS.browser,
+      page: (props) => (
+        <LobbyBrowser user={props.user} notify={props.notify} openLobby={props.openLobby} onCreate={vi.fn()} />
+      ),
+    },
+    { name: 'home', poll: POLL_MS.home, page: (props) => <HomePage {...props} /> },
+  ])('$name keeps the rows, says beside them that they are not current, and stops saying so once a poll answers', async ({
+    poll,
+    page,
+  }) => {
+    let lobbies: () => Promise<Lobby[]> = () => Promise.resolve([lobby('open')]);
+    await renderPage('some', page, { listPublicLobbies: () => lobbies() });
+    const stale = () => screen.queryByText(/This list could not be refreshed/);
+    expect(screen.getByText('Table open')).toBeTruthy();
+    expect(stale()).toBeNull();
+
+    lobbies = () => Promise.reject(new Error(FAILURE));
+    await act(() => vi.advanceTimersByTimeAsync(poll));
+    expect(screen.getByText('Table open')).toBeTruthy();
+    expect(stale()?.textContent).toBe(`This list could not be refreshed. ${FAILURE}`);
+    // Still said after a minute of failed polls, not only after the first.
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(stale()).not.toBeNull();
+
+    lobbies = () => Promise.resolve([lobby('later')]);
+    await act(() => vi.advanceTimersByTimeAsync(poll));
+    expect(screen.getByText('Table later')).toBeTruthy();
+    expect(screen.queryByText('Table open')).toBeNull();
+    expect(stale()).toBeNull();
   });
 });

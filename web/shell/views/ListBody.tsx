@@ -16,7 +16,13 @@ interface Props<T> {
   children: (items: T[]) => ReactNode;
 }
 
-/** A list as far as the page knows it: its items, its empty note, its failure, or the wait for it. */
+export const STALE_LIST_TEXT = 'This list could not be refreshed.';
+
+/**
+ * A list as far as the page knows it: its items, its empty note, its failure, or the wait for it.
+ * Items whose latest refresh failed are followed by a line that says so; it sits after them, so
+ * that nothing the pointer is on moves when it comes and goes.
+ */
 export function ListBody<T>({ list, empty, asking = null, unavailable, onRetry, children }: Props<T>) {
   if (list.status === 'asking') return asking;
   if (list.status === 'failed')
@@ -30,5 +36,15 @@ export function ListBody<T>({ list, empty, asking = null, unavailable, onRetry, 
         )}
       </div>
     );
-  return list.items.length === 0 ? <EmptyNote>{empty}</EmptyNote> : children(list.items);
+  const body = list.items.length === 0 ? <EmptyNote>{empty}</EmptyNote> : children(list.items);
+  if (!list.stale) return body;
+  const detail = list.stale.message || unavailable;
+  return (
+    <>
+      {body}
+      <p className="list-stale" role="status">
+        {detail ? `${STALE_LIST_TEXT} ${detail}` : STALE_LIST_TEXT}
+      </p>
+    </>
+  );
 }
