@@ -13,6 +13,22 @@ export type ListState<T> =
 
 export const ASKING: ListState<never> = { status: 'asking' };
 
+export const STALE_LIST_TEXT = 'This list could not be refreshed.';
+
+/** What is said beside a known list whose latest refresh failed; empty while it is current. */
+export function staleText(list: ListState<unknown>, unavailable = ''): string {
+  if (list.status !== 'known' || !list.stale) return '';
+  const detail = list.stale.message || unavailable;
+  return detail ? `${STALE_LIST_TEXT} ${detail}` : STALE_LIST_TEXT;
+}
+
+/**
+ * The list after a refresh failed: still known with its last items, now stale, or failed when
+ * nothing was known.
+ */
+export const afterFailedRefresh = <T>(list: ListState<T>, error: Error): ListState<T> =>
+  list.status === 'known' ? { ...list, stale: error } : { status: 'failed', error };
+
 /** A list the screen holds already, known from the start. */
 export const knownList = <T>(items: T[]): ListState<T> => ({ status: 'known', items });
 

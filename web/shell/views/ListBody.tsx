@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import type { ListState } from '../../shared/listState';
+import { staleText, type ListState } from '../../shared/listState';
 import { EmptyNote } from './Headings';
 import '../screens.css';
 
@@ -15,8 +15,6 @@ interface Props<T> {
   onRetry?: () => void;
   children: (items: T[]) => ReactNode;
 }
-
-export const STALE_LIST_TEXT = 'This list could not be refreshed.';
 
 /**
  * A list as far as the page knows it: its items, its empty note, its failure, or the wait for it.
@@ -37,13 +35,13 @@ export function ListBody<T>({ list, empty, asking = null, unavailable, onRetry, 
       </div>
     );
   const body = list.items.length === 0 ? <EmptyNote>{empty}</EmptyNote> : children(list.items);
-  if (!list.stale) return body;
-  const detail = list.stale.message || unavailable;
+  const stale = staleText(list, unavailable);
+  if (!stale) return body;
   return (
     <>
       {body}
       <p className="list-stale" role="status">
-        {detail ? `${STALE_LIST_TEXT} ${detail}` : STALE_LIST_TEXT}
+        {stale}
       </p>
     </>
   );

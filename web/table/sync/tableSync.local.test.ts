@@ -1,5 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LOBBY_DATA_DAMAGED_TEXT, LobbyDataDamagedError, TableClosedError } from '../../platform/errors';
+import {
+  DRAFT_DATA_DAMAGED_TEXT,
+  DraftDataDamagedError,
+  LOBBY_DATA_DAMAGED_TEXT,
+  LobbyDataDamagedError,
+  TableClosedError,
+} from '../../platform/errors';
 import { BACKUP_ANSWER_LIMIT_MS, localTableKey, UNKEPT_DAMAGE_TEXT } from '../../platform/storage';
 import { seat } from '../fixtures';
 import { fakeSyncDeps } from './fixtures';
@@ -393,6 +399,16 @@ describe('the end of a local table', () => {
     const { deps } = fakeSyncDeps('x', { getLobby: () => Promise.reject(error) });
     const sync = localTable(deps);
     await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS);
+    expect(sync.getSnapshot()).toMatchObject({ closed: true, closedText: text });
+  });
+
+  it.each([
+    { name: 'damaged data that held the draft', error: new DraftDataDamagedError(), text: DRAFT_DATA_DAMAGED_TEXT },
+    { name: 'a draft that ended', error: new TableClosedError(), text: '' },
+  ])("a draft duel's stamp that meets $name closes the table, saying why only for damage", async ({ error, text }) => {
+    const { deps } = fakeSyncDeps('x', { touchDraft: () => Promise.reject(error) });
+    const sync = localTable(deps, [p1, p2], { gameId: 'match-1', cubeId: 'draft-1' });
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
     expect(sync.getSnapshot()).toMatchObject({ closed: true, closedText: text });
   });
 

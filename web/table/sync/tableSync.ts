@@ -1,4 +1,4 @@
-import { LobbyDataDamagedError, TableClosedError } from '../../platform/errors';
+import { DraftDataDamagedError, LobbyDataDamagedError, TableClosedError } from '../../platform/errors';
 import type { GameActionPost } from '../../platform/servicePaths';
 import type { BackupStore } from '../../platform/backupStore';
 import { localTableKey, UNKEPT_DAMAGE_TEXT, type DamageKeeping, type KeyValueStorage } from '../../platform/storage';
@@ -199,7 +199,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     if (closed) return;
     closed = true;
     // The services' own closing texts are not shown; the local store's damage is told as such.
-    if (error instanceof LobbyDataDamagedError) closedText = error.message;
+    if (error instanceof LobbyDataDamagedError || error instanceof DraftDataDamagedError) closedText = error.message;
     stopTimer();
     publish();
   }
