@@ -12,6 +12,8 @@ import { launchChromium, type BrowserSession } from './support';
 
 const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: 'Bob Stone', password: 'password2' };
 const cara: Account = { email: 'cara@example.com', username: 'cara', displayName: 'Cara Wren', password: 'password3' };
+const dee: Account = { email: 'dee@example.com', username: 'dee', displayName: 'Dee Marsh', password: 'password4' };
+const eli: Account = { email: 'eli@example.com', username: 'eli', displayName: 'Eli Ford', password: 'password5' };
 const isLeave = (body: unknown) => (body as { action?: unknown } | undefined)?.action === 'leave';
 // Two polls of the room (800 ms each) and the time their requests take.
 const TWO_POLLS_MS = 2_000;
@@ -174,5 +176,46 @@ describe('an online lobby with two players', () => {
     );
     expect(await page.locator('.morvane-shell__title').textContent()).toBe('Decks');
     expect(await page.locator('.lobby-room').count()).toBe(0);
+  });
+
+  it('keeps the listed lobbies when its polls fail and says so beside them, until a poll answers', async () => {
+    const host = await signedIn(dee);
+    await nav(host, 'Lobbies');
+    await button(host, 'Create Lobby').click();
+    await host.getByLabel('Lobby name').fill('Stale Night');
+    await host.getByLabel('Privacy').selectOption('public');
+    await host.locator('form button[type="submit"]', { hasText: 'Create Lobby' }).click();
+    await host.getByRole('heading', { name: 'Stale Night', level: 1 }).waitFor();
+
+    const browser = await signedIn(eli);
+    await nav(browser, 'Lobbies');
+    const card = browser.locator('.lobby-card', { hasText: 'Stale Night' });
+    await card.waitFor();
+    const stale = browser.getByRole('status').filter({ hasText: 'This list could not be refreshed.' });
+    expect(await stale.count()).toBe(0);
+
+    // Every poll of the list fails from now on (a poll every two seconds).
+    const LIST = /\/api\/lobbies$/;
+    let failed = 0;
+    await browser.route(LIST, (route) => {
+      failed += 1;
+      return route.abort();
+    });
+    await stale.waitFor({ timeout: 5_000 });
+    // Still said after several failed polls, not only after the first.
+    await expect.poll(() => failed, { timeout: 10_000 }).toBeGreaterThanOrEqual(4);
+    expect(await stale.isVisible()).toBe(true);
+    expect(await card.isVisible()).toBe(true);
+    expect(await button(browser, 'Join Lobby').first().isEnabled()).toBe(true);
+    // Said below the rows, so that no row moves under the pointer when it comes.
+    const [cardBox, staleBox] = [await card.boundingBox(), await stale.boundingBox()];
+    expect(staleBox!.y).toBeGreaterThanOrEqual(cardBox!.y + cardBox!.height);
+    expect(await seriousViolations(browser)).toEqual([]);
+    expect(await screenshotAtBothSizes(browser, 'lobby-browser-stale')).toEqual([]);
+    await browser.setViewportSize({ width: 1600, height: 1000 });
+
+    await browser.unroute(LIST);
+    await stale.waitFor({ state: 'detached', timeout: 5_000 });
+    expect(await card.isVisible()).toBe(true);
   });
 });
