@@ -7,9 +7,7 @@ import type { Loaded } from './useLoadEffect';
  * not the present, and the screen says so beside them until a refresh answers.
  */
 export type ListState<T> =
-  | { status: 'asking' }
-  | { status: 'failed'; error: Error }
-  | { status: 'known'; items: T[]; stale?: Error };
+  { status: 'asking' } | { status: 'failed'; error: Error } | { status: 'known'; items: T[]; stale?: Error };
 
 export const ASKING: ListState<never> = { status: 'asking' };
 
@@ -39,7 +37,9 @@ export const knownList = <T>(items: T[]): ListState<T> => ({ status: 'known', it
  */
 export function listStateOf<T>(load: Pick<Loaded<T[]>, 'value' | 'error'>): ListState<T> {
   if (Array.isArray(load.value))
-    return load.error ? { status: 'known', items: load.value, stale: load.error } : { status: 'known', items: load.value };
+    return load.error
+      ? { status: 'known', items: load.value, stale: load.error }
+      : { status: 'known', items: load.value };
   if (load.error) return { status: 'failed', error: load.error };
   return ASKING;
 }

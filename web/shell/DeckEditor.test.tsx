@@ -109,17 +109,20 @@ describe('DeckEditor', () => {
       answer: async () => searches[0].reject(new Error('')),
       note: CARD_SEARCH_FAILED_TEXT,
     },
-  ])('says $what in the room kept for it from the first keystroke, so nothing below moves', async ({ answer, note }) => {
-    await renderEditor();
-    vi.useFakeTimers();
-    type('Card name', 's');
-    const room = document.querySelector('.deck-editor__search-note');
-    expect(room?.getAttribute('data-room')).toBe(NO_CARD_LIBRARY_TEXT);
-    await act(() => vi.advanceTimersByTimeAsync(SEARCH_DELAY_MS));
-    await act(answer);
-    expect(document.querySelector('.deck-editor__search-note')).toBe(room);
-    expect(room?.textContent).toBe(note);
-  });
+  ])(
+    'says $what in the room kept for it from the first keystroke, so nothing below moves',
+    async ({ answer, note }) => {
+      await renderEditor();
+      vi.useFakeTimers();
+      type('Card name', 's');
+      const room = document.querySelector('.deck-editor__search-note');
+      expect(room?.getAttribute('data-room')).toBe(NO_CARD_LIBRARY_TEXT);
+      await act(() => vi.advanceTimersByTimeAsync(SEARCH_DELAY_MS));
+      await act(answer);
+      expect(document.querySelector('.deck-editor__search-note')).toBe(room);
+      expect(room?.textContent).toBe(note);
+    },
+  );
 
   it('adds an exact name in any case into the first spelling, and ignores blanks', async () => {
     await renderEditor();

@@ -36,7 +36,9 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
     const name = `@${person.username ?? ''}`;
     try {
       const sent = await platform.requestFriendship(user.id, person.id);
-      notify(sent ? `Friend request sent to ${name}` : `You and ${name} are already friends or have a request pending.`);
+      notify(
+        sent ? `Friend request sent to ${name}` : `You and ${name} are already friends or have a request pending.`,
+      );
       setQuery('');
       refresh();
     } catch (failure) {

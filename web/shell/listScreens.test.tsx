@@ -231,28 +231,28 @@ describe('a polled list of lobbies whose refreshes fail', () => {
       ),
     },
     { name: 'home', poll: POLL_MS.home, page: (props) => <HomePage {...props} /> },
-  ])('$name keeps the rows, says beside them that they are not current, and stops saying so once a poll answers', async ({
-    poll,
-    page,
-  }) => {
-    let lobbies: () => Promise<Lobby[]> = () => Promise.resolve([lobby('open')]);
-    await renderPage('some', page, { listPublicLobbies: () => lobbies() });
-    const stale = () => screen.queryByText(/This list could not be refreshed/);
-    expect(screen.getByText('Table open')).toBeTruthy();
-    expect(stale()).toBeNull();
+  ])(
+    '$name keeps the rows, says beside them that they are not current, and stops saying so once a poll answers',
+    async ({ poll, page }) => {
+      let lobbies: () => Promise<Lobby[]> = () => Promise.resolve([lobby('open')]);
+      await renderPage('some', page, { listPublicLobbies: () => lobbies() });
+      const stale = () => screen.queryByText(/This list could not be refreshed/);
+      expect(screen.getByText('Table open')).toBeTruthy();
+      expect(stale()).toBeNull();
 
-    lobbies = () => Promise.reject(new Error(FAILURE));
-    await act(() => vi.advanceTimersByTimeAsync(poll));
-    expect(screen.getByText('Table open')).toBeTruthy();
-    expect(stale()?.textContent).toBe(`This list could not be refreshed. ${FAILURE}`);
-    // Still said after a minute of failed polls, not only after the first.
-    await act(() => vi.advanceTimersByTimeAsync(60_000));
-    expect(stale()).not.toBeNull();
+      lobbies = () => Promise.reject(new Error(FAILURE));
+      await act(() => vi.advanceTimersByTimeAsync(poll));
+      expect(screen.getByText('Table open')).toBeTruthy();
+      expect(stale()?.textContent).toBe(`This list could not be refreshed. ${FAILURE}`);
+      // Still said after a minute of failed polls, not only after the first.
+      await act(() => vi.advanceTimersByTimeAsync(60_000));
+      expect(stale()).not.toBeNull();
 
-    lobbies = () => Promise.resolve([lobby('later')]);
-    await act(() => vi.advanceTimersByTimeAsync(poll));
-    expect(screen.getByText('Table later')).toBeTruthy();
-    expect(screen.queryByText('Table open')).toBeNull();
-    expect(stale()).toBeNull();
-  });
+      lobbies = () => Promise.resolve([lobby('later')]);
+      await act(() => vi.advanceTimersByTimeAsync(poll));
+      expect(screen.getByText('Table later')).toBeTruthy();
+      expect(screen.queryByText('Table open')).toBeNull();
+      expect(stale()).toBeNull();
+    },
+  );
 });

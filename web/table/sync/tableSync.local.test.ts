@@ -348,11 +348,15 @@ describe('the notice of a local table', () => {
           if (fail()) throw new Error('The lobby could not be stamped.');
         },
       }),
-      happen: (sync: TableSyncController) => sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 }),
+      happen: (sync: TableSyncController) =>
+        sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 }),
     },
   ])('$name, and it is titled as a problem until then', async ({ fails, happen }) => {
     let failing = true;
-    const { deps } = fakeSyncDeps('x', fails(() => failing));
+    const { deps } = fakeSyncDeps(
+      'x',
+      fails(() => failing),
+    );
     const sync = localTable(deps);
     await happen(sync);
     const { status, noticeText } = sync.getSnapshot();
