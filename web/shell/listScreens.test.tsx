@@ -221,37 +221,36 @@ describe('the friends page counts and calls empty only what it knows', () => {
 });
 
 describe('a polled list of lobbies whose refreshes fail', () => {
-  const POLL_MS = { browser: 2_000, home: 4_000 };
-  it.each<{ name: string; poll: number; page: (props: ShellPageProps) => React.ReactNode }>([
-    {
-      name: 'the lobby browser',
-      poll: POLL_MS.browser,
-      page: (props) => (
-        <LobbyBrowser user={props.user} notify={props.notify} openLobby={props.openLobby} onCreate={vi.fn()} />
-      ),
-    },
-    { name: 'home', poll: POLL_MS.home, page: (props) => <HomePage {...props} /> },
+  const browser = (props: ShellPageProps) => (
+    <LobbyBrowser user={props.user} notify={props.notify} openLobby={props.openLobby} onCreate={vi.fn()} />
+  );
+  const home = (props: ShellPageProps) => <HomePage {...props} />;
+  const forgeTable = (id: string) => lobby(id, { status: 'in-game', engine: 'forge', hostId: 'me', interrupted: true });
+  it.each([
+    { name: 'the lobby browser', page: browser, poll: 2_000, method: 'listPublicLobbies', row: lobby },
+    { name: 'the public lobbies of home', page: home, poll: 4_000, method: 'listPublicLobbies', row: lobby },
+    { name: 'the Forge tables of home', page: home, poll: 3_500, method: 'listActiveGames', row: forgeTable },
   ])(
     '$name keeps the rows, says beside them that they are not current, and stops saying so once a poll answers',
-    async ({ poll, page }) => {
-      let lobbies: () => Promise<Lobby[]> = () => Promise.resolve([lobby('open')]);
-      await renderPage('some', page, { listPublicLobbies: () => lobbies() });
+    async ({ poll, page, method, row }) => {
+      let rows: () => Promise<Lobby[]> = () => Promise.resolve([row('first')]);
+      await renderPage('some', page, { [method]: () => rows() });
       const stale = () => screen.queryByText(/This list could not be refreshed/);
-      expect(screen.getByText('Table open')).toBeTruthy();
+      expect(screen.getByText('Table first')).toBeTruthy();
       expect(stale()).toBeNull();
 
-      lobbies = () => Promise.reject(new Error(FAILURE));
+      rows = () => Promise.reject(new Error(FAILURE));
       await act(() => vi.advanceTimersByTimeAsync(poll));
-      expect(screen.getByText('Table open')).toBeTruthy();
+      expect(screen.getByText('Table first')).toBeTruthy();
       expect(stale()?.textContent).toBe(`This list could not be refreshed. ${FAILURE}`);
       // Still said after a minute of failed polls, not only after the first.
       await act(() => vi.advanceTimersByTimeAsync(60_000));
       expect(stale()).not.toBeNull();
 
-      lobbies = () => Promise.resolve([lobby('later')]);
+      rows = () => Promise.resolve([row('later')]);
       await act(() => vi.advanceTimersByTimeAsync(poll));
       expect(screen.getByText('Table later')).toBeTruthy();
-      expect(screen.queryByText('Table open')).toBeNull();
+      expect(screen.queryByText('Table first')).toBeNull();
       expect(stale()).toBeNull();
     },
   );
