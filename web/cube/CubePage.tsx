@@ -352,7 +352,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           online={platform.isOnline}
           busy={busy}
           drafts={knownItems(drafts)}
-          stale={staleText(drafts, DRAFTS_UNAVAILABLE_TEXT)}
+          stale={staleText(drafts)}
           onCreate={(name, size) => run(async () => open(await platform.openNewDraft(user, name, size)))}
           onJoin={(code) => run(async () => open(await joinByCode(platform, user, code)))}
           onOpen={(draftId) => run(async () => open(await platform.fetchDraft(draftId, user)))}
