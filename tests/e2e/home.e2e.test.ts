@@ -82,13 +82,13 @@ describe('home, friends and league in local play', () => {
     await driver.waitForText('Friend request sent to @ann');
     expect(await page.getByLabel('Search by username').inputValue()).toBe('');
 
-    // A second request to the same person stores nothing new but tells the user again.
+    // A second request to the same person stores nothing new, and says so.
     await page.getByLabel('Search by username').fill('ann');
     await page
       .locator('.friends-search .person-row', { hasText: 'Ann Lee' })
       .getByRole('button', { name: /Add/ })
       .click();
-    await driver.waitForText('Friend request sent to @ann');
+    await driver.waitForText('You and @ann are already friends or have a request pending.');
     const pending = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)!).friendships.length, STORE);
     expect(pending).toBe(1);
     await signOutFromProfile();

@@ -14,6 +14,8 @@ const bob: Account = { email: 'bob@example.com', username: 'bob', displayName: '
 const cara: Account = { email: 'cara@example.com', username: 'cara', displayName: 'Cara Wren', password: 'password3' };
 const dana: Account = { email: 'dana@example.com', username: 'dana', displayName: 'Dana Hart', password: 'password4' };
 const eli: Account = { email: 'eli@example.com', username: 'eli', displayName: 'Eli Moss', password: 'password5' };
+const dee: Account = { email: 'dee@example.com', username: 'dee', displayName: 'Dee Marsh', password: 'password6' };
+const fay: Account = { email: 'fay@example.com', username: 'fay', displayName: 'Fay Ford', password: 'password7' };
 const isLeave = (body: unknown) => (body as { action?: unknown } | undefined)?.action === 'leave';
 // Two polls of the room (800 ms each) and the time their requests take.
 const TWO_POLLS_MS = 2_000;
@@ -215,5 +217,46 @@ describe('an online lobby with two players', () => {
     await guest.waitForTimeout(TWO_POLLS_MS);
     expect(await guest.getByRole('main', { name: 'Commander tabletop' }).count()).toBe(0);
     expect(services.lobbies.get(lobbyId)?.players.some((seat) => seat.displayName === 'Eli Moss')).toBe(false);
+  });
+
+  it('keeps the listed lobbies when its polls fail and says so beside them, until a poll answers', async () => {
+    const host = await signedIn(dee);
+    await nav(host, 'Lobbies');
+    await button(host, 'Create Lobby').click();
+    await host.getByLabel('Lobby name', { exact: true }).fill('Stale Night');
+    await host.getByLabel('Privacy').selectOption('public');
+    await host.locator('form button[type="submit"]', { hasText: 'Create Lobby' }).click();
+    await host.getByRole('heading', { name: 'Stale Night', level: 1 }).waitFor();
+
+    const browser = await signedIn(fay);
+    await nav(browser, 'Lobbies');
+    const card = browser.locator('.lobby-card', { hasText: 'Stale Night' });
+    await card.waitFor();
+    const stale = browser.getByRole('status').filter({ hasText: 'This list could not be refreshed.' });
+    expect(await stale.count()).toBe(0);
+
+    // Every poll of the list fails from now on (a poll every two seconds).
+    const LIST = /\/api\/lobbies$/;
+    let failed = 0;
+    await browser.route(LIST, (route) => {
+      failed += 1;
+      return route.abort();
+    });
+    await stale.waitFor({ timeout: 5_000 });
+    // Still said after several failed polls, not only after the first.
+    await expect.poll(() => failed, { timeout: 10_000 }).toBeGreaterThanOrEqual(4);
+    expect(await stale.isVisible()).toBe(true);
+    expect(await card.isVisible()).toBe(true);
+    expect(await button(browser, 'Join Lobby').first().isEnabled()).toBe(true);
+    // Said below the rows, so that no row moves under the pointer when it comes.
+    const [cardBox, staleBox] = [await card.boundingBox(), await stale.boundingBox()];
+    expect(staleBox!.y).toBeGreaterThanOrEqual(cardBox!.y + cardBox!.height);
+    expect(await seriousViolations(browser)).toEqual([]);
+    expect(await screenshotAtBothSizes(browser, 'lobby-browser-stale')).toEqual([]);
+    await browser.setViewportSize({ width: 1600, height: 1000 });
+
+    await browser.unroute(LIST);
+    await stale.waitFor({ state: 'detached', timeout: 5_000 });
+    expect(await card.isVisible()).toBe(true);
   });
 });

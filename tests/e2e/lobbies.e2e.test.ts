@@ -85,7 +85,15 @@ describe('decks and lobbies in local play', () => {
     ]);
     await button(page, 'Remove one Island').click();
     await page.getByLabel('Card name', { exact: true }).fill('lightning greaves');
-    await button(page, 'Add exact name').click();
+    // Without a card library the search says so a moment later, in a room kept from the keystroke:
+    // the button under the pointer stays where it was.
+    const addExact = button(page, 'Add exact name');
+    const before = await addExact.boundingBox();
+    await page
+      .getByText('Card suggestions become available after installing the card library.', { exact: false })
+      .waitFor();
+    expect(await addExact.boundingBox()).toEqual(before);
+    await addExact.click();
     await page.getByText('7 unique · 99 main deck').waitFor();
     await checkScreen('deck-editor');
     await button(page, 'Delete deck').click();

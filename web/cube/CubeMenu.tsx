@@ -11,6 +11,8 @@ interface Props {
   online: boolean;
   busy: boolean;
   drafts: DraftListRow[];
+  /** Said beside the drafts when the latest refresh of the list failed; empty while they are current. */
+  stale: string;
   onCreate: (name: string, size: number) => void;
   onJoin: (code: string) => void;
   onOpen: (draftId: string) => void;
@@ -19,7 +21,7 @@ interface Props {
 const SIZES = [2, 3, 4, 5, 6, 7, 8];
 
 /** Create a draft, join one by code, or reopen one of the user's drafts. */
-export function CubeMenu({ online, busy, drafts, onCreate, onJoin, onOpen }: Props) {
+export function CubeMenu({ online, busy, drafts, stale, onCreate, onJoin, onOpen }: Props) {
   const [name, setName] = useState('Vintage Cube Night');
   const [size, setSize] = useState(8);
   const [code, setCode] = useState('');
@@ -88,6 +90,11 @@ export function CubeMenu({ online, busy, drafts, onCreate, onJoin, onOpen }: Pro
               </button>
             ))}
           </div>
+          {stale && (
+            <p className="cube-muted" role="status">
+              {stale}
+            </p>
+          )}
         </section>
       )}
     </div>

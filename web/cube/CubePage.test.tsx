@@ -5,7 +5,7 @@ import { forgetLookups } from '../catalog/lookupCard';
 import { silentCardService } from '../catalog/testing';
 import { configureCardService } from '../catalog/settings';
 import { createPlatform } from '../platform/createPlatform';
-import { TableClosedError } from '../platform/errors';
+import { DRAFT_DATA_DAMAGED_TEXT, TableClosedError } from '../platform/errors';
 import { DRAFT_SESSIONS_KEY } from '../platform/storage';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { CubePage, type StartCubeGame } from './CubePage';
@@ -436,7 +436,8 @@ describe('the error line', () => {
     env.device.storage.setItem(activeKey(env), 'ABCD1234');
     vi.spyOn(env.platform, fails).mockRejectedValueOnce(failure);
     env.show();
-    expect((await screen.findByRole('alert')).textContent).toBe(text);
+    // The stored draft that is gone is told on its own line beside the list's failure.
+    await waitFor(() => expect(screen.getAllByRole('alert').map((line) => line.textContent)).toContain(text));
   });
 
   /** A waiting draft, open, under fake timers; its polls answer or fail as `polls` says, in turn. */
@@ -481,5 +482,82 @@ describe('the error line', () => {
     await poll();
     await poll();
     expect(errorLine()).toBe(refused);
+  });
+});
+
+describe('"Your drafts" as far as the page knows them', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+  const NETWORK = 'Network error: the services could not be reached.';
+  const LIST_POLL_MS = 4_000;
+
+  it('drops a failure once a poll lists the drafts, and says beside them when a later refresh fails', async () => {
+    const env = await setUp();
+    await env.platform.openNewDraft(env.user, 'Late night', 4);
+    const list = vi.spyOn(env.platform, 'listDraftSessions').mockRejectedValueOnce(new Error(NETWORK));
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    env.show();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByRole('alert').textContent).toBe(NETWORK);
+
+    await act(() => vi.advanceTimersByTimeAsync(LIST_POLL_MS));
+    expect(screen.getByRole('button', { name: /^Late night/ })).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    list.mockRejectedValueOnce(new Error(NETWORK));
+    await act(() => vi.advanceTimersByTimeAsync(LIST_POLL_MS));
+    expect(screen.getByRole('button', { name: /^Late night/ })).toBeTruthy();
+    expect(screen.getByRole('status').textContent).toBe(`This list could not be refreshed. ${NETWORK}`);
+
+    await act(() => vi.advanceTimersByTimeAsync(LIST_POLL_MS));
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+});
+
+describe('an open local draft that ends', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  /** The user's open waiting draft, shown, under fake timers; `refuse` makes storage refuse the open draft's key. */
+  async function openWaiting(refuse: boolean) {
+    const env = await setUp();
+    if (refuse) {
+      const setItem = env.device.storage.setItem.bind(env.device.storage);
+      env.device.storage.setItem = (key: string, value: string) => {
+        if (key === activeKey(env)) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        setItem(key, value);
+      };
+    }
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    env.show();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Create Vintage Cube lobby' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByText('Gather your table')).toBeTruthy();
+    return env;
+  }
+
+  it.each([
+    {
+      name: 'is gone, with storage that refuses to remember it',
+      refuse: true,
+      end: (env: Env) => env.device.storage.setItem(DRAFT_SESSIONS_KEY, '{}'),
+      text: CLOSED,
+    },
+    {
+      name: 'was lost to damaged data',
+      refuse: false,
+      end: (env: Env) => env.device.storage.setItem(DRAFT_SESSIONS_KEY, '{broken'),
+      text: DRAFT_DATA_DAMAGED_TEXT,
+    },
+  ])('$name: the menu, with why', async ({ refuse, end, text }) => {
+    const env = await openWaiting(refuse);
+    end(env);
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(screen.queryByText('Gather your table')).toBeNull();
+    expect(screen.getByRole('heading', { name: 'Create a draft' })).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe(text);
   });
 });

@@ -1,10 +1,18 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { lookupCards } from '../catalog';
-import { TableClosedError, TABLE_CLOSED_TEXT } from '../platform/errors';
+import { DraftDataDamagedError, TableClosedError, TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Platform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
 import type { KeyValueStorage } from '../platform/storage';
-import { reportLoadFailure } from '../shared/useLoadEffect';
+import {
+  afterFailedRefresh,
+  ASKING,
+  knownItems,
+  knownList,
+  mapList,
+  staleText,
+  type ListState,
+} from '../shared/listState';
 import { useStillShown } from '../shared/useStillShown';
 import type { TablePlayerSetup } from '../table/types';
 import { BracketPanel } from './BracketPanel';
@@ -46,6 +54,11 @@ const DRAFT_POLL_MS = 1_000;
 
 const errorText = (error: unknown, fallback: string) =>
   error instanceof Error && error.message ? error.message : fallback;
+// A rejection that is not an Error carries no sentence: the list's own one is said for it.
+const asError = (failure: unknown) =>
+  failure instanceof Error ? failure : new Error(typeof failure === 'string' ? failure : '');
+
+const DRAFTS_UNAVAILABLE_TEXT = 'Could not load your drafts.';
 
 /** The error line, and whether the poll of the open draft put it there (a poll that answers clears it). */
 interface ErrorLine {
@@ -89,7 +102,7 @@ async function joinByCode(platform: Platform, user: UserProfile, code: string): 
 /** The Vintage Cube page: the menu, the open draft in its phase, and its duels. */
 export function CubePage({ user, platform, storage, onStartGame, now = Date.now }: Props) {
   const [view, setView] = useState<DraftView | null>(null);
-  const [drafts, setDrafts] = useState<DraftListRow[]>([]);
+  const [drafts, setDrafts] = useState<ListState<DraftListRow>>(ASKING);
   const [busy, setBusy] = useState(false);
   const [error, setErrorLine] = useState<ErrorLine>(NO_ERROR);
   const setError = useCallback((text: string) => setErrorLine(text ? { text, fromPoll: false } : NO_ERROR), []);
@@ -117,20 +130,32 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     setView(next);
   }, []);
 
+  /** Asks for the user's drafts; a failure leaves the drafts known so far, said to be stale. */
   const loadList = useCallback(async () => {
-    const list = await platform.listDraftSessions(user);
-    setDrafts(list as DraftListRow[]);
+    try {
+      const list = await platform.listDraftSessions(user);
+      setDrafts(knownList(list as DraftListRow[]));
+    } catch (failure) {
+      setDrafts((list) => afterFailedRefresh(list, asError(failure)));
+    }
   }, [platform, user]);
 
-  /** A closed draft is forgotten only when it is the one the user has open. */
+  /**
+   * A closed draft is forgotten only when it is the one the user has open: the one on screen, or,
+   * before any is, the one remembered from the last visit. Storage that refuses to remember does
+   * not keep a closed draft on screen.
+   */
   const forget = useCallback(
-    (draftId: string) => {
-      if (readKey(storage, activeKey) !== draftId) return;
-      writeKey(storage, activeKey, null);
+    (draftId: string, failure?: unknown) => {
+      const stored = readKey(storage, activeKey);
+      const onScreen = viewRef.current;
+      if (onScreen ? onScreen.id !== draftId : stored !== draftId) return;
+      if (stored === draftId) writeKey(storage, activeKey, null);
       show(null);
       setDuel(null);
-      setDrafts((list) => list.filter((row) => row.id !== draftId));
-      setError(TABLE_CLOSED_TEXT);
+      setDrafts((list) => mapList(list, (rows) => rows.filter((row) => row.id !== draftId)));
+      // Damaged data is not the usual end of an idle draft, and is not told as one.
+      setError(failure instanceof DraftDataDamagedError ? failure.message : TABLE_CLOSED_TEXT);
     },
     [storage, activeKey, show, setError],
   );
@@ -158,7 +183,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
         await command();
       } catch (failure) {
         const openId = viewRef.current?.id;
-        if (failure instanceof TableClosedError && openId) forget(openId);
+        if (failure instanceof TableClosedError && openId) forget(openId, failure);
         else setError(errorText(failure, 'Cube operation failed.'));
       } finally {
         busyRef.current = false;
@@ -178,7 +203,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   // On showing the page: the list, and the draft the user had open.
   useEffect(() => {
     let live = true;
-    loadList().catch((failure) => live && setError(errorText(failure, 'Could not load your drafts.')));
+    void loadList();
     const stored = readKey(storage, activeKey);
     if (stored) {
       const movesBefore = moves.current;
@@ -191,7 +216,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
         },
         (failure) => {
           if (!current()) return;
-          if (failure instanceof TableClosedError) forget(stored);
+          if (failure instanceof TableClosedError) forget(stored, failure);
           else setError(errorText(failure, 'Could not load your open draft.'));
         },
       );
@@ -206,10 +231,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   const openId = view?.id ?? null;
   useEffect(() => {
     if (openId === null) {
-      const timer = setInterval(
-        () => void loadList().catch((failure) => reportLoadFailure('the drafts', failure)),
-        LIST_POLL_MS,
-      );
+      const timer = setInterval(() => void loadList(), LIST_POLL_MS);
       return () => clearInterval(timer);
     }
     let running = false;
@@ -227,7 +249,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
         if (acceptsPolledView(viewRef.current, answer)) show(answer);
       } catch (failure) {
         if (!live) return;
-        if (failure instanceof TableClosedError) forget(openId);
+        if (failure instanceof TableClosedError) forget(openId, failure);
         else setErrorLine({ text: errorText(failure, 'Reconnecting to draft…'), fromPoll: true });
       } finally {
         running = false;
@@ -246,7 +268,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     if (!editPingDue(lastPing.current, current.id, at)) return;
     lastPing.current = { draftId: current.id, at };
     platform.sendDraftAction(current.id, user, { type: 'edit-deck' }).catch((failure) => {
-      if (failure instanceof TableClosedError) forget(current.id);
+      if (failure instanceof TableClosedError) forget(current.id, failure);
       else lastPing.current = null;
     });
   };
@@ -275,7 +297,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           }),
           left,
         ]);
-        if (!table || !shown() || readKey(storage, activeKey) !== current.id) return;
+        if (!table || !shown() || viewRef.current?.id !== current.id) return;
         const title = `${current.name} · Cube duel`;
         if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
         else setDuel(table);
@@ -292,7 +314,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
     writeKey(storage, activeKey, null);
     show(null);
     setDuel(null);
-    void loadList().catch((failure) => reportLoadFailure('the drafts', failure));
+    void loadList();
   };
 
   if (duel && view) {
@@ -321,10 +343,16 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           New drafts use Forge on enabled servers. Otherwise, duels use the assisted tabletop.
         </p>
         {errorLine}
+        {drafts.status === 'failed' && (
+          <p className="cube-error" role="alert">
+            {errorText(drafts.error, DRAFTS_UNAVAILABLE_TEXT)}
+          </p>
+        )}
         <CubeMenu
           online={platform.isOnline}
           busy={busy}
-          drafts={drafts}
+          drafts={knownItems(drafts)}
+          stale={staleText(drafts)}
           onCreate={(name, size) => run(async () => open(await platform.openNewDraft(user, name, size)))}
           onJoin={(code) => run(async () => open(await joinByCode(platform, user, code)))}
           onOpen={(draftId) => run(async () => open(await platform.fetchDraft(draftId, user)))}

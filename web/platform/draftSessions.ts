@@ -9,7 +9,7 @@ import {
   type DraftView,
 } from '../draft';
 import { randomUint32, type PlatformEnvironment } from './environment';
-import { TableClosedError } from './errors';
+import { DraftDataDamagedError, TableClosedError } from './errors';
 import { isExpired } from './platformData';
 import { readDraftSession, type ReadNote } from './readers';
 import {
@@ -36,7 +36,7 @@ export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
   if (stored.kind === 'absent') return {};
   if (stored.kind === 'unreadable') {
     if (stored.mayWrite) writeAfterLoad(env.storage, DRAFT_SESSIONS_KEY, '{}');
-    return {};
+    return readFromDamage({});
   }
   // The salvaged drafts are shared with the next read of the same text: the caller gets a copy.
   const sessions = copyJson(stored.value);
@@ -63,6 +63,13 @@ export function loadDraftSessions(env: PlatformEnvironment): DraftSessions {
       }
     }
   }
+  return stored.repaired ? readFromDamage(sessions) : sessions;
+}
+
+/** Drafts read from a text that could not be read whole: a draft missing from them may have been lost with the damage. */
+const fromDamage = new WeakSet<DraftSessions>();
+function readFromDamage(sessions: DraftSessions): DraftSessions {
+  fromDamage.add(sessions);
   return sessions;
 }
 
@@ -93,7 +100,8 @@ export function saveDraftSessions(env: PlatformEnvironment, sessions: DraftSessi
 }
 
 function storedSession(sessions: DraftSessions, draftId: string): DraftSession {
-  if (!Object.hasOwn(sessions, draftId)) throw new TableClosedError();
+  if (!Object.hasOwn(sessions, draftId))
+    throw fromDamage.has(sessions) ? new DraftDataDamagedError() : new TableClosedError();
   return sessions[draftId];
 }
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { createDraft } from '../draft';
 import { loadDraftSessions } from './draftSessions';
-import { TableClosedError } from './errors';
+import { DRAFT_DATA_DAMAGED_TEXT, DraftDataDamagedError, TableClosedError } from './errors';
 import { createPlatform } from './createPlatform';
 import { draftDeckKey, DRAFT_SESSIONS_BACKUP_KEY, DRAFT_SESSIONS_KEY, localTableKey } from './storage';
 import { fakeEnvironment } from './testing/fakeEnvironment';
@@ -138,5 +138,30 @@ describe('local draft sessions', () => {
     expect(await platform.listDraftSessions(ann)).toEqual([]);
     expect(storage.getItem(DRAFT_SESSIONS_BACKUP_KEY)).toBe('{broken');
     expect(storage.getItem(DRAFT_SESSIONS_KEY)).toBe('{}');
+  });
+
+  it.each([
+    { name: 'an unreadable text', damage: () => '{broken' },
+    { name: 'a text whose draft could not be read', damage: (id: string) => JSON.stringify({ [id]: 42 }) },
+  ])('names a draft missing from $name as lost to damage, every command alike', async ({ damage }) => {
+    const { platform, ann, storage } = await local();
+    const { id } = await platform.openNewDraft(ann, 'Night', 2);
+    for (const ask of [
+      () => platform.fetchDraft(id, ann),
+      () => platform.sendDraftAction(id, ann, { type: 'add-dev' }),
+      () => platform.touchDraft(id),
+    ]) {
+      storage.setItem(DRAFT_SESSIONS_KEY, damage(id));
+      const failure = await ask().catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(DraftDataDamagedError);
+      expect(failure).toHaveProperty('message', DRAFT_DATA_DAMAGED_TEXT);
+    }
+  });
+
+  it('names a draft missing from readable data as closed, not damaged', async () => {
+    const { platform, ann } = await local();
+    const failure = await platform.fetchDraft('GONE1234', ann).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(TableClosedError);
+    expect(failure).not.toBeInstanceOf(DraftDataDamagedError);
   });
 });

@@ -20,6 +20,17 @@ export class LobbyDataDamagedError extends TableClosedError {
   }
 }
 
+export const DRAFT_DATA_DAMAGED_TEXT =
+  'This draft is closed: the data on this device that held it was damaged and could not be read.';
+
+/** A local draft is missing because the stored data it lived in was damaged, not because it ended. */
+export class DraftDataDamagedError extends TableClosedError {
+  constructor() {
+    super(DRAFT_DATA_DAMAGED_TEXT);
+    this.name = 'DraftDataDamagedError';
+  }
+}
+
 /** The online sign-in wants an authenticator code; the sign-in screen shows the code field. */
 export class TwoFactorRequiredError extends Error {
   constructor() {

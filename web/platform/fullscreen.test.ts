@@ -65,9 +65,9 @@ describe('toggleFullscreen', () => {
     expect(leaving.exitFullscreen).toHaveBeenCalledOnce();
   });
 
-  it('does not report a document that refuses too', async () => {
+  it('answers the unchanged state when the document refuses too', async () => {
     const window = nativeWindow({ isFullscreen: refused });
-    await expect(toggleFullscreen({ window, document: fakeDocument(false, true) })).resolves.toBe(true);
-    await expect(toggleFullscreen({ window, document: fakeDocument(true, true) })).resolves.toBe(false);
+    await expect(toggleFullscreen({ window, document: fakeDocument(false, true) })).resolves.toBe(false);
+    await expect(toggleFullscreen({ window, document: fakeDocument(true, true) })).resolves.toBe(true);
   });
 });

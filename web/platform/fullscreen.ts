@@ -24,8 +24,9 @@ export async function queryFullscreen(env: FullscreenEnvironment = defaultEnviro
 }
 
 /**
- * Sets the window to the opposite of its state and returns the new state. When either window call
- * fails, the document's own fullscreen is toggled instead; a failure of that too is not reported.
+ * Sets the window to the opposite of its state and returns the state it is in afterwards. When
+ * either window call fails, the document's own fullscreen is toggled instead; when that is refused
+ * too, nothing changed and the state before is returned.
  */
 export async function toggleFullscreen(env: FullscreenEnvironment = defaultEnvironment()): Promise<boolean> {
   try {
@@ -38,7 +39,8 @@ export async function toggleFullscreen(env: FullscreenEnvironment = defaultEnvir
     try {
       await (leaving ? doc.exitFullscreen() : doc.documentElement.requestFullscreen());
     } catch {
-      // The document refused as well: nothing more to try.
+      // The document refused as well: nothing more to try, and nothing changed.
+      return leaving;
     }
     return !leaving;
   }

@@ -78,7 +78,8 @@ export interface Platform {
   pendingInvites(userId: string): Promise<PendingInvite[]>;
   friendsOf(userId: string): Promise<{ friends: UserProfile[]; requests: FriendRequest[] }>;
   searchPeople(query: string, ownId: string): Promise<UserProfile[]>;
-  requestFriendship(fromId: string, toId: string): Promise<void>;
+  /** Answers whether a request was added: false when the two are already friends or one asked the other. */
+  requestFriendship(fromId: string, toId: string): Promise<boolean>;
   answerFriendship(friendshipId: string, accept: boolean): Promise<void>;
 
   listDraftSessions(user: DraftUser): Promise<DraftListRow[]>;

@@ -142,7 +142,7 @@ export function sharedOperations({ env, notices, serviceRequest, api }: Platform
       return social.searchPeople(env, query, ownId);
     },
     async requestFriendship(fromId, toId) {
-      social.requestFriendship(env, fromId, toId);
+      return social.requestFriendship(env, fromId, toId);
     },
     async answerFriendship(friendshipId, accept) {
       social.answerFriendship(env, friendshipId, accept);

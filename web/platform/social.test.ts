@@ -53,9 +53,9 @@ describe('invites', () => {
 describe('friends', () => {
   it('asks once in either direction, accepts, and lists friends and requests', async () => {
     const { platform, ann, bob } = await people();
-    await platform.requestFriendship(ann.id, bob.id);
-    await platform.requestFriendship(bob.id, ann.id);
-    await platform.requestFriendship('user-d1', bob.id);
+    expect(await platform.requestFriendship(ann.id, bob.id)).toBe(true);
+    expect(await platform.requestFriendship(bob.id, ann.id)).toBe(false);
+    expect(await platform.requestFriendship('user-d1', bob.id)).toBe(true);
     const pending = await platform.friendsOf(bob.id);
     expect(pending.friends).toEqual([]);
     expect(pending.requests.map((r) => r.from?.id)).toEqual([ann.id, 'user-d1']);

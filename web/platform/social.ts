@@ -88,14 +88,16 @@ export function searchPeople(env: PlatformEnvironment, query: string, ownId: str
     .map((p) => structuredClone(p));
 }
 
-export function requestFriendship(env: PlatformEnvironment, fromId: string, toId: string): void {
+/** Asks for a friendship; answers false, changing nothing, when a friendship of any status links the two already. */
+export function requestFriendship(env: PlatformEnvironment, fromId: string, toId: string): boolean {
   const data = loadPlatformData(env);
   const linked = data.friendships.some(
     (f) => (f.fromId === fromId && f.toId === toId) || (f.fromId === toId && f.toId === fromId),
   );
-  if (linked) return;
+  if (linked) return false;
   data.friendships.push({ id: newId(env, 'friend'), fromId, toId, status: 'pending' });
   savePlatformData(env, data);
+  return true;
 }
 
 /** Accepting keeps the friendship; declining deletes it; an unknown id changes nothing. */

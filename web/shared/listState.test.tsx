@@ -47,14 +47,14 @@ describe('list state', () => {
     ]);
   });
 
-  it('keeps what it knew when a later refresh fails, and takes the next answer', async () => {
+  it('keeps what it knew when a later refresh fails, marked stale by that failure, and takes the next answer', async () => {
     const requests = heldRequests();
     const { result, rerender } = renderList(requests.load);
     await requests.answer(['one']);
     rerender({ key: 'b' });
     expect(result.current).toEqual({ status: 'known', items: ['one'] });
     await requests.fail('offline');
-    expect(result.current).toEqual({ status: 'known', items: ['one'] });
+    expect(result.current).toEqual({ status: 'known', items: ['one'], stale: new Error('offline') });
     rerender({ key: 'c' });
     await requests.answer([]);
     expect(result.current).toEqual({ status: 'known', items: [] });

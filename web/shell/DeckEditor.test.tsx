@@ -3,15 +3,15 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
-import { DeckEditor, NO_CARD_LIBRARY_TEXT, SEARCH_DELAY_MS } from './DeckEditor';
+import { CARD_SEARCH_FAILED_TEXT, DeckEditor, NO_CARD_LIBRARY_TEXT, SEARCH_DELAY_MS } from './DeckEditor';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { NoticePlace } from './appNotices';
 import { PlatformShell } from './PlatformShell';
 
-const searches: Array<{ query: string; resolve: (cards: unknown[]) => void }> = [];
+const searches: Array<{ query: string; resolve: (cards: unknown[]) => void; reject: (failure: Error) => void }> = [];
 const catalog = { installed: true };
 vi.mock('../catalog', () => ({
-  searchCardNames: (query: string) => new Promise((resolve) => searches.push({ query, resolve })),
+  searchCardNames: (query: string) => new Promise((resolve, reject) => searches.push({ query, resolve, reject })),
   isCatalogInstalled: async () => catalog.installed,
   CardArtwork: ({ name }: { name: string }) => <span>{name}</span>,
   ArtworkPicker: () => null,
@@ -89,6 +89,40 @@ describe('DeckEditor', () => {
     expect(screen.getByRole('button', { name: 'Add one sol' })).toBeTruthy();
     expect(screen.queryByText(NO_CARD_LIBRARY_TEXT)).toBeNull();
   });
+
+  it.each([
+    {
+      what: 'no card library',
+      answer: async () => {
+        catalog.installed = false;
+        searches[0].resolve([]);
+      },
+      note: NO_CARD_LIBRARY_TEXT,
+    },
+    {
+      what: 'a search that fails with a text',
+      answer: async () => searches[0].reject(new Error('The card library could not be opened.')),
+      note: 'The card library could not be opened.',
+    },
+    {
+      what: 'a search that fails without one',
+      answer: async () => searches[0].reject(new Error('')),
+      note: CARD_SEARCH_FAILED_TEXT,
+    },
+  ])(
+    'says $what in the room kept for it from the first keystroke, so nothing below moves',
+    async ({ answer, note }) => {
+      await renderEditor();
+      vi.useFakeTimers();
+      type('Card name', 's');
+      const room = document.querySelector('.deck-editor__search-note');
+      expect(room?.getAttribute('data-room')).toBe(NO_CARD_LIBRARY_TEXT);
+      await act(() => vi.advanceTimersByTimeAsync(SEARCH_DELAY_MS));
+      await act(answer);
+      expect(document.querySelector('.deck-editor__search-note')).toBe(room);
+      expect(room?.textContent).toBe(note);
+    },
+  );
 
   it('adds an exact name in any case into the first spelling, and ignores blanks', async () => {
     await renderEditor();

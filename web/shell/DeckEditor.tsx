@@ -33,6 +33,7 @@ import { useReveal } from '../shared/useReveal';
 import './decks.css';
 
 export const SEARCH_DELAY_MS = 160;
+export const CARD_SEARCH_FAILED_TEXT = 'Card search failed. You can still add a card by its exact name.';
 export const NO_CARD_LIBRARY_TEXT =
   'Card suggestions become available after installing the card library. You can still add a card by its exact name.';
 const STATUS_TEXTS = new Set(['Deck saved', 'Cards added']);
@@ -74,8 +75,9 @@ export function DeckEditor({
   const [quantity, setQuantity] = useState(1);
   const [listText, setListText] = useState('');
   const [results, setResults] = useState<CatalogCard[]>([]);
-  // The search found nothing because no card library is installed, not because no name matched.
-  const [noLibrary, setNoLibrary] = useState(false);
+  // What the search says beside its answer: that no card library is installed (so nothing is
+  // found, not because no name matched), or that it failed; empty otherwise.
+  const [searchNote, setSearchNote] = useState('');
   const [message, setMessage] = useState('');
   // The message line stands by the control that answered: the list import's far down the tools.
   const [messageAt, setMessageAt] = useState<'top' | 'list'>('top');
@@ -157,7 +159,7 @@ export function DeckEditor({
     const ticket = searches.next();
     if (search.trim() === '') {
       setResults([]);
-      setNoLibrary(false);
+      setSearchNote('');
       return;
     }
     const timer = setTimeout(() => {
@@ -171,12 +173,12 @@ export function DeckEditor({
           ({ found, missing }) => {
             if (!searches.isLatest(ticket)) return;
             setResults(found);
-            setNoLibrary(missing);
+            setSearchNote(missing ? NO_CARD_LIBRARY_TEXT : '');
           },
-          () => {
+          (failure: unknown) => {
             if (!searches.isLatest(ticket)) return;
             setResults([]);
-            setNoLibrary(false);
+            setSearchNote(failure instanceof Error && failure.message ? failure.message : CARD_SEARCH_FAILED_TEXT);
           },
         );
     }, SEARCH_DELAY_MS);
@@ -346,9 +348,11 @@ export function DeckEditor({
                 onChange={(e) => setSearch(e.target.value)}
               />
             </label>
-            {noLibrary && search.trim() !== '' && (
-              <p className="form-help deck-editor__search-note" role="status">
-                {NO_CARD_LIBRARY_TEXT}
+            {/* Its room is there from the first keystroke, so the note that comes later moves
+                nothing under the pointer ("Add exact name" least of all). */}
+            {search.trim() !== '' && results.length === 0 && (
+              <p className="form-help deck-editor__search-note" role="status" data-room={NO_CARD_LIBRARY_TEXT}>
+                <span>{searchNote}</span>
               </p>
             )}
             {results.length > 0 && (

@@ -1,7 +1,7 @@
 import { Check, Search, UserPlus, X } from 'lucide-react';
 import { useState } from 'react';
 import type { UserProfile } from '../platform/records';
-import { knownCount, listStateOf } from '../shared/listState';
+import { knownCount, knownItems, listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import type { ShellPageProps } from './shellPage';
 import { usePlatform } from '../ui/PlatformContext';
@@ -28,11 +28,17 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
   const requests = listStateOf({ value: social.value?.requests, error: social.error });
   const friends = listStateOf({ value: social.value?.friends, error: social.error });
   const searched = query.trim();
+  // Who is linked already, as far as the page knows: no request can be sent to them.
+  const friendIds = new Set(knownItems(friends).map((friend) => friend.id));
+  const askerIds = new Set(knownItems(requests).map((request) => request.friendship.fromId));
 
   const add = async (person: UserProfile) => {
+    const name = `@${person.username ?? ''}`;
     try {
-      await platform.requestFriendship(user.id, person.id);
-      notify(`Friend request sent to @${person.username ?? ''}`);
+      const sent = await platform.requestFriendship(user.id, person.id);
+      notify(
+        sent ? `Friend request sent to ${name}` : `You and ${name} are already friends or have a request pending.`,
+      );
       setQuery('');
       refresh();
     } catch (failure) {
@@ -70,14 +76,20 @@ export function FriendsPage({ user, revision, refresh, notify }: ShellPageProps)
                 {rows.map((person) => (
                   <li key={person.id}>
                     <PersonRow user={person}>
-                      <button
-                        type="button"
-                        className="qm-button qm-button--small"
-                        aria-label={`Add ${displayNameOf(person)}`}
-                        onClick={() => void add(person)}
-                      >
-                        <UserPlus size={15} aria-hidden="true" /> Add
-                      </button>
+                      {friendIds.has(person.id) ? (
+                        <span className="person-row__link">Friend</span>
+                      ) : askerIds.has(person.id) ? (
+                        <span className="person-row__link">Asked you</span>
+                      ) : (
+                        <button
+                          type="button"
+                          className="qm-button qm-button--small"
+                          aria-label={`Add ${displayNameOf(person)}`}
+                          onClick={() => void add(person)}
+                        >
+                          <UserPlus size={15} aria-hidden="true" /> Add
+                        </button>
+                      )}
                     </PersonRow>
                   </li>
                 ))}

@@ -2,7 +2,7 @@ import { ArrowRight, Camera, DoorOpen, LogIn, Swords, Users } from 'lucide-react
 import { useRef, useState, type FormEvent } from 'react';
 import { CardArtwork } from '../catalog';
 import type { Lobby } from '../platform/records';
-import { knownCount, knownItems, listStateOf, mapList } from '../shared/listState';
+import { knownCount, knownItems, listStateOf, mapList, staleText } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
@@ -146,6 +146,11 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
               );
             })}
           </ul>
+          {staleText(tables) !== '' && (
+            <p className="list-stale" role="status">
+              {staleText(tables)}
+            </p>
+          )}
         </section>
       )}
 

@@ -96,10 +96,12 @@ function listsThat(state: State) {
   };
 }
 
-function renderPage(state: State, page: (props: ShellPageProps) => React.ReactNode) {
+function renderPage(state: State, page: (props: ShellPageProps) => React.ReactNode, overrides: object = {}) {
   const device = fakeEnvironment();
   const lists = listsThat(state);
-  const platform = { ...createPlatform(device.env), ...lists.platform } as ReturnType<typeof createPlatform>;
+  const platform = { ...createPlatform(device.env), ...lists.platform, ...overrides } as ReturnType<
+    typeof createPlatform
+  >;
   const props: ShellPageProps = {
     user: me,
     decks: lists.decks,
@@ -216,4 +218,40 @@ describe('the friends page counts and calls empty only what it knows', () => {
     await renderPage(state, (props) => <FriendsPage {...props} />);
     expect([said('Requests'), said('Your friends')]).toEqual([requests, friends]);
   });
+});
+
+describe('a polled list of lobbies whose refreshes fail', () => {
+  const browser = (props: ShellPageProps) => (
+    <LobbyBrowser user={props.user} notify={props.notify} openLobby={props.openLobby} onCreate={vi.fn()} />
+  );
+  const home = (props: ShellPageProps) => <HomePage {...props} />;
+  const forgeTable = (id: string) => lobby(id, { status: 'in-game', engine: 'forge', hostId: 'me', interrupted: true });
+  it.each([
+    { name: 'the lobby browser', page: browser, poll: 2_000, method: 'listPublicLobbies', row: lobby },
+    { name: 'the public lobbies of home', page: home, poll: 4_000, method: 'listPublicLobbies', row: lobby },
+    { name: 'the Forge tables of home', page: home, poll: 3_500, method: 'listActiveGames', row: forgeTable },
+  ])(
+    '$name keeps the rows, says beside them that they are not current, and stops saying so once a poll answers',
+    async ({ poll, page, method, row }) => {
+      let rows: () => Promise<Lobby[]> = () => Promise.resolve([row('first')]);
+      await renderPage('some', page, { [method]: () => rows() });
+      const stale = () => screen.queryByText(/This list could not be refreshed/);
+      expect(screen.getByText('Table first')).toBeTruthy();
+      expect(stale()).toBeNull();
+
+      rows = () => Promise.reject(new Error(FAILURE));
+      await act(() => vi.advanceTimersByTimeAsync(poll));
+      expect(screen.getByText('Table first')).toBeTruthy();
+      expect(stale()?.textContent).toBe(`This list could not be refreshed. ${FAILURE}`);
+      // Still said after a minute of failed polls, not only after the first.
+      await act(() => vi.advanceTimersByTimeAsync(60_000));
+      expect(stale()).not.toBeNull();
+
+      rows = () => Promise.resolve([row('later')]);
+      await act(() => vi.advanceTimersByTimeAsync(poll));
+      expect(screen.getByText('Table later')).toBeTruthy();
+      expect(screen.queryByText('Table first')).toBeNull();
+      expect(stale()).toBeNull();
+    },
+  );
 });

@@ -234,6 +234,38 @@ describe('FriendsPage search', () => {
     expect(searchPanel().getByRole('alert').textContent).toBe('The services could not be reached.');
     expect(searchPanel().queryByText(/No players match/)).toBeNull();
   });
+
+  it.each([
+    { name: 'a friend', social: { friends: [bo], requests: [] }, shows: 'Friend' },
+    {
+      name: 'someone who asked the user',
+      social: {
+        friends: [],
+        requests: [{ friendship: { id: 'f1', fromId: 'bo', toId: 'me', status: 'pending' as const }, from: bo }],
+      },
+      shows: 'Asked you',
+    },
+  ])('offers no "Add" on $name, and says what the link is', async ({ social, shows }) => {
+    renderPage('friends', { searchPeople, friendsOf: async () => social });
+    await search('bo');
+    expect(searchPanel().queryByRole('button', { name: 'Add Bo Reyes' })).toBeNull();
+    expect(searchPanel().getByText(shows)).toBeTruthy();
+  });
+
+  it('says a request was sent only when one was, and otherwise what is so', async () => {
+    let sent = true;
+    const requestFriendship = vi.fn(async () => sent);
+    const { props } = renderPage('friends', { searchPeople, requestFriendship });
+    await search('bo');
+    await act(async () => fireEvent.click(searchPanel().getByRole('button', { name: 'Add Bo Reyes' })));
+    sent = false;
+    await search('bo');
+    await act(async () => fireEvent.click(searchPanel().getByRole('button', { name: 'Add Bo Reyes' })));
+    expect(vi.mocked(props.notify).mock.calls.map((call) => call[0])).toEqual([
+      'Friend request sent to @bo',
+      'You and @bo are already friends or have a request pending.',
+    ]);
+  });
 });
 
 describe('LobbyBrowser list', () => {

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import type { ListState } from '../../shared/listState';
+import { staleText, type ListState } from '../../shared/listState';
 import { EmptyNote } from './Headings';
 import '../screens.css';
 
@@ -16,7 +16,11 @@ interface Props<T> {
   children: (items: T[]) => ReactNode;
 }
 
-/** A list as far as the page knows it: its items, its empty note, its failure, or the wait for it. */
+/**
+ * A list as far as the page knows it: its items, its empty note, its failure, or the wait for it.
+ * Items whose latest refresh failed are followed by a line that says so; it sits after them, so
+ * that nothing the pointer is on moves when it comes and goes.
+ */
 export function ListBody<T>({ list, empty, asking = null, unavailable, onRetry, children }: Props<T>) {
   if (list.status === 'asking') return asking;
   if (list.status === 'failed')
@@ -30,5 +34,15 @@ export function ListBody<T>({ list, empty, asking = null, unavailable, onRetry, 
         )}
       </div>
     );
-  return list.items.length === 0 ? <EmptyNote>{empty}</EmptyNote> : children(list.items);
+  const body = list.items.length === 0 ? <EmptyNote>{empty}</EmptyNote> : children(list.items);
+  const stale = staleText(list, unavailable);
+  if (!stale) return body;
+  return (
+    <>
+      {body}
+      <p className="list-stale" role="status">
+        {stale}
+      </p>
+    </>
+  );
 }

@@ -1,11 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { LOBBY_DATA_DAMAGED_TEXT, LobbyDataDamagedError, TableClosedError } from '../../platform/errors';
+import {
+  DRAFT_DATA_DAMAGED_TEXT,
+  DraftDataDamagedError,
+  LOBBY_DATA_DAMAGED_TEXT,
+  LobbyDataDamagedError,
+  TableClosedError,
+} from '../../platform/errors';
 import { BACKUP_ANSWER_LIMIT_MS, localTableKey, UNKEPT_DAMAGE_TEXT } from '../../platform/storage';
 import { seat } from '../fixtures';
 import { fakeSyncDeps } from './fixtures';
 import { LOCAL_SAVE_FAILED_TEXT, SAVE_SET_ASIDE_TEXT, TABLE_BACKUP_KEY } from './localTableSave';
 import { syncNotice } from './syncNotice';
-import { createTableSync, LOBBY_WATCH_INTERVAL_MS, type TableSyncDeps } from './tableSync';
+import { createTableSync, LOBBY_WATCH_INTERVAL_MS, type TableSyncController, type TableSyncDeps } from './tableSync';
 import type { TablePlayerSetup } from '../types';
 
 // A saved table as JSON, damaged freely by the cases.
@@ -316,10 +322,61 @@ describe('restoring a local table', () => {
     expect(state.players.p1.life).toBe(18);
     expect(noticeText).toBe(LOCAL_SAVE_FAILED_TEXT);
     expect(syncNotice(status, noticeText)).toEqual({
-      title: 'Table synchronized',
+      title: 'Local table problem',
       text: LOCAL_SAVE_FAILED_TEXT,
-      dismiss: null,
+      dismiss: 'Dismiss',
     });
+  });
+});
+
+describe('the notice of a local table', () => {
+  it.each([
+    {
+      name: "the lobby watch's failure ends when the watch next answers",
+      fails: (fail: () => boolean) => ({
+        getLobby: async (id: string) => {
+          if (fail()) throw new Error('The lobby could not be read.');
+          return { id };
+        },
+      }),
+      happen: () => vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS),
+    },
+    {
+      name: "a stamp's failure ends when a stamp next succeeds",
+      fails: (fail: () => boolean) => ({
+        touchLobby: async () => {
+          if (fail()) throw new Error('The lobby could not be stamped.');
+        },
+      }),
+      happen: (sync: TableSyncController) =>
+        sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 }),
+    },
+  ])('$name, and it is titled as a problem until then', async ({ fails, happen }) => {
+    let failing = true;
+    const { deps } = fakeSyncDeps(
+      'x',
+      fails(() => failing),
+    );
+    const sync = localTable(deps);
+    await happen(sync);
+    const { status, noticeText } = sync.getSnapshot();
+    expect(noticeText).not.toBe('');
+    expect(syncNotice(status, noticeText)?.title).toBe('Local table problem');
+    await happen(sync);
+    expect(sync.getSnapshot().noticeText).toBe(noticeText);
+    failing = false;
+    await happen(sync);
+    expect(sync.getSnapshot().noticeText).toBe('');
+  });
+
+  it("an answering watch does not end another request's notice", async () => {
+    const { deps } = fakeSyncDeps('x', { touchLobby: () => Promise.reject(new Error('Stamp refused.')) });
+    const sync = localTable(deps);
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS * 2);
+    expect(sync.getSnapshot().noticeText).toBe('Stamp refused.');
+    sync.dismissNotice();
+    expect(sync.getSnapshot().noticeText).toBe('');
   });
 });
 
@@ -346,6 +403,16 @@ describe('the end of a local table', () => {
     const { deps } = fakeSyncDeps('x', { getLobby: () => Promise.reject(error) });
     const sync = localTable(deps);
     await vi.advanceTimersByTimeAsync(LOBBY_WATCH_INTERVAL_MS);
+    expect(sync.getSnapshot()).toMatchObject({ closed: true, closedText: text });
+  });
+
+  it.each([
+    { name: 'damaged data that held the draft', error: new DraftDataDamagedError(), text: DRAFT_DATA_DAMAGED_TEXT },
+    { name: 'a draft that ended', error: new TableClosedError(), text: '' },
+  ])("a draft duel's stamp that meets $name closes the table, saying why only for damage", async ({ error, text }) => {
+    const { deps } = fakeSyncDeps('x', { touchDraft: () => Promise.reject(error) });
+    const sync = localTable(deps, [p1, p2], { gameId: 'match-1', cubeId: 'draft-1' });
+    await sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
     expect(sync.getSnapshot()).toMatchObject({ closed: true, closedText: text });
   });
 

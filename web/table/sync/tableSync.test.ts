@@ -58,6 +58,30 @@ const shared = (state: TableState) => ({
   players: Object.fromEntries(Object.entries(state.players).map(([id, player]) => [id, { ...player, local: false }])),
 });
 
+describe('an online table before its history is read', () => {
+  it('does not count the fresh state as the game while polls fail, and does once one answers', async () => {
+    const service = fakeHistoryService();
+    service.append('other-1', { type: 'CHANGE_LIFE', playerId: 'p1', delta: -5 });
+    service.failFetches(new Error('The services could not be reached.'));
+    const sync = onlineTable(service);
+    expect(sync.getSnapshot()).toMatchObject({ status: 'syncing', historyRead: false });
+    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 3);
+    expect(sync.getSnapshot()).toMatchObject({
+      status: 'offline',
+      historyRead: false,
+      noticeText: 'The services could not be reached.',
+    });
+    service.failFetches(undefined);
+    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    expect(sync.getSnapshot()).toMatchObject({ status: 'connected', historyRead: true });
+    expect(sync.getSnapshot().state.players.p1.life).toBe(15);
+    // A later failure does not take back what was read.
+    service.failFetches(new Error('offline'));
+    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    expect(sync.getSnapshot()).toMatchObject({ status: 'offline', historyRead: true });
+  });
+});
+
 describe('two clients over one history', () => {
   it('reach equal states, with token and copy ids from the client action ids and own actions applied once', async () => {
     const service = fakeHistoryService();

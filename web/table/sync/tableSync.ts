@@ -1,4 +1,4 @@
-import { LobbyDataDamagedError, TableClosedError } from '../../platform/errors';
+import { DraftDataDamagedError, LobbyDataDamagedError, TableClosedError } from '../../platform/errors';
 import type { GameActionPost } from '../../platform/servicePaths';
 import type { BackupStore } from '../../platform/backupStore';
 import { localTableKey, UNKEPT_DAMAGE_TEXT, type DamageKeeping, type KeyValueStorage } from '../../platform/storage';
@@ -64,6 +64,11 @@ export interface TableSyncSnapshot {
   closedText: string;
   /** Sequence of the last folded history entry. */
   sequence: number;
+  /**
+   * The state is the game's: always for a local table, and for an online table once a poll has
+   * answered. Until then an online table holds only the fresh state, not the game in progress.
+   */
+  historyRead: boolean;
   pending: readonly PendingAction[];
 }
 
@@ -116,13 +121,24 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       ? localTableKey(gameId, fresh.localPlayerId)
       : undefined;
   let noticeText = '';
+  // The request whose failure the notice tells, where that request runs again: its next answer
+  // ends the notice. Null for notices that only the user or a later save end.
+  let noticeFrom: 'watch' | 'stamp' | null = null;
+  const setNotice = (text: string, from: 'watch' | 'stamp' | null = null) => {
+    noticeText = text;
+    noticeFrom = from;
+  };
+  /** A request answered: what its earlier failure said is no longer so. */
+  const answered = (from: 'watch' | 'stamp') => {
+    if (noticeFrom === from) setNotice('');
+  };
   let opened = false;
   // A save that could be kept nowhere is told on the table itself, the screen the user is on.
   const keeping: DamageKeeping = {
     storage: deps.storage,
     backups: deps.backups,
     reportUnkeptDamage: () => {
-      noticeText = UNKEPT_DAMAGE_TEXT;
+      setNotice(UNKEPT_DAMAGE_TEXT);
       if (opened) publish();
     },
   };
@@ -131,13 +147,14 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       ? restoreLocalTable(keeping, saveKey, fresh, inputs.distrustSave === true)
       : { state: fresh, setAside: false };
   const opening = restored.state;
-  if (restored.setAside && noticeText === '') noticeText = SAVE_SET_ASIDE_TEXT;
+  if (restored.setAside && noticeText === '') setNotice(SAVE_SET_ASIDE_TEXT);
 
   let shown = opening;
   let confirmed = opening;
   let sequence = 0;
   let pending: readonly PendingAction[] = [];
   let status: SyncStatus = online ? 'syncing' : 'local';
+  let historyRead = !online;
   let closed = false;
   let closedText = '';
   let active = false;
@@ -152,7 +169,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
   opened = true;
 
   function makeSnapshot(): TableSyncSnapshot {
-    return { state: shown, status, noticeText, closed, closedText, sequence, pending };
+    return { state: shown, status, noticeText, closed, closedText, sequence, pending, historyRead };
   }
   function publish() {
     const next = makeSnapshot();
@@ -167,10 +184,10 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     if (next === shown) return;
     shown = next;
     if (saveKey === undefined) return;
-    if (!saveLocalTable(deps.storage, saveKey, shown)) noticeText = LOCAL_SAVE_FAILED_TEXT;
+    if (!saveLocalTable(deps.storage, saveKey, shown)) setNotice(LOCAL_SAVE_FAILED_TEXT);
     // Saves work again (and a set-aside save's notice has been read by then): the table's own save
     // notices end; any other notice stays.
-    else if (SAVE_NOTICES.has(noticeText)) noticeText = '';
+    else if (SAVE_NOTICES.has(noticeText)) setNotice('');
   }
 
   function stopTimer() {
@@ -182,7 +199,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     if (closed) return;
     closed = true;
     // The services' own closing texts are not shown; the local store's damage is told as such.
-    if (error instanceof LobbyDataDamagedError) closedText = error.message;
+    if (error instanceof LobbyDataDamagedError || error instanceof DraftDataDamagedError) closedText = error.message;
     stopTimer();
     publish();
   }
@@ -201,12 +218,13 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       pending = folded.pending;
       if (answer.length > 0) show(folded.shown);
       status = 'connected';
+      historyRead = true;
       publish();
     } catch (error) {
       if (!active || closed) return;
       if (error instanceof TableClosedError) return close(error);
       status = 'offline';
-      noticeText = textOf(error, CONNECTION_INTERRUPTED_TEXT);
+      setNotice(textOf(error, CONNECTION_INTERRUPTED_TEXT));
       publish();
     } finally {
       polling = false;
@@ -219,11 +237,13 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     try {
       const lobby = await deps.getLobby(gameId);
       if (!active || closed) return;
-      if (lobby === null || lobby === undefined) close();
+      if (lobby === null || lobby === undefined) return close();
+      answered('watch');
+      publish();
     } catch (error) {
       if (!active || closed) return;
       if (error instanceof TableClosedError) return close(error);
-      noticeText = textOf(error, CONNECTION_INTERRUPTED_TEXT);
+      setNotice(textOf(error, CONNECTION_INTERRUPTED_TEXT), 'watch');
       publish();
     } finally {
       watching = false;
@@ -239,10 +259,11 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       } catch (error) {
         if (error instanceof TableClosedError) return close(error);
         // The stamp keeps the lobby or draft from expiring; its failure is shown, and the action waits for another try.
-        noticeText = textOf(error, ACTION_NOT_CONFIRMED_TEXT);
+        setNotice(textOf(error, ACTION_NOT_CONFIRMED_TEXT), 'stamp');
         return publish();
       }
       if (closed) return;
+      answered('stamp');
       show(applyTableAction(shown, action));
       publish();
     };
@@ -274,7 +295,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
         if (error instanceof TableClosedError) return close(error);
         pending = pending.filter((item) => item.clientActionId !== clientActionId);
         show(applyPending(confirmed, pending));
-        noticeText = textOf(error, ACTION_NOT_CONFIRMED_TEXT);
+        setNotice(textOf(error, ACTION_NOT_CONFIRMED_TEXT));
         publish();
       }
     };
@@ -294,7 +315,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       return online ? dispatchOnline(action) : dispatchLocal(action);
     },
     dismissNotice() {
-      noticeText = '';
+      setNotice('');
       publish();
     },
     start() {

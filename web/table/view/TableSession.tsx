@@ -14,6 +14,7 @@ import {
   type EndGameState,
 } from './endGame';
 import { LeaveTableDialog } from './LeaveTableDialog';
+import { RestoringScreen } from './RestoringScreen';
 import type { TableServices } from './tableServices';
 import { TableScreen } from './TableScreen';
 
@@ -102,7 +103,30 @@ export function TableSession({
       return { resultText: HONOR_AWARDED_TEXT };
     });
 
+  const dialogs = (
+    <>
+      {dialog.open && (
+        <EndGameDialog
+          state={snapshot.state}
+          dialog={dialog}
+          onSelect={(winner) => setDialog((d) => (d.saving || d.confirmed ? d : { ...d, winner }))}
+          onSubmit={submit}
+          onHonor={honor}
+          onClose={() => setDialog((d) => ({ ...d, open: false }))}
+          onLeave={onLeave}
+        />
+      )}
+      {askingToStay && <LeaveTableDialog onStay={() => setAskingToStay(false)} onLeave={onLeave} />}
+    </>
+  );
+
   if (snapshot.closed) return <ClosedScreen seats={seats} text={snapshot.closedText} onLeave={onLeave} />;
+  if (!snapshot.historyRead)
+    return (
+      <RestoringScreen seats={seats} status={snapshot.status} noticeText={snapshot.noticeText} onBack={onBack}>
+        {dialogs}
+      </RestoringScreen>
+    );
   return (
     <TableScreen
       state={snapshot.state}
@@ -117,18 +141,7 @@ export function TableSession({
       now={deps.now}
       random={deps.random}
     >
-      {dialog.open && (
-        <EndGameDialog
-          state={snapshot.state}
-          dialog={dialog}
-          onSelect={(winner) => setDialog((d) => (d.saving || d.confirmed ? d : { ...d, winner }))}
-          onSubmit={submit}
-          onHonor={honor}
-          onClose={() => setDialog((d) => ({ ...d, open: false }))}
-          onLeave={onLeave}
-        />
-      )}
-      {askingToStay && <LeaveTableDialog onStay={() => setAskingToStay(false)} onLeave={onLeave} />}
+      {dialogs}
     </TableScreen>
   );
 }

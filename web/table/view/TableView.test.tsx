@@ -232,6 +232,40 @@ describe('leaving a table that is kept nowhere', () => {
   });
 });
 
+describe('an online table before its history is read', () => {
+  it('shows its wait and then its failure in place of a fresh board, and the game once a poll answers', async () => {
+    const history = fakeHistoryService();
+    history.append('other-1', { type: 'CHANGE_LIFE', playerId: 'p1', delta: -7 });
+    const release = history.holdFetches();
+    const { onLeave } = await openOnline(services(), history);
+    const board = () => document.querySelector('.commander-table');
+    expect(board()).toBeNull();
+    expect(screen.getByRole('status').textContent).toBe('Restoring the table…Please wait for the shared game history.');
+
+    history.failFetches(new Error('The services could not be reached.'));
+    await act(async () => release());
+    expect(board()).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Reconnecting — actions paused' + 'The services could not be reached.',
+    );
+    expect(screen.queryByText('40')).toBeNull();
+
+    history.failFetches(undefined);
+    await act(() => vi.advanceTimersByTimeAsync(140));
+    expect(board()).not.toBeNull();
+    expect(screen.getAllByText('33').length).toBeGreaterThan(0);
+    expect(onLeave).not.toHaveBeenCalled();
+  });
+
+  it('its way back is there while it waits', async () => {
+    const history = fakeHistoryService();
+    history.holdFetches();
+    await openOnline(services(), history);
+    fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
+    expect(screen.getByRole('dialog', { name: 'End game' })).toBeTruthy();
+  });
+});
+
 describe('leaving, closing and the Forge preview', () => {
   it('replaces a closed table by the closed screen, whatever the error said', async () => {
     const history = fakeHistoryService();
