@@ -16,6 +16,7 @@ import {
 import { LeaveTableDialog } from './LeaveTableDialog';
 import type { TableServices } from './tableServices';
 import { TableScreen } from './TableScreen';
+import { LEAVE_WAIT_TEXT, useLeaveWhenSent } from './useLeaveWhenSent';
 
 interface Props {
   game: ActiveGame;
@@ -57,6 +58,7 @@ export function TableSession({
   );
   const [dialog, setDialog] = useState<EndGameState>(initialEndGame);
   const [askingToStay, setAskingToStay] = useState(false);
+  const { wait: leaveWait, leave: leaveWhenSent, forget: forgetRefusal } = useLeaveWhenSent(controller);
   // Set before a request goes out and cleared when it settles, so a second press in the same
   // moment (before React has drawn "saving") sends nothing.
   const busy = useRef(false);
@@ -72,9 +74,11 @@ export function TableSession({
   );
 
   const onBack = () => {
-    if (leavingAsksForResult(seats, game.gameId, services.online)) setDialog((d) => ({ ...d, open: true }));
-    else if (leavingLosesGame(seats, game.gameId, services.online)) setAskingToStay(true);
-    else onLeave();
+    if (leavingAsksForResult(seats, game.gameId, services.online)) {
+      forgetRefusal();
+      setDialog((d) => ({ ...d, open: true }));
+    } else if (leavingLosesGame(seats, game.gameId, services.online)) setAskingToStay(true);
+    else leaveWhenSent(onLeave);
   };
 
   async function once(run: () => Promise<Partial<EndGameState>>) {
@@ -102,7 +106,11 @@ export function TableSession({
       return { resultText: HONOR_AWARDED_TEXT };
     });
 
-  if (snapshot.closed) return <ClosedScreen seats={seats} text={snapshot.closedText} onLeave={onLeave} />;
+  // An open agreement keeps the table under it when the table closes, so an answer on its way is
+  // still read; the closed screen follows once the dialog is closed.
+  if (snapshot.closed && !dialog.open) {
+    return <ClosedScreen seats={seats} text={snapshot.closedText} onLeave={onLeave} />;
+  }
   return (
     <TableScreen
       state={snapshot.state}
@@ -111,8 +119,9 @@ export function TableSession({
       dispatch={dispatch}
       onDismissNotice={() => controller.dismissNotice()}
       onBack={onBack}
+      leaving={leaveWait.waiting}
       forgeOffered={forgeOffered}
-      onForgePreview={onForgePreview}
+      onForgePreview={() => leaveWhenSent(onForgePreview)}
       fullscreenButton={fullscreenButton}
       now={deps.now}
       random={deps.random}
@@ -121,14 +130,28 @@ export function TableSession({
         <EndGameDialog
           state={snapshot.state}
           dialog={dialog}
+          leaveNote={leaveWait.waiting ? LEAVE_WAIT_TEXT : leaveWait.refusal}
+          leaving={leaveWait.waiting}
           onSelect={(winner) => setDialog((d) => (d.saving || d.confirmed ? d : { ...d, winner }))}
           onSubmit={submit}
           onHonor={honor}
-          onClose={() => setDialog((d) => ({ ...d, open: false }))}
-          onLeave={onLeave}
+          onClose={() => {
+            forgetRefusal();
+            setDialog((d) => ({ ...d, open: false }));
+          }}
+          onLeave={() => leaveWhenSent(onLeave)}
         />
       )}
-      {askingToStay && <LeaveTableDialog onStay={() => setAskingToStay(false)} onLeave={onLeave} />}
+      {askingToStay && (
+        <LeaveTableDialog
+          onStay={() => setAskingToStay(false)}
+          onLeave={() => {
+            // The top bar tells of a wait; a refusal shows in the table's notice.
+            setAskingToStay(false);
+            leaveWhenSent(onLeave);
+          }}
+        />
+      )}
     </TableScreen>
   );
 }
