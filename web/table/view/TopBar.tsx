@@ -58,7 +58,10 @@ export const TopBar = memo(function TopBar({
           </button>
         )}
         {fullscreenButton}
-        <button type="button" className="table-navigation__back" aria-label={back}
+        <button
+          type="button"
+          className="table-navigation__back"
+          aria-label={back}
           title={back}
           disabled={leaving}
           onClick={onBack}
