@@ -211,6 +211,53 @@ describe('Vintage Cube against the online services', () => {
     expect(await page.getByText('Gather your table').count()).toBe(0);
   });
 
+  it('takes two quick actions of a duel to the shared history before "Back to bracket" shows the bracket', async () => {
+    const { page, driver } = await player(ann);
+    const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;
+    services.drafts.set(
+      'DUEL0001',
+      bracketDraft('DUEL0001', { id: annId, name: 'Ann' }, 'tabletop', Date.now()) as DraftSession,
+    );
+    await page.evaluate((key) => localStorage.setItem(key, 'DUEL0001'), `quillmere.cube.active.${annId}`);
+    await page.getByRole('button', { name: 'Home', exact: true }).click();
+    await openCubePage(page);
+    await page.getByRole('button', { name: 'Enter / resume duel' }).click();
+    const table = page.getByRole('main', { name: 'Cube tabletop' });
+    await table.waitFor();
+    await page.locator('.game-sync-notice').waitFor({ state: 'detached' });
+
+    // The first action's answer is slow, so the second is still queued behind it when the player goes.
+    const game = 'DUEL0001-r1-m0';
+    const held = services.hold(`POST /games/${game}/actions`);
+    const loseLife = page.getByRole('button', { name: 'Lose one life' });
+    await loseLife.click();
+    await loseLife.click();
+    await held.arrived;
+    await page.getByRole('button', { name: 'Back to bracket' }).click();
+    await page
+      .getByRole('status')
+      .filter({ hasText: 'Waiting for your last actions to reach the table before leaving…' })
+      .waitFor();
+    expect(await table.count()).toBe(1);
+    expect(await seriousViolations(page)).toEqual([]);
+    await page.screenshot({ path: screenshotPath('duel-leaving-waits') });
+
+    held.release();
+    await page.getByRole('button', { name: 'Enter / resume duel' }).waitFor();
+    expect(await table.count()).toBe(0);
+    const sends = services.requests.filter((r) => r.method === 'POST' && r.path === `/games/${game}/actions`);
+    expect(sends).toHaveLength(2);
+    const history = await fetch(`${services.base}/games/${game}/actions?after=0`, {
+      headers: { authorization: String(sends[0].headers.authorization) },
+    });
+    const entries = (await history.json()) as { sequence: number; action: { type: string; delta: number } }[];
+    expect(entries.map((e) => [e.sequence, e.action.type, e.action.delta])).toEqual([
+      [1, 'CHANGE_LIFE', -1],
+      [2, 'CHANGE_LIFE', -1],
+    ]);
+    await driver.waitForText('Tournament bracket');
+  });
+
   it('tells of a stored working deck it cannot read and keeps it until the user changes the deck', async () => {
     const { page, driver } = await player(ann);
     const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;

@@ -5,7 +5,16 @@ import { ENTRANCE_TEXT, NOT_ANSWERING_TEXT } from './screenTexts';
  * While the match service is not answering it says so under the progress; the header's back button
  * stays the way out.
  */
-export function Entrance({ progress, notAnswering = false }: { progress: 24 | 64 | 100; notAnswering?: boolean }) {
+export function Entrance({
+  progress,
+  notAnswering = false,
+  leaving = '',
+}: {
+  progress: 24 | 64 | 100;
+  notAnswering?: boolean;
+  /** What the way out taken meanwhile waits for; empty when it waits for nothing. */
+  leaving?: string;
+}) {
   const text = ENTRANCE_TEXT[progress];
   return (
     <div
@@ -37,6 +46,11 @@ export function Entrance({ progress, notAnswering = false }: { progress: 24 | 64
         {notAnswering && progress !== 100 && (
           <p className="forge-entrance__quiet" role="alert">
             {NOT_ANSWERING_TEXT}
+          </p>
+        )}
+        {leaving !== '' && progress !== 100 && (
+          <p className="forge-entrance__quiet" role="status">
+            {leaving}
           </p>
         )}
       </div>

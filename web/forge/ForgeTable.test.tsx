@@ -8,6 +8,7 @@ import { PlatformProvider } from '../ui/PlatformContext';
 import { NOT_ANSWERING_MS } from './forgeClient';
 import { ForgeTable, type ForgeTableProps } from './ForgeTable';
 import { SEATS, viewWith } from './fixtures';
+import { START_LEAVING_TEXT } from './screenTexts';
 
 afterEach(cleanup);
 
@@ -56,30 +57,32 @@ function forgePlatform(firstRead: unknown) {
     ),
   } as unknown as Platform;
   const storage = { getItem: () => null, setItem: () => undefined, removeItem: () => undefined };
+  const onBack = vi.fn();
   render(
     <PlatformProvider platform={platform} storage={storage as never}>
-      <ForgeTable
-        gameId="g/1"
-        seats={SEATS}
-        lobbyName="Sunday <i>table</i>"
-        leagueEligible={false}
-        onBack={() => undefined}
-      />
+      <ForgeTable gameId="g/1" seats={SEATS} lobbyName="Sunday <i>table</i>" leagueEligible={false} onBack={onBack} />
     </PlatformProvider>,
   );
-  return { platform, answerPost: (value: unknown) => answerPost(value) };
+  return { platform, onBack, answerPost: (value: unknown) => answerPost(value) };
 }
 
 describe('ForgeTable in preview', () => {
   it('offers the start, shows the entrance while it posts, and renders engine texts as text', async () => {
-    const { platform, answerPost } = forgePlatform({ status: 'available' });
+    const { platform, onBack, answerPost } = forgePlatform({ status: 'available' });
     expect(screen.getByText('Forge preview · Unranked')).toBeTruthy();
     expect(screen.getByRole('heading', { name: 'Sunday <i>table</i>' })).toBeTruthy();
     fireEvent.click(await screen.findByRole('button', { name: 'Start Forge' }));
     expect(platform.postForgeDecision).toHaveBeenCalledWith('g/1', { type: 'start' });
     expect(screen.getByRole('progressbar', { name: 'Match loading' }).getAttribute('aria-valuenow')).toBe('24');
+    // The way back waits for the start's answer, says so, and shows the answer before going.
+    const back = screen.getByRole('button', { name: 'Back to tabletop' });
+    fireEvent.click(back);
+    expect(screen.getByRole('status').textContent).toBe(START_LEAVING_TEXT);
+    expect(back).toHaveProperty('disabled', true);
     answerPost({ status: 'finished', message: '<img src=x> done' });
     expect(await screen.findByText('<img src=x> done')).toBeTruthy();
+    expect(onBack).not.toHaveBeenCalled();
+    expect(screen.queryByText(START_LEAVING_TEXT)).toBeNull();
     expect(await screen.findByRole('heading', { name: 'Draw' })).toBeTruthy();
     expect(document.querySelector('img[src="x"]')).toBeNull();
     expect(screen.getByRole('button', { name: 'Back to tabletop' }).className).not.toContain('primary');

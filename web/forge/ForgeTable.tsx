@@ -19,6 +19,7 @@ import {
   interruptedText,
   NOT_ANSWERING_TEXT,
   qualificationLine,
+  START_LEAVING_TEXT,
 } from './screenTexts';
 import { localPlayerId, tableKey as tableKeyOf } from './seatNames';
 import type { ForgeDecision, ForgeMode, ForgeTableSeat } from './types';
@@ -195,7 +196,13 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
           onBack={onBack}
         />
       )}
-      {progress !== null && <Entrance progress={progress} notAnswering={state.notAnswering} />}
+      {progress !== null && (
+        <Entrance
+          progress={progress}
+          notAnswering={state.notAnswering}
+          leaving={state.leaving && state.starting ? START_LEAVING_TEXT : ''}
+        />
+      )}
     </div>
   );
 }

@@ -340,6 +340,53 @@ describe('the way out during a concession', () => {
   });
 });
 
+describe("the way out during a preview's start", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  type Post = { resolve: (v: unknown) => void; reject: (e: unknown) => void };
+  it.each([
+    {
+      name: 'a game that started is shown, not left running untold',
+      answer: (post: Post) => post.resolve(viewWith({ prompt: 'p1' })),
+      status: 'playing',
+      error: '',
+    },
+    {
+      name: 'a refusal is read',
+      answer: (post: Post) => post.reject(new Error('Forge is busy. Try again shortly.')),
+      status: 'available',
+      error: 'Forge is busy. Try again shortly.',
+    },
+  ])('waits for the answer and stays: $name', async ({ answer, status, error }) => {
+    const service = fakeService();
+    const client = new ForgeClient({
+      gameId: 'g1',
+      tableKey: 'g1:u-ann',
+      localId: 'u-ann',
+      initialStatus: 'available',
+      read: service.read,
+      post: service.post,
+    });
+    client.start();
+    service.reads[0].resolve({ status: 'available' });
+    await flush();
+    client.startPreview();
+    const exit = vi.fn();
+    client.leave(exit);
+    expect(client.state).toMatchObject({ starting: true, leaving: true });
+    answer(service.posts[0]);
+    await flush();
+    expect(exit).not.toHaveBeenCalled();
+    expect(client.state).toMatchObject({ starting: false, leaving: false, error });
+    expect(client.state.view.status).toBe(status);
+    // The outcome was shown; the next press goes at once.
+    client.leave(exit);
+    expect(exit).toHaveBeenCalledOnce();
+    client.close();
+  });
+});
+
 describe('auto-pass', () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());

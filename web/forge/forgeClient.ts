@@ -36,7 +36,12 @@ export interface ForgeClientState {
   notAnswering: boolean;
   /** True while a concession is on its way. */
   conceding: boolean;
-  /** True once the way out was taken during a concession: it is taken when the concession is accepted. */
+  /** True while a preview's start is on its way. */
+  starting: boolean;
+  /**
+   * True once the way out was taken during a concession or a start: it is taken when the concession
+   * is accepted; a start's answer, whichever it is, is shown here first.
+   */
   leaving: boolean;
 }
 
@@ -84,6 +89,7 @@ export class ForgeClient {
       combatSelection: null,
       notAnswering: false,
       conceding: false,
+      starting: false,
       leaving: false,
     };
     this.setTimer = deps.setTimeout ?? ((fn, ms) => globalThis.setTimeout(fn, ms));
@@ -204,9 +210,10 @@ export class ForgeClient {
   async send(decision: ForgeDecision): Promise<void> {
     if (this.state.posting || !this.open) return;
     const conceding = decision.type === 'decision' && decision.action === 'concede';
+    const starting = decision.type === 'start';
     let accepted = false;
     this.generation += 1;
-    this.update({ posting: true, busy: true, error: '', conceding });
+    this.update({ posting: true, busy: true, error: '', conceding, starting });
     try {
       const answer = readForgeView(await this.deps.post(this.deps.gameId, decision));
       if (!this.open) return;
@@ -225,21 +232,23 @@ export class ForgeClient {
         this.update({ arming: null, error: message });
       }
     } finally {
-      if (this.open) this.update({ posting: false, busy: false, conceding: false, leaving: false });
+      if (this.open) this.update({ posting: false, busy: false, conceding: false, starting: false, leaving: false });
     }
     // The way out taken during the concession: only an accepted concession lets the player go, so a
-    // refusal (or a closed table) is read here on the match screen.
+    // refusal (or a closed table) is read here on the match screen. One taken during a start never
+    // goes by itself: a game that started runs on the services, and a refusal has its text, so
+    // either is shown here and the next press goes.
     const exit = this.exit;
     this.exit = null;
     if (exit && accepted && conceding && this.open) exit();
   }
 
   /**
-   * The way out. While a concession is on its way it waits for the concession's answer, which the
+   * The way out. While a concession or a start is on its way it waits for the answer, which the
    * request's own time limit bounds; otherwise it is taken at once.
    */
   leave(exit: () => void): void {
-    if (!this.state.conceding) return exit();
+    if (!this.state.conceding && !this.state.starting) return exit();
     this.exit = exit;
     if (!this.state.leaving) this.update({ leaving: true });
   }

@@ -86,6 +86,9 @@ export const NOT_ANSWERING_TEXT = 'The match service is not answering. Still try
 /** Shown while the way out waits for the concession's answer. */
 export const LEAVING_TEXT = 'Waiting for Forge to answer your concession before leaving…';
 
+/** Shown while the way out waits for the answer to "Start Forge", which is shown before the player goes. */
+export const START_LEAVING_TEXT = 'Waiting for Forge to answer “Start Forge” before you go back…';
+
 export const ENTRANCE_TEXT = {
   24: 'Connecting to the match',
   64: 'Preparing decks and opening hands',

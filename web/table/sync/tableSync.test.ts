@@ -46,6 +46,8 @@ async function connected(sync: TableSyncController) {
   expect(sync.getSnapshot().status).toBe('connected');
 }
 
+type Post = { resolve: () => void; reject: (error: unknown) => void };
+
 const noticeOf = (sync: TableSyncController) => {
   const { status, noticeText } = sync.getSnapshot();
   return syncNotice(status, noticeText);
@@ -390,5 +392,71 @@ describe('closing', () => {
     expect(service.posts).toEqual([]);
     expect(a.getSnapshot().state.players.p2.life).toBe(20);
     expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('waiting for the sends on their way', () => {
+  it.each([
+    { name: 'every send went through', last: (post: Post) => post.resolve(), outcome: { kind: 'sent' } },
+    {
+      name: 'the one queued meanwhile was refused',
+      last: (post: Post) => post.reject(new Error('Not your turn')),
+      outcome: { kind: 'refused', text: 'Not your turn' },
+    },
+    {
+      name: 'the table closed',
+      last: (post: Post) => post.reject(new TableClosedError()),
+      outcome: { kind: 'closed' },
+    },
+  ])('settles once every queued send has run, those queued meanwhile too: $name', async ({ last, outcome }) => {
+    const service = fakeHistoryService();
+    const posts: Post[] = [];
+    const { deps } = fakeSyncDeps('p1', {
+      online: true,
+      fetchGameActions: service.fetchGameActions,
+      postGameAction: () => new Promise<void>((resolve, reject) => posts.push({ resolve, reject })),
+    });
+    const a = createTableSync({ players: seatsFor('p1'), startingLife: 20, seed: 42, gameId: GAME }, deps);
+    a.start();
+    await connected(a);
+    expect(a.sending()).toBe(false);
+    await a.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    await a.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -2 });
+    expect(a.sending()).toBe(true);
+    const settled = vi.fn();
+    void a.whenSent().then(settled);
+    // A third action while the way off waits is waited for as well.
+    await a.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -4 });
+    for (const post of posts.splice(0)) post.resolve();
+    await vi.advanceTimersByTimeAsync(0);
+    for (const post of posts.splice(0)) post.resolve();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).not.toHaveBeenCalled();
+    expect(posts).toHaveLength(1);
+    last(posts[0]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toHaveBeenCalledWith(outcome);
+    expect(a.sending()).toBe(false);
+    a.stop();
+  });
+
+  it('a local table waits for the stamps of its lobby and tells a refused one', async () => {
+    let answer!: (error?: Error) => void;
+    const touchLobby = vi.fn(
+      () => new Promise<void>((resolve, reject) => (answer = (error) => (error ? reject(error) : resolve()))),
+    );
+    const { deps } = fakeSyncDeps('p1', { touchLobby });
+    const sync = createTableSync({ players: seatsFor('p1'), startingLife: 20, seed: 42, gameId: GAME }, deps);
+    sync.start();
+    void sync.dispatchTableAction({ type: 'CHANGE_LIFE', playerId: 'p1', delta: -1 });
+    expect(sync.sending()).toBe(true);
+    const settled = vi.fn();
+    void sync.whenSent().then(settled);
+    await vi.advanceTimersByTimeAsync(0);
+    answer(new Error('Lobby storage is full.'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toHaveBeenCalledWith({ kind: 'refused', text: 'Lobby storage is full.' });
+    expect(sync.getSnapshot().state.players.p1.life).toBe(20);
+    sync.stop();
   });
 });

@@ -82,11 +82,22 @@ export interface TableSyncController {
   dispatchTableAction(action: TableAction): Promise<void>;
   /** Empties the notice text (the notice's "Dismiss"). */
   dismissNotice(): void;
+  /** Whether an action's send (online) or its lobby or draft stamp (local) is queued or on its way. */
+  sending(): boolean;
+  /**
+   * Settles once every send queued so far, and every one queued meanwhile, has run: "sent" when
+   * none of them was refused and the table is still open. A way off the table waits for it, so that
+   * no action is skipped and no refusal goes untold.
+   */
+  whenSent(): Promise<SendsOutcome>;
   /** Makes the table active and starts its poll or lobby watch. */
   start(): void;
   /** The view is gone: the table becomes inactive, timers stop, queued sends are skipped. */
   stop(): void;
 }
+
+/** How the sends a way off the table waited for ended; a refusal carries the text the table shows for it. */
+export type SendsOutcome = { kind: 'sent' } | { kind: 'refused'; text: string } | { kind: 'closed' };
 
 /** The notices of a local table's own save, which a later save that succeeds ends. */
 const SAVE_NOTICES: ReadonlySet<string> = new Set([LOCAL_SAVE_FAILED_TEXT, UNKEPT_DAMAGE_TEXT, SAVE_SET_ASIDE_TEXT]);
@@ -160,6 +171,10 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
   let active = false;
   let sendChain: Promise<void> = Promise.resolve();
   let localChain: Promise<void> = Promise.resolve();
+  // Sends queued and not yet run, and the refusals so far with the last one's text, for the ways off the table.
+  let unsent = 0;
+  let refusals = 0;
+  let refusalText = '';
   let timer: unknown;
   let polling = false;
   let watching = false;
@@ -250,6 +265,22 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
     }
   }
 
+  function refused(text: string) {
+    refusals += 1;
+    refusalText = text;
+  }
+
+  async function whenSent(): Promise<SendsOutcome> {
+    const before = refusals;
+    let chains: Promise<void>[];
+    do {
+      chains = [sendChain, localChain];
+      await Promise.all(chains.map((chain) => chain.catch(() => undefined)));
+    } while (chains[0] !== sendChain || chains[1] !== localChain);
+    if (closed) return { kind: 'closed' };
+    return refusals === before ? { kind: 'sent' } : { kind: 'refused', text: refusalText };
+  }
+
   function dispatchLocal(action: TableAction): Promise<void> {
     const step = async () => {
       if (closed) return;
@@ -260,6 +291,7 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
         if (error instanceof TableClosedError) return close(error);
         // The stamp keeps the lobby or draft from expiring; its failure is shown, and the action waits for another try.
         setNotice(textOf(error, ACTION_NOT_CONFIRMED_TEXT), 'stamp');
+        refused(noticeText);
         return publish();
       }
       if (closed) return;
@@ -267,8 +299,10 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       show(applyTableAction(shown, action));
       publish();
     };
+    unsent += 1;
+    const counted = () => step().finally(() => void (unsent -= 1));
     // Actions are applied in dispatch order even when a stamp takes longer than the next one.
-    localChain = localChain.then(step, step);
+    localChain = localChain.then(counted, counted);
     return localChain;
   }
 
@@ -287,8 +321,8 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       ...(expectedSequence === undefined ? {} : { expectedSequence }),
     };
     const send = async () => {
-      if (!active || closed) return;
       try {
+        if (!active || closed) return;
         await deps.postGameAction(gameId, body);
       } catch (error) {
         if (!active || closed) return;
@@ -296,9 +330,13 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
         pending = pending.filter((item) => item.clientActionId !== clientActionId);
         show(applyPending(confirmed, pending));
         setNotice(textOf(error, ACTION_NOT_CONFIRMED_TEXT));
+        refused(noticeText);
         publish();
+      } finally {
+        unsent -= 1;
       }
     };
+    unsent += 1;
     // A step that went wrong must not stop the sends behind it.
     sendChain = sendChain.then(send, send);
     return Promise.resolve();
@@ -318,6 +356,8 @@ export function createTableSync(inputs: TableSyncInputs, deps: TableSyncDeps): T
       setNotice('');
       publish();
     },
+    sending: () => unsent > 0,
+    whenSent,
     start() {
       if (active) return;
       active = true;

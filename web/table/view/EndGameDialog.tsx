@@ -6,6 +6,10 @@ import { END_GAME_REWARDS, END_GAME_RULES, humanSeatIds, mainButtonLabel, type E
 interface Props {
   state: TableState;
   dialog: EndGameState;
+  /** What a way off the table has to say: that it waits for the last actions, or why it was not taken. */
+  leaveNote: string;
+  /** "Leave table" waits for the last actions. */
+  leaving: boolean;
   onSelect(winner: string): void;
   onSubmit(): void;
   onHonor(playerId: string): void;
@@ -14,7 +18,17 @@ interface Props {
 }
 
 /** The end-of-game agreement: pick the winner, confirm or check the result, then honour a tablemate. */
-export function EndGameDialog({ state, dialog, onSelect, onSubmit, onHonor, onClose, onLeave }: Props) {
+export function EndGameDialog({
+  state,
+  dialog,
+  leaveNote,
+  leaving,
+  onSelect,
+  onSubmit,
+  onHonor,
+  onClose,
+  onLeave,
+}: Props) {
   const humans = humanSeatIds(state);
   const choiceLocked = dialog.saving || dialog.confirmed;
   return (
@@ -29,6 +43,7 @@ export function EndGameDialog({ state, dialog, onSelect, onSubmit, onHonor, onCl
             className="game-prompt__close"
             aria-label="Back to game"
             title="Back to game"
+            disabled={dialog.saving}
             onClick={onClose}
           >
             <X aria-hidden="true" />
@@ -81,8 +96,14 @@ export function EndGameDialog({ state, dialog, onSelect, onSubmit, onHonor, onCl
               ))}
           </div>
         )}
+        {leaveNote !== '' && (
+          <p className="game-prompt__leave" role={leaving ? 'status' : 'alert'}>
+            {leaveNote}
+          </p>
+        )}
+        {/* Every way out is held while a result or an honour is on its way: its answer is shown only here. */}
         <footer className="game-prompt__foot">
-          <button type="button" onClick={onClose}>
+          <button type="button" disabled={dialog.saving} onClick={onClose}>
             Back to table
           </button>
           <button
@@ -93,8 +114,7 @@ export function EndGameDialog({ state, dialog, onSelect, onSubmit, onHonor, onCl
           >
             {mainButtonLabel(dialog)}
           </button>
-          {/* Held while a result or an honour is on its way: its answer is shown only here. */}
-          <button type="button" disabled={dialog.saving} onClick={onLeave}>
+          <button type="button" disabled={dialog.saving || leaving} onClick={onLeave}>
             Leave table
           </button>
         </footer>

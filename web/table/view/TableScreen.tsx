@@ -29,6 +29,8 @@ export interface TableScreenProps {
   dispatch(action: TableAction): void;
   onDismissNotice(): void;
   onBack(): void;
+  /** A way off the table is waiting for the player's last actions. */
+  leaving?: boolean;
   forgeOffered: boolean;
   onForgePreview(): void;
   fullscreenButton?: ReactNode;
@@ -189,6 +191,7 @@ export function TableScreen(props: TableScreenProps) {
         onForgePreview={props.onForgePreview}
         fullscreenButton={props.fullscreenButton}
         onBack={props.onBack}
+        leaving={props.leaving === true}
       />
       <div className={`commander-table commander-table--${seats}`}>
         {opponentIds(state).map((id) => (

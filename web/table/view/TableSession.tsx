@@ -17,6 +17,7 @@ import { LeaveTableDialog } from './LeaveTableDialog';
 import { RestoringScreen } from './RestoringScreen';
 import type { TableServices } from './tableServices';
 import { TableScreen } from './TableScreen';
+import { LEAVE_WAIT_TEXT, useLeaveWhenSent } from './useLeaveWhenSent';
 
 interface Props {
   game: ActiveGame;
@@ -58,6 +59,7 @@ export function TableSession({
   );
   const [dialog, setDialog] = useState<EndGameState>(initialEndGame);
   const [askingToStay, setAskingToStay] = useState(false);
+  const { wait: leaveWait, leave: leaveWhenSent, forget: forgetRefusal } = useLeaveWhenSent(controller);
   // Set before a request goes out and cleared when it settles, so a second press in the same
   // moment (before React has drawn "saving") sends nothing.
   const busy = useRef(false);
@@ -73,9 +75,11 @@ export function TableSession({
   );
 
   const onBack = () => {
-    if (leavingAsksForResult(seats, game.gameId, services.online)) setDialog((d) => ({ ...d, open: true }));
-    else if (leavingLosesGame(seats, game.gameId, services.online)) setAskingToStay(true);
-    else onLeave();
+    if (leavingAsksForResult(seats, game.gameId, services.online)) {
+      forgetRefusal();
+      setDialog((d) => ({ ...d, open: true }));
+    } else if (leavingLosesGame(seats, game.gameId, services.online)) setAskingToStay(true);
+    else leaveWhenSent(onLeave);
   };
 
   async function once(run: () => Promise<Partial<EndGameState>>) {
@@ -112,15 +116,33 @@ export function TableSession({
           onSelect={(winner) => setDialog((d) => (d.saving || d.confirmed ? d : { ...d, winner }))}
           onSubmit={submit}
           onHonor={honor}
-          onClose={() => setDialog((d) => ({ ...d, open: false }))}
-          onLeave={onLeave}
+          leaveNote={leaveWait.waiting ? LEAVE_WAIT_TEXT : leaveWait.refusal}
+          leaving={leaveWait.waiting}
+          onClose={() => {
+            forgetRefusal();
+            setDialog((d) => ({ ...d, open: false }));
+          }}
+          onLeave={() => leaveWhenSent(onLeave)}
         />
       )}
-      {askingToStay && <LeaveTableDialog onStay={() => setAskingToStay(false)} onLeave={onLeave} />}
+      {askingToStay && (
+        <LeaveTableDialog
+          onStay={() => setAskingToStay(false)}
+          onLeave={() => {
+            // The top bar tells of a wait; a refusal shows in the table's notice.
+            setAskingToStay(false);
+            leaveWhenSent(onLeave);
+          }}
+        />
+      )}
     </>
   );
 
-  if (snapshot.closed) return <ClosedScreen seats={seats} text={snapshot.closedText} onLeave={onLeave} />;
+  // An open agreement keeps the table under it when the table closes, so an answer on its way is
+  // still read; the closed screen follows once the dialog is closed.
+  if (snapshot.closed && !dialog.open) {
+    return <ClosedScreen seats={seats} text={snapshot.closedText} onLeave={onLeave} />;
+  }
   if (!snapshot.historyRead)
     return (
       <RestoringScreen seats={seats} status={snapshot.status} noticeText={snapshot.noticeText} onBack={onBack}>
@@ -135,8 +157,9 @@ export function TableSession({
       dispatch={dispatch}
       onDismissNotice={() => controller.dismissNotice()}
       onBack={onBack}
+      leaving={leaveWait.waiting}
       forgeOffered={forgeOffered}
-      onForgePreview={onForgePreview}
+      onForgePreview={() => leaveWhenSent(onForgePreview)}
       fullscreenButton={fullscreenButton}
       now={deps.now}
       random={deps.random}

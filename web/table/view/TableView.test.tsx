@@ -12,6 +12,8 @@ import { fakeHistoryService, fakeSyncDeps } from '../sync/fixtures';
 import { CLOSED_TABLE_TEXT, HONOR_AWARDED_TEXT, RESULT_CONFIRMED_TEXT } from './endGame';
 import type { TableServices } from './tableServices';
 import { TableView } from './TableView';
+import { LEAVE_WAIT_TEXT } from './useLeaveWhenSent';
+import { POLL_INTERVAL_MS } from '../sync/tableSync';
 
 // A saved table as JSON, damaged freely by the cases.
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -335,6 +337,120 @@ describe('leaving, closing and the Forge preview', () => {
     cleanup();
     await openOnline(services());
     expect(screen.queryByRole('button', { name: 'Forge preview' })).toBeNull();
+  });
+});
+
+describe('the ways off an online table', () => {
+  type Post = { resolve: (value?: unknown) => void; reject: (error: unknown) => void };
+  const duel: ActiveGame = { ...game('g1'), players: game('g1').players.slice(0, 2) };
+
+  /** An online table whose sends wait for the test; the Forge preview is offered. */
+  async function openWithSlowSends(
+    table: ActiveGame,
+    svc = services({ fetchForgeView: vi.fn(() => Promise.resolve({})) }),
+  ) {
+    const history = fakeHistoryService();
+    const posts: Post[] = [];
+    const { deps } = fakeSyncDeps('p1', {
+      online: true,
+      fetchGameActions: history.fetchGameActions,
+      postGameAction: () => new Promise((resolve, reject) => posts.push({ resolve, reject })),
+    });
+    const onLeave = vi.fn();
+    render(
+      <TableView
+        game={table}
+        services={svc}
+        syncDeps={deps}
+        onLeave={onLeave}
+        renderForgePreview={() => <p>Forge client</p>}
+      />,
+    );
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    const loseLife = () => fireEvent.click(screen.getByRole('button', { name: 'Lose one life' }));
+    return { onLeave, posts, loseLife };
+  }
+  const answer = async (post: Post, error?: unknown) => {
+    await act(async () => (error === undefined ? post.resolve({}) : post.reject(error)));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+  };
+
+  it.each([
+    { way: 'Back to bracket', gone: (onLeave: () => void) => expect(onLeave).toHaveBeenCalledTimes(1) },
+    { way: 'Forge preview', gone: () => expect(screen.getByText('Forge client')).toBeTruthy() },
+  ])('$way waits for two quick actions, with a word, and goes once both are through', async ({ way, gone }) => {
+    const { onLeave, posts, loseLife } = await openWithSlowSends(duel);
+    loseLife();
+    loseLife();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: way }));
+    expect(onLeave).not.toHaveBeenCalled();
+    expect(screen.getByRole('status').textContent).toBe(LEAVE_WAIT_TEXT);
+    for (const name of ['Back to bracket', 'Forge preview'])
+      expect(screen.getByRole('button', { name })).toHaveProperty('disabled', true);
+
+    await answer(posts[0]);
+    expect(screen.queryByText('Forge client')).toBeNull();
+    expect(posts).toHaveLength(2);
+    await answer(posts[1]);
+    gone(onLeave);
+  });
+
+  it('a refused action keeps the player at the table with its text; the next press goes at once', async () => {
+    const { onLeave, posts, loseLife } = await openWithSlowSends(duel);
+    loseLife();
+    loseLife();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Back to bracket' }));
+    await answer(posts[0]);
+    await answer(posts[1], new Error('Not your turn'));
+    expect(onLeave).not.toHaveBeenCalled();
+    expect(document.querySelector('.game-sync-notice')!.textContent).toContain('Not your turn');
+    expect(screen.queryByText(LEAVE_WAIT_TEXT)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Back to bracket' }));
+    expect(onLeave).toHaveBeenCalledTimes(1);
+  });
+
+  it('"Leave table" of the agreement says it waits, and tells a refusal in the dialog', async () => {
+    const { onLeave, posts, loseLife } = await openWithSlowSends(game('g1'));
+    loseLife();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
+    const dialog = screen.getByRole('dialog', { name: 'End game' });
+    const leave = within(dialog).getByRole('button', { name: 'Leave table' });
+    fireEvent.click(leave);
+    expect(within(dialog).getByRole('status').textContent).toBe(LEAVE_WAIT_TEXT);
+    expect(leave).toHaveProperty('disabled', true);
+    await answer(posts[0], new Error('The game has moved on.'));
+    expect(onLeave).not.toHaveBeenCalled();
+    expect(within(dialog).getByRole('alert').textContent).toBe('The game has moved on.');
+    fireEvent.click(leave);
+    expect(onLeave).toHaveBeenCalledTimes(1);
+  });
+
+  it('an agreement whose table closes while the result is on its way reads the answer, then shows the closed screen', async () => {
+    const result = deferred<unknown>();
+    const history = fakeHistoryService();
+    const svc = services({ completeGame: vi.fn(() => result.promise) });
+    await openOnline(svc, history);
+    fireEvent.click(screen.getByRole('button', { name: 'Leave game' }));
+    const dialog = screen.getByRole('dialog', { name: 'End game' });
+    fireEvent.click(within(dialog).getByRole('button', { name: /^Cy/ }));
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Confirm / check result' }));
+    // Every way out of the dialog is held while the answer is on its way.
+    for (const name of ['Back to table', 'Back to game', 'Leave table'])
+      expect(within(dialog).getByRole('button', { name })).toHaveProperty('disabled', true);
+
+    history.failFetches(new TableClosedError());
+    await act(() => vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS));
+    expect(screen.getByRole('dialog', { name: 'End game' })).toBe(dialog);
+    await act(async () => result.resolve({ status: 'confirmed' }));
+    expect(within(dialog).getByRole('status').textContent).toBe(RESULT_CONFIRMED_TEXT);
+
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Back to table' }));
+    expect(within(screen.getByRole('main', { name: 'Closed tabletop' })).getByRole('status').textContent).toBe(
+      CLOSED_TABLE_TEXT,
+    );
   });
 });
 

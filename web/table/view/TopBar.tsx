@@ -6,6 +6,7 @@ import type { TableHandlers } from './handlers';
 import { PhaseTrack } from './PhaseTrack';
 import { PrimaryActionButton } from './PrimaryActionButton';
 import { StackTray } from './StackTray';
+import { LEAVE_WAIT_TEXT } from './useLeaveWhenSent';
 
 interface Props {
   state: TableState;
@@ -17,6 +18,8 @@ interface Props {
   onForgePreview(): void;
   fullscreenButton?: ReactNode;
   onBack(): void;
+  /** A way off is waiting for the player's last actions: it says so, and the ways off are held. */
+  leaving: boolean;
 }
 
 /** Turn status, stack tray, phase track, the primary action and the window actions. */
@@ -30,6 +33,7 @@ export const TopBar = memo(function TopBar({
   onForgePreview,
   fullscreenButton,
   onBack,
+  leaving,
 }: Props) {
   const back = seats === 2 ? 'Back to bracket' : 'Leave game';
   return (
@@ -43,13 +47,25 @@ export const TopBar = memo(function TopBar({
       <PhaseTrack state={state} handlers={handlers} />
       <PrimaryActionButton state={state} localTable={localTable} handlers={handlers} />
       <nav className="table-navigation" aria-label="Table navigation">
+        {leaving && (
+          <p className="table-navigation__leaving" role="status">
+            {LEAVE_WAIT_TEXT}
+          </p>
+        )}
         {forgeOffered && (
-          <button type="button" className="table-navigation__forge" onClick={onForgePreview}>
+          <button type="button" className="table-navigation__forge" disabled={leaving} onClick={onForgePreview}>
             Forge preview
           </button>
         )}
         {fullscreenButton}
-        <button type="button" className="table-navigation__back" aria-label={back} title={back} onClick={onBack}>
+        <button
+          type="button"
+          className="table-navigation__back"
+          aria-label={back}
+          title={back}
+          disabled={leaving}
+          onClick={onBack}
+        >
           <ArrowLeft aria-hidden="true" />
         </button>
       </nav>
