@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Platform } from '../platform/platform';
 import { servicePaths } from '../platform/servicePaths';
@@ -224,5 +224,24 @@ describe('ForgeTable finished', () => {
     await screen.findByRole('heading', { name: 'Ann wins' });
     expect(screen.getByText('2 more verified games to qualify.')).toBeTruthy();
     expect(screen.queryByText(/league points/)).toBeNull();
+  });
+});
+
+describe('ForgeTable over the whole window', () => {
+  it("holds the page's notice beside the header's buttons, then at the end of the turn rail once the table is drawn", async () => {
+    let view: unknown = { status: 'starting' };
+    const onBack = renderMatch(
+      { fetchForgeView: vi.fn(async () => view), postForgeDecision: vi.fn() },
+      { mode: 'cube', lobbyName: 'Night · Cube duel', notice: <p>Deck submitted.</p> },
+    );
+    expect(screen.getByText('Vintage Cube · Forge')).toBeTruthy();
+    expect(screen.getByText('Deck submitted.').closest('.forge-header__actions')).toBeTruthy();
+    view = viewWith();
+    await waitFor(() =>
+      expect(screen.getByRole('navigation', { name: 'Turn timeline' }).textContent).toContain('Deck submitted.'),
+    );
+    expect(screen.getAllByText('Deck submitted.')).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Back to bracket' }));
+    await waitFor(() => expect(onBack).toHaveBeenCalledTimes(1));
   });
 });
