@@ -171,6 +171,7 @@ function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
         mode="commander"
         leagueEligible={game.leagueEligible}
         onBack={onEnd}
+        notice={<NoticeOutlet />}
       />
     );
   }
@@ -189,6 +190,7 @@ function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
           mode="preview"
           leagueEligible={false}
           onBack={preview.onBack}
+          notice={<NoticeOutlet />}
         />
       )}
     />
