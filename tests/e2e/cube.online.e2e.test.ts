@@ -189,7 +189,10 @@ describe('Vintage Cube against the online services', () => {
       expect(await page.evaluate((key) => localStorage.getItem(key), `quillmere.active-game.${annId}`)).toBeNull();
 
       engine.advance();
-      await page.getByText(/^Preparing decks and opening hands/).first().waitFor();
+      await page
+        .getByText(/^Preparing decks and opening hands/)
+        .first()
+        .waitFor();
       engine.advance();
       await page.getByRole('heading', { name: 'Ann wins' }).waitFor();
       await driver.waitForText('Forge recorded the result in the bracket.');
