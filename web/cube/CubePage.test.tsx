@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, type RenderResult } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetLookups } from '../catalog/lookupCard';
 import { silentCardService } from '../catalog/testing';
@@ -19,8 +20,11 @@ vi.mock('../catalog', async () => {
 });
 // The duel itself is the table's business; here it only shows that it opened, and with what.
 vi.mock('./CubeDuel', () => ({
-  CubeDuel: ({ duel }: { duel: { seats: { cards: { manaCost: string }[] }[] } }) => (
-    <p>Duel open · {duel.seats.map((seat) => seat.cards.length).join(' / ')} cards</p>
+  CubeDuel: ({ duel, notice }: { duel: { seats: { cards: { manaCost: string }[] }[] }; notice: ReactNode }) => (
+    <>
+      <p>Duel open · {duel.seats.map((seat) => seat.cards.length).join(' / ')} cards</p>
+      {notice}
+    </>
   ),
 }));
 
@@ -217,6 +221,8 @@ describe('entering a duel while the card service does not answer', () => {
     // Every look-up has given up well within the wait limit: the duel opens without mana costs.
     await act(() => vi.advanceTimersByTimeAsync(15_000));
     expect(screen.getByText('Duel open · 40 / 40 cards')).toBeTruthy();
+    // The duel covers the whole window: it holds the page's notice.
+    expect(screen.getByText('The notice outlet')).toBeTruthy();
   });
 
   it('goes back to the menu from a waiting entry at once, and the entry opens nothing later', async () => {
