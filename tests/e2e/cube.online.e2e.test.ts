@@ -1,13 +1,15 @@
 // The Vintage Cube page of a build with an online-services address, against the fake services:
 // joining by code, the revision guard of the poll, a draft the services have closed, a Forge duel
-// entry left while its start is slow, a draft created while the user went elsewhere, and a stored
-// working deck that cannot be read.
+// entry left while its start is slow, a Forge match played in the Forge client's cube mode and left
+// back to the bracket, a draft created while the user went elsewhere, and a stored working deck that
+// cannot be read.
 import type { BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { draftViewFor, type DraftSession } from '../../web/draft';
 import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
 import { seriousViolations } from './accessibility';
 import { bracketDraft, openCubePage } from './cubeJourney';
+import { startForgeEngineStub, type ForgeEngineStub, type ForgeStep } from './forgeEngineStub';
 import {
   ann,
   dismissCatalogOffer,
@@ -50,7 +52,7 @@ describe('Vintage Cube against the online services', () => {
   });
 
   /** A fresh browser profile with the account registered and the cube page open. */
-  async function player(account: Account): Promise<{ page: Page; driver: JourneyDriver }> {
+  async function player(account: Account, url = server.url): Promise<{ page: Page; driver: JourneyDriver }> {
     const context = await chromium.browser.newContext({
       viewport: { width: 1600, height: 1000 },
       reducedMotion: 'reduce',
@@ -59,7 +61,7 @@ describe('Vintage Cube against the online services', () => {
     await context.route('https://api.scryfall.com/**', (route) => route.abort());
     const page = await context.newPage();
     const driver = playwrightDriver(page);
-    await page.goto(server.url);
+    await page.goto(url);
     await dismissCatalogOffer(page);
     await waitForSignIn(driver);
     await register(driver, account);
@@ -153,6 +155,59 @@ describe('Vintage Cube against the online services', () => {
     expect(await title.textContent()).toBe('Decks');
     expect(services.requests.filter((r) => r.path.startsWith('/games/forge-late'))).toEqual([]);
     await page.screenshot({ path: screenshotPath('cube-entry-left-for-decks') });
+  });
+
+  it('plays a Forge match of the bracket in the Forge client over the page, and goes back to the bracket', async () => {
+    // The Forge path answers from a script; everything else goes on to the fake services.
+    const script: ForgeStep[] = [];
+    const engine: ForgeEngineStub = await startForgeEngineStub(services.base, script);
+    const forgeServer = await serveOnlineApp(build.dir, engine.base);
+    try {
+      const { page, driver } = await player(ann, forgeServer.url);
+      await page.setViewportSize({ width: 1280, height: 800 });
+      const annId = services.accounts.find((a) => a.user.username === 'ann')!.user.id;
+      script.push({ view: { status: 'starting' } }, { view: { status: 'finished', winner: annId } });
+      services.drafts.set(
+        'FORGE003',
+        bracketDraft('FORGE003', { id: annId, name: 'Ann' }, 'forge', Date.now()) as DraftSession,
+      );
+      await page.route('**/api/cubes/FORGE003/matches/*', (route) =>
+        route.fulfill({ json: { gameId: 'cube-forge-1', engine: 'forge' } }),
+      );
+      await page.evaluate((key) => localStorage.setItem(key, 'FORGE003'), `quillmere.cube.active.${annId}`);
+      await page.getByRole('button', { name: 'Home', exact: true }).click();
+      await openCubePage(page);
+      await page.getByRole('button', { name: 'Enter Forge duel' }).click();
+
+      // The client's cube mode: its kicker, the duel's title and the way back to the bracket.
+      await driver.waitForText('Vintage Cube · Forge');
+      expect(await page.getByRole('heading', { name: 'Bracket Night · Cube duel' }).count()).toBe(1);
+      expect(await page.getByRole('button', { name: 'Back to bracket' }).count()).toBe(1);
+      expect(await page.getByText('Back to home').count()).toBe(0);
+      expect(await page.getByText(/Forge Commander/).count()).toBe(0);
+      // Not a running game of the root: nothing is kept to resume it from Home.
+      expect(await page.evaluate((key) => localStorage.getItem(key), `quillmere.active-game.${annId}`)).toBeNull();
+
+      engine.advance();
+      await page
+        .getByText(/^Preparing decks and opening hands/)
+        .first()
+        .waitFor();
+      engine.advance();
+      await page.getByRole('heading', { name: 'Ann wins' }).waitFor();
+      await driver.waitForText('Forge recorded the result in the bracket.');
+      expect(await seriousViolations(page)).toEqual([]);
+      await page.screenshot({ path: screenshotPath('cube-forge-finished') });
+
+      await page.getByRole('button', { name: 'Back to bracket' }).click();
+      await page.getByRole('heading', { name: 'Tournament bracket' }).waitFor();
+      expect(await page.locator('.forge-table').count()).toBe(0);
+      expect(await page.locator('.morvane-shell__title').textContent()).toBe('Vintage Cube');
+      expect(engine.reads()).toBeGreaterThan(0);
+    } finally {
+      await forgeServer.stop();
+      await engine.stop();
+    }
   });
 
   it('opens nothing when a Forge entry left by the draft menu answers after the draft is opened again', async () => {

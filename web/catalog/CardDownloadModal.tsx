@@ -31,8 +31,10 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
   const [value, setValue] = useState(0);
   const [status, setStatus] = useState(READY_TEXT);
   const [error, setError] = useState<string | null>(null);
-  // The new catalog is going live: a cancel would no longer stop the install.
+  // The new catalog is going live: a cancel would no longer stop the install. Read by the close
+  // through the ref: a close in the same moment the swap begins comes before the next drawing.
   const [swapping, setSwapping] = useState(false);
+  const swappingNow = useRef(false);
   const running = useRef<AbortController | null>(null);
   useEffect(
     () => () => {
@@ -43,7 +45,7 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
   );
 
   const close = () => {
-    if (swapping) return;
+    if (swappingNow.current) return;
     running.current?.abort();
     running.current = null;
     onClose();
@@ -72,7 +74,9 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
         {
           signal: run.signal,
           onSwap: () => {
-            if (current()) setSwapping(true);
+            if (!current()) return;
+            swappingNow.current = true;
+            setSwapping(true);
           },
         },
       );
@@ -85,6 +89,7 @@ export function CardDownloadModal({ onClose, onComplete }: Props) {
       // nothing is ready to install.
       setValue(0);
       setStatus('');
+      swappingNow.current = false;
       setSwapping(false);
       setError(failure instanceof Error ? failure.message : String(failure));
     } finally {

@@ -455,6 +455,52 @@ const storeNames = async () => {
 const liveCount = async () => (await storedKeys()).length;
 const markerCount = () => JSON.parse(localStorage.getItem(INSTALL_MARKER_KEY)!).count as number;
 
+/** Whether a staging store holds any card yet. */
+async function stagedSome() {
+  const db = await openDatabase();
+  const staging = [...db.objectStoreNames].find((store) => store.startsWith('cards-staging'));
+  const count = staging ? await requestResult(db.transaction(staging).objectStore(staging).count()) : 0;
+  db.close();
+  return count > 0;
+}
+
+/**
+ * Holds the first plain open of the card database asked for once armed (a slow database, not one
+ * that another connection holds back): the request is made only when the test releases it.
+ */
+function holdNextPlainOpen() {
+  const real = indexedDB.open.bind(indexedDB);
+  let armed = false;
+  let asked: (() => void) | undefined;
+  let released = false;
+  const spy = vi.spyOn(indexedDB, 'open');
+  spy.mockImplementation((name: string, version?: number) => {
+    if (!armed || asked || version !== undefined) return real(name, version);
+    const stub = {} as Record<string, unknown>;
+    asked = () => {
+      const request = real(name);
+      Object.defineProperties(stub, {
+        result: { get: () => request.result },
+        transaction: { get: () => request.transaction },
+        error: { get: () => request.error },
+      });
+      for (const type of ['blocked', 'upgradeneeded', 'success', 'error'])
+        request.addEventListener(type, (event) => (stub[`on${type}`] as ((event: Event) => void) | null)?.(event));
+    };
+    if (released) asked();
+    return stub as unknown as IDBOpenDBRequest;
+  });
+  return {
+    arm: () => (armed = true),
+    held: () => asked !== undefined,
+    restore: () => spy.mockRestore(),
+    release: () => {
+      released = true;
+      asked?.();
+    },
+  };
+}
+
 const manyCards = (n: number, tag = 'x') =>
   Array.from({ length: n }, (_, i) => ({ name: `Card ${tag} ${i}`, image_uris: { large: `https://img.test/${i}` } }));
 
@@ -797,6 +843,41 @@ describe('an install that stalls or is cancelled', () => {
     await vi.waitFor(async () => expect(await storeNames()).toEqual(['cards']));
     expect(await storedKeys()).toEqual(before);
     expect((await installFixture()).n).toBe(13);
+  });
+
+  it('ends at once when cancelled while the drop of its staging store is slow, and lets the next install run', async () => {
+    const plain = 'https://files.test/oracle-cards.jsonl';
+    const held = heldFile();
+    fakeCardService({ '/bulk-data': bulkIndex({ jsonl_download_uri: plain }), [plain]: held.route });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const opening = holdNextPlainOpen();
+    try {
+      const cancel = new AbortController();
+      let outcome: unknown;
+      installCardCatalog(() => undefined, { signal: cancel.signal }).then(
+        (n) => (outcome = n),
+        (error: unknown) => (outcome = error),
+      );
+      held.send(jsonLines(manyCards(1000)));
+      const turn = () => new Promise((resolve) => setImmediate(resolve));
+      for (let turns = 0; turns < 10_000 && !(await stagedSome()); turns++) await turn();
+      // Once the staging store holds cards, the cancel: the drop's first step is held, with
+      // nothing holding back a version change, and no time passes on the clock.
+      opening.arm();
+      cancel.abort();
+      for (let turns = 0; turns < 10_000 && outcome === undefined; turns++) await turn();
+      expect(opening.held()).toBe(true);
+      expect(outcome).toEqual(expect.objectContaining({ name: 'AbortError' }));
+      vi.useRealTimers();
+      // The next install runs while the drop is still on its way, and the drop then finds nothing.
+      expect((await installFixture()).n).toBe(13);
+      opening.release();
+      await vi.waitFor(async () => expect(await storeNames()).toEqual(['cards']));
+      expect(await liveCount()).toBe(13);
+    } finally {
+      vi.useRealTimers();
+      opening.restore();
+    }
   });
 
   it('counts the stall time from when its request is sent, not from its wait behind card look-ups', async () => {

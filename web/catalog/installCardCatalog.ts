@@ -139,7 +139,9 @@ function installSession(cancel?: AbortSignal) {
       const bounded = new Promise<void>((resolve) => {
         stopWaiting = resolve;
         timer = setTimeout(resolve, cardServiceSettings().stallTimeout);
-        cancel?.addEventListener('abort', stopWaiting, { once: true });
+        // A cancel is most often what ended the install, before its tidying began: it ends the wait too.
+        if (cancel?.aborted) resolve();
+        else cancel?.addEventListener('abort', stopWaiting, { once: true });
       });
       try {
         await Promise.race([step.catch(() => undefined), bounded]);

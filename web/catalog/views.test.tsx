@@ -270,6 +270,30 @@ describe('CardDownloadModal', () => {
     await waitFor(() => expect(calls).toEqual({ closed, completed }));
   });
 
+  it.each<{ name: string; close: () => void }>([
+    { name: 'the close button', close: () => fireEvent.click(screen.getAllByRole('button', { name: 'Not now' })[0]) },
+    { name: '"Not now"', close: () => fireEvent.click(screen.getAllByRole('button', { name: 'Not now' })[1]) },
+    { name: 'Escape', close: () => fireEvent.keyDown(document.body, { key: 'Escape' }) },
+  ])('stays open through $name pressed in the same moment the new catalog begins to go live', async ({ close }) => {
+    let swap!: () => void;
+    let cancel: AbortSignal | undefined;
+    standIn.install = (progress, options) =>
+      new Promise<number>(() => {
+        cancel = options?.signal;
+        swap = () => options?.onSwap?.();
+        progress(99, 'Saving cards… 13 / 13');
+      });
+    let closed = 0;
+    render(<CardDownloadModal onClose={() => closed++} onComplete={() => undefined} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Download card library' }));
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('Saving cards… 13 / 13'));
+    // The swap begins and the close follows before the dialog is drawn again.
+    swap();
+    close();
+    expect(closed).toBe(0);
+    expect(cancel?.aborted).toBe(false);
+  });
+
   it('shows a failure with the bar back at the start and no status that disagrees with the alert', async () => {
     // The web view's own text for a request that never reached the service is replaced by ours.
     fakeCardService({ '/bulk-data': () => Promise.reject(new TypeError('Load failed')) });

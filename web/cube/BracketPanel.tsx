@@ -1,19 +1,24 @@
-import { FETCHING_CARDS_TEXT } from '../catalog';
 import type { DraftView, DraftViewMatch } from '../draft/types';
+
+/** A word under the entry button of one match, while its entry waits. */
+export interface EntryWord {
+  matchId: string;
+  text: string;
+}
 
 interface Props {
   view: DraftView;
   userId: string;
   busy: boolean;
-  /** The match whose entry is still fetching card data, if any. */
-  slowEntry: string | null;
+  /** What the entry under way is waiting for, under its match's button. */
+  entryWord: EntryWord | null;
   onEnter: (match: DraftViewMatch) => void;
   onVote: (match: DraftViewMatch, winnerId: string) => void;
   onAdvanceDev: (match: DraftViewMatch, winnerId: string) => void;
 }
 
 /** The single-elimination bracket, one column per round. */
-export function BracketPanel({ view, userId, busy, slowEntry, onEnter, onVote, onAdvanceDev }: Props) {
+export function BracketPanel({ view, userId, busy, entryWord, onEnter, onVote, onAdvanceDev }: Props) {
   const forge = view.engine === 'forge';
   const nameOf = (id: string | null) =>
     id === null ? 'BYE' : (view.players.find((player) => player.id === id)?.name ?? id);
@@ -68,7 +73,7 @@ export function BracketPanel({ view, userId, busy, slowEntry, onEnter, onVote, o
                         </button>
                         {/* Its room is kept, so that the word of a slow entry moves nothing in the bracket. */}
                         <p className="cube-match__wait" role="status">
-                          {slowEntry === match.id ? FETCHING_CARDS_TEXT : ''}
+                          {entryWord?.matchId === match.id ? entryWord.text : ''}
                         </p>
                         {!forge && (
                           <>

@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import type { Platform } from '../platform/platform';
 import { TableView } from '../table/view';
@@ -9,11 +10,13 @@ interface Props {
   draftId: string;
   title: string;
   platform: Platform;
+  /** The page's notice: the duel covers the shell's own place for it. */
+  notice?: ReactNode;
   onLeave: () => void;
 }
 
 /** A tabletop duel of the bracket, drawn over the whole document; leaving returns to the bracket. */
-export function CubeDuel({ duel, draftId, title, platform, onLeave }: Props) {
+export function CubeDuel({ duel, draftId, title, platform, notice, onLeave }: Props) {
   const services = {
     online: platform.isOnline,
     completeGame: platform.completeGame,
@@ -36,6 +39,7 @@ export function CubeDuel({ duel, draftId, title, platform, onLeave }: Props) {
         services={services}
         onLeave={onLeave}
         fullscreenButton={<FullscreenButton />}
+        notice={notice}
       />
     </div>,
     document.body,

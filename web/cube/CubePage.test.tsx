@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor, type RenderResult } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { forgetLookups } from '../catalog/lookupCard';
 import { silentCardService } from '../catalog/testing';
@@ -8,7 +9,7 @@ import { createPlatform } from '../platform/createPlatform';
 import { DRAFT_DATA_DAMAGED_TEXT, TableClosedError } from '../platform/errors';
 import { DRAFT_SESSIONS_KEY } from '../platform/storage';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
-import { CubePage, type StartCubeGame } from './CubePage';
+import { CubePage, STARTING_MATCH_TEXT, type CubeForgeDuel } from './CubePage';
 import type { DraftView } from '../draft/types';
 
 // The page's own look-ups, over a `fetch` each test gives.
@@ -19,8 +20,11 @@ vi.mock('../catalog', async () => {
 });
 // The duel itself is the table's business; here it only shows that it opened, and with what.
 vi.mock('./CubeDuel', () => ({
-  CubeDuel: ({ duel }: { duel: { seats: { cards: { manaCost: string }[] }[] } }) => (
-    <p>Duel open · {duel.seats.map((seat) => seat.cards.length).join(' / ')} cards</p>
+  CubeDuel: ({ duel, notice }: { duel: { seats: { cards: { manaCost: string }[] }[] }; notice: ReactNode }) => (
+    <>
+      <p>Duel open · {duel.seats.map((seat) => seat.cards.length).join(' / ')} cards</p>
+      {notice}
+    </>
   ),
 }));
 
@@ -32,12 +36,30 @@ async function setUp() {
   const device = fakeEnvironment();
   const platform = createPlatform(device.env);
   const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann Lee', 'password1');
-  const onStartGame = vi.fn<StartCubeGame>();
+  // The Forge client is the shell's to draw; here it shows what it was handed, and the way back.
+  const renderForgeDuel = vi.fn((duel: CubeForgeDuel) => (
+    <section aria-label="Forge duel">
+      <h1>{duel.title}</h1>
+      <button type="button" onClick={duel.onBack}>
+        Back to bracket
+      </button>
+      {duel.notice}
+    </section>
+  ));
+  const notify = vi.fn<(text: string, tone: 'error') => void>();
   const show = () =>
     render(
-      <CubePage user={user} platform={platform} storage={device.storage} onStartGame={onStartGame} now={device.now} />,
+      <CubePage
+        user={user}
+        platform={platform}
+        storage={device.storage}
+        renderForgeDuel={renderForgeDuel}
+        notice={<p>The notice outlet</p>}
+        notify={notify}
+        now={device.now}
+      />,
     );
-  return { device, platform, user, show, onStartGame };
+  return { device, platform, user, show, renderForgeDuel, notify };
 }
 
 /** A two-seat draft with a dev player, its decks submitted, at its bracket. */
@@ -199,6 +221,8 @@ describe('entering a duel while the card service does not answer', () => {
     // Every look-up has given up well within the wait limit: the duel opens without mana costs.
     await act(() => vi.advanceTimersByTimeAsync(15_000));
     expect(screen.getByText('Duel open · 40 / 40 cards')).toBeTruthy();
+    // The duel covers the whole window: it holds the page's notice.
+    expect(screen.getByText('The notice outlet')).toBeTruthy();
   });
 
   it('goes back to the menu from a waiting entry at once, and the entry opens nothing later', async () => {
@@ -256,16 +280,83 @@ describe('entering a Forge duel whose start is slow', () => {
     await act(() => vi.advanceTimersByTimeAsync(5_000));
     answer({ gameId: 'forge-game-1', engine: 'forge' });
     await act(() => vi.advanceTimersByTimeAsync(1_000));
-    expect(env.onStartGame).toHaveBeenCalledTimes(opened);
-    if (opened)
-      expect(env.onStartGame.mock.calls[0].slice(1)).toEqual([
-        20,
-        'Night · Cube duel',
-        'forge-game-1',
-        expect.any(Number),
-        'forge',
-        false,
-      ]);
+    expect(env.renderForgeDuel.mock.calls.length > 0).toBe(opened === 1);
+  });
+
+  it('says the start is on its way, then opens the Forge client over the page and comes back to the bracket', async () => {
+    const env = await setUp();
+    const draft = await playingDraft(env);
+    let answer: (started: { gameId: string; engine: string }) => void = () => undefined;
+    vi.spyOn(env.platform, 'startDraftMatch').mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+    const page = env.show();
+    await tick();
+    fireEvent.click(screen.getByRole('button', { name: 'Enter / resume duel' }));
+    await tick();
+    // Said under the match's button, while every command waits; no word moves the bracket.
+    const word = screen.getByRole('status');
+    expect(word.textContent).toBe(STARTING_MATCH_TEXT);
+    expect(word.closest('.cube-match')?.contains(screen.getByRole('button', { name: 'Enter / resume duel' }))).toBe(
+      true,
+    );
+    await act(() => vi.advanceTimersByTimeAsync(14_000));
+    expect(screen.getByRole('status').textContent).toBe(STARTING_MATCH_TEXT);
+
+    answer({ gameId: 'forge-game-1', engine: 'forge' });
+    await tick();
+    // Drawn over the whole document, not inside the page, with the duel's title, seats and game.
+    const duel = screen.getByRole('region', { name: 'Forge duel' });
+    expect(page.container.contains(duel)).toBe(false);
+    expect(duel.closest('.cube-duel')?.parentElement).toBe(document.body);
+    expect(screen.queryByRole('heading', { name: 'Tournament bracket' })).toBeNull();
+    const handed = env.renderForgeDuel.mock.lastCall![0];
+    expect(handed).toMatchObject({ gameId: 'forge-game-1', title: 'Night · Cube duel' });
+    const bot = draft.players.find((player) => player.id !== env.user.id)!;
+    expect(Object.fromEntries(handed.seats.map((seat) => [seat.id, [seat.local, seat.cards.length]]))).toEqual({
+      [env.user.id]: [true, 0],
+      [bot.id]: [false, 0],
+    });
+    // The duel holds the page's notice: it covers the shell's own place for it.
+    expect(duel.textContent).toContain('The notice outlet');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Back to bracket' }));
+    await tick();
+    expect(screen.getByRole('heading', { name: 'Tournament bracket' })).toBeTruthy();
+    expect(screen.queryByRole('region', { name: 'Forge duel' })).toBeNull();
+    expect(screen.getByRole('status').textContent).toBe('');
+    expect((screen.getByRole('button', { name: 'Enter / resume duel' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+});
+
+describe('a command whose answer comes after the page has gone', () => {
+  it.each([
+    { name: 'a refusal', failure: new Error('Deck building is closed.'), told: 'Deck building is closed.' },
+    { name: 'a closed draft', failure: new TableClosedError(), told: CLOSED },
+  ])('tells $name in the notice place, as it would on the page', async ({ failure, told }) => {
+    const env = await setUp();
+    const view = await buildingDraft(env);
+    let refuse: (reason: unknown) => void = () => undefined;
+    vi.spyOn(env.platform, 'sendDraftAction').mockImplementation(() => new Promise((_, reject) => (refuse = reject)));
+    const page = env.show();
+    fireEvent.click(await screen.findByRole('button', { name: `Add ${view.me.pool[0]}` }));
+    const island = screen.getByLabelText('Island');
+    fireEvent.change(island, { target: { value: '40' } });
+    fireEvent.click(screen.getByRole('button', { name: /^Submit 4\d-card deck$/ }));
+    page.unmount();
+    refuse(failure);
+    await waitFor(() => expect(env.notify).toHaveBeenCalledWith(told, 'error'));
+    expect(env.notify).toHaveBeenCalledTimes(1);
+  });
+
+  it('tells nothing there while the page is shown: the error line says it', async () => {
+    const env = await setUp();
+    await buildingDraft(env);
+    vi.spyOn(env.platform, 'sendDraftAction').mockRejectedValue(new Error('Deck building is closed.'));
+    env.show();
+    fireEvent.change(await screen.findByLabelText('Island'), { target: { value: '40' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Submit 40-card deck' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Deck building is closed.');
+    expect(env.notify).not.toHaveBeenCalled();
   });
 });
 

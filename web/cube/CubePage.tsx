@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { lookupCards } from '../catalog';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import { FETCHING_CARDS_TEXT, lookupCards } from '../catalog';
 import { DraftDataDamagedError, TableClosedError, TABLE_CLOSED_TEXT } from '../platform/errors';
 import type { Platform } from '../platform/platform';
 import type { UserProfile } from '../platform/records';
@@ -15,7 +16,7 @@ import {
 } from '../shared/listState';
 import { useStillShown } from '../shared/useStillShown';
 import type { TablePlayerSetup } from '../table/types';
-import { BracketPanel } from './BracketPanel';
+import { BracketPanel, type EntryWord } from './BracketPanel';
 import { buildDuelSeats, type DuelTable } from './buildDuelSeats';
 import { CubeDeckBuilder } from './CubeDeckBuilder';
 import { CubeDuel } from './CubeDuel';
@@ -29,25 +30,34 @@ import type { DraftAction, DraftView, DraftViewMatch } from '../draft/types';
 import { WaitingPanel } from './WaitingPanel';
 import './cube.css';
 
-/** Starts a running game at the root: how a Forge duel is opened. */
-export type StartCubeGame = (
-  players: TablePlayerSetup[],
-  startingLife: number,
-  lobbyName: string,
-  gameId: string,
-  seed: number,
-  engine: 'tabletop' | 'forge',
-  leagueEligible: boolean,
-) => void;
+/** A Forge match of the bracket, as the page hands it to the Forge client to be played. */
+export interface CubeForgeDuel {
+  gameId: string;
+  seats: TablePlayerSetup[];
+  /** "<draft name> · Cube duel". */
+  title: string;
+  /** The page's notice, which the duel shows itself: it covers the whole window. */
+  notice: ReactNode;
+  /** Back to the bracket. */
+  onBack(): void;
+}
 
 interface Props {
   user: UserProfile;
   platform: Platform;
   storage: KeyValueStorage;
-  onStartGame: StartCubeGame;
+  /** Draws the Forge client, in its cube mode, for a Forge match of the bracket. */
+  renderForgeDuel(duel: CubeForgeDuel): ReactNode;
+  /** The page's notice, for the duels drawn over the whole window. */
+  notice?: ReactNode;
+  /** Tells a failure in the page's notice place, for a command whose answer comes after the page has gone. */
+  notify(text: string, tone: 'error'): void;
   /** Injected by tests; the page's clock otherwise. */
   now?: () => number;
 }
+
+/** Said under "Enter / resume duel" while the match's start is on its way. */
+export const STARTING_MATCH_TEXT = 'Starting the match…';
 
 const LIST_POLL_MS = 4_000;
 const DRAFT_POLL_MS = 1_000;
@@ -100,7 +110,7 @@ async function joinByCode(platform: Platform, user: UserProfile, code: string): 
 }
 
 /** The Vintage Cube page: the menu, the open draft in its phase, and its duels. */
-export function CubePage({ user, platform, storage, onStartGame, now = Date.now }: Props) {
+export function CubePage({ user, platform, storage, renderForgeDuel, notice, notify, now = Date.now }: Props) {
   const [view, setView] = useState<DraftView | null>(null);
   const [drafts, setDrafts] = useState<ListState<DraftListRow>>(ASKING);
   const [busy, setBusy] = useState(false);
@@ -117,8 +127,8 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   const shown = useStillShown();
   /** Counts the drafts opened and the returns to the menu, so that a late answer can tell the user moved on. */
   const moves = useRef(0);
-  /** The match whose entry is slow to fetch its card data. */
-  const [slowEntry, setSlowEntry] = useState<string | null>(null);
+  /** What the entry under way is waiting for: the match's start, or card data slow to come. */
+  const [entryWord, setEntryWord] = useState<EntryWord | null>(null);
   const busyRef = useRef(false);
   const viewRef = useRef<DraftView | null>(null);
   viewRef.current = view;
@@ -143,19 +153,21 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   /**
    * A closed draft is forgotten only when it is the one the user has open: the one on screen, or,
    * before any is, the one remembered from the last visit. Storage that refuses to remember does
-   * not keep a closed draft on screen.
+   * not keep a closed draft on screen. Answers the sentence told for it, or null when it was not open.
    */
   const forget = useCallback(
-    (draftId: string, failure?: unknown) => {
+    (draftId: string, failure?: unknown): string | null => {
       const stored = readKey(storage, activeKey);
       const onScreen = viewRef.current;
-      if (onScreen ? onScreen.id !== draftId : stored !== draftId) return;
+      if (onScreen ? onScreen.id !== draftId : stored !== draftId) return null;
       if (stored === draftId) writeKey(storage, activeKey, null);
       show(null);
       setDuel(null);
       setDrafts((list) => mapList(list, (rows) => rows.filter((row) => row.id !== draftId)));
       // Damaged data is not the usual end of an idle draft, and is not told as one.
-      setError(failure instanceof DraftDataDamagedError ? failure.message : TABLE_CLOSED_TEXT);
+      const told = failure instanceof DraftDataDamagedError ? failure.message : TABLE_CLOSED_TEXT;
+      setError(told);
+      return told;
     },
     [storage, activeKey, show, setError],
   );
@@ -183,14 +195,20 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
         await command();
       } catch (failure) {
         const openId = viewRef.current?.id;
-        if (failure instanceof TableClosedError && openId) forget(openId, failure);
-        else setError(errorText(failure, 'Cube operation failed.'));
+        let told: string | null;
+        if (failure instanceof TableClosedError && openId) told = forget(openId, failure);
+        else {
+          told = errorText(failure, 'Cube operation failed.');
+          setError(told);
+        }
+        // The page, and its error line with it, has gone meanwhile: the notice place tells it instead.
+        if (told !== null && !shown()) notify(told, 'error');
       } finally {
         busyRef.current = false;
         setBusy(false);
       }
     },
-    [forget, setError],
+    [forget, setError, shown, notify],
   );
 
   const act = (action: DraftAction) =>
@@ -285,12 +303,19 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
       try {
         const table = await Promise.race([
           buildDuelSeats(current, match, user, {
-            startDraftMatch: platform.startDraftMatch,
+            startDraftMatch: async (draftId, matchId) => {
+              setEntryWord({ matchId: match.id, text: STARTING_MATCH_TEXT });
+              try {
+                return await platform.startDraftMatch(draftId, matchId);
+              } finally {
+                if (!leaving.signal.aborted) setEntryWord(null);
+              }
+            },
             lookupCards: (names) =>
               lookupCards(
                 names,
                 () => {
-                  if (!leaving.signal.aborted) setSlowEntry(match.id);
+                  if (!leaving.signal.aborted) setEntryWord({ matchId: match.id, text: FETCHING_CARDS_TEXT });
                 },
                 leaving.signal,
               ),
@@ -298,13 +323,11 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           left,
         ]);
         if (!table || !shown() || viewRef.current?.id !== current.id) return;
-        const title = `${current.name} · Cube duel`;
-        if (table.engine === 'forge') onStartGame(table.seats, 20, title, table.gameId, table.seed, 'forge', false);
-        else setDuel(table);
+        setDuel(table);
       } finally {
         if (entryRef.current === leaving) entryRef.current = null;
         setEntry(null);
-        setSlowEntry(null);
+        setEntryWord(null);
       }
     });
 
@@ -318,15 +341,16 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
   };
 
   if (duel && view) {
-    return (
-      <CubeDuel
-        duel={duel}
-        draftId={view.id}
-        title={`${view.name} · Cube duel`}
-        platform={platform}
-        onLeave={() => setDuel(null)}
-      />
-    );
+    const title = `${view.name} · Cube duel`;
+    const back = () => setDuel(null);
+    if (duel.engine === 'forge')
+      return createPortal(
+        <div className="cube-duel">
+          {renderForgeDuel({ gameId: duel.gameId, seats: duel.seats, title, notice, onBack: back })}
+        </div>,
+        document.body,
+      );
+    return <CubeDuel duel={duel} draftId={view.id} title={title} platform={platform} notice={notice} onLeave={back} />;
   }
 
   const errorLine = error.text && (
@@ -423,7 +447,7 @@ export function CubePage({ user, platform, storage, onStartGame, now = Date.now 
           view={view}
           userId={user.id}
           busy={busy}
-          slowEntry={slowEntry}
+          entryWord={entryWord}
           onEnter={enter}
           onVote={(match, winnerId) => act({ type: 'result', matchId: match.id, winnerId })}
           onAdvanceDev={(match, winnerId) => act({ type: 'result-dev', matchId: match.id, winnerId })}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { lookupCard, watchCatalogCard } from '../catalog';
 import { ServiceImage } from '../shared/ServiceImage';
 import { useLoadEffect } from '../shared/useLoadEffect';
@@ -31,6 +31,8 @@ interface Props {
   mode: ForgeMode;
   backText: string;
   onBack(): void;
+  /** The page's notice, shown at the end of the turn rail. */
+  notice?: ReactNode;
 }
 
 const NO_LANDS: ReadonlySet<string> = new Set();
@@ -46,7 +48,7 @@ interface Trail {
 }
 
 /** The playing table: side panel, board with battlefields and hand, and the turn rail. */
-export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, backText, onBack }: Props) {
+export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, backText, onBack, notice }: Props) {
   const view = state.view;
   const [inspected, setInspected] = useState('');
   const [preview, setPreview] = useState<{ name: string; left: number; top: number; width: number } | null>(null);
@@ -251,7 +253,7 @@ export function ForgeMatchView({ client, state, seats, localId, tableKey, mode, 
             </div>
           </section>
         </main>
-        <TurnRail backText={backText} onBack={onBack} tableKey={tableKey} />
+        <TurnRail backText={backText} onBack={onBack} tableKey={tableKey} notice={notice} />
         {preview && (
           <div
             className="forge-preview"

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Platform } from '../platform/platform';
 import { servicePaths } from '../platform/servicePaths';
@@ -264,5 +264,24 @@ describe('ForgeTable seats', () => {
     expect(screen.getByRole('group', { name: 'Bo zones' }).querySelector('.forge-pile')?.textContent).toBe('Library ');
     expect(header('u-ann')).toContain('7 in hand');
     expect(header('u-ann')).toContain('40 life');
+  });
+});
+
+describe('ForgeTable over the whole window', () => {
+  it("holds the page's notice beside the header's buttons, then at the end of the turn rail once the table is drawn", async () => {
+    let view: unknown = { status: 'starting' };
+    const onBack = renderMatch(
+      { fetchForgeView: vi.fn(async () => view), postForgeDecision: vi.fn() },
+      { mode: 'cube', lobbyName: 'Night · Cube duel', notice: <p>Deck submitted.</p> },
+    );
+    expect(screen.getByText('Vintage Cube · Forge')).toBeTruthy();
+    expect(screen.getByText('Deck submitted.').closest('.forge-header__actions')).toBeTruthy();
+    view = viewWith();
+    await waitFor(() =>
+      expect(screen.getByRole('navigation', { name: 'Turn timeline' }).textContent).toContain('Deck submitted.'),
+    );
+    expect(screen.getAllByText('Deck submitted.')).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Back to bracket' }));
+    await waitFor(() => expect(onBack).toHaveBeenCalledTimes(1));
   });
 });

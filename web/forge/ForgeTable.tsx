@@ -1,5 +1,5 @@
 import { ArrowLeft } from 'lucide-react';
-import { useEffect, useMemo, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { usePlatform } from '../ui/PlatformContext';
@@ -32,6 +32,8 @@ export interface ForgeTableProps {
   mode?: ForgeMode;
   leagueEligible: boolean;
   onBack(): void;
+  /** The page's notice: this view covers the whole window, so it shows the notice itself. */
+  notice?: ReactNode;
 }
 
 /** A Forge match inside its error boundary, whose way back is the match's own back action. */
@@ -49,7 +51,7 @@ export function ForgeTable(props: ForgeTableProps) {
 }
 
 /** Polls the game's view, shows the screen of its status, and posts the player's decisions. */
-function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible, onBack }: ForgeTableProps) {
+function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible, onBack, notice }: ForgeTableProps) {
   const platform = usePlatform();
   const localId = localPlayerId(seats);
   const key = tableKeyOf(gameId, seats);
@@ -92,6 +94,9 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
   const backText = BACK_TEXT[mode];
   const progress = entranceProgress(view.status, state.posting && view.status === 'available');
   const finished = view.status === 'finished';
+  const playing = view.status === 'playing';
+  // The table is drawn and the header gone: the turn rail holds the notice.
+  const ready = playing && progress === 100;
 
   const header = (
     <header className="forge-header">
@@ -100,6 +105,8 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
         <h1 className="forge-header__title">{lobbyName}</h1>
       </div>
       <div className="forge-header__actions">
+        {/* Beside the buttons, which stay at the right edge: it covers no control. */}
+        {!ready && notice}
         <FullscreenButton />
         <button
           type="button"
@@ -169,10 +176,9 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
     );
   }
 
-  const playing = view.status === 'playing';
   return (
     <div className={`forge-table${playing ? ' is-playing' : ''}`}>
-      {(!playing || progress !== 100) && header}
+      {!ready && header}
       {!playing && state.error && (
         <p className="forge-error" role="alert">
           {state.error}
@@ -194,6 +200,7 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
           mode={mode}
           backText={backText}
           onBack={onBack}
+          notice={ready ? notice : null}
         />
       )}
       {progress !== null && (

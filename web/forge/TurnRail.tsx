@@ -1,4 +1,5 @@
 import { ArrowLeft, Hand } from 'lucide-react';
+import type { ReactNode } from 'react';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { autoPassShown } from './autoPass';
 import { isLocalDecision } from './choices';
@@ -6,8 +7,16 @@ import { useMatch } from './matchContext';
 import { PHASES, phaseLabel } from './phases';
 import { seatName, substituteNames } from './seatNames';
 
-/** "Turn timeline": navigation, the turn box, the phases and the hold-priority toggle. */
-export function TurnRail({ backText, onBack, tableKey }: { backText: string; onBack(): void; tableKey: string }) {
+interface Props {
+  backText: string;
+  onBack(): void;
+  tableKey: string;
+  /** The page's notice, below every control of the rail. */
+  notice?: ReactNode;
+}
+
+/** "Turn timeline": navigation, the turn box, the phases, the hold-priority toggle and the page's notice. */
+export function TurnRail({ backText, onBack, tableKey, notice }: Props) {
   const match = useMatch();
   const { view, localId } = match.board;
   const type = view.type ?? '';
@@ -80,6 +89,7 @@ export function TurnRail({ backText, onBack, tableKey }: { backText: string; onB
           Hold priority <span>{hold ? 'On' : 'Off'}</span>
         </button>
       )}
+      {notice && <div className="forge-rail__notice">{notice}</div>}
     </nav>
   );
 }

@@ -180,6 +180,7 @@ function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
         mode="commander"
         leagueEligible={game.leagueEligible}
         onBack={onEnd}
+        notice={<NoticeOutlet />}
       />
     );
   }
@@ -198,6 +199,7 @@ function RunningGame({ game, onEnd }: { game: ActiveGame; onEnd: () => void }) {
           mode="preview"
           leagueEligible={false}
           onBack={preview.onBack}
+          notice={<NoticeOutlet />}
         />
       )}
     />

@@ -16,7 +16,8 @@ import { LobbyBrowser } from './LobbyBrowser';
 import { LobbyRoom } from './LobbyRoom';
 import { NAVIGATION, PAGE_TITLES, isEntryCurrent, type PageId } from './pages';
 import { PagePlaceholder } from './PagePlaceholder';
-import { CubePage } from '../cube/CubePage';
+import { CubePage, type CubeForgeDuel } from '../cube/CubePage';
+import { ForgeTable } from '../forge';
 import { ScreenBoundary } from '../shared/ScreenBoundary';
 import { knownItems, listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
@@ -296,14 +297,38 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   );
 }
 
+/** A Forge match of a cube bracket: the Forge client in its cube mode, whose way back is the bracket. */
+function cubeForgeDuel(duel: CubeForgeDuel) {
+  return (
+    <ForgeTable
+      gameId={duel.gameId}
+      seats={duel.seats}
+      lobbyName={duel.title}
+      mode="cube"
+      leagueEligible={false}
+      onBack={duel.onBack}
+      notice={duel.notice}
+    />
+  );
+}
+
 /** The current page. Pages whose screens are not built yet show a placeholder. */
 function ShellPage(props: ShellPageProps & { page: PageId }) {
-  const { page, user, decks, notify, refresh, openLobby, goTo, onStartGame } = props;
+  const { page, user, decks, notify, refresh, openLobby, goTo } = props;
   const platform = usePlatform();
   const storage = useShellStorage();
   switch (page) {
     case 'cube':
-      return <CubePage user={user} platform={platform} storage={storage} onStartGame={onStartGame} />;
+      return (
+        <CubePage
+          user={user}
+          platform={platform}
+          storage={storage}
+          notify={notify}
+          notice={<NoticeOutlet />}
+          renderForgeDuel={cubeForgeDuel}
+        />
+      );
     case 'decks':
       return (
         <DecksPage

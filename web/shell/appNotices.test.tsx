@@ -48,3 +48,24 @@ it('shows nothing for a session that has ended, and drops what it showed', () =>
   act(() => notify('Signed out'));
   expect(screen.getByRole('status').textContent).toBe('Signed out');
 });
+
+it('shows the notice only in the screen drawn over the others, and in the one beneath once it has gone', () => {
+  // The shell's top bar, and a full-window duel drawn over it later.
+  const place = (duel: boolean) => (
+    <NoticePlace owner="ana">
+      <Screen outlet />
+      {duel && (
+        <div data-testid="duel">
+          <NoticeOutlet />
+        </div>
+      )}
+    </NoticePlace>
+  );
+  const { rerender } = render(place(false));
+  rerender(place(true));
+  act(() => notify('Deck building is closed.'));
+  expect(screen.getByTestId('duel').textContent).toBe('Deck building is closed.');
+  expect(screen.getByTestId('screen').textContent).toBe('');
+  rerender(place(false));
+  expect(screen.getByTestId('screen').textContent).toBe('Deck building is closed.');
+});

@@ -14,8 +14,10 @@ import { Toast, useToast, type Notice, type Notify } from './Toast';
 interface NoticePlace {
   notice: Notice | null;
   notify: Notify;
-  /** Counts a screen that shows the notice itself; returns the way to stop counting it. */
-  addOutlet(): () => void;
+  /** Adds a screen's place for the notice; returns the way to take it away. */
+  addOutlet(outlet: symbol): () => void;
+  /** The outlet that shows the notice: the last one added, the screen drawn over the others. */
+  shownIn: symbol | undefined;
 }
 
 const NoticePlaceContext = createContext<NoticePlace | null>(null);
@@ -23,8 +25,8 @@ const NoticePlaceContext = createContext<NoticePlace | null>(null);
 /**
  * The page's one place for notices, held above the choice between sign-in, shell and table, so a
  * notice outlives the screen change it tells of (a lobby's start, a page left while its save was on
- * its way). A screen with room for it (the shell's top bar, the lobby room's) shows it there through
- * a `NoticeOutlet`; on any other screen it stands at the bottom right.
+ * its way). A screen with room for it (the shell's top bar, the lobby room's, a full-window duel's)
+ * shows it there through a `NoticeOutlet`; on any other screen it stands at the bottom right.
  *
  * Notices belong to one signed-in session, named by `owner` (compared by identity): when it changes
  * the notice shown goes, and a `notify` taken under an earlier owner shows nothing, so an answer that
@@ -33,7 +35,7 @@ const NoticePlaceContext = createContext<NoticePlace | null>(null);
 export function NoticePlace({ owner, children }: { owner: unknown; children: ReactNode }) {
   const [notice, show] = useToast();
   const [noticeOwner, setNoticeOwner] = useState<unknown>(owner);
-  const [outlets, setOutlets] = useState(0);
+  const [outlets, setOutlets] = useState<readonly symbol[]>([]);
   const current = useRef(owner);
   useLayoutEffect(() => {
     current.current = owner;
@@ -47,18 +49,19 @@ export function NoticePlace({ owner, children }: { owner: unknown; children: Rea
     },
     [owner, show],
   );
-  const addOutlet = useCallback(() => {
-    setOutlets((count) => count + 1);
-    return () => setOutlets((count) => count - 1);
+  const addOutlet = useCallback((outlet: symbol) => {
+    setOutlets((list) => [...list, outlet]);
+    return () => setOutlets((list) => list.filter((other) => other !== outlet));
   }, []);
   // A notice shown for an earlier owner is not shown to this one.
   const visible = noticeOwner === owner ? notice : null;
-  const value = useMemo(() => ({ notice: visible, notify, addOutlet }), [visible, notify, addOutlet]);
+  const shownIn = outlets.at(-1);
+  const value = useMemo(() => ({ notice: visible, notify, addOutlet, shownIn }), [visible, notify, addOutlet, shownIn]);
 
   return (
     <NoticePlaceContext.Provider value={value}>
       {children}
-      {outlets === 0 && <Toast notice={visible} />}
+      {outlets.length === 0 && <Toast notice={visible} />}
     </NoticePlaceContext.Provider>
   );
 }
@@ -72,10 +75,15 @@ function useNoticePlace(): NoticePlace {
 /** Shows a notice in the page's notice place, for the session signed in when it was taken. */
 export const useNotify = (): Notify => useNoticePlace().notify;
 
-/** Shows the page's notice here, in place of the bottom-right corner, while mounted. */
+/**
+ * Shows the page's notice here, in place of the bottom-right corner, while mounted. A screen drawn
+ * over another (a bracket duel over the shell) mounts its outlet later, and holds the notice while
+ * it is there, so that no notice is drawn underneath it.
+ */
 export function NoticeOutlet() {
   const place = useNoticePlace();
   const { addOutlet } = place;
-  useEffect(() => addOutlet(), [addOutlet]);
-  return <Toast notice={place.notice} />;
+  const [outlet] = useState(() => Symbol('notice outlet'));
+  useEffect(() => addOutlet(outlet), [addOutlet, outlet]);
+  return <Toast notice={place.shownIn === outlet ? place.notice : null} />;
 }

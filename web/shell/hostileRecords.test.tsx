@@ -230,7 +230,13 @@ const VIEWS: Array<{ view: string; open: (hostile: unknown, signal: AbortSignal)
       show(
         platform,
         device.storage,
-        <CubePage user={me} platform={platform} storage={device.storage} onStartGame={vi.fn()} />,
+        <CubePage
+          user={me}
+          platform={platform}
+          storage={device.storage}
+          renderForgeDuel={() => null}
+          notify={vi.fn()}
+        />,
       );
       return 'Kept drafter';
     },
