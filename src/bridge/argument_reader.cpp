@@ -1,6 +1,7 @@
 #include "bridge/argument_reader.hpp"
 
 #include "bridge/json_writer.hpp"
+#include "cockatrice/protocol/server_host.hpp"
 
 #include <algorithm>
 #include <array>
@@ -133,141 +134,13 @@ ReadResult<void> secret_field(json& value, auto& record) {
     return {};
 }
 
-// The longest name DNS can resolve, in bytes, not counting the dot that may close a fully
-// qualified name.
-constexpr std::size_t max_host_bytes = 253;
-
-struct CodePointRange {
-    char32_t first, last;
-};
-
-template <std::size_t N>
-constexpr bool sorted_and_apart(const std::array<CodePointRange, N>& ranges) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (ranges[i].first > ranges[i].last || (i > 0 && ranges[i - 1].last + 1 >= ranges[i].first)) return false;
-    return true;
-}
-
-template <std::size_t N>
-bool in_ranges(const std::array<CodePointRange, N>& ranges, char32_t c) noexcept {
-    const auto after = std::upper_bound(ranges.begin(), ranges.end(), c,
-                                        [](char32_t value, const CodePointRange& range) { return value < range.first; });
-    return after != ranges.begin() && c <= std::prev(after)->last;
-}
-
-// The code points with the Unicode property Default_Ignorable_Code_Point (DerivedCoreProperties.txt
-// of Unicode 16.0, the same set since 14.0), neighbouring ranges joined. Text renderers draw them as
-// nothing: fillers, variation selectors, joiners, bidi controls, tags.
-constexpr std::array<CodePointRange, 17> default_ignorable{{
-    {0x00AD, 0x00AD},
-    {0x034F, 0x034F},
-    {0x061C, 0x061C},
-    {0x115F, 0x1160},
-    {0x17B4, 0x17B5},
-    {0x180B, 0x180F},
-    {0x200B, 0x200F},
-    {0x202A, 0x202E},
-    {0x2060, 0x206F},
-    {0x3164, 0x3164},
-    {0xFE00, 0xFE0F},
-    {0xFEFF, 0xFEFF},
-    {0xFFA0, 0xFFA0},
-    {0xFFF0, 0xFFF8},
-    {0x1BCA0, 0x1BCA3},
-    {0x1D173, 0x1D17A},
-    {0xE0000, 0xE0FFF},
-}};
-static_assert(sorted_and_apart(default_ignorable));
-
-// The format characters (Unicode category Cf) that are not default-ignorable (number signs and
-// marks drawn around the text that follows, hieroglyph layout controls), and the line and
-// paragraph separators.
-constexpr std::array<CodePointRange, 10> other_format{{
-    {0x0600, 0x0605},
-    {0x06DD, 0x06DD},
-    {0x070F, 0x070F},
-    {0x0890, 0x0891},
-    {0x08E2, 0x08E2},
-    {0x2028, 0x2029},
-    {0xFFF9, 0xFFFB},
-    {0x110BD, 0x110BD},
-    {0x110CD, 0x110CD},
-    {0x13430, 0x1343F},
-}};
-static_assert(sorted_and_apart(other_format));
-
-// Invisible or layout-changing characters: they can make the host shown differ from the host
-// connected to (a right-to-left override, a filler that looks like nothing).
-bool is_format_character(char32_t c) noexcept { return in_ranges(default_ignorable, c) || in_ranges(other_format, c); }
-
-// The character that starts at text[at] and the number of its bytes; a byte that starts no
-// well-formed sequence reads as U+FFFD on its own.
-std::pair<char32_t, std::size_t> next_character(std::string_view text, std::size_t at) noexcept {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return {lead, 1};
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-    char32_t c = lead & (0x3F >> (length - 1));
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at + i]);
-        if ((byte & 0xC0) != 0x80) return {0xFFFD, 1};
-        c = (c << 6) | (byte & 0x3F);
-    }
-    return {c, length};
-}
-
-// The longest label DNS allows between two dots, in bytes.
-constexpr std::size_t max_label_bytes = 63;
-
-// A host is refused before anything connects when, without the white space the connection trims
-// off, it holds a control or format character (the name shown and the name resolved would differ),
-// is written as part of an address (a scheme, a path, a port, spaces) rather than alone, is longer
-// than any DNS name, or has an empty or overlong label; its text then goes nowhere. An IPv6 address
-// may stand between square brackets, as in an address. An empty host is the connection's to refuse.
+// A host is refused before anything connects when the connection could not use it: the reading is
+// the connection's own, so the host checked is the host connected to. An empty host is the
+// connection's to refuse.
 ReadResult<void> host_field(json& value, cockatrice::ServerProfile& profile) {
     if (auto read = text_field<&cockatrice::ServerProfile::host>(value, profile); !read) return read;
-    const std::string host = cockatrice::trim_host(profile.host);
-    bool spaced = false;
-    for (std::size_t at = 0; at < host.size();) {
-        const auto [c, length] = next_character(host, at);
-        // C0 controls, DEL and the C1 controls.
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return std::unexpected("server host cannot hold control characters");
-        if (is_format_character(c)) return std::unexpected("server host cannot hold format characters");
-        spaced = spaced || cockatrice::is_unicode_space(c);
-        at += length;
-    }
-    if (host.find("://") != std::string::npos)
-        return std::unexpected(R"(server host cannot hold a scheme: give the host without "ws://" or "wss://")");
-    if (spaced) return std::unexpected("server host cannot hold spaces: give one host name or address");
-    if (host.find('/') != std::string::npos)
-        return std::unexpected("server host cannot hold a slash: give the host alone, without a path");
-    const std::string port_text = "server host cannot hold a port: give the port in the port field";
-    if (host.starts_with('[')) {
-        const std::size_t close = host.find(']');
-        if (close != std::string::npos && host.compare(close + 1, 1, ":") == 0) return std::unexpected(port_text);
-        if (close == std::string::npos || close + 1 != host.size() ||
-            !cockatrice::is_ipv6_address(std::string_view(host).substr(1, close - 1)))
-            return std::unexpected("server host cannot hold anything but an IPv6 address between square brackets");
-        return {};
-    }
-    if (host.find(':') != std::string::npos) {
-        if (cockatrice::is_ipv6_address(host)) return {};
-        return std::unexpected(port_text);
-    }
-    // A name written with the dot of the root after it is as long as the same name without.
-    const std::string_view name = std::string_view(host).substr(0, host.ends_with('.') ? host.size() - 1 : host.size());
-    if (name.size() > max_host_bytes)
-        return std::unexpected("server host cannot be longer than " + std::to_string(max_host_bytes) + " bytes");
-    // Every label between dots holds something: "." alone, "..", "a.." and ".a" name no host.
-    if (!host.empty() &&
-        (name.empty() || name.starts_with('.') || name.ends_with('.') || name.find("..") != std::string_view::npos))
-        return std::unexpected("server host cannot hold an empty label");
-    for (std::size_t begin = 0; begin < name.size();) {
-        const std::size_t end = std::min(name.find('.', begin), name.size());
-        if (end - begin > max_label_bytes)
-            return std::unexpected("server host cannot hold a label longer than " + std::to_string(max_label_bytes) + " bytes");
-        begin = end + 1;
-    }
+    const auto host = cockatrice::read_server_host(profile.host);
+    if (!host && !host.error().is<cockatrice::CockatriceError::EmptyHost>()) return std::unexpected(host.error().text());
     return {};
 }
 ReadResult<void> port_field(json& value, cockatrice::ServerProfile& profile) {

@@ -352,23 +352,10 @@ TEST(Arguments, RecordsReadFromEitherForm) {
         ASSERT_TRUE(profile) << profile.error();
         EXPECT_EQ(*profile, c.profile);
     }
-    // The longest host a DNS name allows, counted in bytes (with or without the closing dot), hosts
-    // with letters beyond ASCII, among them neighbours of invisible ones, and address literals.
+    // The longest host a DNS name allows (with or without the closing dot), and address literals.
     std::string longest =
-        std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(59, 'd') + "\u00e9";
-    const std::string hosts[] = {longest,
-                                 longest + ".",
-                                 "b\u00fccher.example",
-                                 "\u6f22\u5b57.example",
-                                 "\U0001f0a1.example",
-                                 "\u1161\u3165.example",
-                                 "\u2665\ufe10.example",
-                                 "example.\U000e1000",
-                                 "127.0.0.1",
-                                 "127.0.0.1.",
-                                 "::1",
-                                 "[::1]",
-                                 "[fe80::1:2]"};
+        std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(61, 'd');
+    const std::string hosts[] = {longest, longest + ".", "127.0.0.1", "127.0.0.1.", "::1", "[::1]", "[fe80::1:2]"};
     for (const std::string& host : hosts) {
         SCOPED_TRACE(host);
         json value = {{"host", host}, {"port", 1}};

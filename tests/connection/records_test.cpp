@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -505,6 +506,44 @@ TEST(LiveRoom, AContextThatShutsDownWithASweepDueLeavesNoViewWaiting) {
             EXPECT_TRUE(later.expired());
         }
     }
+}
+
+// A service of the context that publishes a change while the context shuts down: services shut down
+// newest first, so it runs before the cell's watch of the context has seen the shutdown.
+class PublishOnShutdown final : public net::execution_context::service {
+public:
+    static inline net::execution_context::id id;
+    explicit PublishOnShutdown(net::execution_context& context) : net::execution_context::service(context) {}
+    std::function<void()> publish;
+
+private:
+    void shutdown() override {
+        if (publish) publish();
+    }
+};
+
+TEST(LiveRoom, ASweepArmedAsTheContextShutsDownGoesWithTheContext) {
+    // The sweep's timer is the context's first, made while the context shuts down: what waits for it
+    // is freed when the context goes, not kept for a sweep that never runs.
+    auto context = std::make_unique<net::io_context>();
+    CockatriceConnectionState state;
+    state.live_room = new_live_state(context->get_executor());
+    set_live_room(state, joined_room({"alice"}).session);
+    auto held = live_room_view(state);
+    const std::weak_ptr<const PublishedRoom> waiting = held->session;
+    auto& publisher = net::use_service<PublishOnShutdown>(*context);
+    publisher.publish = [&] {
+        set_live_room(state, joined_room({"bob"}).session);  // arms the timed sweep for the held view
+        held.reset();  // handed over to it
+    };
+    context.reset();
+    EXPECT_TRUE(waiting.expired());
+    // The context is gone: a view handed over now is freed at once.
+    held = live_room_view(state);
+    const std::weak_ptr<const PublishedRoom> later = held->session;
+    set_live_room(state, std::nullopt);
+    held.reset();
+    EXPECT_TRUE(later.expired());
 }
 
 TEST(KeptText, ClipsAtACharacterBoundaryAndMarksTheCut) {

@@ -1,4 +1,5 @@
 #include "cockatrice/protocol/cockatrice_error.hpp"
+#include "cockatrice/protocol/server_host.hpp"
 #include "cockatrice/protocol/server_profile.hpp"
 #include "cockatrice/protocol/server_summary.hpp"
 
@@ -36,6 +37,8 @@ TEST(CockatriceErrorText, EveryVariantInOrder) {
          "invalid Cockatrice protobuf message: failed to decode Protobuf message: ServerMessage.message_type: invalid varint"},
         {CockatriceError::SelfTest{"the client handshake was not empty"},
          "the built-in protocol self-test failed: the client handshake was not empty"},
+        {CockatriceError::UnusableHost{"server host cannot hold a port: give the port in the port field"},
+         "server host cannot hold a port: give the port in the port field"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -115,29 +118,6 @@ TEST(ServerProfile, WebSocketUrl) {
     EXPECT_EQ(websocket_url(TransportKind::Ws, "::1", 8080), "ws://[::1]:8080/servatrice");
     EXPECT_EQ(websocket_url(TransportKind::Ws, "[::1]", 8080), "ws://[::1]:8080/servatrice");
     EXPECT_EQ(websocket_url(TransportKind::Wss, "example.org", 443), "wss://example.org:443/servatrice");
-}
-
-TEST(ServerProfile, HostAddressIsTheAddressAnAddressLiteralNames) {
-    const struct Case {
-        const char* host;
-        const char* address;
-    } cases[] = {
-        {"[::1]", "::1"},
-        {"[fe80::1%eth0]", "fe80::1%eth0"},
-        {"::1", "::1"},
-        {"127.0.0.1.", "127.0.0.1"},
-        {"127.0.0.1", "127.0.0.1"},
-        // names and what is no address stay as they are
-        {"example.org.", "example.org."},
-        {"1.2.3.4.5.", "1.2.3.4.5."},
-        {"[example.org]", "[example.org]"},
-        {"[::1", "[::1"},
-        {"[fe80::1%]", "[fe80::1%]"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.host);
-        EXPECT_EQ(host_address(c.host), c.address);
-    }
 }
 
 TEST(ServerProfile, TrimsUnicodeWhiteSpace) {

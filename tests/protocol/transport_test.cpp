@@ -661,7 +661,8 @@ protected:
     static inline std::filesystem::path dir_;
 };
 
-net::awaitable<void> wss_server(tcp::acceptor& acceptor, ssl::context& tls, WsServerLog& log, std::string& tls_error) {
+net::awaitable<void> wss_server(tcp::acceptor& acceptor, ssl::context& tls, WsServerLog& log, std::string& tls_error,
+                                std::string* server_name = nullptr) {
     auto socket = co_await acceptor.async_accept(net::use_awaitable);
     websocket::stream<ssl::stream<beast::tcp_stream>> ws(std::move(socket), tls);
     auto [ec] = co_await ws.next_layer().async_handshake(ssl::stream_base::server, token);
@@ -669,22 +670,36 @@ net::awaitable<void> wss_server(tcp::acceptor& acceptor, ssl::context& tls, WsSe
         tls_error = ec.message();
         co_return;
     }
+    if (server_name) {
+        const char* sni = SSL_get_servername(ws.next_layer().native_handle(), TLSEXT_NAMETYPE_host_name);
+        *server_name = sni ? sni : "(none)";
+    }
     co_await ws_script(ws, log);
 }
 
 TEST_F(TestAuthority, SecureWebSocketVerifiesChainAndHostName) {
-    net::io_context ioc;
-    auto server_tls = server_context();
-    auto acceptor = loopback_listener(ioc);
-    WsServerLog server;
-    WsClientLog client;
-    std::string server_tls_error;
-    auto options = roomy_options();
-    options.tls_context = client_trusting("test-ca.pem");
-    run_all(ioc, wss_server(acceptor, server_tls, server, server_tls_error),
-            ws_client({"localhost", port_of(acceptor), TransportPreference::Wss}, options, client));
-    EXPECT_EQ(server_tls_error, "");
-    expect_ws_conversation(server, client, "wss");
+    // A name with the root's dot is the same host: its server name and the name its certificate
+    // must hold go without the dot. The summary keeps the host as typed.
+    for (const char* host : {"localhost", "localhost."}) {
+        SCOPED_TRACE(host);
+        net::io_context ioc;
+        auto server_tls = server_context();
+        auto acceptor = loopback_listener(ioc);
+        WsServerLog server;
+        WsClientLog client;
+        std::string server_tls_error;
+        std::string server_name;
+        auto options = roomy_options();
+        options.tls_context = client_trusting("test-ca.pem");
+        run_all(ioc, wss_server(acceptor, server_tls, server, server_tls_error, &server_name),
+                ws_client({host, port_of(acceptor), TransportPreference::Wss}, options, client));
+        EXPECT_EQ(server_tls_error, "");
+        expect_ws_conversation(server, client, "wss");
+        EXPECT_EQ(server_name, "localhost");
+        EXPECT_EQ(server.host, "localhost:" + std::to_string(port_of(acceptor)));
+        ASSERT_TRUE(client.summary.has_value());
+        EXPECT_EQ(client.summary->host, host);
+    }
 }
 
 TEST_F(TestAuthority, SecureWebSocketRefusesUntrustedChainsAndOtherNames) {

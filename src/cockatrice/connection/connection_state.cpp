@@ -231,6 +231,11 @@ LiveRoomCell::LiveRoomCell() : reclaim_(std::make_shared<Reclaim>()), current_(p
 }
 
 LiveRoomCell::LiveRoomCell(boost::asio::any_io_executor reclaim, Clock now) : LiveRoomCell() {
+    // The context's timers are in place before its watch: services shut down newest first, so the
+    // watch closes before the timers go, and the timers' shutdown then destroys every sweep armed
+    // while the watch was open, freeing what waited for it. A timer service first made during the
+    // shutdown would be passed over, its sweeps neither run nor destroyed.
+    { const net::steady_timer timers(reclaim); }
     reclaim_->executor_open = net::use_service<ReclaimContextWatch>(net::query(reclaim, net::execution::context)).open();
     reclaim_->executor = std::move(reclaim);
     if (now) reclaim_->now = std::move(now);

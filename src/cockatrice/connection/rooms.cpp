@@ -5,6 +5,7 @@
 #include "cockatrice/connection/response_codes.hpp"
 #include "cockatrice/connection/session_commands.hpp"
 #include "cockatrice/connection/session_task_impl.hpp"
+#include "cockatrice/protocol/server_host.hpp"
 
 #include <algorithm>
 

@@ -41,6 +41,7 @@ struct TextOf {
     std::string operator()(const CockatriceError::SelfTest& e) const {
         return "the built-in protocol self-test failed: " + e.text;
     }
+    std::string operator()(const CockatriceError::UnusableHost& e) const { return e.text; }
 };
 
 }  // namespace

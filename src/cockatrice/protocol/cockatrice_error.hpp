@@ -16,7 +16,7 @@ namespace quillmere::cockatrice {
 
 class CockatriceError {
 public:
-    // The seventeen variants, in their fixed order (index() gives the number).
+    // The variants, in their fixed order (index() gives the number).
     struct EmptyHost {};
     struct ConnectTimeout {
         std::string host;
@@ -61,10 +61,14 @@ public:
     struct SelfTest {
         std::string text;
     };
+    /// A host that is not one host name or address written alone; the text says what to type instead.
+    struct UnusableHost {
+        std::string text;
+    };
 
     using Variant = std::variant<EmptyHost, ConnectTimeout, ConnectFailed, ClosedBeforeIdentification, IdentificationTimeout,
                                  NoSession, SessionClosed, Login, RoomList, Registration, Activation, RoomAction, WebSocket, Io,
-                                 Frame, Protobuf, SelfTest>;
+                                 Frame, Protobuf, SelfTest, UnusableHost>;
 
     /// Any variant converts implicitly: `return std::unexpected(CockatriceError::NoSession{});`.
     template <class V>

@@ -39,20 +39,6 @@ struct ServerProfile {
 /// other preferences are taken as they are.
 TransportKind choose_transport(TransportPreference preference, std::uint16_t port) noexcept;
 
-/// Whether the code point has the Unicode White_Space property.
-bool is_unicode_space(char32_t c) noexcept;
-
-/// The host without leading and trailing Unicode white space (the text is UTF-8).
-std::string trim_host(std::string_view host);
-
-/// Whether the text is an IPv6 address, with or without a zone after a "%".
-bool is_ipv6_address(std::string_view text);
-
-/// The address a trimmed host names, as the resolver and an address's authority take it: an IPv6
-/// address without the square brackets written around it, an IPv4 address without the root's dot
-/// after it, any other host as it is.
-std::string host_address(std::string_view host);
-
 /// "ws://host:port/servatrice" or "wss://…"; an IPv6 literal gets square brackets unless it
 /// already starts with one.
 std::string websocket_url(TransportKind kind, std::string_view host, std::uint16_t port);

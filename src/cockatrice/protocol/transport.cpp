@@ -2,6 +2,7 @@
 
 #include "cockatrice/protocol/codec.hpp"
 #include "cockatrice/protocol/frame.hpp"
+#include "cockatrice/protocol/server_host.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/connect.hpp>
@@ -383,10 +384,11 @@ struct Opened {
     std::unique_ptr<CockatriceTransport> transport;
 };
 
-net::awaitable<std::expected<Opened, CockatriceError>> open_tcp(Strand strand, const std::string& host, std::uint16_t port,
+net::awaitable<std::expected<Opened, CockatriceError>> open_tcp(Strand strand, const ServerHost& server, std::uint16_t port,
                                                                 const ConnectOptions& options, Clock::time_point identify_by) {
     auto const deadline = Clock::now() + options.connect_timeout;
-    auto resolved = co_await resolve_before(strand, host_address(host), port, deadline);
+    const std::string& host = server.host;
+    auto resolved = co_await resolve_before(strand, server.lookup, port, deadline);
     if (!resolved) co_return std::unexpected(CockatriceError::ConnectTimeout{host, port});
     if (!*resolved) co_return std::unexpected(CockatriceError::ConnectFailed{host, port, resolved->error().message()});
 
@@ -425,13 +427,11 @@ std::shared_ptr<ssl::context> system_tls_context() {
 
 template <class Stream>
 net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, std::shared_ptr<WsState<Stream>> state,
-                                                               TransportKind kind, const std::string& host, std::uint16_t port,
+                                                               TransportKind kind, const ServerHost& server, std::uint16_t port,
                                                                const ConnectOptions& options) {
     auto const deadline = Clock::now() + options.connect_timeout;
-    // The connection, the certificate's check and the URL's authority take the address the host
-    // names: "[::1]" is ::1 (the brackets belong to the URL), "1.2.3.4." is 1.2.3.4.
-    std::string const address = host_address(host);
-    auto resolved = co_await resolve_before(strand, address, port, deadline);
+    const std::string& host = server.host;
+    auto resolved = co_await resolve_before(strand, server.lookup, port, deadline);
     if (!resolved) co_return std::unexpected(CockatriceError::ConnectTimeout{host, port});
     if (!*resolved) co_return std::unexpected(CockatriceError::ConnectFailed{host, port, resolved->error().message()});
 
@@ -446,14 +446,12 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, st
         // Verification is set on the stream itself, whatever context was given: the chain must
         // lead to a trusted root and the certificate must name the host.
         auto& tls = state->ws.next_layer();
-        error_code ec;
-        net::ip::make_address(address, ec);
-        if (ec) {  // a name, not an address literal: send it as the server name (SNI)
-            if (!SSL_set_tlsext_host_name(tls.native_handle(), address.c_str()))
-                co_return std::unexpected(CockatriceError::WebSocket{"could not set the TLS server name"});
-        }
+        // A name, not an address literal, is sent as the server name (SNI); both go without the
+        // root's dot, as certificates name hosts.
+        if (server.form == HostForm::Name && !SSL_set_tlsext_host_name(tls.native_handle(), server.name.c_str()))
+            co_return std::unexpected(CockatriceError::WebSocket{"could not set the TLS server name"});
         tls.set_verify_mode(ssl::verify_peer);
-        tls.set_verify_callback(ssl::host_name_verification(address));
+        tls.set_verify_callback(ssl::host_name_verification(server.name));
         auto op = [](std::shared_ptr<WsState<Stream>> s) -> net::awaitable<std::tuple<error_code>> {
             co_return co_await s->ws.next_layer().async_handshake(ssl::stream_base::client, token);
         };
@@ -466,7 +464,8 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, st
     // No subprotocol and no extra request headers (not even the client's own User-Agent).
     state->ws.set_option(websocket::stream_base::decorator(
         [](websocket::request_type& request) { request.erase(beast::http::field::user_agent); }));
-    auto const url = websocket_url(kind, address, port);
+    // The URL's host has no IPv6 zone: the zone names an interface of this machine, not the server.
+    auto const url = websocket_url(kind, server.name, port);
     auto const authority = url.substr(url.find("://") + 3, url.rfind("/servatrice") - url.find("://") - 3);
     auto op = [](std::shared_ptr<WsState<Stream>> s, std::string a) -> net::awaitable<std::tuple<error_code>> {
         co_return co_await s->ws.async_handshake(a, "/servatrice", token);
@@ -481,23 +480,24 @@ net::awaitable<std::expected<Opened, CockatriceError>> open_ws(Strand strand, st
 
 net::awaitable<std::expected<ConnectedTransport, CockatriceError>> connect_on_strand(Strand strand, ServerProfile profile,
                                                                                      ConnectOptions options) {
-    std::string const host = trim_host(profile.host);
-    if (host.empty()) co_return std::unexpected(CockatriceError::EmptyHost{});
+    auto const server = read_server_host(profile.host);
+    if (!server) co_return std::unexpected(server.error());
+    std::string const& host = server->host;
     TransportKind const kind = choose_transport(profile.transport, profile.port);
     auto const started = Clock::now();
     auto const identify_by = started + options.identification_timeout;
 
     std::expected<Opened, CockatriceError> opened = std::unexpected(CockatriceError::EmptyHost{});
     if (kind == TransportKind::Tcp) {
-        opened = co_await open_tcp(strand, host, profile.port, options, identify_by);
+        opened = co_await open_tcp(strand, *server, profile.port, options, identify_by);
     } else if (kind == TransportKind::Ws) {
         auto state = std::make_shared<WsState<beast::tcp_stream>>(strand, strand);
-        opened = co_await open_ws(strand, state, kind, host, profile.port, options);
+        opened = co_await open_ws(strand, state, kind, *server, profile.port, options);
     } else {
         auto tls = options.tls_context ? options.tls_context : system_tls_context();
         auto state = std::make_shared<WsState<ssl::stream<beast::tcp_stream>>>(strand, strand, *tls);
         state->tls = tls;
-        opened = co_await open_ws(strand, state, kind, host, profile.port, options);
+        opened = co_await open_ws(strand, state, kind, *server, profile.port, options);
     }
     if (!opened) co_return std::unexpected(opened.error());
     auto transport = std::move(opened->transport);
