@@ -14,6 +14,7 @@ import { Toast, useToast, type Notice, type Notify } from './Toast';
 interface NoticePlace {
   notice: Notice | null;
   notify: Notify;
+  dismiss: (notice: Notice) => void;
   /** Counts a screen that shows the notice itself; returns the way to stop counting it. */
   addOutlet(): () => void;
 }
@@ -31,19 +32,20 @@ const NoticePlaceContext = createContext<NoticePlace | null>(null);
  * arrives after its user signed out tells the next screen nothing.
  */
 export function NoticePlace({ owner, children }: { owner: unknown; children: ReactNode }) {
-  const [notice, show] = useToast();
+  const [notice, show, dismiss, clear] = useToast();
   const [noticeOwner, setNoticeOwner] = useState<unknown>(owner);
   const [outlets, setOutlets] = useState(0);
   const current = useRef(owner);
   useLayoutEffect(() => {
+    if (current.current !== owner) clear();
     current.current = owner;
-  }, [owner]);
+  }, [owner, clear]);
 
   const notify = useCallback<Notify>(
-    (text, tone) => {
+    (text, tone, options) => {
       if (current.current !== owner) return;
       setNoticeOwner(owner);
-      show(text, tone);
+      show(text, tone, options);
     },
     [owner, show],
   );
@@ -53,12 +55,15 @@ export function NoticePlace({ owner, children }: { owner: unknown; children: Rea
   }, []);
   // A notice shown for an earlier owner is not shown to this one.
   const visible = noticeOwner === owner ? notice : null;
-  const value = useMemo(() => ({ notice: visible, notify, addOutlet }), [visible, notify, addOutlet]);
+  const value = useMemo(
+    () => ({ notice: visible, notify, dismiss, addOutlet }),
+    [visible, notify, dismiss, addOutlet],
+  );
 
   return (
     <NoticePlaceContext.Provider value={value}>
       {children}
-      {outlets === 0 && <Toast notice={visible} />}
+      {outlets === 0 && <Toast notice={visible} onDismiss={dismiss} />}
     </NoticePlaceContext.Provider>
   );
 }
@@ -77,5 +82,5 @@ export function NoticeOutlet() {
   const place = useNoticePlace();
   const { addOutlet } = place;
   useEffect(() => addOutlet(), [addOutlet]);
-  return <Toast notice={place.notice} />;
+  return <Toast notice={place.notice} onDismiss={place.dismiss} />;
 }
