@@ -202,7 +202,11 @@ export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLe
             void ended.then((work) => {
               if (work.kind === 'saved') refreshDecks();
               const notice = closedWorkNotice(work, started);
-              if (notice) notify(started ? notice.text : `${TABLE_CLOSED_TEXT} ${notice.text}`, notice.tone);
+              // A failure told after the editor is gone stays until the user has read it.
+              if (notice)
+                notify(started ? notice.text : `${TABLE_CLOSED_TEXT} ${notice.text}`, notice.tone, {
+                  untilDismissed: notice.tone === 'error',
+                });
             });
           }}
         />
