@@ -9,6 +9,7 @@ import {
   useState,
   type ReactNode,
 } from 'react';
+import { useStillShown } from '../shared/useStillShown';
 import { Toast, useToast, type Notice, type Notify } from './Toast';
 
 interface NoticePlace {
@@ -76,6 +77,19 @@ function useNoticePlace(): NoticePlace {
 
 /** Shows a notice in the page's notice place, for the session signed in when it was taken. */
 export const useNotify = (): Notify => useNoticePlace().notify;
+
+/**
+ * A page's way to the notice place: a failure told once the page has gone (its answer came after
+ * the user went elsewhere) stays until the user closes it, as they were not there to see it come.
+ */
+export function usePageNotify(notify: Notify): Notify {
+  const shown = useStillShown();
+  return useCallback<Notify>(
+    (text, tone, options) =>
+      notify(text, tone, tone === 'error' && !shown() ? { ...options, untilDismissed: true } : options),
+    [notify, shown],
+  );
+}
 
 /** Shows the page's notice here, in place of the bottom-right corner, while mounted. */
 export function NoticeOutlet() {
