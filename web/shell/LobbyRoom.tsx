@@ -24,7 +24,7 @@ import { useLeaveSignal, useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';
-import { NoticeOutlet } from './appNotices';
+import { NoticeOutlet, usePageNotify } from './appNotices';
 import type { Notify } from './Toast';
 import './lobbies.css';
 
@@ -42,7 +42,9 @@ interface Props {
 }
 
 /** The room of an open lobby: seats, deck choice, Ready, bots, settings, chat and the start. */
-export function LobbyRoom({ lobby, user, decks, notify, send, refreshDecks, onLeave, onStartGame }: Props) {
+export function LobbyRoom({ lobby, user, decks, notify: shellNotify, send, refreshDecks, onLeave, onStartGame }: Props) {
+  // What the room tells once it has gone (left, closed or started) stays until read.
+  const notify = usePageNotify(shellNotify);
   const formId = useId();
   const platform = usePlatform();
   const [showSettings, setShowSettings] = useState(false);

@@ -35,16 +35,32 @@ async function signedIn() {
   const platform = createPlatform(device.env);
   const user = await platform.registerAccount('ann@example.com', 'ann', 'Ann', 'password1');
   await platform.createDeck(user.id, 'Mine', 'Atraxa', '1 Sol Ring\n1 Forest');
+  // One Forge table of hers, interrupted, for Home to offer reopening.
+  const lobby = await platform.createLobby(user, {
+    name: 'Friday Four',
+    format: 'Commander',
+    privacy: 'private',
+    maxPlayers: 4,
+    spectatorsAllowed: false,
+    startingLife: 40,
+    password: '',
+    description: '',
+    bracket: 3,
+  });
+  vi.spyOn(platform, 'listActiveGames').mockResolvedValue([
+    { ...lobby, status: 'in-game', engine: 'forge', interrupted: true },
+  ]);
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
       <AppScreens />
     </PlatformProvider>,
   );
   await screen.findByRole('navigation', { name: 'Quillmere navigation' });
+  await screen.findByRole('region', { name: 'Your Forge tables' });
   return platform;
 }
 
-type Operation = 'createDeck' | 'updateDeck' | 'deleteDeck' | 'createLobby' | 'findLobbyByCode';
+type Operation = 'createDeck' | 'updateDeck' | 'deleteDeck' | 'createLobby' | 'findLobbyByCode' | 'lobbyAction';
 const commands: { what: string; operation: Operation; send: () => Promise<void> | void; told: string }[] = [
   {
     what: 'a deck import',
@@ -101,6 +117,14 @@ const commands: { what: string; operation: Operation; send: () => Promise<void> 
       click('Join by code');
     },
     told: 'The device storage is full.',
+  },
+  {
+    what: 'a reopen of a Forge table on Home',
+    operation: 'lobbyAction',
+    send: async () => {
+      click('Reopen lobby: Friday Four');
+    },
+    told: 'Your Forge table could not be reopened. The device storage is full.',
   },
 ];
 
