@@ -194,7 +194,9 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
           onBack={onBack}
         />
       )}
-      {progress !== null && <Entrance progress={progress} notAnswering={state.notAnswering} />}
+      {progress !== null && (
+        <Entrance progress={progress} notAnswering={state.notAnswering} slowStart={state.slowStart} />
+      )}
     </div>
   );
 }
