@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from '@testing-library/react';
-import { afterEach, expect, it } from 'vitest';
+import { afterEach, expect, it, vi } from 'vitest';
 import { NoticeOutlet, NoticePlace, useNotify } from './appNotices';
-import type { Notify } from './Toast';
+import { noticeMs, type Notify } from './Toast';
 
 let notify: Notify;
 function Screen({ outlet }: { outlet: boolean }) {
@@ -47,4 +47,30 @@ it('shows nothing for a session that has ended, and drops what it showed', () =>
   expect(screen.getByRole('status').textContent).toBe('');
   act(() => notify('Signed out'));
   expect(screen.getByRole('status').textContent).toBe('Signed out');
+});
+
+it('brings back no notice of an ended session once the next session’s own notice goes', () => {
+  vi.useFakeTimers();
+  try {
+    const { rerender } = render(
+      <NoticePlace owner="ana">
+        <Screen outlet={false} />
+      </NoticePlace>,
+    );
+    act(() =>
+      notify('You are still seated in a lobby. Join it again and choose Leave Lobby to leave it.', 'error', {
+        untilDismissed: true,
+      }),
+    );
+    rerender(
+      <NoticePlace owner="bo">
+        <Screen outlet={false} />
+      </NoticePlace>,
+    );
+    act(() => notify('Lobby code copied'));
+    act(() => vi.advanceTimersByTime(noticeMs('Lobby code copied')));
+    expect(screen.getByRole('status').textContent).toBe('');
+  } finally {
+    vi.useRealTimers();
+  }
 });
