@@ -138,9 +138,7 @@ describe('DeckEditor', () => {
   it('tells a failed delete in its dialog, which stays open, and sends one delete however often it is pressed', async () => {
     const { platform } = await renderEditor();
     let fail!: (error: Error) => void;
-    const remove = vi
-      .spyOn(platform, 'deleteDeck')
-      .mockReturnValue(new Promise<never>((_, reject) => (fail = reject)));
+    const remove = vi.spyOn(platform, 'deleteDeck').mockReturnValue(new Promise<never>((_, reject) => (fail = reject)));
     fireEvent.click(screen.getByRole('button', { name: 'Delete deck' }));
     const dialog = within(screen.getByRole('dialog', { name: 'Delete deck' }));
     fireEvent.click(dialog.getByRole('button', { name: 'Delete deck' }));

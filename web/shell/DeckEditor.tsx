@@ -261,7 +261,8 @@ export function DeckEditor({
     } catch (error) {
       // The deck stays, and with it whatever edits are unsaved.
       closing.current.deleting = null;
-      if (!shown()) return tellGone({ kind: 'not-deleted', name: closing.current.stored.name, reason: errorText(error) });
+      if (!shown())
+        return tellGone({ kind: 'not-deleted', name: closing.current.stored.name, reason: errorText(error) });
       // Told in the dialog, which stays open over the page, and in the message line for after it.
       setDeleteError(errorText(error));
       setMessageAt('top');

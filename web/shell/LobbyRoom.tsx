@@ -42,9 +42,9 @@ interface Props {
 }
 
 /** The room of an open lobby: seats, deck choice, Ready, bots, settings, chat and the start. */
-export function LobbyRoom({ lobby, user, decks, notify: shellNotify, send, refreshDecks, onLeave, onStartGame }: Props) {
+export function LobbyRoom({ lobby, user, decks, notify: place, send, refreshDecks, onLeave, onStartGame }: Props) {
   // What the room tells once it has gone (left, closed or started) stays until read.
-  const notify = usePageNotify(shellNotify);
+  const notify = usePageNotify(place);
   const formId = useId();
   const platform = usePlatform();
   const [showSettings, setShowSettings] = useState(false);

@@ -279,9 +279,7 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
     case 'lobbies':
       return <LobbyBrowser user={user} notify={notify} openLobby={openLobby} onCreate={() => goTo('create')} />;
     case 'create':
-      return (
-        <CreateLobbyPage user={user} notify={notify} onCancel={() => goTo('lobbies')} onCreated={openLobby} />
-      );
+      return <CreateLobbyPage user={user} notify={notify} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
     case 'home':
       return <HomePage {...props} notify={notify} />;
     case 'friends':

@@ -15,8 +15,7 @@ const wait = (ms: number) => act(() => vi.advanceTimersByTime(ms));
 
 const SEATED =
   'You are still seated in "Friday Four". To leave it, join it from Home with the code ABC123 and choose Leave Lobby.';
-const SAVED_ON_START =
-  'Your changes to Mine were saved to the deck. This game plays the deck as the lobby held it.';
+const SAVED_ON_START = 'Your changes to Mine were saved to the deck. This game plays the deck as the lobby held it.';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {

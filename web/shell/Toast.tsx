@@ -61,12 +61,13 @@ export function useToast(): [Notice | null, Notify, (notice: Notice) => void, ()
   const clear = useCallback(() => setNotices([]), []);
   useEffect(() => {
     if (!shown || shown.untilDismissed) return;
+    const times = left.current;
     const started = Date.now();
-    const ms = left.current.get(shown) ?? noticeMs(shown.text);
+    const ms = times.get(shown) ?? noticeMs(shown.text);
     const timer = setTimeout(() => dismiss(shown), ms);
     return () => {
       clearTimeout(timer);
-      left.current.set(shown, Math.max(SHOWN_AGAIN_MS, ms - (Date.now() - started)));
+      times.set(shown, Math.max(SHOWN_AGAIN_MS, ms - (Date.now() - started)));
     };
   }, [shown, dismiss]);
 

@@ -56,10 +56,7 @@ export function NoticePlace({ owner, children }: { owner: unknown; children: Rea
   }, []);
   // A notice shown for an earlier owner is not shown to this one.
   const visible = noticeOwner === owner ? notice : null;
-  const value = useMemo(
-    () => ({ notice: visible, notify, dismiss, addOutlet }),
-    [visible, notify, dismiss, addOutlet],
-  );
+  const value = useMemo(() => ({ notice: visible, notify, dismiss, addOutlet }), [visible, notify, dismiss, addOutlet]);
 
   return (
     <NoticePlaceContext.Provider value={value}>

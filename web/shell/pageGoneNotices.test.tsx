@@ -92,7 +92,9 @@ const commands: { what: string; operation: Operation; send: () => Promise<void> 
       await settle();
       click('Open deck Mine');
       click('Delete deck');
-      fireEvent.click(within(screen.getByRole('dialog', { name: 'Delete deck' })).getByRole('button', { name: 'Delete deck' }));
+      fireEvent.click(
+        within(screen.getByRole('dialog', { name: 'Delete deck' })).getByRole('button', { name: 'Delete deck' }),
+      );
       click('Cancel');
     },
     told: 'Mine could not be deleted. The device storage is full.',

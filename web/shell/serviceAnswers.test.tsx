@@ -70,7 +70,10 @@ describe('the create page when the Forge question fails', () => {
   });
 
   it('says nothing of Forge for a format Forge does not play', async () => {
-    renderOnline({ 'GET /health': PORTAL_PAGE }, <CreateLobbyPage user={me} notify={vi.fn()} onCancel={vi.fn()} onCreated={vi.fn()} />);
+    renderOnline(
+      { 'GET /health': PORTAL_PAGE },
+      <CreateLobbyPage user={me} notify={vi.fn()} onCancel={vi.fn()} onCreated={vi.fn()} />,
+    );
     await screen.findByRole('alert');
     fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'Modern' } });
     expect(screen.queryByRole('alert')).toBeNull();
