@@ -21,6 +21,8 @@ export interface NoticeOptions {
   untilDismissed?: boolean;
 }
 export interface Notice {
+  /** Told apart from an earlier notice of the same text, so that each is drawn, and announced, anew. */
+  id: number;
   text: string;
   tone: NoticeTone;
   untilDismissed: boolean;
@@ -55,6 +57,7 @@ export function useToast(): [Notice | null, Notify, (notice: Notice) => void, ()
   const [notices, setNotices] = useState<readonly Notice[]>([]);
   // The time a covered notice has left, by notice.
   const left = useRef(new WeakMap<Notice, number>());
+  const lastId = useRef(0);
   const shown = notices.at(-1) ?? null;
 
   const dismiss = useCallback((notice: Notice) => setNotices((list) => list.filter((item) => item !== notice)), []);
@@ -72,7 +75,9 @@ export function useToast(): [Notice | null, Notify, (notice: Notice) => void, ()
   }, [shown, dismiss]);
 
   const notify = useCallback<Notify>((text, tone = 'done', options) => {
-    setNotices((list) => pushNotice(list, { text, tone, untilDismissed: options?.untilDismissed === true }));
+    lastId.current += 1;
+    const added = { id: lastId.current, text, tone, untilDismissed: options?.untilDismissed === true };
+    setNotices((list) => pushNotice(list, added));
   }, []);
   return [shown, notify, dismiss, clear];
 }
@@ -87,7 +92,7 @@ export function Toast({ notice, onDismiss }: { notice: Notice | null; onDismiss?
   return (
     <div className="toast-region" role="status" aria-live="polite">
       {notice !== null && (
-        <div className={`toast toast--${notice.tone}`}>
+        <div key={notice.id} className={`toast toast--${notice.tone}`}>
           <Icon size={16} aria-hidden="true" />
           <span>{notice.text}</span>
           {notice.untilDismissed && onDismiss && (
