@@ -189,13 +189,13 @@ const noticeOf = (page: PageDriver) =>
 
 /**
  * The room's table closes under it (the store drops the lobby, as it does after 5 minutes without
- * activity): the notice is short enough to read in its 2.6 s, and carries the error icon.
+ * activity): the notice fits in two lines, whole in the window, and carries the error icon.
  */
 export async function closedNoticeFits(page: PageDriver, resize: Resize): Promise<void> {
   for (const size of [...WINDOW_SIZES].reverse()) {
     await resize(size);
     if (!(await page.evaluate(() => document.querySelector('.lobby-room') !== null, null))) await openRoom(page);
-    // The notice stands for 2.6 s: it is measured the moment it shows, not when a poll comes by.
+    // The notice is measured the moment it shows, not when a poll comes by.
     await page.evaluate((text) => {
       const seen = window as unknown as { __closedNotice?: unknown };
       seen.__closedNotice = null;

@@ -171,17 +171,22 @@ describe('answers that arrive after their screen changed', () => {
     await button(page, 'Remove Sol Ring').click();
     const seatAtStart = structuredClone(annSeat());
 
+    // The page's own clock from here on, moved on by the test: the notice's time passes without waiting for it.
+    await page.clock.install();
     await act('start', { hostId: signUp.user.id });
     const started = services.requests.length;
     await page.getByRole('main', { name: 'Commander tabletop' }).waitFor({ timeout: 10_000 });
     // Over the game log, above the chat field: where it covers no control of the table.
-    await page
+    const notice = page
       .getByRole('region', { name: 'Game log & chat' })
       .getByRole('status')
       .getByText('Your changes to Ann deck were saved to the deck. This game plays the deck as the lobby held it.', {
         exact: true,
-      })
-      .waitFor();
+      });
+    await notice.waitFor();
+    // A long notice is there long enough to be read: still there 4 s after the table opened.
+    await page.clock.fastForward(4_000);
+    expect(await notice.isVisible()).toBe(true);
     await page.screenshot({ path: screenshotPath('table-start-notice-1600x1000') });
     expect(await page.getByRole('region', { name: 'Edit deck in lobby' }).count()).toBe(0);
     // The game plays the 99 cards the lobby held, not the 98 the edit left in the deck.

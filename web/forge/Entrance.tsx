@@ -1,21 +1,24 @@
-import { ENTRANCE_TEXT, NOT_ANSWERING_TEXT } from './screenTexts';
+import { ENTRANCE_TEXT, NOT_ANSWERING_TEXT, SLOW_START_TEXT } from './screenTexts';
 
 /**
  * The cover shown while the match connects and starts; at 100 it fades out and ignores the pointer.
- * While the match service is not answering it says so under the progress; the header's back button
- * stays the way out.
+ * While the match service is not answering, or the match is slow to start, it says so under the
+ * progress; the header's back button stays the way out.
  */
 export function Entrance({
   progress,
   notAnswering = false,
   leaving = '',
+  slowStart = false,
 }: {
   progress: 24 | 64 | 100;
   notAnswering?: boolean;
   /** What the way out taken meanwhile waits for; empty when it waits for nothing. */
   leaving?: string;
+  slowStart?: boolean;
 }) {
   const text = ENTRANCE_TEXT[progress];
+  const quiet = notAnswering ? NOT_ANSWERING_TEXT : slowStart ? SLOW_START_TEXT : null;
   return (
     <div
       className={`forge-entrance${progress === 100 ? ' is-ready' : ''}`}
@@ -43,9 +46,9 @@ export function Entrance({
         >
           <span style={{ width: `${progress}%` }} />
         </div>
-        {notAnswering && progress !== 100 && (
+        {quiet !== null && progress !== 100 && (
           <p className="forge-entrance__quiet" role="alert">
-            {NOT_ANSWERING_TEXT}
+            {quiet}
           </p>
         )}
         {leaving !== '' && progress !== 100 && (

@@ -5,7 +5,7 @@ import type { Platform } from '../platform/platform';
 import { servicePaths } from '../platform/servicePaths';
 import { createServiceRequest, DEFAULT_TIMEOUT_MS } from '../platform/serviceRequest';
 import { PlatformProvider } from '../ui/PlatformContext';
-import { NOT_ANSWERING_MS } from './forgeClient';
+import { NOT_ANSWERING_MS, SLOW_START_MS } from './forgeClient';
 import { ForgeTable, type ForgeTableProps } from './ForgeTable';
 import { SEATS, viewWith } from './fixtures';
 import { START_LEAVING_TEXT } from './screenTexts';
@@ -115,6 +115,29 @@ describe('ForgeTable while the match service does not answer', () => {
     expect(vi.mocked(platform.fetchForgeView).mock.calls.length).toBeGreaterThan(reads);
     fireEvent.click(screen.getByRole('button', { name: 'Back to home' }));
     expect(onBack).toHaveBeenCalledOnce();
+  });
+
+  it('says so on the entrance when the match answers "starting" past its bound, and takes it back once it plays', async () => {
+    let answer: unknown = { status: 'starting' };
+    const onBack = renderMatch({ fetchForgeView: vi.fn(async () => answer), postForgeDecision: vi.fn() });
+    // Every read answers "starting" meanwhile; none of them restarts the wait.
+    await act(() => vi.advanceTimersByTimeAsync(SLOW_START_MS - 1));
+    expect(screen.getByText('Preparing decks and opening hands · 64%')).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Forge is taking longer than usual to prepare the match. Still waiting…',
+    );
+    // The service answers all along: it is never said not to answer.
+    await act(() => vi.advanceTimersByTimeAsync(NOT_ANSWERING_MS * 4));
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Forge is taking longer than usual to prepare the match. Still waiting…',
+    );
+
+    answer = viewWith();
+    await act(() => vi.advanceTimersByTimeAsync(400));
+    expect(screen.queryByText(/taking longer than usual/)).toBeNull();
+    expect(onBack).not.toHaveBeenCalled();
   });
 });
 

@@ -208,6 +208,7 @@ function ForgeMatch({ gameId, seats, lobbyName, mode = 'preview', leagueEligible
           progress={progress}
           notAnswering={state.notAnswering}
           leaving={state.leaving && state.starting ? START_LEAVING_TEXT : ''}
+          slowStart={state.slowStart}
         />
       )}
     </div>

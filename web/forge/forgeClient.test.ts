@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TableClosedError } from '../platform/errors';
 import { autoPassDue, modeDisabled, type AutoPassState } from './autoPass';
 import { viewWith } from './fixtures';
-import { ForgeClient, NOT_ANSWERING_MS } from './forgeClient';
+import { ForgeClient, NOT_ANSWERING_MS, SLOW_START_MS } from './forgeClient';
 import type { ForgeDecision, ForgeGameView } from './types';
 
 /** A service whose reads and posts wait until the test answers them. */
@@ -144,6 +144,24 @@ describe('a match service that does not answer', () => {
     await answer(service, 'starting');
     expect(client.state).toMatchObject({ notAnswering: false, view: { status: 'starting' } });
     client.close();
+  });
+
+  it('counts a slow start from the first "starting", drops it once the match moves on, and starts it afresh', async () => {
+    const { service, client } = open();
+    await answer(service, 'starting');
+    for (let elapsed = 400; elapsed < SLOW_START_MS; elapsed += 400) await answer(service, 'starting');
+    expect(client.state).toMatchObject({ slowStart: true, notAnswering: false });
+    service.reads.at(-1)!.resolve(viewWith());
+    await flush();
+    expect(client.state.slowStart).toBe(false);
+    // A match that goes back to starting waits its whole bound again before the word.
+    await vi.advanceTimersByTimeAsync(400);
+    await answer(service, 'starting');
+    await vi.advanceTimersByTimeAsync(SLOW_START_MS - 800);
+    expect(client.state.slowStart).toBe(false);
+    client.close();
+    await vi.advanceTimersByTimeAsync(SLOW_START_MS);
+    expect(client.state.slowStart).toBe(false);
   });
 
   it('says so when a read hangs, with never a second read in flight', async () => {

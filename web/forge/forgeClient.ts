@@ -20,6 +20,11 @@ export const POST_FAILED_TEXT = 'Forge could not receive the action.';
  * by then at least one read has been tried; polling goes on either way.
  */
 export const NOT_ANSWERING_MS = 15_000;
+/**
+ * How long the match may stay at "starting" before the entrance says that Forge is taking longer
+ * than usual. The service answers all along, so this bound is not restarted by its answers.
+ */
+export const SLOW_START_MS = 8_000;
 
 export interface ForgeClientState {
   view: ForgeGameView;
@@ -34,6 +39,8 @@ export interface ForgeClientState {
   combatSelection: { window: string; cardId: string } | null;
   /** True once the match has gone the bound without a usable answer, at the start or in play. */
   notAnswering: boolean;
+  /** True once the match has stayed at "starting" past its bound; false again once it moves on. */
+  slowStart: boolean;
   /** True while a concession is on its way. */
   conceding: boolean;
   /** True while a preview's start is on its way. */
@@ -70,6 +77,7 @@ export class ForgeClient {
   private passTimer: unknown = null;
   private passFor: string | null = null;
   private quietTimer: unknown = null;
+  private startTimer: unknown = null;
   private exit: (() => void) | null = null;
   private readonly listeners = new Set<() => void>();
   private readonly setTimer: (fn: () => void, ms: number) => unknown;
@@ -88,6 +96,7 @@ export class ForgeClient {
       cardMenu: null,
       combatSelection: null,
       notAnswering: false,
+      slowStart: false,
       conceding: false,
       starting: false,
       leaving: false,
@@ -106,6 +115,7 @@ export class ForgeClient {
     this.open = true;
     this.run += 1;
     this.watchQuiet();
+    this.watchStart();
     // A read still in flight from before the close is adopted, so there is never a second one.
     if (this.reading) this.readRun = this.run;
     else void this.readOnce();
@@ -118,7 +128,26 @@ export class ForgeClient {
     this.pollTimer = null;
     this.cancelPass();
     this.stopQuiet();
+    this.stopStart();
     this.exit = null;
+  }
+
+  private stopStart(): void {
+    if (this.startTimer !== null) this.clearTimer(this.startTimer);
+    this.startTimer = null;
+  }
+
+  /**
+   * The wait of a match that answers "starting": counted from the first such answer, whatever
+   * follows while it stays so, and dropped once it moves on (or the view closes).
+   */
+  private watchStart(): void {
+    if (this.state.view.status !== 'starting' || !this.open) return this.stopStart();
+    if (this.startTimer !== null || this.state.slowStart) return;
+    this.startTimer = this.setTimer(() => {
+      this.startTimer = null;
+      if (this.open && this.state.view.status === 'starting') this.update({ slowStart: true });
+    }, SLOW_START_MS);
   }
 
   private stopQuiet(): void {
@@ -158,7 +187,9 @@ export class ForgeClient {
       next.combatSelection = null;
     if (next.arming && shouldStop(next.arming, next.view.status === 'playing' ? next.view : null, this.deps.localId))
       next.arming = null;
+    if (next.view.status !== 'starting') next.slowStart = false;
     this.state = next;
+    this.watchStart();
     this.schedulePass();
     for (const listener of this.listeners) listener();
   }

@@ -83,6 +83,9 @@ export function entranceProgress(status: ForgeGameView['status'], startPosting: 
 /** Shown on any screen of the match once it has gone too long without an answer; polling goes on. */
 export const NOT_ANSWERING_TEXT = 'The match service is not answering. Still trying…';
 
+/** Shown on the entrance once the match has stayed at "starting" past its bound; polling goes on. */
+export const SLOW_START_TEXT = 'Forge is taking longer than usual to prepare the match. Still waiting…';
+
 /** Shown while the way out waits for the concession's answer. */
 export const LEAVING_TEXT = 'Waiting for Forge to answer your concession before leaving…';
 

@@ -54,7 +54,7 @@ export function AccountSecurity({
       } catch (failure) {
         const text = failure instanceof Error ? failure.message : String(failure);
         if (shown()) setMessage({ text, error: true });
-        else notify(`${failed} ${text}`, 'error');
+        else notify(`${failed} ${text}`, 'error', { untilDismissed: true });
       } finally {
         setBusy(false);
       }

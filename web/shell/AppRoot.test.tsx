@@ -265,6 +265,7 @@ describe('account changes that answer after the user left the profile page', () 
       send: () => click('Save profile'),
       outcome: (answer: ReturnType<typeof held<never>>) => answer.fail(new Error('Quillmere service error (500).')),
       notice: 'Your profile could not be saved. Quillmere service error (500).',
+      stays: true,
     },
     {
       what: 'a profile save that succeeds, with the user it answers',
@@ -276,6 +277,7 @@ describe('account changes that answer after the user left the profile page', () 
       outcome: (answer: ReturnType<typeof held<never>>, user: object) =>
         answer.answer({ ...user, bio: 'Plays green.' } as never),
       notice: 'Profile saved',
+      stays: false,
     },
     {
       what: 'a password change that fails',
@@ -288,10 +290,11 @@ describe('account changes that answer after the user left the profile page', () 
         }),
       outcome: (answer: ReturnType<typeof held<never>>) => answer.fail(new Error('Current password is incorrect.')),
       notice: 'Your password could not be changed. Current password is incorrect.',
+      stays: true,
     },
   ] as const)(
     'tells $what in the notice place of the page the user went to',
-    async ({ operation, send, outcome, notice }) => {
+    async ({ operation, send, outcome, notice, stays }) => {
       const { platform } = renderRoot();
       await register();
       const answer = held<never>();
@@ -302,7 +305,10 @@ describe('account changes that answer after the user left the profile page', () 
       outcome(answer, platform.currentUser()!);
       await answersSettle();
       expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Decks');
-      expect(within(document.querySelector('.morvane-shell__topbar')!).getByRole('status').textContent).toBe(notice);
+      const topBar = within(document.querySelector('.morvane-shell__topbar')!);
+      expect(topBar.getByRole('status').textContent).toBe(notice);
+      // A failure told on a page the user went to stays until they close it.
+      expect(topBar.queryByRole('button', { name: 'Dismiss notice' }) !== null).toBe(stays);
     },
   );
 });

@@ -10,6 +10,8 @@ interface Props {
   text: string;
   cancelLabel: string;
   confirmLabel: string;
+  /** The failure of the confirmed action, told here while the dialog stays open. */
+  error?: string;
   onCancel(): void;
   onConfirm(): void;
 }
@@ -18,7 +20,17 @@ interface Props {
  * The frame's confirmation over a backdrop: cancelling (its first choice, the close button, Escape
  * or the backdrop itself) leaves everything as it was; the confirming button is the danger one.
  */
-export function ConfirmDialog({ label, kicker, title, text, cancelLabel, confirmLabel, onCancel, onConfirm }: Props) {
+export function ConfirmDialog({
+  label,
+  kicker,
+  title,
+  text,
+  cancelLabel,
+  confirmLabel,
+  error,
+  onCancel,
+  onConfirm,
+}: Props) {
   const dialog = useDialogFocus<HTMLDivElement>(onCancel);
   const id = useId();
   return (
@@ -38,6 +50,11 @@ export function ConfirmDialog({ label, kicker, title, text, cancelLabel, confirm
         <p className="page-heading__kicker">{kicker}</p>
         <h2 className="dialog__title">{title}</h2>
         <p id={`${id}-text`}>{text}</p>
+        {error && (
+          <p className="form-error" role="alert">
+            {error}
+          </p>
+        )}
         <div className="dialog__buttons">
           <button type="button" className="qm-button" data-autofocus onClick={onCancel}>
             {cancelLabel}

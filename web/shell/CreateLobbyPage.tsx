@@ -11,8 +11,10 @@ import {
 } from './createLobbyForm';
 import { errorText } from './DeckEditor';
 import { useLoadEffect } from '../shared/useLoadEffect';
+import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { useLobbyEntry } from './useLobbyEntry';
+import type { Notify } from './Toast';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
 
@@ -21,18 +23,21 @@ export const FORGE_UNCHECKED_TEXT =
 
 interface Props {
   user: UserProfile;
+  /** Where a failure goes that answers after the page is gone. */
+  notify: Notify;
   onCancel: () => void;
   onCreated: (lobby: Lobby) => void;
 }
 
 /** The form of a new lobby; the rules-engine row appears only where the services run Forge. */
-export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
+export function CreateLobbyPage({ user, notify, onCancel, onCreated }: Props) {
   const platform = usePlatform();
   const formId = useId();
   const [form, setForm] = useState<CreateLobbyForm>(DEFAULT_CREATE_FORM);
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState('');
   const { enter } = useLobbyEntry(user, onCreated);
+  const shown = useStillShown();
   // Null while the server is asked; a failed question counts as no Forge, and the page says so.
   const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], {
     fallback: false,
@@ -51,6 +56,7 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
       // The user who went to another page meanwhile stays there, and the lobby is left again.
       enter(await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)), false);
     } catch (failure) {
+      if (!shown()) return notify(`Your lobby could not be created. ${errorText(failure)}`, 'error');
       setError(errorText(failure));
       setCreating(false);
     }

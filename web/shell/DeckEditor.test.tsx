@@ -169,6 +169,25 @@ describe('DeckEditor', () => {
     ]);
   });
 
+  it('tells a failed delete in its dialog, which stays open, and sends one delete however often it is pressed', async () => {
+    const { platform } = await renderEditor();
+    let fail!: (error: Error) => void;
+    const remove = vi.spyOn(platform, 'deleteDeck').mockReturnValue(new Promise<never>((_, reject) => (fail = reject)));
+    fireEvent.click(screen.getByRole('button', { name: 'Delete deck' }));
+    const dialog = within(screen.getByRole('dialog', { name: 'Delete deck' }));
+    fireEvent.click(dialog.getByRole('button', { name: 'Delete deck' }));
+    fireEvent.click(dialog.getByRole('button', { name: 'Delete deck' }));
+    expect(remove).toHaveBeenCalledTimes(1);
+    await act(async () => fail(new Error('Deck not found.')));
+    expect(dialog.getByRole('alert').textContent).toBe('Deck not found.');
+
+    // A new try starts clean.
+    remove.mockReturnValue(new Promise<never>(() => undefined));
+    fireEvent.click(dialog.getByRole('button', { name: 'Delete deck' }));
+    expect(dialog.queryByRole('alert')).toBeNull();
+    expect(remove).toHaveBeenCalledTimes(2);
+  });
+
   it('refuses a list entry above 250 copies with its text, beside the button and brought into view', async () => {
     const scrolled: Element[] = [];
     Element.prototype.scrollIntoView = function (this: Element) {

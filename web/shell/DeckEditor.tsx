@@ -17,6 +17,7 @@ import { answerOrder } from './answerOrder';
 import { ConfirmDialog } from './ConfirmDialog';
 import {
   cardsText,
+  closedWorkNotice,
   type ClosedWork,
   copiesText,
   deckCardCount,
@@ -30,6 +31,8 @@ import { checkDeckLimits } from './deckLimits';
 import { useLeaveGuard } from './leaveGuard';
 import { usePlatform } from '../ui/PlatformContext';
 import { useReveal } from '../shared/useReveal';
+import { useStillShown } from '../shared/useStillShown';
+import { useNotify } from './appNotices';
 import './decks.css';
 
 export const SEARCH_DELAY_MS = 160;
@@ -84,11 +87,15 @@ export function DeckEditor({
   const [listMessageRef, revealListMessage] = useReveal<HTMLParagraphElement>();
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
+  // A delete's failure, told in the dialog that asked for it.
+  const [deleteError, setDeleteError] = useState('');
   // The deck as the store holds it: as opened, then as each save answered.
   const [stored, setStored] = useState<Pick<Deck, 'name' | 'commander' | 'cards'>>(deck);
   // The way out waiting for the user's word while changes are unsaved.
   const [leaving, setLeaving] = useState<{ leave: () => void } | null>(null);
   const searches = useMemo(answerOrder, []);
+  const notify = useNotify();
+  const shown = useStillShown();
 
   const unsaved = hasUnsavedChanges(stored, { name, commander, cards });
   const unsavedNow = useRef(unsaved);
@@ -227,13 +234,26 @@ export function DeckEditor({
       await onChanged(saved);
       setMessage('Deck saved');
     } catch (error) {
-      setMessage(errorText(error));
+      if (shown()) setMessage(errorText(error));
+      else tellGone({ kind: 'not-saved', name: closing.current.stored.name, reason: errorText(error) });
     } finally {
       if (closing.current.saving === storing) closing.current.saving = null;
       setSaving(false);
     }
   };
+  /**
+   * Tells a failure that answered after the editor went away, unless its screen hears of it as it
+   * closed (the lobby's editor, closed under the user).
+   */
+  const tellGone = (work: ClosedWork) => {
+    if (!closing.current.dropped && closing.current.onClosedUnsaved) return;
+    const notice = closedWorkNotice(work, false);
+    if (notice) notify(notice.text, notice.tone, { untilDismissed: true });
+  };
   const remove = async () => {
+    // One delete at a time: a second press would fail for a deck the first one removed.
+    if (closing.current.deleting) return;
+    setDeleteError('');
     const deleting = platform.deleteDeck(deck.id, userId);
     closing.current.deleting = deleting;
     try {
@@ -243,6 +263,10 @@ export function DeckEditor({
     } catch (error) {
       // The deck stays, and with it whatever edits are unsaved.
       closing.current.deleting = null;
+      if (!shown())
+        return tellGone({ kind: 'not-deleted', name: closing.current.stored.name, reason: errorText(error) });
+      // Told in the dialog, which stays open over the page, and in the message line for after it.
+      setDeleteError(errorText(error));
       setMessageAt('top');
       setMessage(errorText(error));
     }
@@ -417,7 +441,11 @@ export function DeckEditor({
           text="This cannot be undone."
           cancelLabel="Cancel"
           confirmLabel="Delete deck"
-          onCancel={() => setConfirming(false)}
+          error={deleteError}
+          onCancel={() => {
+            setConfirming(false);
+            setDeleteError('');
+          }}
           onConfirm={remove}
         />
       )}

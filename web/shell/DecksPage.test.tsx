@@ -22,7 +22,7 @@ function renderDecks(decks: ListState<Deck> = knownList([]), device = fakeEnviro
   render(
     <PlatformProvider platform={platform} storage={device.storage}>
       <NoticePlace owner={null}>
-        <DecksPage user={{ id: 'me', username: 'me' }} decks={decks} onSaved={onSaved} />
+        <DecksPage user={{ id: 'me', username: 'me' }} decks={decks} notify={vi.fn()} onSaved={onSaved} />
       </NoticePlace>
     </PlatformProvider>,
   );

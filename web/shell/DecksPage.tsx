@@ -3,11 +3,13 @@ import { ArtworkPicker, CardArtwork } from '../catalog';
 import { parseDeckList } from '../platform/deckList';
 import type { Deck, UserProfile } from '../platform/records';
 import type { ListState } from '../shared/listState';
+import { useStillShown } from '../shared/useStillShown';
 import { cardsText, deckCardCount } from './deckEditing';
 import { DeckEditor, errorText } from './DeckEditor';
 import { DeckIdentityFields } from './DeckIdentityFields';
 import { checkDeckLimits } from './deckLimits';
 import { usePlatform } from '../ui/PlatformContext';
+import type { Notify } from './Toast';
 import { PageHeading } from './views/Headings';
 import { ListBody } from './views/ListBody';
 import './decks.css';
@@ -28,13 +30,16 @@ interface ImportError {
 interface Props {
   user: UserProfile;
   decks: ListState<Deck>;
+  /** Where an import's failure goes that answers after the page is gone. */
+  notify: Notify;
   /** Refreshes the shell's decks and shows the notice of what was stored. */
   onSaved: (notice: string) => void;
 }
 
 /** The deck library with the list import; a chosen deck opens in the editor in place of the page. */
-export function DecksPage({ user, decks, onSaved }: Props) {
+export function DecksPage({ user, decks, notify, onSaved }: Props) {
   const platform = usePlatform();
+  const shown = useStillShown();
   const formId = useId();
   const [name, setName] = useState('My Commander Deck');
   const [commander, setCommander] = useState('');
@@ -55,7 +60,8 @@ export function DecksPage({ user, decks, onSaved }: Props) {
       setError(null);
       onSaved(IMPORTED_NOTICE);
     } catch (failure) {
-      setError({ text: errorText(failure), about });
+      if (shown()) setError({ text: errorText(failure), about });
+      else notify(`Your deck could not be imported. ${errorText(failure)}`, 'error');
     }
   };
   /** Sets a field; an error about that field goes, as the user is mending it. */

@@ -4,6 +4,7 @@ import { CardArtwork } from '../catalog';
 import type { Lobby } from '../platform/records';
 import { knownCount, knownItems, listStateOf, mapList, staleText } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
+import { useStillShown } from '../shared/useStillShown';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 import type { ShellPageProps } from './shellPage';
@@ -32,6 +33,7 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const joining = useRef(false);
   // A join or reopen that answers after the user went to another page gives its seat back.
   const entry = useLobbyEntry(user, openLobby);
+  const shown = useStillShown();
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
   // a failure leaves the last rows shown, and is said in their place while none are known.
@@ -80,7 +82,8 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
     try {
       entry.enter(await platform.lobbyAction(lobby.id, 'recover'), false);
     } catch (failure) {
-      setTablesError(messageOf(failure));
+      if (shown()) setTablesError(messageOf(failure));
+      else notify(`Your Forge table could not be reopened. ${messageOf(failure)}`, 'error');
     } finally {
       setReopening(null);
     }

@@ -358,12 +358,14 @@ describe('rejected deck and leaving', () => {
         edit: swapSolRing,
         cards: edited,
         toast: `${TABLE_CLOSED_TEXT} ${savedToDeck}`,
+        stays: false,
       },
       {
         what: 'a close says why edits the store refuses are lost',
         edit: () => (fireEvent.click(button('Remove Sol Ring')), fireEvent.click(button('Remove Forest'))),
         cards: stored,
         toast: `${TABLE_CLOSED_TEXT} Your changes to Mine could not be saved. A deck must contain at least one card.`,
+        stays: true,
       },
       {
         what: 'edits the user chose to drop stay dropped',
@@ -374,8 +376,9 @@ describe('rejected deck and leaving', () => {
         ),
         cards: stored,
         toast: TABLE_CLOSED_TEXT,
+        stays: false,
       },
-    ])('$what', async ({ edit, cards, toast }) => {
+    ])('$what', async ({ edit, cards, toast, stays }) => {
       const { platform, user, state, onStartGame } = await editorUnderLobby();
       edit();
       state.closed = true;
@@ -383,6 +386,8 @@ describe('rejected deck and leaving', () => {
       await flush();
       expect(screen.queryByRole('region', { name: 'Edit deck in lobby' })).toBeNull();
       expect(screen.getByRole('status').textContent).toBe(toast);
+      // A failure told after the editor is gone stays until the user closes it.
+      expect(screen.queryByRole('button', { name: 'Dismiss notice' }) !== null).toBe(stays);
       expect((await platform.decksOf(user.id))[0].cards).toEqual(cards);
       expect(onStartGame).not.toHaveBeenCalled();
     });

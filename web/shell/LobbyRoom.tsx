@@ -25,7 +25,7 @@ import { useLeaveSignal, useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { displayNameOf } from '../ui/userView';
-import { NoticeOutlet } from './appNotices';
+import { NoticeOutlet, usePageNotify } from './appNotices';
 import type { Notify } from './Toast';
 import './lobbies.css';
 
@@ -51,7 +51,7 @@ export function LobbyRoom({
   lobby,
   user,
   decks,
-  notify,
+  notify: place,
   send,
   refreshDecks,
   onLeave,
@@ -59,6 +59,8 @@ export function LobbyRoom({
   notAnswering,
   onStartGame,
 }: Props) {
+  // What the room tells once it has gone (left, closed or started) stays until read.
+  const notify = usePageNotify(place);
   const formId = useId();
   const platform = usePlatform();
   const [showSettings, setShowSettings] = useState(false);
@@ -220,7 +222,11 @@ export function LobbyRoom({
             void ended.then((work) => {
               if (work.kind === 'saved') refreshDecks();
               const notice = closedWorkNotice(work, started);
-              if (notice) notify(started ? notice.text : `${TABLE_CLOSED_TEXT} ${notice.text}`, notice.tone);
+              // A failure told after the editor is gone stays until the user has read it.
+              if (notice)
+                notify(started ? notice.text : `${TABLE_CLOSED_TEXT} ${notice.text}`, notice.tone, {
+                  untilDismissed: notice.tone === 'error',
+                });
             });
           }}
         />

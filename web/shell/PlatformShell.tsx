@@ -23,7 +23,7 @@ import { knownItems, listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
-import { NoticeOutlet, useNotify } from './appNotices';
+import { NoticeOutlet, useNotify, usePageNotify } from './appNotices';
 import type { ShellPageProps, StartGame } from './shellPage';
 import { isSeatedIn, OpenLobbyContext } from './useLobbyEntry';
 import { useLobbyPolling } from './useLobbyPolling';
@@ -314,7 +314,9 @@ function cubeForgeDuel(duel: CubeForgeDuel) {
 
 /** The current page. Pages whose screens are not built yet show a placeholder. */
 function ShellPage(props: ShellPageProps & { page: PageId }) {
-  const { page, user, decks, notify, refresh, openLobby, goTo } = props;
+  const { page, user, decks, refresh, openLobby, goTo } = props;
+  // Mounted with its page: what the page tells after it has gone is marked as such.
+  const notify = usePageNotify(props.notify);
   const platform = usePlatform();
   const storage = useShellStorage();
   switch (page) {
@@ -334,6 +336,7 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
         <DecksPage
           user={user}
           decks={decks}
+          notify={notify}
           onSaved={(notice) => {
             refresh();
             notify(notice);
@@ -343,15 +346,15 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
     case 'lobbies':
       return <LobbyBrowser user={user} notify={notify} openLobby={openLobby} onCreate={() => goTo('create')} />;
     case 'create':
-      return <CreateLobbyPage user={user} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
+      return <CreateLobbyPage user={user} notify={notify} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
     case 'home':
-      return <HomePage {...props} />;
+      return <HomePage {...props} notify={notify} />;
     case 'friends':
-      return <FriendsPage {...props} />;
+      return <FriendsPage {...props} notify={notify} />;
     case 'league':
-      return <LeaguePage {...props} />;
+      return <LeaguePage {...props} notify={notify} />;
     case 'profile':
-      return <ProfilePage {...props} />;
+      return <ProfilePage {...props} notify={notify} />;
     default:
       return <PagePlaceholder title={PAGE_TITLES[page]} />;
   }

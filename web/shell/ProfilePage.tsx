@@ -81,7 +81,7 @@ export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPag
     } catch (failure) {
       const text = failure instanceof Error ? failure.message : String(failure);
       if (shown()) setMessage(text);
-      else notify(`Your profile could not be saved. ${text}`, 'error');
+      else notify(`Your profile could not be saved. ${text}`, 'error', { untilDismissed: true });
     } finally {
       saveRunning.current = false;
       if (shown()) setSaving(false);

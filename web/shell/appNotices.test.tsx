@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from '@testing-library/react';
-import { afterEach, expect, it } from 'vitest';
+import { afterEach, expect, it, vi } from 'vitest';
 import { NoticeOutlet, NoticePlace, useNotify } from './appNotices';
-import type { Notify } from './Toast';
+import { noticeMs, type Notify } from './Toast';
 
 let notify: Notify;
 function Screen({ outlet }: { outlet: boolean }) {
@@ -68,4 +68,30 @@ it('shows the notice only in the screen drawn over the others, and in the one be
   expect(screen.getByTestId('screen').textContent).toBe('');
   rerender(place(false));
   expect(screen.getByTestId('screen').textContent).toBe('Deck building is closed.');
+});
+
+it('brings back no notice of an ended session once the next session’s own notice goes', () => {
+  vi.useFakeTimers();
+  try {
+    const { rerender } = render(
+      <NoticePlace owner="ana">
+        <Screen outlet={false} />
+      </NoticePlace>,
+    );
+    act(() =>
+      notify('You are still seated in a lobby. Join it again and choose Leave Lobby to leave it.', 'error', {
+        untilDismissed: true,
+      }),
+    );
+    rerender(
+      <NoticePlace owner="bo">
+        <Screen outlet={false} />
+      </NoticePlace>,
+    );
+    act(() => notify('Lobby code copied'));
+    act(() => vi.advanceTimersByTime(noticeMs('Lobby code copied')));
+    expect(screen.getByRole('status').textContent).toBe('');
+  } finally {
+    vi.useRealTimers();
+  }
 });

@@ -9,11 +9,13 @@ import {
   useState,
   type ReactNode,
 } from 'react';
+import { useStillShown } from '../shared/useStillShown';
 import { Toast, useToast, type Notice, type Notify } from './Toast';
 
 interface NoticePlace {
   notice: Notice | null;
   notify: Notify;
+  dismiss: (notice: Notice) => void;
   /** Adds a screen's place for the notice; returns the way to take it away. */
   addOutlet(outlet: symbol): () => void;
   /** The outlet that shows the notice: the last one added, the screen drawn over the others. */
@@ -33,19 +35,20 @@ const NoticePlaceContext = createContext<NoticePlace | null>(null);
  * arrives after its user signed out tells the next screen nothing.
  */
 export function NoticePlace({ owner, children }: { owner: unknown; children: ReactNode }) {
-  const [notice, show] = useToast();
+  const [notice, show, dismiss, clear] = useToast();
   const [noticeOwner, setNoticeOwner] = useState<unknown>(owner);
   const [outlets, setOutlets] = useState<readonly symbol[]>([]);
   const current = useRef(owner);
   useLayoutEffect(() => {
+    if (current.current !== owner) clear();
     current.current = owner;
-  }, [owner]);
+  }, [owner, clear]);
 
   const notify = useCallback<Notify>(
-    (text, tone) => {
+    (text, tone, options) => {
       if (current.current !== owner) return;
       setNoticeOwner(owner);
-      show(text, tone);
+      show(text, tone, options);
     },
     [owner, show],
   );
@@ -56,12 +59,15 @@ export function NoticePlace({ owner, children }: { owner: unknown; children: Rea
   // A notice shown for an earlier owner is not shown to this one.
   const visible = noticeOwner === owner ? notice : null;
   const shownIn = outlets.at(-1);
-  const value = useMemo(() => ({ notice: visible, notify, addOutlet, shownIn }), [visible, notify, addOutlet, shownIn]);
+  const value = useMemo(
+    () => ({ notice: visible, notify, dismiss, addOutlet, shownIn }),
+    [visible, notify, dismiss, addOutlet, shownIn],
+  );
 
   return (
     <NoticePlaceContext.Provider value={value}>
       {children}
-      {outlets.length === 0 && <Toast notice={visible} />}
+      {outlets.length === 0 && <Toast notice={visible} onDismiss={dismiss} />}
     </NoticePlaceContext.Provider>
   );
 }
@@ -76,6 +82,19 @@ function useNoticePlace(): NoticePlace {
 export const useNotify = (): Notify => useNoticePlace().notify;
 
 /**
+ * A page's way to the notice place: a failure told once the page has gone (its answer came after
+ * the user went elsewhere) stays until the user closes it, as they were not there to see it come.
+ */
+export function usePageNotify(notify: Notify): Notify {
+  const shown = useStillShown();
+  return useCallback<Notify>(
+    (text, tone, options) =>
+      notify(text, tone, tone === 'error' && !shown() ? { ...options, untilDismissed: true } : options),
+    [notify, shown],
+  );
+}
+
+/**
  * Shows the page's notice here, in place of the bottom-right corner, while mounted. A screen drawn
  * over another (a bracket duel over the shell) mounts its outlet later, and holds the notice while
  * it is there, so that no notice is drawn underneath it.
@@ -85,5 +104,5 @@ export function NoticeOutlet() {
   const { addOutlet } = place;
   const [outlet] = useState(() => Symbol('notice outlet'));
   useEffect(() => addOutlet(outlet), [addOutlet, outlet]);
-  return <Toast notice={place.shownIn === outlet ? place.notice : null} />;
+  return <Toast notice={place.shownIn === outlet ? place.notice : null} onDismiss={place.dismiss} />;
 }

@@ -218,6 +218,8 @@ describe('an entry into a lobby that answers after the user left its page', () =
     expect(notice()).toBe(
       'You are still seated in "Friday Four". To leave it, join it from Home with the code F4F4F4 and choose Leave Lobby.',
     );
+    // It asks the user to act: it stays until they close it.
+    expect(screen.getByRole('button', { name: 'Dismiss notice' })).toBeTruthy();
     expect(inRoom()).toBe(false);
   });
 

@@ -49,7 +49,10 @@ export function useLobbyEntry(user: UserProfile, openLobby: (lobby: Lobby) => vo
     (lobby: Lobby, seatedBefore: boolean) => {
       if (stillShown()) return openLobby(lobby);
       if (seatedBefore || openNow() === lobby.id) return;
-      platform.leaveLobby(lobby.id, user.id).catch(() => notify(stillSeatedText(lobby), 'error'));
+      // It asks the user to act, so it stays until they close it.
+      platform
+        .leaveLobby(lobby.id, user.id)
+        .catch(() => notify(stillSeatedText(lobby), 'error', { untilDismissed: true }));
     },
     [stillShown, openLobby, openNow, platform, user.id, notify],
   );
