@@ -9,7 +9,6 @@ import {
   lobbySettingsOf,
   type CreateLobbyForm,
 } from './createLobbyForm';
-import { errorText } from './DeckEditor';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
 import { useLobbyEntry } from './useLobbyEntry';
@@ -47,13 +46,10 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
     if (creating || forgeAvailable === null) return;
     setCreating(true);
     setError('');
-    try {
-      // The user who went to another page meanwhile stays there, and the lobby is left again.
-      enter(await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)), false);
-    } catch (failure) {
-      setError(errorText(failure));
-      setCreating(false);
-    }
+    // The room opens even when the user went to another page meanwhile; a failure told then
+    // goes to the notice place.
+    await enter(() => platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)), setError);
+    setCreating(false);
   };
   const submitText = creating ? 'Creating…' : forgeAvailable === null ? 'Checking server…' : 'Create Lobby';
 

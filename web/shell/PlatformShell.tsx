@@ -24,7 +24,9 @@ import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { NoticeOutlet, useNotify } from './appNotices';
 import type { ShellPageProps, StartGame } from './shellPage';
-import { OpenLobbyContext } from './useLobbyEntry';
+import { useSignInWork } from './signInWork';
+import { stillSeatedText } from './useLobbyEntry';
+import { useStillShown } from '../shared/useStillShown';
 import { useLobbyPolling } from './useLobbyPolling';
 import { usePlatformNotices } from './usePlatformNotices';
 import { accentOf, accountLine, displayNameOf } from '../ui/userView';
@@ -70,9 +72,8 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 
   // Answers to the open lobby's requests are numbered; one older than the last applied is dropped.
   const lobbyAnswers = useRef(answerOrder());
-  // The room shown now, for a page's late answer that must not give back a seat the user sits in again.
+  // The room shown now: a poll's answer for another lobby must not replace it.
   const openLobbyId = useRef<string | null>(null);
-  const openLobbyNow = useCallback(() => openLobbyId.current, []);
   // Set once "Leave Lobby" is pressed in the open room: a start that arrives after it opens nothing.
   const leavingLobby = useRef(false);
   const showLobby = useCallback((lobby: Lobby) => {
@@ -105,6 +106,22 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   }, [closeLobby, notify]);
   useLobbyPolling(openLobby?.id, sendLobby, lobbyClosed);
 
+  // A page's way into a room (a join, Create lobby, a reopen), also when it answers after the user
+  // went to another page: the room opens while this sign-in is still in the shell. A room of another
+  // lobby opened since stays; after Logout was pressed, or once a game replaced the shell, no room
+  // opens. Then the notice place names the lobby the user holds a seat in.
+  const shellShown = useStillShown();
+  const { leaving } = useSignInWork();
+  const enterLobby = useCallback(
+    (lobby: Lobby) => {
+      const open = openLobbyId.current;
+      if (!shellShown() || leaving()) notify(stillSeatedText(lobby), 'error');
+      else if (open === null) showLobby(lobby);
+      else if (open !== lobby.id) notify(stillSeatedText(lobby, 'also'), 'error');
+    },
+    [shellShown, leaving, notify, showLobby],
+  );
+
   // A new page (or the lobby room, or the way back from it) opens at its top, not where the last
   // one was scrolled to; a polled answer for the same lobby is no new page.
   const shown = openLobby ? `lobby:${openLobby.id}` : page;
@@ -135,7 +152,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     revision,
     notify,
     refresh,
-    openLobby: showLobby,
+    openLobby: enterLobby,
     goTo,
     onStartGame,
     onUserUpdated,
@@ -243,9 +260,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
               title={PAGE_TITLES[page]}
               back={page === 'home' ? undefined : { label: BACK_HOME, onBack: () => setPage('home') }}
             >
-              <OpenLobbyContext.Provider value={openLobbyNow}>
-                <ShellPage page={page} {...pageProps} />
-              </OpenLobbyContext.Provider>
+              <ShellPage page={page} {...pageProps} />
             </ScreenBoundary>
           </LeaveGuardContext.Provider>
         </main>
@@ -274,7 +289,7 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
         />
       );
     case 'lobbies':
-      return <LobbyBrowser user={user} notify={notify} openLobby={openLobby} onCreate={() => goTo('create')} />;
+      return <LobbyBrowser user={user} openLobby={openLobby} onCreate={() => goTo('create')} />;
     case 'create':
       return <CreateLobbyPage user={user} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
     case 'home':
