@@ -21,7 +21,7 @@ const LOBBY_POLL_MS = 4_000;
 const TABLES_POLL_MS = 3_500;
 
 /** The signed-in player's first page: their Forge tables, the way into games, and what friends and the league are doing. */
-export function HomePage({ user, decks, revision, openLobby, goTo, onStartGame }: ShellPageProps) {
+export function HomePage({ user, decks, revision, notify, openLobby, goTo, onStartGame }: ShellPageProps) {
   const platform = usePlatform();
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
@@ -55,12 +55,13 @@ export function HomePage({ user, decks, revision, openLobby, goTo, onStartGame }
   const invites = listStateOf(pending);
   const inviteCount = knownCount(invites);
 
+  const joinFailed = (text: string) => notify(text, 'error');
   const quickJoin = (event: FormEvent) => {
     event.preventDefault();
-    void entry.join('code', () => platform.findLobbyByCode(code), password);
+    void entry.join('code', () => platform.findLobbyByCode(code), password, joinFailed);
   };
   // `key` tells apart the rows of one lobby (a public row and an invite to it).
-  const joinListed = (key: string, lobby: Lobby) => void entry.join(key, async () => lobby, '');
+  const joinListed = (key: string, lobby: Lobby) => void entry.join(key, async () => lobby, '', joinFailed);
 
   const reopen = async (lobby: Lobby) => {
     setReopening(lobby.id);

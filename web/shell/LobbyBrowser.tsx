@@ -5,6 +5,7 @@ import { bracketOf, lobbyCodeInput } from './lobbyView';
 import { listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
 import { usePlatform } from '../ui/PlatformContext';
+import type { Notify } from './Toast';
 import { useLobbyEntry } from './useLobbyEntry';
 import { PageHeading } from './views/Headings';
 import { ListBody } from './views/ListBody';
@@ -14,12 +15,13 @@ export const BROWSER_POLL_MS = 2_000;
 
 interface Props {
   user: UserProfile;
+  notify: Notify;
   openLobby: (lobby: Lobby) => void;
   onCreate: () => void;
 }
 
 /** Public lobbies, refreshed every two seconds, and the join-by-code bar. */
-export function LobbyBrowser({ user, openLobby, onCreate }: Props) {
+export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const platform = usePlatform();
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
@@ -30,11 +32,12 @@ export function LobbyBrowser({ user, openLobby, onCreate }: Props) {
     useLoadEffect(() => platform.listPublicLobbies(), [platform], { every: BROWSER_POLL_MS, showsError: true }),
   );
 
+  const failed = (text: string) => notify(text, 'error');
   const joinByCode = (event: FormEvent) => {
     event.preventDefault();
-    void joinFound('code', () => platform.findLobbyByCode(code), password);
+    void joinFound('code', () => platform.findLobbyByCode(code), password, failed);
   };
-  const join = (lobby: Lobby) => void joinFound(`lobby:${lobby.id}`, async () => lobby, '');
+  const join = (lobby: Lobby) => void joinFound(`lobby:${lobby.id}`, async () => lobby, '', failed);
 
   return (
     <div className="lobby-browser">

@@ -110,16 +110,16 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   // went to another page: the room opens while this sign-in is still in the shell. A room of another
   // lobby opened since stays; after Logout was pressed, or once a game replaced the shell, no room
   // opens. Then the notice place names the lobby the user holds a seat in.
-  const shellShown = useStillShown();
-  const { leaving } = useSignInWork();
+  const stillOnScreen = useStillShown();
+  const { leaving: loggingOut } = useSignInWork();
   const enterLobby = useCallback(
     (lobby: Lobby) => {
       const open = openLobbyId.current;
-      if (!shellShown() || leaving()) notify(stillSeatedText(lobby), 'error');
+      if (!stillOnScreen() || loggingOut()) notify(stillSeatedText(lobby), 'error');
       else if (open === null) showLobby(lobby);
       else if (open !== lobby.id) notify(stillSeatedText(lobby, 'also'), 'error');
     },
-    [shellShown, leaving, notify, showLobby],
+    [stillOnScreen, loggingOut, notify, showLobby],
   );
 
   // A new page (or the lobby room, or the way back from it) opens at its top, not where the last
@@ -289,7 +289,7 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
         />
       );
     case 'lobbies':
-      return <LobbyBrowser user={user} openLobby={openLobby} onCreate={() => goTo('create')} />;
+      return <LobbyBrowser user={user} notify={notify} openLobby={openLobby} onCreate={() => goTo('create')} />;
     case 'create':
       return <CreateLobbyPage user={user} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
     case 'home':

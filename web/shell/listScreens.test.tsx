@@ -197,7 +197,7 @@ describe('the lobby browser says only what it knows', () => {
     { state: 'some', shown: ['Table open'] },
   ])('$state', async ({ state, shown }) => {
     await renderPage(state, (props) => (
-      <LobbyBrowser user={props.user} openLobby={props.openLobby} onCreate={vi.fn()} />
+      <LobbyBrowser user={props.user} notify={props.notify} openLobby={props.openLobby} onCreate={vi.fn()} />
     ));
     const texts = [...document.querySelectorAll('.empty-note, [role="alert"], .lobby-card__name')].map(
       (node) => node.textContent,

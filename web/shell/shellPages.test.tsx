@@ -220,7 +220,7 @@ describe('LobbyBrowser list', () => {
       render(
         <PlatformProvider platform={platform} storage={device.storage}>
           <NoticePlace owner={null}>
-            <LobbyBrowser user={me} openLobby={vi.fn()} onCreate={vi.fn()} />
+            <LobbyBrowser user={me} notify={vi.fn()} openLobby={vi.fn()} onCreate={vi.fn()} />
           </NoticePlace>
         </PlatformProvider>,
       );

@@ -6,6 +6,10 @@ import { useNotify } from './appNotices';
 import { errorText } from './DeckEditor';
 import { useSignInWork } from './signInWork';
 
+/** Whether the user holds a seat in the lobby as this record shows it (the host always does). */
+export const isSeatedIn = (lobby: Lobby, userId: string) =>
+  lobby.hostId === userId || (Array.isArray(lobby.players) && lobby.players.some((seat) => seat.userId === userId));
+
 /**
  * What the notice place says of a lobby the user holds a seat in without its room on screen:
  * `still` when no room opened for them, `also` when they sit in another lobby's room.
@@ -27,10 +31,10 @@ export interface LobbyEntry {
   enter: (request: () => Promise<Lobby | undefined>, failed: (text: string) => void) => Promise<void>;
   /**
    * Joins the lobby `find` gives (a look-up by code, or a listed lobby) and enters it; `key` names
-   * the control that asked, for its busy word. One join at a time; a failure is told in the notice
-   * place. Nothing is sent once the page has gone while `find` ran.
+   * the control that asked, for its busy word. One join at a time; a failure goes to `failed` as in
+   * `enter`. Nothing is sent once the page has gone while `find` ran.
    */
-  join: (key: string, find: () => Promise<Lobby>, password: string) => Promise<void>;
+  join: (key: string, find: () => Promise<Lobby>, password: string, failed: (text: string) => void) => Promise<void>;
   /** The key of the join on its way, or null. */
   joining: string | null;
 }
@@ -62,25 +66,22 @@ export function useLobbyEntry(user: UserProfile, openLobby: (lobby: Lobby) => vo
     [track, openLobby, stillShown, notify],
   );
   const join = useCallback(
-    async (key: string, find: () => Promise<Lobby>, password: string) => {
+    async (key: string, find: () => Promise<Lobby>, password: string, failed: (text: string) => void) => {
       if (joinRunning.current) return;
       joinRunning.current = true;
       setJoining(key);
       try {
-        await enter(
-          async () => {
-            const found = await find();
-            if (!stillShown()) return;
-            return platform.joinLobby(found.id, user, password);
-          },
-          (text) => notify(text, 'error'),
-        );
+        await enter(async () => {
+          const found = await find();
+          if (!stillShown()) return;
+          return platform.joinLobby(found.id, user, password);
+        }, failed);
       } finally {
         joinRunning.current = false;
         setJoining(null);
       }
     },
-    [enter, stillShown, platform, user, notify],
+    [enter, stillShown, platform, user],
   );
   return { enter, join, joining };
 }
