@@ -48,7 +48,11 @@ export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
     setError('');
     // The room opens even when the user went to another page meanwhile; a failure told then
     // goes to the notice place.
-    await enter(() => platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)), setError);
+    await enter(
+      () => platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)),
+      setError,
+      'Your lobby could not be created.',
+    );
     setCreating(false);
   };
   const submitText = creating ? 'Creating…' : forgeAvailable === null ? 'Checking server…' : 'Create Lobby';

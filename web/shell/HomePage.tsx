@@ -66,7 +66,11 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const reopen = async (lobby: Lobby) => {
     setReopening(lobby.id);
     setTablesError('');
-    await entry.enter(() => platform.lobbyAction(lobby.id, 'recover'), setTablesError);
+    await entry.enter(
+      () => platform.lobbyAction(lobby.id, 'recover'),
+      setTablesError,
+      'Your Forge table could not be reopened.',
+    );
     setReopening(null);
   };
   // The same Forge start as a lobby room's: every seat in order, 40 life, seed 1.

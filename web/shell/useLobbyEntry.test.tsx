@@ -246,15 +246,19 @@ describe('an entry into a lobby that answers after the user left its page', () =
     expect(leaveLobby).not.toHaveBeenCalled();
   });
 
-  it('tells a failure in the notice place once its page has gone', async () => {
+  it.each([
+    { entry: ENTRIES[5], told: 'Your lobby could not be created. Lobby name is taken.' },
+    { entry: ENTRIES[6], told: 'Your Forge table could not be reopened. Lobby name is taken.' },
+    { entry: ENTRIES[0], told: 'Lobby name is taken.' },
+  ])('$entry.way: a failure once its page has gone says "$told" in the notice place', async ({ entry, told }) => {
     const answer = held<Lobby>();
-    await shellWith({ lobby: myLobby('createLobby'), answering: 'createLobby', answer: answer.promise });
-    await ENTRIES[5].ask();
+    await shellWith({ lobby: myLobby(entry.answering), answering: entry.answering, answer: answer.promise });
+    await entry.ask();
     await flush();
     await goTo('League');
     await act(async () => answer.reject(new Error('Lobby name is taken.')));
     await flush();
-    expect(notice()).toBe('Lobby name is taken.');
+    expect(notice()).toBe(told);
     expect(inRoom()).toBe(false);
   });
 });

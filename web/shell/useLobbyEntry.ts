@@ -26,9 +26,14 @@ export function stillSeatedText(lobby: Lobby, word: 'still' | 'also' = 'still'):
 export interface LobbyEntry {
   /**
    * Sends a request that seats the user (Create lobby, a reopen) and enters the lobby it answers.
-   * A failure goes to `failed` while the page is shown, else to the notice place. Logout waits for it.
+   * A failure goes to `failed` while the page is shown, else to the notice place after the sentence
+   * `elsewhere` that names what failed. Logout waits for it.
    */
-  enter: (request: () => Promise<Lobby | undefined>, failed: (text: string) => void) => Promise<void>;
+  enter: (
+    request: () => Promise<Lobby | undefined>,
+    failed: (text: string) => void,
+    elsewhere?: string,
+  ) => Promise<void>;
   /**
    * Joins the lobby `find` gives (a look-up by code, or a listed lobby) and enters it; `key` names
    * the control that asked, for its busy word. One join at a time; a failure goes to `failed` as in
@@ -53,14 +58,14 @@ export function useLobbyEntry(user: UserProfile, openLobby: (lobby: Lobby) => vo
   const joinRunning = useRef(false);
 
   const enter = useCallback(
-    (request: () => Promise<Lobby | undefined>, failed: (text: string) => void) =>
+    (request: () => Promise<Lobby | undefined>, failed: (text: string) => void, elsewhere?: string) =>
       track(async () => {
         try {
           const lobby = await request();
           if (lobby) openLobby(lobby);
         } catch (error) {
           if (stillShown()) failed(errorText(error));
-          else notify(errorText(error), 'error');
+          else notify(elsewhere ? `${elsewhere} ${errorText(error)}` : errorText(error), 'error');
         }
       }),
     [track, openLobby, stillShown, notify],
