@@ -155,7 +155,7 @@ describe('an online lobby with two players', () => {
     expect(services.requests.filter((r) => (r.body as { action?: string })?.action === 'start')).toHaveLength(1);
   });
 
-  it('leaves a lobby whose create answered after the user went to another page', async () => {
+  it('opens the room of a lobby whose create answered after the user went to another page', async () => {
     const page = await signedIn(cara);
     await nav(page, 'Lobbies');
     await button(page, 'Create Lobby').click();
@@ -170,14 +170,10 @@ describe('an online lobby with two players', () => {
 
     await nav(page, 'Decks');
     create.release();
-    await expect
-      .poll(() => services.requests.some((r) => r.path === `/lobbies/${made!.id}/actions` && isLeave(r.body)))
-      .toBe(true);
-    expect([...services.lobbies.values()].filter((lobby) => lobby.players.some((s) => s.userId === caraId))).toEqual(
-      [],
-    );
-    expect(await page.locator('.morvane-shell__title').textContent()).toBe('Decks');
-    expect(await page.locator('.lobby-room').count()).toBe(0);
+    // The user asked for the lobby: its room opens, and the lobby keeps its host.
+    await page.getByRole('heading', { name: 'Commander Night', level: 1 }).waitFor();
+    expect(services.requests.some((r) => r.path === `/lobbies/${made!.id}/actions` && isLeave(r.body))).toBe(false);
+    expect(services.lobbies.get(made!.id)?.hostId).toBe(caraId);
   });
 
   it("closes a kicked player's room with its notice, and the host's start opens no table for them", async () => {

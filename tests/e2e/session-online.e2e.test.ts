@@ -1,6 +1,6 @@
 // Answers that arrive after the screen that asked for them has changed, in the online build
-// against the fake services: a profile save that answers after Logout, and a lobby that starts
-// while its deck editor holds unsaved edits.
+// against the fake services: a profile save and a join that Logout waits for, a running game
+// resumed at sign-in, and a lobby that starts while its deck editor holds unsaved edits.
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startFakeServices, type FakeServices } from '../../web/platform/testing/fakeServices';
@@ -10,6 +10,7 @@ import {
   dismissCatalogOffer,
   playwrightDriver,
   register,
+  submitLogin,
   waitForSignIn,
   type Account,
   type JourneyDriver,
@@ -77,39 +78,6 @@ describe('answers that arrive after their screen changed', () => {
     return save;
   }
 
-  it('stays on the sign-in screen when a profile save answers after Logout', async () => {
-    const save = await slowProfileSave();
-    await driver.click('Logout');
-    await waitForSignIn(driver);
-
-    await answered('/profile', save.release);
-    expect(services.accounts[0].user.bio).toBe('Saved while signing out');
-    expect(await page.locator('.quil-auth').count()).toBe(1);
-    expect(await page.getByRole('navigation', { name: 'Quillmere navigation' }).count()).toBe(0);
-    expect(await page.locator('.toast').count()).toBe(0);
-    expect(await stored('quillmere.session.v1')).toBeNull();
-    expect(await stored('quillmere.remote-token.v1')).toBeNull();
-    // The device's copy of the account was not written by an answer nobody was signed in for.
-    expect(await stored('quillmere.platform.v1')).not.toContain('Saved while signing out');
-  });
-
-  it('keeps the next account signed in when the last one’s profile save answers', async () => {
-    const save = await slowProfileSave();
-    await driver.click('Logout');
-    await waitForSignIn(driver);
-    await register(driver, bob);
-    const bobId = services.accounts[1].user.id;
-    // Bob's own refresh has answered; a later one would not answer in time to hide Ann's shell.
-    await expect.poll(() => services.requests.filter((r) => r.path === '/me').length).toBe(2);
-    const laterRefresh = services.hold('GET /me');
-
-    await answered('/profile', save.release);
-    expect(await accountLine(driver)).toBe('@bob · Level 1');
-    expect(await stored('quillmere.session.v1')).toBe(bobId);
-    expect(await driver.textOf('.morvane-shell__account-name')).toContain('Bob Stone');
-    laterRefresh.release();
-  });
-
   /** Calls the services as another player would, with that player's token. */
   const asPlayer =
     (token: string) =>
@@ -121,6 +89,111 @@ describe('answers that arrive after their screen changed', () => {
       });
       return (await answer.json()) as Record<string, unknown>;
     };
+
+  const signInNotice = () => page.locator('.quil-auth__notice').textContent();
+
+  it('waits at Logout for a slow profile save, then tells it on the sign-in screen', async () => {
+    const save = await slowProfileSave();
+    await driver.click('Logout');
+    const logout = page.getByRole('button', { name: 'Signing out…', exact: true });
+    await logout.waitFor();
+    expect(await logout.isDisabled()).toBe(true);
+    expect(await page.locator('.quil-auth').count()).toBe(0);
+
+    await answered('/profile', save.release);
+    await waitForSignIn(driver);
+    expect(await signInNotice()).toBe('Profile saved');
+    expect(services.accounts[0].user.bio).toBe('Saved while signing out');
+    expect(await stored('quillmere.session.v1')).toBeNull();
+    expect(await stored('quillmere.remote-token.v1')).toBeNull();
+    await page.screenshot({ path: screenshotPath('sign-in-after-waited-logout-1600x1000') });
+  });
+
+  it('leaves nobody seated untold when Logout meets a slow join, and touches no other account’s lobby', async () => {
+    // Bob hosts a public lobby; Ann joins it by code from Home, and the services hold the answer.
+    const bobSignUp = await fetch(`${services.base}/register`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(bob),
+    }).then((r) => r.json() as Promise<{ token: string; user: { id: string } }>);
+    const lobby = (await asPlayer(bobSignUp.token)('/lobbies', {
+      name: 'Friday Four',
+      format: 'Commander',
+      privacy: 'public',
+      maxPlayers: 4,
+      spectatorsAllowed: true,
+      startingLife: 40,
+      password: '',
+      description: '',
+      bracket: 3,
+      engine: 'tabletop',
+    })) as { id: string; code: string };
+    await register(driver, ann);
+    const annId = services.accounts[1].user.id;
+    const join = services.hold(`POST /lobbies/${lobby.id}/actions`);
+    await page.getByLabel('Private lobby code').fill(lobby.code);
+    await page.getByRole('form', { name: 'Quick join' }).getByRole('button').click();
+    await join.arrived;
+    expect(await page.getByRole('button', { name: 'Joining…' }).isDisabled()).toBe(true);
+
+    await driver.click('Open your profile');
+    await driver.click('Logout');
+    await page.getByRole('button', { name: 'Signing out…', exact: true }).waitFor();
+    const beforeAnswer = services.requests.length;
+    await answered(`/lobbies/${lobby.id}/actions`, join.release);
+    await waitForSignIn(driver);
+    expect(await signInNotice()).toBe(
+      `You are still seated in "Friday Four". To leave it, join it from Home with the code ${lobby.code} and choose Leave Lobby.`,
+    );
+    expect(await page.locator('.lobby-room').count()).toBe(0);
+
+    // Bob signs in on the same device: his lobby stands with both seats, and no leave was sent.
+    await submitLogin(driver, bob.email, bob.password);
+    await page.getByRole('navigation', { name: 'Quillmere navigation' }).waitFor();
+    expect(await accountLine(driver)).toBe('@bob · Level 1');
+    const held = services.lobbies.get(lobby.id)!;
+    expect(held.hostId).toBe(bobSignUp.user.id);
+    expect(held.players.map((seat) => seat.userId)).toEqual([bobSignUp.user.id, annId]);
+    const lobbyPosts = services.requests
+      .slice(beforeAnswer)
+      .filter((r) => r.method === 'POST' && r.path.startsWith('/lobbies'));
+    expect(lobbyPosts).toEqual([]);
+  });
+
+  it('resumes the stored four-seat game of the player who signs in', async () => {
+    const signUp = await fetch(`${services.base}/register`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(ann),
+    }).then((r) => r.json() as Promise<{ user: { id: string } }>);
+    const seat = (id: string, name: string) => ({
+      id,
+      name,
+      avatar: name.slice(0, 2).toUpperCase(),
+      commander: "Atraxa, Praetors' Voice",
+      cards: [{ name: 'Forest', quantity: 99 }],
+      local: id === signUp.user.id,
+    });
+    const game = {
+      players: [seat(signUp.user.id, 'Ann Lee'), seat('user-bo', 'Bo'), seat('user-cy', 'Cy'), seat('user-di', 'Di')],
+      startingLife: 40,
+      lobbyName: 'Friday Four',
+      gameId: 'lobby-friday',
+      seed: 7,
+      engine: 'tabletop',
+      leagueEligible: false,
+    };
+    const key = `quillmere.active-game.${signUp.user.id}`;
+    await page.evaluate(([k, v]) => localStorage.setItem(k, v), [key, JSON.stringify(game)]);
+
+    await submitLogin(driver, ann.email, ann.password);
+    await page.getByRole('main', { name: 'Commander tabletop' }).waitFor();
+    await page.locator('.game-sync-notice').waitFor({ state: 'detached' });
+    expect(await page.getByRole('navigation', { name: 'Quillmere navigation' }).count()).toBe(0);
+    for (const name of ['Bo', 'Cy', 'Di']) await page.getByRole('region', { name: `${name} battlefield` }).waitFor();
+    expect(services.requests.some((r) => r.path.startsWith('/games/lobby-friday/actions'))).toBe(true);
+    expect(JSON.parse((await stored(key))!)).toEqual(game);
+  });
 
   it('reads on the table that the edits the lobby started under were saved to the deck', async () => {
     // Bob hosts a Commander lobby with two development players and his deck Ready.

@@ -2,6 +2,7 @@ import { ChevronDown, KeyRound, Mail, ShieldCheck, Smartphone } from 'lucide-rea
 import { useState, type FormEvent, type ReactNode } from 'react';
 import type { UserProfile } from '../platform/records';
 import { useStillShown } from '../shared/useStillShown';
+import { useSignInWork } from './signInWork';
 import { usePlatform } from '../ui/PlatformContext';
 import type { Notify } from './Toast';
 import { TWO_FACTOR_BUTTONS, codeDigits, twoFactorStep } from './profileForm';
@@ -20,7 +21,10 @@ export function AccountSecurity({
   onUserUpdated: (user: UserProfile) => void;
 }) {
   const platform = usePlatform();
-  const shown = useStillShown();
+  const stillShown = useStillShown();
+  // Logout waits for a change on its way; its outcome then goes to the notice place.
+  const { track, leaving } = useSignInWork();
+  const shown = () => stillShown() && !leaving();
   const [email, setEmail] = useState(user.email ?? '');
   const [emailPassword, setEmailPassword] = useState('');
   const [currentPassword, setCurrentPassword] = useState('');
@@ -42,22 +46,24 @@ export function AccountSecurity({
    */
   const submit =
     (failed: string, operation: () => Promise<string>, toldElsewhere = true) =>
-    async (event: FormEvent) => {
+    (event: FormEvent) => {
       event.preventDefault();
       if (busy) return;
       setBusy(true);
       setMessage(null);
-      try {
-        const text = await operation();
-        if (shown()) setMessage({ text, error: false });
-        else if (toldElsewhere) notify(text);
-      } catch (failure) {
-        const text = failure instanceof Error ? failure.message : String(failure);
-        if (shown()) setMessage({ text, error: true });
-        else notify(`${failed} ${text}`, 'error', { untilDismissed: true });
-      } finally {
-        setBusy(false);
-      }
+      void track(async () => {
+        try {
+          const text = await operation();
+          if (shown()) setMessage({ text, error: false });
+          else if (toldElsewhere) notify(text);
+        } catch (failure) {
+          const text = failure instanceof Error ? failure.message : String(failure);
+          if (shown()) setMessage({ text, error: true });
+          else notify(`${failed} ${text}`, 'error', { untilDismissed: true });
+        } finally {
+          setBusy(false);
+        }
+      });
     };
 
   const updateEmail = submit('Your sign-in email could not be changed.', async () => {

@@ -169,71 +169,6 @@ function submitSecurity(button: string, fields: Record<string, string>) {
 const answersSettle = () => act(async () => undefined);
 
 describe('answers for a sign-in that has ended', () => {
-  // Each sends a change of the signed-in account from the profile page and holds its answer.
-  const sends = [
-    {
-      what: 'a profile save',
-      operation: 'saveProfile',
-      send: () => {
-        fireEvent.change(screen.getByLabelText('Display name'), { target: { value: 'Ann Later' } });
-        click('Save profile');
-      },
-    },
-    {
-      what: 'an email change',
-      operation: 'changeEmail',
-      send: () => submitSecurity('Update email', { 'New email': 'later@example.com', 'Current password': 'password1' }),
-    },
-  ] as const;
-  const endings = [
-    { ending: 'a sign-out', then: async () => undefined, shell: false },
-    {
-      ending: 'another sign-in',
-      then: async (refresh: ReturnType<typeof renderRoot>['refresh']) => {
-        fireEvent.click(screen.getByRole('button', { name: 'Register' }));
-        type('Email', 'bob@example.com');
-        type('Username', 'bob');
-        type('Display name', 'Bob');
-        type('Password', 'password2');
-        fireEvent.click(screen.getByRole('button', { name: 'Create account' }));
-        await screen.findByRole('navigation', { name: 'Quillmere navigation' });
-        // The new sign-in's own refresh answers first; the late answer comes after it, and a
-        // refresh it might start would not answer in time to hide it.
-        await waitFor(() => expect(refresh).toHaveBeenCalledTimes(2));
-        await answersSettle();
-        refresh.mockReturnValue(new Promise(() => undefined));
-      },
-      shell: true,
-    },
-  ];
-
-  it.each(sends.flatMap((send) => endings.map((end) => ({ ...send, ...end }))))(
-    '$what answered after $ending changes neither the screen nor the notices',
-    async ({ operation, send, then, shell }) => {
-      const { device, platform, refresh } = renderRoot();
-      await register();
-      const ann = platform.currentUser()!;
-      const answer = held<typeof ann>();
-      vi.spyOn(platform, operation).mockReturnValue(answer.promise);
-      click('Open your profile');
-      send();
-      click('Logout');
-      await screen.findByText('Sign in to play');
-      await then(refresh);
-      const session = device.storage.getItem('quillmere.session.v1');
-
-      answer.answer({ ...ann, displayName: 'Ann Later', email: 'later@example.com' });
-      await answersSettle();
-      expect(screen.queryByText('Sign in to play') !== null).toBe(!shell);
-      expect(document.querySelector('.morvane-shell__account-line')?.textContent ?? null).toBe(
-        shell ? '@bob · Level 1' : null,
-      );
-      expect(screen.queryByText(/Ann/)).toBeNull();
-      expect(screen.queryByText('Profile saved')).toBeNull();
-      expect(device.storage.getItem('quillmere.session.v1')).toBe(session);
-    },
-  );
-
   it('drops a refresh of the user that answers for an earlier sign-in, and one for another account', async () => {
     const { platform, refresh } = renderRoot();
     const answers = [held<ReturnType<typeof platform.currentUser>>(), held<ReturnType<typeof platform.currentUser>>()];
@@ -311,4 +246,214 @@ describe('account changes that answer after the user left the profile page', () 
       expect(topBar.queryByRole('button', { name: 'Dismiss notice' }) !== null).toBe(stays);
     },
   );
+});
+
+describe('Logout with requests of the sign-in on their way', () => {
+  const passwordFields = {
+    'Current password': 'password1',
+    'New password': 'password9',
+    'Confirm password': 'password9',
+  };
+  // Each change the profile page sends, with what its answer and its failure say.
+  const changes = [
+    {
+      what: 'a profile save',
+      operation: 'saveProfile',
+      send: () => click('Save profile'),
+      saved: 'Profile saved',
+      failed: 'Your profile could not be saved. Quillmere service error (500).',
+    },
+    {
+      what: 'an email change',
+      operation: 'changeEmail',
+      send: () => submitSecurity('Update email', { 'New email': 'later@example.com', 'Current password': 'password1' }),
+      saved: 'Email updated',
+      failed: 'Your sign-in email could not be changed. Quillmere service error (500).',
+    },
+    {
+      what: 'a password change',
+      operation: 'changePassword',
+      send: () => submitSecurity('Update password', passwordFields),
+      saved: 'Password updated',
+      failed: 'Your password could not be changed. Quillmere service error (500).',
+    },
+    {
+      what: 'a two-factor change',
+      operation: 'disableTwoFactor',
+      send: () => submitSecurity('Disable 2FA', { 'Current password': 'password1', '6-digit code': '123456' }),
+      saved: 'Two-factor authentication disabled',
+      failed: 'Two-factor authentication could not be changed. Quillmere service error (500).',
+    },
+  ] as const;
+  const outcomes = [
+    { outcome: 'answers', settle: (answer: ReturnType<typeof held<unknown>>, user: object) => answer.answer(user) },
+    {
+      outcome: 'fails',
+      settle: (answer: ReturnType<typeof held<unknown>>) => answer.fail(new Error('Quillmere service error (500).')),
+    },
+  ];
+  const signInNotice = () => document.querySelector('.quil-auth__notice')?.textContent ?? '';
+
+  /** Ann signed in (with authenticator codes on, so the two-factor row offers its change), on her profile. */
+  async function onProfile() {
+    const root = renderRoot();
+    root.refresh.mockImplementation(async () => ({ ...root.platform.currentUser()!, twoFactorEnabled: true }));
+    await register();
+    click('Open your profile');
+    await screen.findByRole('button', { name: 'Disable 2FA' });
+    return { ...root, ann: { ...root.platform.currentUser()!, twoFactorEnabled: true } };
+  }
+
+  it.each(changes.flatMap((change) => outcomes.map((outcome) => ({ ...change, ...outcome }))))(
+    'waits for $what that $outcome, says "Signing out…" meanwhile, and tells the outcome',
+    async ({ operation, send, settle, outcome, saved, failed }) => {
+      const { device, platform, ann } = await onProfile();
+      const answer = held<unknown>();
+      vi.spyOn(platform, operation).mockReturnValue(answer.promise as never);
+      send();
+      click('Logout');
+      await answersSettle();
+      const logout = screen.getByRole('button', { name: 'Signing out…' }) as HTMLButtonElement;
+      expect(logout.disabled).toBe(true);
+      fireEvent.click(logout);
+      expect(screen.queryByText('Sign in to play')).toBeNull();
+      expect(device.storage.getItem('quillmere.session.v1')).toBe(ann.id);
+
+      await act(async () => settle(answer, ann));
+      await screen.findByText('Sign in to play');
+      expect(signInNotice()).toBe(outcome === 'answers' ? saved : failed);
+      expect(device.storage.getItem('quillmere.session.v1')).toBeNull();
+    },
+  );
+
+  it('tells every outcome it waited for, one line each', async () => {
+    const { platform } = await onProfile();
+    const save = held<never>();
+    const password = held<never>();
+    vi.spyOn(platform, 'saveProfile').mockReturnValue(save.promise);
+    vi.spyOn(platform, 'changePassword').mockReturnValue(password.promise);
+    click('Save profile');
+    submitSecurity('Update password', passwordFields);
+    click('Logout');
+    await act(async () => password.answer({ ok: true } as never));
+    expect(screen.queryByText('Sign in to play')).toBeNull();
+    await act(async () => save.fail(new Error('Quillmere service error (500).')));
+    await screen.findByText('Sign in to play');
+    expect(signInNotice()).toBe('Password updated\nYour profile could not be saved. Quillmere service error (500).');
+  });
+
+  it('signs out at once with nothing on its way, and a later sign-in screen says nothing of the last one', async () => {
+    const { platform } = await onProfile();
+    const save = held<never>();
+    vi.spyOn(platform, 'saveProfile').mockReturnValue(save.promise);
+    click('Logout');
+    await screen.findByText('Sign in to play');
+    expect(signInNotice()).toBe('');
+    expect(platform.saveProfile).not.toHaveBeenCalled();
+  });
+
+  const lobby = {
+    id: 'lobby-f4',
+    code: 'F4F4F4',
+    name: 'Friday Four',
+    hostId: 'user-host',
+    format: 'Commander',
+    privacy: 'public',
+    maxPlayers: 4,
+    spectatorsAllowed: true,
+    startingLife: 40,
+    password: '',
+    description: '',
+    tags: [],
+    status: 'waiting',
+    messages: [],
+    createdAt: 0,
+    players: [],
+  } as const;
+  const seatedText =
+    'You are still seated in "Friday Four". To leave it, join it from Home with the code F4F4F4 and choose Leave Lobby.';
+
+  it.each([
+    {
+      entry: 'a join',
+      operation: 'joinLobby',
+      start: () => {
+        fireEvent.change(screen.getByLabelText('Private lobby code'), { target: { value: 'F4F4F4' } });
+        click('Join');
+      },
+    },
+    {
+      entry: 'Create lobby',
+      operation: 'createLobby',
+      start: async () => {
+        click('Create Lobby');
+        const submit = await screen.findByRole('button', { name: 'Create Lobby' });
+        await waitFor(() => expect((submit as HTMLButtonElement).disabled).toBe(false));
+        fireEvent.click(submit);
+      },
+    },
+  ] as const)(
+    'opens no room for $entry that answers while it waits, and names the lobby',
+    async ({ operation, start }) => {
+      const { device, platform, refresh } = renderRoot();
+      const answer = held<never>();
+      vi.spyOn(platform, 'findLobbyByCode').mockResolvedValue(structuredClone(lobby) as never);
+      vi.spyOn(platform, operation).mockReturnValue(answer.promise);
+      const leave = vi.spyOn(platform, 'leaveLobby');
+      await register();
+      // The home page is built afresh when the sign-in's refresh answers: that comes first.
+      await waitFor(() => expect(refresh).toHaveBeenCalled());
+      await answersSettle();
+      await start();
+      await waitFor(() => expect(platform[operation]).toHaveBeenCalledTimes(1));
+      click('Open your profile');
+      click('Logout');
+
+      await act(async () => answer.answer(structuredClone(lobby) as never));
+      await screen.findByText('Sign in to play');
+      expect(signInNotice()).toBe(seatedText);
+      expect(document.querySelector('.lobby-room')).toBeNull();
+      expect(leave).not.toHaveBeenCalled();
+      expect(device.storage.getItem('quillmere.session.v1')).toBeNull();
+    },
+  );
+});
+
+describe('the running game at sign-in', () => {
+  it('resumes a stored four-seat game of the account that signs in, and keeps its record', async () => {
+    const device = fakeEnvironment();
+    const user = await createPlatform(device.env).registerAccount('ann@example.com', 'ann', 'Ann', 'password1');
+    createPlatform(device.env).signOut();
+    const online = createPlatform({
+      ...device.env,
+      base: 'https://services.test/api',
+      fetch: async (input: RequestInfo | URL) =>
+        String(input).includes('/actions')
+          ? new Response('[]', { status: 200 })
+          : new Response(JSON.stringify({ user, token: 'token-ann' }), { status: 200 }),
+    });
+    const seat = (id: string) => ({ id, name: id, avatar: 'A', commander: 'C', cards: [], local: id === user.id });
+    const record = JSON.stringify({
+      players: [seat(user.id), seat('u2'), seat('u3'), seat('u4')],
+      startingLife: 40,
+      lobbyName: 'Pod',
+      gameId: 'lobby-1',
+      seed: 5,
+      engine: 'tabletop',
+      leagueEligible: false,
+    });
+    device.storage.setItem(activeGameKey(user.id), record);
+    render(
+      <PlatformProvider platform={online} storage={device.storage}>
+        <AppScreens />
+      </PlatformProvider>,
+    );
+    type('Email or username', 'ann');
+    type('Password', 'password1');
+    fireEvent.submit(screen.getByLabelText('Email or username').closest('form')!);
+
+    await screen.findByRole('main', { name: 'Commander tabletop' });
+    expect(screen.queryByRole('navigation', { name: 'Quillmere navigation' })).toBeNull();
+    expect(JSON.parse(device.storage.getItem(activeGameKey(user.id))!)).toEqual(JSON.parse(record));
+  });
 });

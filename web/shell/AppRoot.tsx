@@ -13,6 +13,7 @@ import { AuthScreen } from './AuthScreen';
 import { FullscreenButton } from '../ui/FullscreenButton';
 import { PlatformProvider, usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { PlatformShell } from './PlatformShell';
+import { SignInWorkContext, signInWorkLog, type SignInWork } from './signInWork';
 import type { StartGame } from './shellPage';
 import { CARDS_INSTALLED_KEY } from './storageKeys';
 import { applyTheme, themeOf } from './theme';
@@ -111,12 +112,41 @@ export function AppScreens() {
     };
   }, [platform, session, gameId, updateFor]);
 
-  const signIn = useCallback((next: UserProfile) => setSignedIn(signedInAs(next)), []);
+  // Every sign-in resumes its account's running game by the rule of the start, before anything
+  // can write "none" over the stored one.
+  const signIn = useCallback(
+    (next: UserProfile) => {
+      setSignedOutNotice('');
+      setSignedIn(signedInAs(next));
+      setGame(restoreActiveGame(keeping, next.id, platform.isOnline));
+    },
+    [keeping, platform],
+  );
+
+  // Logout waits for the sign-in's requests on their way; what they answer meanwhile is told in
+  // the notice place and again on the sign-in screen, and no answer reaches another sign-in.
+  const workLog = useMemo(() => (session === undefined ? null : signInWorkLog()), [session]);
+  const [leavingSession, setLeavingSession] = useState<object | null>(null);
+  const [signedOutNotice, setSignedOutNotice] = useState('');
   const signOut = useCallback(() => {
-    platform.signOut();
-    setSignedIn(null);
-    setGame(null);
-  }, [platform]);
+    if (!workLog || workLog.leaving()) return;
+    setLeavingSession(session ?? null);
+    void workLog.finish().then((told) => {
+      platform.signOut();
+      setSignedOutNotice(told.join('\n'));
+      setSignedIn(null);
+      setGame(null);
+    });
+  }, [workLog, session, platform]);
+  const work = useMemo<SignInWork | null>(
+    () =>
+      workLog && {
+        track: workLog.track,
+        leaving: workLog.leaving,
+        signingOut: leavingSession !== null && leavingSession === session,
+      },
+    [workLog, leavingSession, session],
+  );
 
   const startGame: StartGame = useCallback(
     (players, startingLife, lobbyName, gameId, seed, engine, leagueEligible) =>
@@ -126,14 +156,14 @@ export function AppScreens() {
   const endGame = useCallback(() => setGame(null), []);
 
   let screen;
-  if (!user) screen = <AuthScreen onAuthenticated={signIn} />;
+  if (!user) screen = <AuthScreen onAuthenticated={signIn} notice={signedOutNotice} />;
   else if (game) screen = <RunningGame game={game} onEnd={endGame} />;
   else screen = <PlatformShell user={user} onSignOut={signOut} onUserUpdated={updateUser} onStartGame={startGame} />;
 
   return (
     // Notices belong to the sign-in, not to one copy of its user: a save that answers keeps them.
-    <NoticePlace owner={session ?? null}>
-      {screen}
+    <NoticePlace owner={session ?? null} onNotice={workLog?.heard}>
+      {work ? <SignInWorkContext.Provider value={work}>{screen}</SignInWorkContext.Provider> : screen}
       {/*
         Card-catalog install dialog: shown over any screen while `catalogWanted` is set; both its
         completion and its dismissal call `closeCatalog`, so it appears at most once per page load.

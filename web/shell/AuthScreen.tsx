@@ -18,11 +18,20 @@ import {
 } from './authForm';
 import { usePlatform } from '../ui/PlatformContext';
 
-/** The sign-in screen: login, registration, and the two steps of a password reset. */
-export function AuthScreen({ onAuthenticated }: { onAuthenticated: (user: UserProfile) => void }) {
+/**
+ * The sign-in screen: login, registration, and the two steps of a password reset. `notice` is what
+ * the last sign-in's requests answered while its Logout waited, one line each.
+ */
+export function AuthScreen({
+  onAuthenticated,
+  notice = '',
+}: {
+  onAuthenticated: (user: UserProfile) => void;
+  notice?: string;
+}) {
   const platform = usePlatform();
   const online = platform.isOnline;
-  const [form, setForm] = useState<AuthForm>(emptyAuthForm);
+  const [form, setForm] = useState<AuthForm>(() => ({ ...emptyAuthForm, notice }));
   const [busy, setBusy] = useState(false);
   const heading = AUTH_HEADINGS[form.mode];
   const set = (patch: Partial<AuthForm>) => setForm((current) => ({ ...current, ...patch }));

@@ -9,12 +9,9 @@ import {
   lobbySettingsOf,
   type CreateLobbyForm,
 } from './createLobbyForm';
-import { errorText } from './DeckEditor';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { usePlatform } from '../ui/PlatformContext';
 import { useLobbyEntry } from './useLobbyEntry';
-import type { Notify } from './Toast';
 import { PageHeading } from './views/Headings';
 import './lobbies.css';
 
@@ -23,21 +20,18 @@ export const FORGE_UNCHECKED_TEXT =
 
 interface Props {
   user: UserProfile;
-  /** Where a failure goes that answers after the page is gone. */
-  notify: Notify;
   onCancel: () => void;
   onCreated: (lobby: Lobby) => void;
 }
 
 /** The form of a new lobby; the rules-engine row appears only where the services run Forge. */
-export function CreateLobbyPage({ user, notify, onCancel, onCreated }: Props) {
+export function CreateLobbyPage({ user, onCancel, onCreated }: Props) {
   const platform = usePlatform();
   const formId = useId();
   const [form, setForm] = useState<CreateLobbyForm>(DEFAULT_CREATE_FORM);
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState('');
   const { enter } = useLobbyEntry(user, onCreated);
-  const shown = useStillShown();
   // Null while the server is asked; a failed question counts as no Forge, and the page says so.
   const health = useLoadEffect(() => platform.isForgeAvailable(), [platform], {
     fallback: false,
@@ -52,14 +46,14 @@ export function CreateLobbyPage({ user, notify, onCancel, onCreated }: Props) {
     if (creating || forgeAvailable === null) return;
     setCreating(true);
     setError('');
-    try {
-      // The user who went to another page meanwhile stays there, and the lobby is left again.
-      enter(await platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)), false);
-    } catch (failure) {
-      if (!shown()) return notify(`Your lobby could not be created. ${errorText(failure)}`, 'error');
-      setError(errorText(failure));
-      setCreating(false);
-    }
+    // The room opens even when the user went to another page meanwhile; a failure told then
+    // goes to the notice place.
+    await enter(
+      () => platform.createLobby(user, lobbySettingsOf(form, forgeAvailable)),
+      setError,
+      'Your lobby could not be created.',
+    );
+    setCreating(false);
   };
   const submitText = creating ? 'Creating…' : forgeAvailable === null ? 'Checking server…' : 'Create Lobby';
 

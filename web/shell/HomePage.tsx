@@ -1,10 +1,9 @@
 import { ArrowRight, Camera, DoorOpen, LogIn, Swords, Users } from 'lucide-react';
-import { useRef, useState, type FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import { CardArtwork } from '../catalog';
 import type { Lobby } from '../platform/records';
 import { knownCount, knownItems, listStateOf, mapList, staleText } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
-import { useStillShown } from '../shared/useStillShown';
 import { forgeSeats } from './gameStart';
 import { forgeTableRow, lobbyLine, onlineFriends, recentDecks, seatsLine } from './homeRows';
 import type { ShellPageProps } from './shellPage';
@@ -21,8 +20,6 @@ import './screens.css';
 const LOBBY_POLL_MS = 4_000;
 const TABLES_POLL_MS = 3_500;
 
-const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
-
 /** The signed-in player's first page: their Forge tables, the way into games, and what friends and the league are doing. */
 export function HomePage({ user, decks, revision, notify, openLobby, goTo, onStartGame }: ShellPageProps) {
   const platform = usePlatform();
@@ -30,10 +27,9 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const [password, setPassword] = useState('');
   const [reopening, setReopening] = useState<string | null>(null);
   const [tablesError, setTablesError] = useState('');
-  const joining = useRef(false);
-  // A join or reopen that answers after the user went to another page gives its seat back.
+  // A join or reopen that answers after the user went to another page still opens its room.
   const entry = useLobbyEntry(user, openLobby);
-  const shown = useStillShown();
+  const { joining } = entry;
 
   // Public lobbies at once and on every tick, Forge tables a while after each answer or failure;
   // a failure leaves the last rows shown, and is said in their place while none are known.
@@ -59,34 +55,23 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
   const invites = listStateOf(pending);
   const inviteCount = knownCount(invites);
 
-  const join = async (find: () => Promise<Lobby>, lobbyPassword: string) => {
-    if (joining.current) return;
-    joining.current = true;
-    try {
-      await entry.join(find, lobbyPassword);
-    } catch (failure) {
-      notify(messageOf(failure), 'error');
-    } finally {
-      joining.current = false;
-    }
-  };
+  const joinFailed = (text: string) => notify(text, 'error');
   const quickJoin = (event: FormEvent) => {
     event.preventDefault();
-    void join(() => platform.findLobbyByCode(code), password);
+    void entry.join('code', () => platform.findLobbyByCode(code), password, joinFailed);
   };
-  const joinListed = (lobby: Lobby) => void join(async () => lobby, '');
+  // `key` tells apart the rows of one lobby (a public row and an invite to it).
+  const joinListed = (key: string, lobby: Lobby) => void entry.join(key, async () => lobby, '', joinFailed);
 
   const reopen = async (lobby: Lobby) => {
     setReopening(lobby.id);
     setTablesError('');
-    try {
-      entry.enter(await platform.lobbyAction(lobby.id, 'recover'), false);
-    } catch (failure) {
-      if (shown()) setTablesError(messageOf(failure));
-      else notify(`Your Forge table could not be reopened. ${messageOf(failure)}`, 'error');
-    } finally {
-      setReopening(null);
-    }
+    await entry.enter(
+      () => platform.lobbyAction(lobby.id, 'recover'),
+      setTablesError,
+      'Your Forge table could not be reopened.',
+    );
+    setReopening(null);
   };
   // The same Forge start as a lobby room's: every seat in order, 40 life, seed 1.
   const resume = (lobby: Lobby) =>
@@ -215,8 +200,8 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
           autoComplete="off"
           onChange={(event) => setPassword(event.target.value)}
         />
-        <button type="submit" className="qm-button qm-button--gold">
-          Join <LogIn size={16} aria-hidden="true" />
+        <button type="submit" className="qm-button qm-button--gold" disabled={joining !== null}>
+          {joining === 'code' ? 'Joining…' : 'Join'} <LogIn size={16} aria-hidden="true" />
         </button>
       </form>
 
@@ -228,13 +213,20 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
               <ul className="home-list">
                 {rows.map((lobby) => (
                   <li key={lobby.id}>
-                    <button type="button" className="home-row" onClick={() => joinListed(lobby)}>
+                    <button
+                      type="button"
+                      className="home-row"
+                      disabled={joining !== null}
+                      onClick={() => joinListed(`lobby:${lobby.id}`, lobby)}
+                    >
                       <DoorOpen size={18} aria-hidden="true" />
                       <span className="home-row__text">
                         <strong>{lobby.name}</strong>
                         <span>{lobbyLine(lobby)}</span>
                       </span>
-                      <span className="home-row__seats">{seatsLine(lobby)}</span>
+                      <span className="home-row__seats">
+                        {joining === `lobby:${lobby.id}` ? 'Joining…' : seatsLine(lobby)}
+                      </span>
                     </button>
                   </li>
                 ))}
@@ -275,7 +267,12 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
               <ul className="home-list">
                 {rows.map(({ invite, lobby, from }) => (
                   <li key={invite.id}>
-                    <button type="button" className="home-row" onClick={() => joinListed(lobby)}>
+                    <button
+                      type="button"
+                      className="home-row"
+                      disabled={joining !== null}
+                      onClick={() => joinListed(`invite:${invite.id}`, lobby)}
+                    >
                       <Avatar user={from} size="sm" />
                       <span className="home-row__text">
                         <strong>{displayNameOf(from)} invited you</strong>
@@ -283,7 +280,11 @@ export function HomePage({ user, decks, revision, notify, openLobby, goTo, onSta
                           {lobby.name} · {lobby.format}
                         </span>
                       </span>
-                      <Users size={16} aria-hidden="true" />
+                      {joining === `invite:${invite.id}` ? (
+                        <span className="home-row__seats">Joining…</span>
+                      ) : (
+                        <Users size={16} aria-hidden="true" />
+                      )}
                     </button>
                   </li>
                 ))}

@@ -1,7 +1,6 @@
 import { DoorOpen } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import type { Lobby, UserProfile } from '../platform/records';
-import { errorText } from './DeckEditor';
 import { bracketOf, lobbyCodeInput } from './lobbyView';
 import { listStateOf } from '../shared/listState';
 import { useLoadEffect } from '../shared/useLoadEffect';
@@ -26,28 +25,19 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
   const platform = usePlatform();
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
-  // A join that answers after the user went to another page gives its seat back.
-  const { join: joinFound } = useLobbyEntry(user, openLobby);
+  // A join says "Joining…" on its control while it is on its way, and holds the other joins.
+  const { join: joinFound, joining } = useLobbyEntry(user, openLobby);
   // A failure leaves the last list shown.
   const lobbies = listStateOf(
     useLoadEffect(() => platform.listPublicLobbies(), [platform], { every: BROWSER_POLL_MS, showsError: true }),
   );
 
-  const joinByCode = async (event: FormEvent) => {
+  const failed = (text: string) => notify(text, 'error');
+  const joinByCode = (event: FormEvent) => {
     event.preventDefault();
-    try {
-      await joinFound(() => platform.findLobbyByCode(code), password);
-    } catch (error) {
-      notify(errorText(error), 'error');
-    }
+    void joinFound('code', () => platform.findLobbyByCode(code), password, failed);
   };
-  const join = async (lobby: Lobby) => {
-    try {
-      await joinFound(async () => lobby, '');
-    } catch (error) {
-      notify(errorText(error), 'error');
-    }
-  };
+  const join = (lobby: Lobby) => void joinFound(`lobby:${lobby.id}`, async () => lobby, '', failed);
 
   return (
     <div className="lobby-browser">
@@ -71,8 +61,8 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
           placeholder="Password (optional)"
           onChange={(e) => setPassword(e.target.value)}
         />
-        <button type="submit" className="qm-button">
-          Join by code
+        <button type="submit" className="qm-button" disabled={joining !== null}>
+          {joining === 'code' ? 'Joining…' : 'Join by code'}
         </button>
       </form>
       <ListBody list={lobbies} empty="No public lobbies to show.">
@@ -102,8 +92,8 @@ export function LobbyBrowser({ user, notify, openLobby, onCreate }: Props) {
                   <span>
                     {lobby.players?.length ?? 0} / {lobby.maxPlayers} players
                   </span>
-                  <button type="button" className="qm-button" onClick={() => join(lobby)}>
-                    Join Lobby
+                  <button type="button" className="qm-button" disabled={joining !== null} onClick={() => join(lobby)}>
+                    {joining === `lobby:${lobby.id}` ? 'Joining…' : 'Join Lobby'}
                   </button>
                 </span>
               </li>

@@ -708,7 +708,7 @@ describe('a lobby that answers after the user went to another page', () => {
     { from: 'the create page', slow: 'createLobby', begin: () => createLobbyThroughPages() },
     { from: 'the lobby browser', slow: 'joinLobby', begin: (code: string) => openByCode(code) },
     { from: 'the home page', slow: 'joinLobby', begin: quickJoin },
-  ] as const)('from $from, leaves the user on the page they went to', async ({ slow, begin }) => {
+  ] as const)('from $from, opens its room over the page they went to', async ({ slow, begin }) => {
     const { device, platform, user } = await signedInDevice();
     const lobby = await platform.createLobby(user, privateLobby('Late'));
     let answer: (answered: Lobby) => void = () => undefined;
@@ -721,7 +721,8 @@ describe('a lobby that answers after the user went to another page', () => {
     await flush();
     answer(lobby);
     await flush(1_000);
-    expect(document.querySelector('.lobby-room')).toBeNull();
-    expect(document.querySelector('.morvane-shell__title')?.textContent).toBe('Decks');
+    // The user asked for the lobby, and the same sign-in is still in the shell.
+    expect(document.querySelector('.lobby-room')).not.toBeNull();
+    expect(screen.getByRole('heading', { name: 'Late', level: 1 })).toBeTruthy();
   });
 });

@@ -1,5 +1,5 @@
 import { ChevronRight } from 'lucide-react';
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { TABLE_CLOSED_TEXT } from '../platform/errors';
 import { readLobby } from '../platform/readers';
 import type { Lobby, UserProfile } from '../platform/records';
@@ -25,7 +25,9 @@ import { usePlatform, useShellStorage } from '../ui/PlatformContext';
 import { ProfilePage } from './ProfilePage';
 import { NoticeOutlet, useNotify, usePageNotify } from './appNotices';
 import type { ShellPageProps, StartGame } from './shellPage';
-import { isSeatedIn, OpenLobbyContext } from './useLobbyEntry';
+import { useSignInWork } from './signInWork';
+import { isSeatedIn, stillSeatedText } from './useLobbyEntry';
+import { useStillShown } from '../shared/useStillShown';
 import { useLobbyPolling } from './useLobbyPolling';
 import { usePlatformNotices } from './usePlatformNotices';
 import { accentOf, accountLine, displayNameOf } from '../ui/userView';
@@ -74,21 +76,12 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
 
   // Answers to the open lobby's requests are numbered; one older than the last applied is dropped.
   const lobbyAnswers = useRef(answerOrder());
-  // The room shown now, for a page's late answer that must not give back a seat the user sits in again.
+  // The room shown now: a poll's answer for another lobby must not replace it.
   const openLobbyId = useRef<string | null>(null);
-  const openLobbyNow = useCallback(() => openLobbyId.current, []);
-  // Set while "Leave Lobby" is on its way: a start that arrives meanwhile is held until the leave
-  // has answered, then dropped (left) or followed (the leave failed and the user is still seated).
+  // Set once "Leave Lobby" is pressed in the open room: a start that arrives after it opens nothing.
   const leavingLobby = useRef(false);
   const [leaving, setLeaving] = useState(false);
   const heldStart = useRef<Parameters<StartGame> | null>(null);
-  const shellShown = useRef(true);
-  useEffect(
-    () => () => {
-      shellShown.current = false;
-    },
-    [],
-  );
   const showLobby = useCallback((lobby: Lobby) => {
     lobbyAnswers.current = answerOrder();
     openLobbyId.current = lobby.id;
@@ -135,32 +128,53 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
   }, [closeLobby, notify]);
   const lobbyQuiet = useLobbyPolling(openLobby?.id, sendLobby, lobbyClosed);
 
+  // A page's way into a room (a join, Create lobby, a reopen), also when it answers after the user
+  // went to another page: the room opens while this sign-in is still in the shell. A room of another
+  // lobby opened since stays; after Logout was pressed, or once a game replaced the shell, no room
+  // opens. Then the notice place names the lobby the user holds a seat in.
+  const stillOnScreen = useStillShown();
+  const { leaving: loggingOut, track } = useSignInWork();
+  const enterLobby = useCallback(
+    (lobby: Lobby) => {
+      const open = openLobbyId.current;
+      if (!stillOnScreen() || loggingOut()) notify(stillSeatedText(lobby), 'error', { untilDismissed: true });
+      else if (open === null) showLobby(lobby);
+      else if (open !== lobby.id) notify(stillSeatedText(lobby, 'also'), 'error', { untilDismissed: true });
+    },
+    [stillOnScreen, loggingOut, notify, showLobby],
+  );
+
   // A new page (or the lobby room, or the way back from it) opens at its top, not where the last
   // one was scrolled to; a polled answer for the same lobby is no new page.
   const shown = openLobby ? `lobby:${openLobby.id}` : page;
   useLayoutEffect(() => {
     (document.scrollingElement ?? document.documentElement).scrollTop = 0;
   }, [shown]);
-  const leaveLobby = async () => {
+  // Logout waits for the leave too: a leave that fails after it was pressed leaves the user seated,
+  // and the notice says where.
+  const leaveLobby = () => {
     // One leave at a time: a second press while the first is on its way sends nothing.
     if (!openLobby || leavingLobby.current) return;
-    const lobbyId = openLobby.id;
+    const lobby = openLobby;
     leavingLobby.current = true;
     setLeaving(true);
-    try {
-      await platform.leaveLobby(lobbyId, user.id);
-      if (openLobbyId.current === lobbyId) closeLobby();
-    } catch (error) {
-      // A room that closed meanwhile (the lobby ended) has gone where the leave would have gone.
-      if (openLobbyId.current !== lobbyId || !shellShown.current) return;
-      // Still seated: the room stays as it was, polling, and follows a start that came meanwhile.
-      leavingLobby.current = false;
-      setLeaving(false);
-      notify(errorText(error), 'error');
-      const held = heldStart.current;
-      heldStart.current = null;
-      if (held) onStartGame(...held);
-    }
+    void track(async () => {
+      try {
+        await platform.leaveLobby(lobby.id, user.id);
+        if (openLobbyId.current === lobby.id) closeLobby();
+      } catch (error) {
+        // A room that closed meanwhile (the lobby ended) has gone where the leave would have gone.
+        if (openLobbyId.current !== lobby.id) return;
+        if (!stillOnScreen() || loggingOut()) return notify(stillSeatedText(lobby), 'error', { untilDismissed: true });
+        // Still seated: the room stays as it was, polling, and follows a start that came meanwhile.
+        leavingLobby.current = false;
+        setLeaving(false);
+        notify(errorText(error), 'error');
+        const held = heldStart.current;
+        heldStart.current = null;
+        if (held) onStartGame(...held);
+      }
+    });
   };
   const startFromRoom = useCallback<StartGame>(
     (...game) => {
@@ -176,7 +190,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
     revision,
     notify,
     refresh,
-    openLobby: showLobby,
+    openLobby: enterLobby,
     goTo,
     onStartGame,
     onUserUpdated,
@@ -286,9 +300,7 @@ export function PlatformShell({ user, onSignOut, onUserUpdated, onStartGame }: P
               title={PAGE_TITLES[page]}
               back={page === 'home' ? undefined : { label: BACK_HOME, onBack: () => setPage('home') }}
             >
-              <OpenLobbyContext.Provider value={openLobbyNow}>
-                <ShellPage page={page} {...pageProps} />
-              </OpenLobbyContext.Provider>
+              <ShellPage page={page} {...pageProps} />
             </ScreenBoundary>
           </LeaveGuardContext.Provider>
         </main>
@@ -346,7 +358,7 @@ function ShellPage(props: ShellPageProps & { page: PageId }) {
     case 'lobbies':
       return <LobbyBrowser user={user} notify={notify} openLobby={openLobby} onCreate={() => goTo('create')} />;
     case 'create':
-      return <CreateLobbyPage user={user} notify={notify} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
+      return <CreateLobbyPage user={user} onCancel={() => goTo('lobbies')} onCreated={openLobby} />;
     case 'home':
       return <HomePage {...props} notify={notify} />;
     case 'friends':

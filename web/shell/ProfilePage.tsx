@@ -15,6 +15,7 @@ import { leagueFigures } from './league';
 import { reducePhoto } from './reducePhoto';
 import { useReveal } from '../shared/useReveal';
 import { useStillShown } from '../shared/useStillShown';
+import { useSignInWork } from './signInWork';
 import { applyTheme, themeOf } from './theme';
 import { displayNameOf } from '../ui/userView';
 import { Avatar } from './views/Avatar';
@@ -26,8 +27,11 @@ import './screens.css';
 /** The player's card, the personalisation form, account security and sign-out. */
 export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPageProps) {
   const platform = usePlatform();
-  // A save that answers after the user went to another page tells its outcome in the notice place.
-  const shown = useStillShown();
+  // A save that answers after the user went to another page, or pressed Logout, tells its outcome
+  // in the notice place; Logout waits for it.
+  const stillShown = useStillShown();
+  const { track, leaving, signingOut } = useSignInWork();
+  const shown = () => stillShown() && !leaving();
   const [form, setForm] = useState<ProfileFormValues>(() => profileFormOf(user));
   const [message, setMessage] = useState('');
   // A ref as well as the state: a second press before the re-render must not send again.
@@ -67,12 +71,15 @@ export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPag
     }
   };
 
-  const save = async (event: FormEvent) => {
+  const save = (event: FormEvent) => {
     event.preventDefault();
     if (saveRunning.current) return;
     saveRunning.current = true;
     setSaving(true);
     setPhotoFailed(false);
+    void track(saveForm);
+  };
+  const saveForm = async () => {
     try {
       const saved = await platform.saveProfile(user.id, { ...form, bio: form.bio.slice(0, BIO_MAX) });
       onUserUpdated(saved);
@@ -93,8 +100,8 @@ export function ProfilePage({ user, notify, onUserUpdated, onSignOut }: ShellPag
       <section className="picture-area profile-banner" aria-label="Player card">
         <div className="profile-banner__top">
           <p className="home-hero__kicker">Player profile</p>
-          <button type="button" className="qm-button qm-button--ghost" onClick={onSignOut}>
-            <LogOut size={16} aria-hidden="true" /> Logout
+          <button type="button" className="qm-button qm-button--ghost" disabled={signingOut} onClick={onSignOut}>
+            <LogOut size={16} aria-hidden="true" /> {signingOut ? 'Signing out…' : 'Logout'}
           </button>
         </div>
         <div className="profile-banner__card">

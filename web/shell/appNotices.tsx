@@ -34,7 +34,16 @@ const NoticePlaceContext = createContext<NoticePlace | null>(null);
  * the notice shown goes, and a `notify` taken under an earlier owner shows nothing, so an answer that
  * arrives after its user signed out tells the next screen nothing.
  */
-export function NoticePlace({ owner, children }: { owner: unknown; children: ReactNode }) {
+export function NoticePlace({
+  owner,
+  onNotice,
+  children,
+}: {
+  owner: unknown;
+  /** Hears every notice shown for the owner (the sign-out keeps those told while it waits). */
+  onNotice?: (text: string) => void;
+  children: ReactNode;
+}) {
   const [notice, show, dismiss, clear] = useToast();
   const [noticeOwner, setNoticeOwner] = useState<unknown>(owner);
   const [outlets, setOutlets] = useState<readonly symbol[]>([]);
@@ -49,8 +58,9 @@ export function NoticePlace({ owner, children }: { owner: unknown; children: Rea
       if (current.current !== owner) return;
       setNoticeOwner(owner);
       show(text, tone, options);
+      onNotice?.(text);
     },
-    [owner, show],
+    [owner, show, onNotice],
   );
   const addOutlet = useCallback((outlet: symbol) => {
     setOutlets((list) => [...list, outlet]);

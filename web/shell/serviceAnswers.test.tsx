@@ -55,7 +55,7 @@ describe('the create page when the Forge question fails', () => {
     const onCreated = vi.fn();
     const posted = renderOnline(
       { 'GET /health': health, 'POST /lobbies': LOBBY },
-      <CreateLobbyPage user={me} notify={vi.fn()} onCancel={vi.fn()} onCreated={onCreated} />,
+      <CreateLobbyPage user={me} onCancel={vi.fn()} onCreated={onCreated} />,
     );
     const create = await screen.findByRole('button', { name: 'Create Lobby' });
     expect(screen.queryByText(FORGE_UNCHECKED_TEXT) !== null).toBe(told);
@@ -71,10 +71,7 @@ describe('the create page when the Forge question fails', () => {
   });
 
   it('says nothing of Forge for a format Forge does not play', async () => {
-    renderOnline(
-      { 'GET /health': PORTAL_PAGE },
-      <CreateLobbyPage user={me} notify={vi.fn()} onCancel={vi.fn()} onCreated={vi.fn()} />,
-    );
+    renderOnline({ 'GET /health': PORTAL_PAGE }, <CreateLobbyPage user={me} onCancel={vi.fn()} onCreated={vi.fn()} />);
     await screen.findByRole('alert');
     fireEvent.change(screen.getByLabelText('Format'), { target: { value: 'Modern' } });
     expect(screen.queryByRole('alert')).toBeNull();

@@ -20,7 +20,6 @@ afterEach(() => {
 
 const flush = () => act(() => vi.advanceTimersByTimeAsync(0));
 const button = (name: string | RegExp) => screen.getByRole('button', { name });
-const shellTitle = () => document.querySelector('.morvane-shell__title')?.textContent;
 const notice = () => document.querySelector('.toast')?.textContent ?? '';
 const inRoom = () => screen.queryByRole('button', { name: 'Leave Lobby' }) !== null;
 
@@ -179,7 +178,7 @@ const seatedAnswer = (lobby: Lobby, me: UserProfile) =>
   lobby.hostId === me.id ? lobby : { ...lobby, players: [...lobby.players, seat(me, false)] };
 
 describe('an entry into a lobby that answers after the user left its page', () => {
-  it.each(ENTRIES)('$way: the seat is given back and no room opens', async ({ answering, ask }) => {
+  it.each(ENTRIES)('$way: the room opens, and nothing more is sent', async ({ answering, ask }) => {
     const answer = held<Lobby>();
     const { me, lobby, platform, leaveLobby } = await shellWith({
       lobby: myLobby(answering),
@@ -193,70 +192,40 @@ describe('an entry into a lobby that answers after the user left its page', () =
 
     await act(async () => answer.resolve(seatedAnswer(lobby, me)));
     await flush();
-    expect(leaveLobby).toHaveBeenCalledWith(lobby.id, me.id);
-    expect(inRoom()).toBe(false);
-    expect(shellTitle()).toBe('Decks');
+    expect(inRoom()).toBe(true);
+    expect(screen.getByRole('heading', { name: 'Friday Four', level: 1 })).toBeTruthy();
+    expect(leaveLobby).not.toHaveBeenCalled();
     expect(notice()).toBe('');
   });
 
-  it.each([
-    { way: 'Create lobby', answering: 'createLobby' as const },
-    { way: "Home's quick join", answering: 'joinLobby' as const },
-  ])('$way: a leave that fails names the lobby the user is still in', async ({ way, answering }) => {
-    const answer = held<Lobby>();
-    const { me, lobby } = await shellWith({
-      lobby: myLobby(answering),
-      answering,
-      answer: answer.promise,
-      leave: () => Promise.reject(new Error('The services could not be reached.')),
-    });
-    await ENTRIES.find((entry) => entry.way === way)!.ask();
-    await flush();
-    await goTo('League');
-    await act(async () => answer.resolve(seatedAnswer(lobby, me)));
-    await flush();
-    expect(notice()).toBe(
-      'You are still seated in "Friday Four". To leave it, join it from Home with the code F4F4F4 and choose Leave Lobby.',
-    );
-    // It asks the user to act: it stays until they close it.
-    expect(screen.getByRole('button', { name: 'Dismiss notice' })).toBeTruthy();
-    expect(inRoom()).toBe(false);
-  });
-
-  it('gives back nothing when the answer comes while the page is still shown: the room opens', async () => {
-    const answer = held<Lobby>();
-    const { me, lobby, leaveLobby } = await shellWith({
-      lobby: myLobby('joinLobby'),
-      answering: 'joinLobby',
-      answer: answer.promise,
-    });
-    await ENTRIES[0].ask();
-    await act(async () => answer.resolve(seatedAnswer(lobby, me)));
-    await flush();
-    expect(inRoom()).toBe(true);
-    expect(leaveLobby).not.toHaveBeenCalled();
-  });
-
-  it.each(ENTRIES.filter((entry) => entry.answering === 'joinLobby'))(
-    '$way: a lobby the user already sat in is not left',
-    async ({ ask }) => {
+  it.each(ENTRIES.filter(({ way }) => ["Home's quick join", 'Create lobby', "Home's reopen"].includes(way)))(
+    '$way: a room the user opened since stays, and the notice names the lobby they are also in',
+    async ({ answering, ask }) => {
       const answer = held<Lobby>();
-      const { me, leaveLobby } = await shellWith({
-        lobby: (user) => fridayFour([host, user]),
-        answering: 'joinLobby',
+      const { me, lobby, platform, leaveLobby } = await shellWith({
+        lobby: myLobby(answering),
+        answering,
         answer: answer.promise,
       });
       await ask();
       await flush();
-      await goTo('Decks');
-      await act(async () => answer.resolve(fridayFour([host, me])));
+      // Tired of waiting, the user joins another lobby from the browser, which answers at once.
+      const other = { ...fridayFour([host, me]), id: 'lobby-other', code: 'OTHER1', name: 'Other Table' };
+      platform.joinLobby = vi.fn(async () => other);
+      await goTo('Lobbies');
+      fireEvent.click(button('Join Lobby'));
       await flush();
+      expect(screen.getByRole('heading', { name: 'Other Table', level: 1 })).toBeTruthy();
+
+      await act(async () => answer.resolve(seatedAnswer(lobby, me)));
+      await flush();
+      expect(screen.getByRole('heading', { name: 'Other Table', level: 1 })).toBeTruthy();
+      expect(notice()).toBe(stillSeatedText(lobby, 'also'));
       expect(leaveLobby).not.toHaveBeenCalled();
-      expect(inRoom()).toBe(false);
     },
   );
 
-  it("does not leave a lobby whose room the user opened again another way before the first join's answer", async () => {
+  it("keeps the room of the same lobby, opened again another way before the first join's answer", async () => {
     const answer = held<Lobby>();
     const { me, lobby, platform, leaveLobby } = await shellWith({
       lobby: myLobby('joinLobby'),
@@ -265,7 +234,6 @@ describe('an entry into a lobby that answers after the user left its page', () =
     });
     await ENTRIES[0].ask();
     await flush();
-    // Tired of waiting, the user joins the same lobby from the browser, which answers at once.
     platform.joinLobby = vi.fn(async () => seatedAnswer(lobby, me));
     await ENTRIES[4].ask();
     await flush();
@@ -273,8 +241,86 @@ describe('an entry into a lobby that answers after the user left its page', () =
 
     await act(async () => answer.resolve(seatedAnswer(lobby, me)));
     await flush();
-    expect(leaveLobby).not.toHaveBeenCalled();
     expect(inRoom()).toBe(true);
+    expect(notice()).toBe('');
+    expect(leaveLobby).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    { entry: ENTRIES[5], told: 'Your lobby could not be created. Lobby name is taken.' },
+    { entry: ENTRIES[6], told: 'Your Forge table could not be reopened. Lobby name is taken.' },
+    { entry: ENTRIES[0], told: 'Lobby name is taken.' },
+  ])('$entry.way: a failure once its page has gone says "$told" in the notice place', async ({ entry, told }) => {
+    const answer = held<Lobby>();
+    await shellWith({ lobby: myLobby(entry.answering), answering: entry.answering, answer: answer.promise });
+    await entry.ask();
+    await flush();
+    await goTo('League');
+    await act(async () => answer.reject(new Error('Lobby name is taken.')));
+    await flush();
+    expect(notice()).toBe(told);
+    expect(inRoom()).toBe(false);
+  });
+});
+
+describe('a join on its way', () => {
+  // Each join control, where it stands, and its label while idle.
+  const JOINS = [
+    { way: "Home's quick join", page: 'Home', idle: 'Join', start: ENTRIES[0].ask },
+    { way: 'a public lobby on Home', page: 'Home', idle: /^Friday Four/, start: ENTRIES[1].ask },
+    { way: 'an invite on Home', page: 'Home', idle: /invited you/, start: ENTRIES[2].ask },
+    {
+      way: "the lobby browser's code",
+      page: 'Lobbies',
+      idle: 'Join by code',
+      start: async () => {
+        await typeCode('F4F4F4');
+        fireEvent.click(button('Join by code'));
+      },
+    },
+    {
+      way: "the lobby browser's list",
+      page: 'Lobbies',
+      idle: 'Join Lobby',
+      start: async () => void fireEvent.click(button('Join Lobby')),
+    },
+  ];
+
+  it.each(JOINS)('$way says "Joining…", holds every join of its page and sends once', async ({ page, start }) => {
+    const answer = held<Lobby>();
+    const { me, lobby, platform } = await shellWith({
+      lobby: myLobby('joinLobby'),
+      answering: 'joinLobby',
+      answer: answer.promise,
+    });
+    if (page !== 'Home') await goTo(page);
+    await start();
+    await flush();
+    const busy = screen.getByRole('button', { name: /Joining…/ });
+    expect((busy as HTMLButtonElement).disabled).toBe(true);
+    const joins = [...document.querySelectorAll('.quick-join button, .home-row, .code-bar button, .lobby-card button')];
+    expect(joins.length).toBe(page === 'Home' ? 3 : 2);
+    expect(joins.every((node) => (node as HTMLButtonElement).disabled)).toBe(true);
+    fireEvent.click(busy);
+    await flush();
+    expect(platform.joinLobby).toHaveBeenCalledTimes(1);
+
+    await act(async () => answer.resolve(seatedAnswer(lobby, me)));
+    await flush();
+    expect(inRoom()).toBe(true);
+  });
+
+  it.each(JOINS)('$way is live again after a failure, which is told', async ({ page, idle, start }) => {
+    const answer = held<Lobby>();
+    await shellWith({ lobby: myLobby('joinLobby'), answering: 'joinLobby', answer: answer.promise });
+    if (page !== 'Home') await goTo(page);
+    await start();
+    await flush();
+    await act(async () => answer.reject(new Error('This lobby is full.')));
+    await flush();
+    expect(notice()).toBe('This lobby is full.');
+    expect(screen.queryByRole('button', { name: /Joining…/ })).toBeNull();
+    expect((button(idle) as HTMLButtonElement).disabled).toBe(false);
   });
 });
 
@@ -303,13 +349,18 @@ describe('stillSeatedText', () => {
   it.each([
     {
       lobby: fridayFour(),
+      word: 'also' as const,
+      text: 'You are also seated in "Friday Four". To leave it, join it from Home with the code F4F4F4 and choose Leave Lobby.',
+    },
+    {
+      lobby: fridayFour(),
       text: 'You are still seated in "Friday Four". To leave it, join it from Home with the code F4F4F4 and choose Leave Lobby.',
     },
     {
       lobby: fridayFour([], { name: '  ', code: '' }),
       text: 'You are still seated in a lobby. Join it again and choose Leave Lobby to leave it.',
     },
-  ])('says "$text"', ({ lobby, text }) => {
-    expect(stillSeatedText(lobby)).toBe(text);
+  ])('says "$text"', ({ lobby, text, word }: { lobby: Lobby; text: string; word?: 'also' }) => {
+    expect(stillSeatedText(lobby, word)).toBe(text);
   });
 });
