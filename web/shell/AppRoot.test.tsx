@@ -5,6 +5,7 @@ import { createPlatform } from '../platform/createPlatform';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { ACTIVE_GAME_BACKUP_KEY, activeGameKey } from '../table/sync';
 import { AppScreens } from './AppRoot';
+import { waitingLobby } from './fixtures';
 import { PlatformProvider } from '../ui/PlatformContext';
 
 afterEach(cleanup);
@@ -352,24 +353,7 @@ describe('Logout with requests of the sign-in on their way', () => {
     expect(platform.saveProfile).not.toHaveBeenCalled();
   });
 
-  const lobby = {
-    id: 'lobby-f4',
-    code: 'F4F4F4',
-    name: 'Friday Four',
-    hostId: 'user-host',
-    format: 'Commander',
-    privacy: 'public',
-    maxPlayers: 4,
-    spectatorsAllowed: true,
-    startingLife: 40,
-    password: '',
-    description: '',
-    tags: [],
-    status: 'waiting',
-    messages: [],
-    createdAt: 0,
-    players: [],
-  } as const;
+  const lobby = waitingLobby({ hostId: 'user-host' });
   const seatedText =
     'You are still seated in "Friday Four". To leave it, join it from Home with the code F4F4F4 and choose Leave Lobby.';
 

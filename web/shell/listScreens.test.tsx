@@ -7,6 +7,7 @@ import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { knownList, type ListState } from '../shared/listState';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { NoticePlace } from './appNotices';
+import { waitingLobby } from './fixtures';
 import { FriendsPage } from './FriendsPage';
 import { HomePage } from './HomePage';
 import { LobbyBrowser } from './LobbyBrowser';
@@ -20,25 +21,8 @@ vi.mock('../catalog', () => ({
 const FAILURE = 'The services could not be reached.';
 const me: UserProfile = { id: 'me', username: 'me', displayName: 'Me' };
 const bo: UserProfile = { id: 'bo', username: 'bo', displayName: 'Bo Reyes', presence: 'online', leaguePoints: 40 };
-const lobby = (id: string, fields: Partial<Lobby> = {}): Lobby => ({
-  id,
-  code: id,
-  name: `Table ${id}`,
-  hostId: 'host',
-  format: 'Commander',
-  privacy: 'public',
-  maxPlayers: 4,
-  spectatorsAllowed: true,
-  startingLife: 40,
-  password: '',
-  description: '',
-  tags: [],
-  status: 'waiting',
-  players: [],
-  messages: [],
-  createdAt: 0,
-  ...fields,
-});
+const lobby = (id: string, fields: Partial<Lobby> = {}): Lobby =>
+  waitingLobby({ id, code: id, name: `Table ${id}`, ...fields });
 const deck: Deck = {
   id: 'd1',
   ownerId: 'me',

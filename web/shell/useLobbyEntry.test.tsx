@@ -7,6 +7,7 @@ import type { Lobby, UserProfile } from '../platform/records';
 import { fakeEnvironment } from '../platform/testing/fakeEnvironment';
 import { PlatformProvider } from '../ui/PlatformContext';
 import { NoticePlace } from './appNotices';
+import { waitingLobby } from './fixtures';
 import { PlatformShell } from './PlatformShell';
 import { stillSeatedText } from './useLobbyEntry';
 
@@ -49,25 +50,8 @@ const seat = (user: UserProfile, isHost: boolean) => ({
 });
 
 /** A waiting Commander lobby "Friday Four" (code F4F4F4) hosted by somebody else, with these seats. */
-const fridayFour = (seats: UserProfile[] = [host], fields: Partial<Lobby> = {}): Lobby => ({
-  id: 'lobby-f4',
-  code: 'F4F4F4',
-  name: 'Friday Four',
-  hostId: host.id,
-  format: 'Commander',
-  privacy: 'public',
-  maxPlayers: 4,
-  spectatorsAllowed: true,
-  startingLife: 40,
-  password: '',
-  description: '',
-  tags: [],
-  status: 'waiting',
-  messages: [],
-  createdAt: 0,
-  players: seats.map((user) => seat(user, user.id === host.id)),
-  ...fields,
-});
+const fridayFour = (seats: UserProfile[] = [host], fields: Partial<Lobby> = {}): Lobby =>
+  waitingLobby({ hostId: host.id, players: seats.map((user) => seat(user, user.id === host.id)), ...fields });
 
 type Answering = 'joinLobby' | 'createLobby' | 'lobbyAction';
 
